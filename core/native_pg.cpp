@@ -101,7 +101,7 @@ class PgStatement final : public IBackendStatement {
       const TVariant& v = *params[i];
       switch (v.Raw().index()) {
         case 0: values[i] = nullptr; continue;
-        case 1: texts[i] = v.AsBoolean() ? "1" : "0"; break;
+        case 1: texts[i].assign(1, v.AsBoolean() ? '1' : '0'); break;
         case 2: texts[i] = std::to_string(v.AsInt64()); break;
         case 3: {
           char buf[40];
@@ -223,7 +223,11 @@ class PgConnection final : public IBackendConnection {
   bool SingleTransaction() const override { return true; }
   bool AutoCommitsOutsideTransactions() const override { return true; }
   std::unique_ptr<IBackendTransaction> NewTransaction() override { return std::make_unique<PgTransaction>(fConn); }
-  std::string PlaceHolder(std::size_t n) const override { return "$" + std::to_string(n + 1); }
+  std::string PlaceHolder(std::size_t n) const override {
+    std::string s(1, '$');
+    s += std::to_string(n + 1);
+    return s;
+  }
 
   std::unique_ptr<IBackendStatement> Prepare(IBackendTransaction*, const std::string& sql) override {
     const std::string name = "bovaris_" + std::to_string(++fCounter);
