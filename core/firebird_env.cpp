@@ -72,14 +72,16 @@ void PrepareFirebirdRoot(const std::string& folder) {
   if (ec) RaiseError("Firebird root: cannot write " + conf.string() + ": " + ec.message());
 }
 
+std::string DefaultFirebirdRoot() { return (DataRoot() / "NorvaSoft" / "Firebird").string(); }
+
 std::string EnsureFirebirdEnvironment() {
   static std::once_flag once;
   static std::string error;
   std::call_once(once, [] {
     if (const char* v = std::getenv("FIREBIRD"); v && *v) return;
     try {
-      const fs::path root = DataRoot() / "NorvaSoft" / "Firebird";
-      PrepareFirebirdRoot(root.string());
+      const std::string root = DefaultFirebirdRoot();
+      PrepareFirebirdRoot(root);
       ::setenv("FIREBIRD", root.c_str(), 1);
     } catch (const std::exception& e) {
       error = e.what();

@@ -996,6 +996,47 @@ void TNativeDataSet::SetRecNo(int value) {
   Notify(TDataEvent::Scrolled);
 }
 
+int TNativeDataSet::FetchRecords(int count) {
+  int n = 0;
+  while (n < count && FetchOne()) ++n;
+  return n;
+}
+
+TVariant TNativeDataSet::ValueAt(int recNo, int fieldIndex) {
+  CheckActive();
+  if (fieldIndex < 0 || fieldIndex >= FieldCount())
+    throw EDatabaseError(FormatMsg("Field index out of range (%D)", {std::to_string(fieldIndex)}));
+  while (fRows.RowCount() < static_cast<std::size_t>(std::max(recNo, 0)) && FetchOne()) {
+  }
+  if (recNo < 1 || static_cast<std::size_t>(recNo) > fRows.RowCount())
+    throw EDatabaseError(FormatMsg("Record number out of range (%D)", {std::to_string(recNo)}));
+  const auto r = static_cast<long>(recNo - 1);
+  const bool editingThis = (fState == dsEdit && r == fCur);
+  if (static_cast<std::size_t>(fieldIndex) < fDataColumns) {
+    if (editingThis) return CellToVariant(fEdit, fEdit.Row(0)[fieldIndex], fColumns[fieldIndex]);
+    return CellToVariant(fRows, fRows.Row(r)[fieldIndex], fColumns[fieldIndex]);
+  }
+  const auto& col = fColumns[static_cast<std::size_t>(fieldIndex)];
+  const std::size_t calc = static_cast<std::size_t>(fieldIndex) - fDataColumns;
+  if (r == fCur || fState == dsEdit || fState == dsInsert)
+    return r == fCur ? CellToVariant(fCalc, fCalc.Row(0)[calc], col) : TVariant();
+  // another row's calculated value: compute it there, then come back
+  const long saved = fCur;
+  fCur = r;
+  TVariant v;
+  try {
+    RecomputeCalc();
+    v = CellToVariant(fCalc, fCalc.Row(0)[calc], col);
+  } catch (...) {
+    fCur = saved;
+    RecomputeCalc();
+    throw;
+  }
+  fCur = saved;
+  RecomputeCalc();
+  return v;
+}
+
 int TNativeDataSet::RecordCount() {
   if (!fActive) return 0;
   FetchAll();
