@@ -91,6 +91,8 @@ class BenchDatabase {
 // Console output as usual; keeps the median time of each benchmark.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // no colours: the last line must read plainly
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (r.aggregate_name == "median") fMedian[r.run_name.function_name] = r.GetAdjustedRealTime();

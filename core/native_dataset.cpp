@@ -1,6 +1,7 @@
 #include "core/native_dataset.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -169,7 +170,7 @@ void TParam::Assign(const TParam& other) {
 // ------------------------------------------------------------------ TParams
 
 void TParams::Touch() {
-  static std::uint64_t counter = 0;
+  static std::atomic<std::uint64_t> counter{0};
   fVersion = ++counter;
 }
 
@@ -619,11 +620,11 @@ void TNativeTransaction::ConnectionClosing() {
 // ----------------------------------------------------------- TNativeDataSet
 
 TNativeDataSet::~TNativeDataSet() {
+  fListeners.clear();  // nobody hears a dataset going away
   try {
     Close();
   } catch (...) {
   }
-  fListeners.clear();
   fWriteStmts.clear();
   fStmt.reset();
   if (fRegisteredWith) fRegisteredWith->Unregister(this);
