@@ -26,9 +26,13 @@ std::string WithTrailingSlash(std::string path) {
   return path;
 }
 
+// The folder is writable, or does not exist yet and can be made in its parent.
 bool IsWritableFolder(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::is_directory(path, ec) && ::access(path.c_str(), W_OK | X_OK) == 0;
+  if (std::filesystem::is_directory(path, ec)) return ::access(path.c_str(), W_OK | X_OK) == 0;
+  if (std::filesystem::exists(path, ec)) return false;
+  const std::string parent = std::filesystem::path(path).parent_path().string();
+  return std::filesystem::is_directory(parent, ec) && ::access(parent.c_str(), W_OK | X_OK) == 0;
 }
 
 std::string HomeFolder() {

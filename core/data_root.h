@@ -6,8 +6,8 @@
 
 namespace bovaris {
 
-// $BOVARIS_DATA_ROOT when set; else /var/lib/bovaris when it is a writable
-// folder; else $XDG_DATA_HOME (an absolute path) or ~/.local/share.
+// $BOVARIS_DATA_ROOT when set; else /var/lib/bovaris when it is writable (or
+// can be made in a writable /var/lib); else $XDG_DATA_HOME (an absolute path) or ~/.local/share.
 // The folder is created when missing; the result ends with "/".
 // Throws ENorvaError when no folder can be determined or created.
 std::string ResolveDataRootFolder();

@@ -2,6 +2,7 @@
 // text; the logging thread writes it to the program's SQLite log.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,7 +61,7 @@ class TLOG {
 
  private:
   std::unique_ptr<TTHREAD_LOGGING> threadLOG;
-  bool fIsInitialized = false;
+  std::atomic<bool> fIsInitialized{false};
   std::string fPROGRAM_NAME;
   std::string fPROGRAM_VERSION;
   int fPROGRAM_IDINSTANCE = 1;

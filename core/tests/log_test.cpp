@@ -144,7 +144,9 @@ TEST(DataRoot, ChoiceOfFolder) {
 
   ::unsetenv("BOVARIS_DATA_ROOT");
   ::setenv("XDG_DATA_HOME", (dir.path + "xdg").c_str(), 1);
-  if (::access("/var/lib/bovaris", W_OK) == 0) EXPECT_EQ(DataRootCandidate(), "/var/lib/bovaris/");
+  const bool systemWritable = fs::is_directory("/var/lib/bovaris") ? ::access("/var/lib/bovaris", W_OK) == 0
+                                                                    : ::access("/var/lib", W_OK) == 0;
+  if (systemWritable) EXPECT_EQ(DataRootCandidate(), "/var/lib/bovaris/");
   else EXPECT_EQ(DataRootCandidate(), dir.path + "xdg/");
 
   if (saved) ::setenv("BOVARIS_DATA_ROOT", savedValue.c_str(), 1);
