@@ -105,14 +105,15 @@ int main(int argc, char** argv) {
   std::vector<double> all;
   for (const auto& l : gLatencies) all.insert(all.end(), l.begin(), l.end());
   if (all.size() != static_cast<std::size_t>(kEntries)) {
-    std::fprintf(stderr, "FAIL: %zu calls measured, %d expected (run without filters)\n", all.size(), kEntries);
+    std::fprintf(stderr, "FAIL: %zu calls measured, %d expected (run without filters)\n", all.size(),
+                 kEntries);
     return 1;
   }
   std::sort(all.begin(), all.end());
   const double median = all[all.size() / 2];
   const double p99 = all[all.size() * 99 / 100];
-  std::printf("calls %zu  median %.3f us  p99 %.3f us  max %.1f us  drain after run %.2f s\n", all.size(), median,
-              p99, all.back(), drainSeconds);
+  std::printf("calls %zu  median %.3f us  p99 %.3f us  max %.1f us  drain after run %.2f s\n", all.size(),
+              median, p99, all.back(), drainSeconds);
 
   bool ok = drained;
   if (!drained) std::fprintf(stderr, "FAIL: the queue did not drain\n");

@@ -10,18 +10,29 @@ using Json = nlohmann::ordered_json;
 
 const char* KeyName(int keyId) {
   switch (keyId) {
-    case kLOG_OPERATION_TYPEOF: return "LOG_OPERATION_TYPEOF";
-    case kLOG_INFO_TYPEOF: return "LOG_INFO_TYPEOF";
-    case kLOG_INFO_MESSAGE: return "LOG_INFO_MESSAGE";
-    case kLOG_IDGROUP: return "LOG_IDGROUP";
-    case kROOT_FOLDER: return "ROOT_FOLDER";
-    case kLOG_FOLDER: return "LOG_FOLDER";
-    case kTABLE_NAME: return "TABLE_NAME";
-    case kDB_TYPEOF: return "DB_TYPEOF";
-    case kDB_DATABASE: return "DB_DATABASE";
-    default: break;
+    case kLOG_OPERATION_TYPEOF:
+      return "LOG_OPERATION_TYPEOF";
+    case kLOG_INFO_TYPEOF:
+      return "LOG_INFO_TYPEOF";
+    case kLOG_INFO_MESSAGE:
+      return "LOG_INFO_MESSAGE";
+    case kLOG_IDGROUP:
+      return "LOG_IDGROUP";
+    case kROOT_FOLDER:
+      return "ROOT_FOLDER";
+    case kLOG_FOLDER:
+      return "LOG_FOLDER";
+    case kTABLE_NAME:
+      return "TABLE_NAME";
+    case kDB_TYPEOF:
+      return "DB_TYPEOF";
+    case kDB_DATABASE:
+      return "DB_DATABASE";
+    default:
+      break;
   }
-  RaiseError(FormatMsg("Nu este completata functia json keyword pentru valoarea %D!", {std::to_string(keyId)}));
+  RaiseError(
+      FormatMsg("Nu este completata functia json keyword pentru valoarea %D!", {std::to_string(keyId)}));
 }
 
 namespace {
@@ -97,7 +108,8 @@ std::int64_t GetInteger(const std::string& json, const std::string& name, bool m
   return v ? AsInteger(*v) : 0;
 }
 
-std::string BuildLogEntry(int operationTYPEOF, int infoTYPEOF, std::int64_t idGroup, const std::string& message) {
+std::string BuildLogEntry(int operationTYPEOF, int infoTYPEOF, std::int64_t idGroup,
+                          const std::string& message) {
   Json j = Json::object();
   j[KeyName(kLOG_OPERATION_TYPEOF)] = operationTYPEOF;
   j[KeyName(kLOG_INFO_TYPEOF)] = infoTYPEOF;

@@ -46,7 +46,8 @@ inline std::int64_t GetIntegerByKey(const std::string& json, int key, bool mustE
 }
 
 // One queue entry: members 50, 51, 53, 52 in that order, built in one pass.
-std::string BuildLogEntry(int operationTYPEOF, int infoTYPEOF, std::int64_t idGroup, const std::string& message);
+std::string BuildLogEntry(int operationTYPEOF, int infoTYPEOF, std::int64_t idGroup,
+                          const std::string& message);
 
 struct TLogEntry {
   int operationTYPEOF = 0;

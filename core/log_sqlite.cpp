@@ -83,7 +83,8 @@ std::vector<std::string> Connection::TableColumns(const std::string& table) {
 
 Statement::Statement(Connection& connection, const std::string& sql) : fConnection(&connection) {
   if (!connection.IsOpen()) connection.Raise(SQLITE_MISUSE);
-  const int rc = sqlite3_prepare_v2(connection.Handle(), sql.c_str(), static_cast<int>(sql.size()), &fStmt, nullptr);
+  const int rc =
+      sqlite3_prepare_v2(connection.Handle(), sql.c_str(), static_cast<int>(sql.size()), &fStmt, nullptr);
   if (rc != SQLITE_OK) {
     fStmt = nullptr;
     connection.Raise(sqlite3_extended_errcode(connection.Handle()));
@@ -123,18 +124,25 @@ void Statement::BindNull(int index) { Check(fConnection, sqlite3_bind_null(fStmt
 void Statement::BindInt64(int index, std::int64_t value) {
   Check(fConnection, sqlite3_bind_int64(fStmt, index, value));
 }
-void Statement::BindDouble(int index, double value) { Check(fConnection, sqlite3_bind_double(fStmt, index, value)); }
+void Statement::BindDouble(int index, double value) {
+  Check(fConnection, sqlite3_bind_double(fStmt, index, value));
+}
 void Statement::BindText(int index, std::string_view value) {
   Check(fConnection,
         sqlite3_bind_text64(fStmt, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 void Statement::BindVariant(int index, const TVariant& value) {
-  if (value.IsNull()) BindNull(index);
-  else if (value.IsBool()) BindInt64(index, value.AsBoolean() ? 1 : 0);
-  else if (value.IsInteger()) BindInt64(index, value.AsInt64());
-  else if (value.IsFloat()) BindDouble(index, value.AsFloat());
-  else BindText(index, value.AsString());
+  if (value.IsNull())
+    BindNull(index);
+  else if (value.IsBool())
+    BindInt64(index, value.AsBoolean() ? 1 : 0);
+  else if (value.IsInteger())
+    BindInt64(index, value.AsInt64());
+  else if (value.IsFloat())
+    BindDouble(index, value.AsFloat());
+  else
+    BindText(index, value.AsString());
 }
 
 int Statement::ParameterIndex(const std::string& name) const {
@@ -167,7 +175,8 @@ std::int64_t Statement::ColumnInt64(int index) const { return sqlite3_column_int
 std::string Statement::ColumnText(int index) const {
   const unsigned char* t = sqlite3_column_text(fStmt, index);
   if (!t) return {};
-  return std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(fStmt, index)));
+  return std::string(reinterpret_cast<const char*>(t),
+                     static_cast<std::size_t>(sqlite3_column_bytes(fStmt, index)));
 }
 
 TVariant Statement::ColumnValue(int index) const {

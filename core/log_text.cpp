@@ -45,8 +45,8 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 std::string DataEventText(TDateTime value) {
   const TDateTimeParts p = DecodeDateTime(value);
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour, p.minute,
-                p.second, p.msec);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour,
+                p.minute, p.second, p.msec);
   return buf;
 }
 

@@ -36,7 +36,8 @@ void TTHREAD_LOGGING::Setup(const std::string& aINFO) {
 
 void TTHREAD_LOGGING::WriteLog(TOPERATION_TYPEOF operationTYPEOF, TLOG_TYPEOF infoTYPEOF, int aIDGROUP,
                                const std::string& message) {
-  std::string entry = logjson::BuildLogEntry(operationTYPEOF, static_cast<int>(infoTYPEOF), aIDGROUP, message);
+  std::string entry =
+      logjson::BuildLogEntry(operationTYPEOF, static_cast<int>(infoTYPEOF), aIDGROUP, message);
   std::lock_guard<std::mutex> lock(internalSection);
   workCollection.push_back(std::move(entry));
   fPending.fetch_add(1, std::memory_order_release);
@@ -87,7 +88,8 @@ void TTHREAD_LOGGING::ProcessQueue() {
     try {
       const logjson::TLogEntry e = logjson::ParseLogEntry(entry);
       fLOG_COMPONENT->WriteLog(static_cast<TOPERATION_TYPEOF>(e.operationTYPEOF),
-                               static_cast<TLOG_TYPEOF>(e.infoTYPEOF), static_cast<int>(e.idGroup), e.message);
+                               static_cast<TLOG_TYPEOF>(e.infoTYPEOF), static_cast<int>(e.idGroup),
+                               e.message);
     } catch (const std::exception& ex) {
       failed = true;
       error = ex.what();

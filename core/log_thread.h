@@ -28,7 +28,8 @@ class TTHREAD_LOGGING {
   // Sets up the writer with the settings text, then starts draining.
   void Setup(const std::string& aINFO);
 
-  void WriteLog(TOPERATION_TYPEOF operationTYPEOF, TLOG_TYPEOF infoTYPEOF, int aIDGROUP, const std::string& message);
+  void WriteLog(TOPERATION_TYPEOF operationTYPEOF, TLOG_TYPEOF infoTYPEOF, int aIDGROUP,
+                const std::string& message);
   void WriteLog(TOPERATION_TYPEOF operationTYPEOF, TLOG_TYPEOF infoTYPEOF, const std::string& message);
 
   int GetNextIDGROUP() { return fLOG_COMPONENT->GetNextIDGROUP(); }

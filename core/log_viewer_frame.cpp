@@ -24,12 +24,15 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 // The grid's three columns over the helper's rows.
 class LogRowsModel : public QAbstractTableModel {
  public:
-  LogRowsModel(const TLOG_VIEWER_HELPER& helper, QObject* parent) : QAbstractTableModel(parent), fHelper(helper) {}
+  LogRowsModel(const TLOG_VIEWER_HELPER& helper, QObject* parent)
+      : QAbstractTableModel(parent), fHelper(helper) {}
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override {
     return parent.isValid() ? 0 : fHelper.DATASET().RecordCount();
   }
-  int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : 3; }
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : 3;
+  }
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
@@ -132,8 +135,8 @@ TfrmLOG_VIEWER_VCL::TfrmLOG_VIEWER_VCL(QWidget* parent)
   ckIncludeSucces = Check("ckIncludeSucces", "Succes", pLeftAnalyze);
   ckIncludeDebugInfo = Check("ckIncludeDebugInfo", "Debug Info", pLeftAnalyze);
   ckIncludeImportant = Check("ckIncludeImportant", "Important", pLeftAnalyze);
-  for (QCheckBox* c : {ckIncludeError, ckIncludeInformation, ckIncludeWarning, ckIncludeSucces, ckIncludeDebugInfo,
-                       ckIncludeImportant})
+  for (QCheckBox* c : {ckIncludeError, ckIncludeInformation, ckIncludeWarning, ckIncludeSucces,
+                       ckIncludeDebugInfo, ckIncludeImportant})
     left->addWidget(c);
   left->addStretch(1);
   QWidget* pAnalyzeBottom = Panel("pAnalyzeBottom", pLeftAnalyze);
@@ -181,7 +184,8 @@ void TfrmLOG_VIEWER_VCL::Setup(int aLogComponent, const std::string& aFileSettin
 
 void TfrmLOG_VIEWER_VCL::cbLOG_TYPEOFChange() {
   try {
-    fHelper->Setup(GetLOG_SETUP_INFO(static_cast<std::uint8_t>(GetSelectedLOG_COMPONENT(cbLOG_TYPEOF)), "", "", 0));
+    fHelper->Setup(
+        GetLOG_SETUP_INFO(static_cast<std::uint8_t>(GetSelectedLOG_COMPONENT(cbLOG_TYPEOF)), "", "", 0));
   } catch (const std::exception& e) {
     ShowError(QString::fromStdString(e.what()));
   }
@@ -225,7 +229,9 @@ void TfrmLOG_VIEWER_VCL::btnDeleteLogClick() {
   }
 }
 
-void TfrmLOG_VIEWER_VCL::ShowInformation(const QString& text) { QMessageBox::information(this, QString(), text); }
+void TfrmLOG_VIEWER_VCL::ShowInformation(const QString& text) {
+  QMessageBox::information(this, QString(), text);
+}
 
 void TfrmLOG_VIEWER_VCL::ShowError(const QString& text) { QMessageBox::critical(this, QString(), text); }
 
@@ -233,8 +239,8 @@ void TfrmLOG_VIEWER_VCL::LoadChoices() {
   if (fFILE_SETTINGS.empty() || !QFileInfo::exists(Q(fFILE_SETTINGS))) return;
   QSettings ini(Q(fFILE_SETTINGS), QSettings::IniFormat);
   ini.beginGroup(kSection);
-  for (QCheckBox* c : {ckIncludeError, ckIncludeInformation, ckIncludeWarning, ckIncludeSucces, ckIncludeDebugInfo,
-                       ckIncludeImportant})
+  for (QCheckBox* c : {ckIncludeError, ckIncludeInformation, ckIncludeWarning, ckIncludeSucces,
+                       ckIncludeDebugInfo, ckIncludeImportant})
     c->setChecked(ini.value(c->objectName(), true).toBool());
   bool ok = false;
   const int order = ini.value("cbOrder", 0).toInt(&ok);
@@ -246,15 +252,16 @@ void TfrmLOG_VIEWER_VCL::SaveChoices() {
   if (fFILE_SETTINGS.empty()) return;
   QSettings ini(Q(fFILE_SETTINGS), QSettings::IniFormat);
   ini.beginGroup(kSection);
-  for (QCheckBox* c : {ckIncludeError, ckIncludeInformation, ckIncludeWarning, ckIncludeSucces, ckIncludeDebugInfo,
-                       ckIncludeImportant})
+  for (QCheckBox* c : {ckIncludeError, ckIncludeInformation, ckIncludeWarning, ckIncludeSucces,
+                       ckIncludeDebugInfo, ckIncludeImportant})
     ini.setValue(c->objectName(), c->isChecked() ? 1 : 0);
   ini.setValue("cbOrder", cbOrder->currentIndex());
   ini.endGroup();
   ini.sync();
 }
 
-TfrmLOG_VIEWER_VCL* CreateLOG_VIEWER_Frame(QWidget* aTabSheet, int aLogComponent, const std::string& aFileSettings) {
+TfrmLOG_VIEWER_VCL* CreateLOG_VIEWER_Frame(QWidget* aTabSheet, int aLogComponent,
+                                           const std::string& aFileSettings) {
   auto* frame = new TfrmLOG_VIEWER_VCL(aTabSheet);
   frame->setObjectName(Q(RandomComponentName("frame")));
   QLayout* layout = aTabSheet->layout();

@@ -70,6 +70,7 @@ class TfrmLOG_VIEWER_VCL : public QWidget {
 };
 
 // Creates the frame on a tab page (filling it, 1 pixel from the top) and sets it up.
-TfrmLOG_VIEWER_VCL* CreateLOG_VIEWER_Frame(QWidget* aTabSheet, int aLogComponent, const std::string& aFileSettings);
+TfrmLOG_VIEWER_VCL* CreateLOG_VIEWER_Frame(QWidget* aTabSheet, int aLogComponent,
+                                           const std::string& aFileSettings);
 
 }  // namespace bovaris

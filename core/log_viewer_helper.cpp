@@ -61,8 +61,9 @@ void TLOG_VIEWER_HELPER::CloseConnection() {
 void TLOG_VIEWER_HELPER::SetConectionActive() {
   if (internalConnection->IsOpen()) return;
   try {
-    const std::string connectionInfo = logjson::SetStringByKey(logjson::SetIntegerByKey("", logjson::kDB_TYPEOF, 3),
-                                                               logjson::kDB_DATABASE, FULL_FOLDER() + fDB_DATABASE);
+    const std::string connectionInfo =
+        logjson::SetStringByKey(logjson::SetIntegerByKey("", logjson::kDB_TYPEOF, 3), logjson::kDB_DATABASE,
+                                FULL_FOLDER() + fDB_DATABASE);
     internalConnection->Open(logjson::GetStringByKey(connectionInfo, logjson::kDB_DATABASE, true));
   } catch (const std::exception& e) {
     fLAST_ERROR = std::string("SetConectionActive->") + e.what();
@@ -92,9 +93,12 @@ std::vector<std::string> SplitFilterWords(const std::string& aTEXT_FILTER) {
 std::string LikeTermForWord(const std::string& word) {
   std::string term = "%";
   for (char c : word) {
-    if (c == '\\') term += "\\\\";
-    else if (c == '%' || c == '_') (term += '\\') += c;
-    else term += c;
+    if (c == '\\')
+      term += "\\\\";
+    else if (c == '%' || c == '_')
+      (term += '\\') += c;
+    else
+      term += c;
   }
   term += '%';
   return term;
@@ -169,7 +173,8 @@ void TLOG_VIEWER_HELPER::FillLog(std::vector<std::string>& workLines, int aIDGRO
     SetConectionActive();
     RequireOpen();
     logdb::Statement st(*internalConnection, "SELECT * FROM " + logdb::QuoteIdentifier(fTABLE_NAME) +
-                                                 " WHERE IDGROUP = " + std::to_string(aIDGROUP) + " ORDER BY ID");
+                                                 " WHERE IDGROUP = " + std::to_string(aIDGROUP) +
+                                                 " ORDER BY ID");
     const int messageColumn = st.ColumnIndex("INFO_MESSAGE");
     while (st.Step()) workLines.push_back(messageColumn >= 0 ? st.ColumnText(messageColumn) : std::string());
   } catch (...) {
@@ -200,7 +205,8 @@ int TLOG_VIEWER_HELPER::ReadIDGROUP(const std::string& sql) {
 }
 
 int TLOG_VIEWER_HELPER::GetLAST_IDGROUP() {
-  return ReadIDGROUP("SELECT * FROM " + logdb::QuoteIdentifier(fTABLE_NAME) + " ORDER BY IDGROUP DESC LIMIT 1");
+  return ReadIDGROUP("SELECT * FROM " + logdb::QuoteIdentifier(fTABLE_NAME) +
+                     " ORDER BY IDGROUP DESC LIMIT 1");
 }
 
 int TLOG_VIEWER_HELPER::GetNEXT_IDGROUP(int aIDGROUP) {

@@ -12,9 +12,9 @@ namespace bovaris {
 
 namespace {
 
-const char* const kColumns[] = {"ID",          "IDGROUP",      "OPERATION_TYPEOF", "INFO_TYPEOF",
-                                "INFO_MESSAGE", "DATA_EVENT",   "PROGRAM_NAME",     "PROGRAM_VERSION",
-                                "PROGRAM_IDINSTANCE", "ISDELETED"};
+const char* const kColumns[] = {
+    "ID",         "IDGROUP",      "OPERATION_TYPEOF", "INFO_TYPEOF",        "INFO_MESSAGE",
+    "DATA_EVENT", "PROGRAM_NAME", "PROGRAM_VERSION",  "PROGRAM_IDINSTANCE", "ISDELETED"};
 
 std::string CreateTableSQL(const std::string& table) {
   return "CREATE TABLE IF NOT EXISTS " + logdb::QuoteIdentifier(table) +
@@ -266,8 +266,9 @@ void TLOG_COMPONENT::SetConectionActive() {
     CheckSettings();
     CloseConnection();
     try {
-      const std::string connectionInfo = logjson::SetStringByKey(
-          logjson::SetIntegerByKey("", logjson::kDB_TYPEOF, 3), logjson::kDB_DATABASE, FULL_FOLDER() + fDB_DATABASE);
+      const std::string connectionInfo =
+          logjson::SetStringByKey(logjson::SetIntegerByKey("", logjson::kDB_TYPEOF, 3), logjson::kDB_DATABASE,
+                                  FULL_FOLDER() + fDB_DATABASE);
       internalConnection->Open(logjson::GetStringByKey(connectionInfo, logjson::kDB_DATABASE, true));
       fLastOpenError.clear();
     } catch (const std::exception& e) {
@@ -331,7 +332,8 @@ void TLOG_COMPONENT::WriteLog(TOPERATION_TYPEOF operationTYPEOF, TLOG_TYPEOF inf
   WriteLog(operationTYPEOF, infoTYPEOF, aIDGROUP, message, instance, version, name);
 }
 
-void TLOG_COMPONENT::WriteLog(TOPERATION_TYPEOF operationTYPEOF, TLOG_TYPEOF infoTYPEOF, const std::string& message) {
+void TLOG_COMPONENT::WriteLog(TOPERATION_TYPEOF operationTYPEOF, TLOG_TYPEOF infoTYPEOF,
+                              const std::string& message) {
   WriteLog(operationTYPEOF, infoTYPEOF, 0, message);
 }
 
@@ -415,13 +417,15 @@ void TLOG_COMPONENT::HandleWriteError(TOPERATION_TYPEOF operationTYPEOF, TLOG_TY
 
 void TLOG_COMPONENT::NotifyListeners(TOPERATION_TYPEOF operationTYPEOF, TLOG_TYPEOF infoTYPEOF,
                                      const std::string& message, const std::string& aPROGRAM_NAME,
-                                     const std::string& aPROGRAM_VERSION, int aPROGRAM_IDINSTANCE, int aIDGROUP) {
+                                     const std::string& aPROGRAM_VERSION, int aPROGRAM_IDINSTANCE,
+                                     int aIDGROUP) {
   std::lock_guard<std::mutex> lock(fSubscribersSection);
   if (fOnLogMessage)
     fOnLogMessage(operationTYPEOF, infoTYPEOF, message, aPROGRAM_NAME, aPROGRAM_VERSION, aPROGRAM_IDINSTANCE,
                   aIDGROUP);
   for (const auto& [id, handler] : fOnLogMessageSubscribers)
-    handler(operationTYPEOF, infoTYPEOF, message, aPROGRAM_NAME, aPROGRAM_VERSION, aPROGRAM_IDINSTANCE, aIDGROUP);
+    handler(operationTYPEOF, infoTYPEOF, message, aPROGRAM_NAME, aPROGRAM_VERSION, aPROGRAM_IDINSTANCE,
+            aIDGROUP);
 }
 
 void TLOG_COMPONENT::WriteTextError(const std::string& message) {
@@ -443,8 +447,8 @@ int TLOG_COMPONENT::GetNextIDGROUP() {
     internalConnection->Begin();
     int result = 1;
     {
-      logdb::Statement st(*internalConnection,
-                          "SELECT * FROM " + logdb::QuoteIdentifier(fTABLE_NAME) + " ORDER BY IDGROUP DESC LIMIT 1");
+      logdb::Statement st(*internalConnection, "SELECT * FROM " + logdb::QuoteIdentifier(fTABLE_NAME) +
+                                                   " ORDER BY IDGROUP DESC LIMIT 1");
       const int column = st.ColumnIndex("IDGROUP");
       if (st.Step()) result = static_cast<int>((column >= 0 ? st.ColumnInt64(column) : 0) + 1);
     }

@@ -24,9 +24,9 @@ class Statement;
 }  // namespace logdb
 
 using TOnLogMessage =
-    std::function<void(TOPERATION_TYPEOF operationTYPEOF, TLOG_TYPEOF infoTYPEOF, const std::string& infoMessage,
-                       const std::string& aPROGRAM_NAME, const std::string& aPROGRAM_VERSION,
-                       int aPROGRAM_IDINSTANCE, int aIDGROUP)>;
+    std::function<void(TOPERATION_TYPEOF operationTYPEOF, TLOG_TYPEOF infoTYPEOF,
+                       const std::string& infoMessage, const std::string& aPROGRAM_NAME,
+                       const std::string& aPROGRAM_VERSION, int aPROGRAM_IDINSTANCE, int aIDGROUP)>;
 
 class TLOG_COMPONENT {
  public:
@@ -72,8 +72,9 @@ class TLOG_COMPONENT {
   void WriteLog(TOPERATION_TYPEOF operationTYPEOF, TLOG_TYPEOF infoTYPEOF, int aIDGROUP,
                 const std::string& message);
   void WriteLog(TOPERATION_TYPEOF operationTYPEOF, TLOG_TYPEOF infoTYPEOF, const std::string& message);
-  void WriteLog(TOPERATION_TYPEOF operationTYPEOF, TLOG_TYPEOF infoTYPEOF, int aIDGROUP, const std::string& message,
-                int aPROGRAM_IDINSTANCE, const std::string& aPROGRAM_VERSION, const std::string& aPROGRAM_NAME);
+  void WriteLog(TOPERATION_TYPEOF operationTYPEOF, TLOG_TYPEOF infoTYPEOF, int aIDGROUP,
+                const std::string& message, int aPROGRAM_IDINSTANCE, const std::string& aPROGRAM_VERSION,
+                const std::string& aPROGRAM_NAME);
 
   // Appends the message and CR LF to the day's text error file. Throws when
   // the file cannot be written.

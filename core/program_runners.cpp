@@ -9,8 +9,8 @@
 
 #include <QCoreApplication>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -35,7 +35,8 @@ class PrivateTempFolder {
     fs::path base = fs::temp_directory_path(ec);
     if (ec) base = "/tmp";
     std::string tmpl = (base / "bovaris_pdf_XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) RaisePdf("Nu s-a putut crea folderul temporar: " + std::string(std::strerror(errno)));
+    if (!::mkdtemp(tmpl.data()))
+      RaisePdf("Nu s-a putut crea folderul temporar: " + std::string(std::strerror(errno)));
     fPath = tmpl;
   }
   ~PrivateTempFolder() {

@@ -16,8 +16,8 @@ bool TUserRightClass::CopyFrom(const TUserRightClass& Source) {
 }
 
 std::string TUserRightClass::ToString() const {
-  return "--------------------\r\nIDRole : " + std::to_string(IDRole) + "\r\nTagControl : " +
-         std::to_string(TagControl) + "\r\nRight : " + std::to_string(Right);
+  return "--------------------\r\nIDRole : " + std::to_string(IDRole) +
+         "\r\nTagControl : " + std::to_string(TagControl) + "\r\nRight : " + std::to_string(Right);
 }
 
 TUserRightClass& TUserRightCollection::Add() {

@@ -24,9 +24,12 @@ void TValidationItem::DefineProperties(TPropertyList& list) {
 
 std::string TValidationItem::ITEM_SIGN() const {
   switch (fITEM_TYPEOF) {
-    case vitValidation: return "=";
-    case vitExclusion: return "<>";
-    default: RaiseError("Invalid Sign");
+    case vitValidation:
+      return "=";
+    case vitExclusion:
+      return "<>";
+    default:
+      RaiseError("Invalid Sign");
   }
 }
 
@@ -49,11 +52,13 @@ TValidationItem& TValidation::AppendItem(const std::string& aFIELD_NAME, TFieldT
   return added;
 }
 
-void TValidation::AddValidationItem(const std::string& aFIELD_NAME, TFieldType aFieldType, const TVariant& aValue) {
+void TValidation::AddValidationItem(const std::string& aFIELD_NAME, TFieldType aFieldType,
+                                    const TVariant& aValue) {
   AppendItem(aFIELD_NAME, aFieldType, aValue).SetITEM_TYPEOF(vitValidation);
 }
 
-void TValidation::AddExclusionItem(const std::string& aFIELD_NAME, TFieldType aFieldType, const TVariant& aValue) {
+void TValidation::AddExclusionItem(const std::string& aFIELD_NAME, TFieldType aFieldType,
+                                   const TVariant& aValue) {
   AppendItem(aFIELD_NAME, aFieldType, aValue).SetITEM_TYPEOF(vitExclusion);
 }
 
@@ -67,7 +72,8 @@ TValidationQuery TValidation::BuildDuplicateQuery(const std::string& aTABLE_NAME
     const TValidationItem& item = *fLISTA_ITEMS[i];
     const std::string param = item.FIELD_NAME() + std::to_string(i);
     if (item.FIELD_TYPE() == ftString)
-      query.sql.push_back(FormatMsg("AND UPPER(%S) %s UPPER(:%S)", {item.FIELD_NAME(), item.ITEM_SIGN(), param}));
+      query.sql.push_back(
+          FormatMsg("AND UPPER(%S) %s UPPER(:%S)", {item.FIELD_NAME(), item.ITEM_SIGN(), param}));
     else
       query.sql.push_back(FormatMsg("AND %S %s :%S", {item.FIELD_NAME(), item.ITEM_SIGN(), param}));
   }

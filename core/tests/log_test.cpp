@@ -51,8 +51,10 @@ struct ScopedDataRoot {
     ::setenv("BOVARIS_DATA_ROOT", dir.path.c_str(), 1);
   }
   ~ScopedDataRoot() {
-    if (hadPrevious) ::setenv("BOVARIS_DATA_ROOT", previous.c_str(), 1);
-    else ::unsetenv("BOVARIS_DATA_ROOT");
+    if (hadPrevious)
+      ::setenv("BOVARIS_DATA_ROOT", previous.c_str(), 1);
+    else
+      ::unsetenv("BOVARIS_DATA_ROOT");
   }
   std::string Db(const std::string& table) const {
     return dir.path + "NorvaSoft/Logging/DBLOG_" + table + ".s3db";
@@ -78,8 +80,9 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 }
 
 TEST(LogTypes, TablesAndTexts) {
-  const std::pair<int, const char*> kinds[] = {{0, "None"},    {1, "Error"},  {2, "Information"}, {3, "Warning"},
-                                               {4, "Succes"}, {5, "Debug Info"}, {6, "Important"}, {7, ""}};
+  const std::pair<int, const char*> kinds[] = {{0, "None"},      {1, "Error"},  {2, "Information"},
+                                               {3, "Warning"},   {4, "Succes"}, {5, "Debug Info"},
+                                               {6, "Important"}, {7, ""}};
   for (const auto& [value, text] : kinds) EXPECT_EQ(GetLOG_TYPEOFName(value), text) << value;
 
   struct Component {
@@ -106,20 +109,23 @@ TEST(LogTypes, TablesAndTexts) {
 
 TEST(LogTypes, SetupInfoMembersInOrder) {
   ScopedDataRoot root;
-  EXPECT_EQ(GetLOG_SETUP_INFO(20, "Bovaris 8", "8.0.1.2", 4),
+  EXPECT_EQ(
+      GetLOG_SETUP_INFO(20, "Bovaris 8", "8.0.1.2", 4),
+      "{\"ROOT_FOLDER\":\"" + root.dir.path +
+          "\",\"LOG_FOLDER\":\"NorvaSoft/Logging\",\"DB_DATABASE\":\"DBLOG_BOVARIS_DESKTOP.s3db\","
+          "\"TABLE_NAME\":\"BOVARIS_DESKTOP\",\"PROGRAM_NAME\":\"Bovaris 8\",\"PROGRAM_VERSION\":\"8.0.1.2\","
+          "\"PROGRAM_IDINSTANCE\":4}");
+  EXPECT_EQ(GetLOG_VIEWER_INFO(13),
             "{\"ROOT_FOLDER\":\"" + root.dir.path +
-                "\",\"LOG_FOLDER\":\"NorvaSoft/Logging\",\"DB_DATABASE\":\"DBLOG_BOVARIS_DESKTOP.s3db\","
-                "\"TABLE_NAME\":\"BOVARIS_DESKTOP\",\"PROGRAM_NAME\":\"Bovaris 8\",\"PROGRAM_VERSION\":\"8.0.1.2\","
-                "\"PROGRAM_IDINSTANCE\":4}");
-  EXPECT_EQ(GetLOG_VIEWER_INFO(13), "{\"ROOT_FOLDER\":\"" + root.dir.path +
-                                        "\",\"LOG_FOLDER\":\"NorvaSoft/Logging\",\"DB_DATABASE\":"
-                                        "\"DBLOG_SYNCRO_DEBUG_LOG.s3db\",\"TABLE_NAME\":\"SYNCRO_DEBUG_LOG\"}");
+                "\",\"LOG_FOLDER\":\"NorvaSoft/Logging\",\"DB_DATABASE\":"
+                "\"DBLOG_SYNCRO_DEBUG_LOG.s3db\",\"TABLE_NAME\":\"SYNCRO_DEBUG_LOG\"}");
 }
 
 TEST(LogTypes, QueueEntryIsEscapedJson) {
   const std::string entry = logjson::BuildLogEntry(1, 2, 0, "a\nţ\"");
-  EXPECT_EQ(entry, "{\"LOG_OPERATION_TYPEOF\":1,\"LOG_INFO_TYPEOF\":2,\"LOG_IDGROUP\":0,"
-                   "\"LOG_INFO_MESSAGE\":\"a\\n\\u0163\\\"\"}");
+  EXPECT_EQ(entry,
+            "{\"LOG_OPERATION_TYPEOF\":1,\"LOG_INFO_TYPEOF\":2,\"LOG_IDGROUP\":0,"
+            "\"LOG_INFO_MESSAGE\":\"a\\n\\u0163\\\"\"}");
   EXPECT_EQ(logjson::ParseLogEntry(entry).message, "a\nţ\"");
   try {
     logjson::ParseLogEntry("{\"LOG_OPERATION_TYPEOF\":1,\"LOG_INFO_TYPEOF\":2,\"LOG_IDGROUP\":0}");
@@ -145,36 +151,43 @@ TEST(DataRoot, ChoiceOfFolder) {
   ::unsetenv("BOVARIS_DATA_ROOT");
   ::setenv("XDG_DATA_HOME", (dir.path + "xdg").c_str(), 1);
   const bool systemWritable = fs::is_directory("/var/lib/bovaris") ? ::access("/var/lib/bovaris", W_OK) == 0
-                                                                    : ::access("/var/lib", W_OK) == 0;
-  if (systemWritable) EXPECT_EQ(DataRootCandidate(), "/var/lib/bovaris/");
-  else EXPECT_EQ(DataRootCandidate(), dir.path + "xdg/");
+                                                                   : ::access("/var/lib", W_OK) == 0;
+  if (systemWritable)
+    EXPECT_EQ(DataRootCandidate(), "/var/lib/bovaris/");
+  else
+    EXPECT_EQ(DataRootCandidate(), dir.path + "xdg/");
 
   if (saved) ::setenv("BOVARIS_DATA_ROOT", savedValue.c_str(), 1);
-  if (savedXdg) ::setenv("XDG_DATA_HOME", savedXdgValue.c_str(), 1);
-  else ::unsetenv("XDG_DATA_HOME");
+  if (savedXdg)
+    ::setenv("XDG_DATA_HOME", savedXdgValue.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(LogSecrets, PasswordValuesAreMasked) {
-  const std::vector<std::string> args = {"/opt/bovaris/coremanager",
-                                         "set_setting",
-                                         "db_pass",
-                                         "s3cret",
-                                         "API_ADMIN_PASS=topsecret",
-                                         "--na_password=x1",
-                                         "set_by_json",
-                                         R"({"db_server":"host","api_pass_remote_server":"p2","nested":{"NA_PASSWORD":"p3"}})",
-                                         R"({"db_pass": broken)",
-                                         "db_user",
-                                         "sysdba"};
+  const std::vector<std::string> args = {
+      "/opt/bovaris/coremanager",
+      "set_setting",
+      "db_pass",
+      "s3cret",
+      "API_ADMIN_PASS=topsecret",
+      "--na_password=x1",
+      "set_by_json",
+      R"({"db_server":"host","api_pass_remote_server":"p2","nested":{"NA_PASSWORD":"p3"}})",
+      R"({"db_pass": broken)",
+      "db_user",
+      "sysdba"};
   std::vector<std::string> logged;
   for (std::size_t i = 0; i < args.size(); ++i) logged.push_back(MaskSecretArgument(args, i));
-  EXPECT_EQ(logged, (std::vector<std::string>{
-                        "/opt/bovaris/coremanager", "set_setting", "db_pass", "***", "API_ADMIN_PASS=***",
-                        "--na_password=***", "set_by_json",
-                        R"({"db_server":"host","api_pass_remote_server":"***","nested":{"NA_PASSWORD":"***"}})",
-                        "***", "db_user", "sysdba"}));
+  EXPECT_EQ(logged,
+            (std::vector<std::string>{
+                "/opt/bovaris/coremanager", "set_setting", "db_pass", "***", "API_ADMIN_PASS=***",
+                "--na_password=***", "set_by_json",
+                R"({"db_server":"host","api_pass_remote_server":"***","nested":{"NA_PASSWORD":"***"}})",
+                "***", "db_user", "sysdba"}));
   for (const auto& text : logged)
-    for (const char* secret : {"s3cret", "topsecret", "x1", "p2", "p3"}) EXPECT_EQ(text.find(secret), std::string::npos);
+    for (const char* secret : {"s3cret", "topsecret", "x1", "p2", "p3"})
+      EXPECT_EQ(text.find(secret), std::string::npos);
 }
 
 class LogThreadTest : public ::testing::Test {
@@ -202,15 +215,15 @@ TEST_F(LogThreadTest, ProducersDoNotWaitForTheWriter) {
   std::mutex m;
   std::condition_variable cv;
   bool inListener = false, release = false;
-  thread.LOG_COMPONENT().AddOnLogMessageSubscriber(
-      [&](TOPERATION_TYPEOF, TLOG_TYPEOF, const std::string& message, const std::string&, const std::string&, int,
-          int) {
-        if (message != "slow") return;
-        std::unique_lock<std::mutex> lock(m);
-        inListener = true;
-        cv.notify_all();
-        cv.wait(lock, [&] { return release; });
-      });
+  thread.LOG_COMPONENT().AddOnLogMessageSubscriber([&](TOPERATION_TYPEOF, TLOG_TYPEOF,
+                                                       const std::string& message, const std::string&,
+                                                       const std::string&, int, int) {
+    if (message != "slow") return;
+    std::unique_lock<std::mutex> lock(m);
+    inListener = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return release; });
+  });
   thread.WriteLog(1, TLOG_TYPEOF::eInformation, "slow");
   {
     std::unique_lock<std::mutex> lock(m);
@@ -233,11 +246,11 @@ TEST_F(LogThreadTest, ProducersDoNotWaitForTheWriter) {
 TEST_F(LogThreadTest, FailingEntryCostsOnlyItself) {
   TTHREAD_LOGGING thread;
   thread.Setup(Info());
-  thread.LOG_COMPONENT().AddOnLogMessageSubscriber(
-      [](TOPERATION_TYPEOF, TLOG_TYPEOF, const std::string& message, const std::string&, const std::string&, int,
-         int) {
-        if (message == "bad") throw ENorvaError("listener failed");
-      });
+  thread.LOG_COMPONENT().AddOnLogMessageSubscriber([](TOPERATION_TYPEOF, TLOG_TYPEOF,
+                                                      const std::string& message, const std::string&,
+                                                      const std::string&, int, int) {
+    if (message == "bad") throw ENorvaError("listener failed");
+  });
   thread.WriteLog(1, TLOG_TYPEOF::eInformation, "bad");
   thread.WriteLog(1, TLOG_TYPEOF::eInformation, "good");
   ASSERT_TRUE(WaitUntil([&] { return thread.COUNT() == 0; }));
@@ -275,12 +288,13 @@ TEST_F(LogThreadTest, FacadeSetupAndWriteRules) {
 
   logdb::Connection c;
   c.Open(Db());  // the database updater's id logs into GENERAL
-  logdb::Statement st(c, "SELECT OPERATION_TYPEOF, INFO_TYPEOF, INFO_MESSAGE, PROGRAM_NAME, PROGRAM_VERSION,"
-                         " PROGRAM_IDINSTANCE FROM GENERAL ORDER BY ID");
+  logdb::Statement st(c,
+                      "SELECT OPERATION_TYPEOF, INFO_TYPEOF, INFO_MESSAGE, PROGRAM_NAME, PROGRAM_VERSION,"
+                      " PROGRAM_IDINSTANCE FROM GENERAL ORDER BY ID");
   std::vector<std::string> rows;
   while (st.Step())
-    rows.push_back(st.ColumnText(0) + "/" + st.ColumnText(1) + "/" + st.ColumnText(2) + "/" + st.ColumnText(3) +
-                   "/" + st.ColumnText(4) + "/" + st.ColumnText(5));
+    rows.push_back(st.ColumnText(0) + "/" + st.ColumnText(1) + "/" + st.ColumnText(2) + "/" +
+                   st.ColumnText(3) + "/" + st.ColumnText(4) + "/" + st.ColumnText(5));
   EXPECT_EQ(rows, (std::vector<std::string>{"1/1/e/Bovaris 8/8.0.0.5/2", "11/2/i/Bovaris 8/8.0.0.5/2",
                                             "1/3/w/Bovaris 8/8.0.0.5/2", "1/4/s/Bovaris 8/8.0.0.5/2",
                                             "1/5/d/Bovaris 8/8.0.0.5/2", "3/6/imp/Bovaris 8/8.0.0.5/2"}));
@@ -319,8 +333,8 @@ TEST_F(LogThreadTest, ParamStrLogWritesEveryParameterMasked) {
     log.WriteParamStrLog({"/usr/bin/prog", "set_setting", "db_pass", "hunter2"});
   }
   EXPECT_EQ(Messages(Db(), "GENERAL"),
-            (std::vector<std::string>{"ParamStr(0)=/usr/bin/prog", "ParamStr(1)=set_setting", "ParamStr(2)=db_pass",
-                                      "ParamStr(3)=***"}));
+            (std::vector<std::string>{"ParamStr(0)=/usr/bin/prog", "ParamStr(1)=set_setting",
+                                      "ParamStr(2)=db_pass", "ParamStr(3)=***"}));
   const auto args = GetProcessArguments();
   ASSERT_FALSE(args.empty());
   EXPECT_TRUE(fs::path(args[0]).is_absolute());

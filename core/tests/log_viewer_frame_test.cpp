@@ -60,8 +60,10 @@ class LogViewerFrameTest : public ::testing::Test {
     writer.WriteLog(1, TLOG_TYPEOF::eImportant, "important");
   }
   void TearDown() override {
-    if (hadRoot) ::setenv("BOVARIS_DATA_ROOT", savedRoot.c_str(), 1);
-    else ::unsetenv("BOVARIS_DATA_ROOT");
+    if (hadRoot)
+      ::setenv("BOVARIS_DATA_ROOT", savedRoot.c_str(), 1);
+    else
+      ::unsetenv("BOVARIS_DATA_ROOT");
     std::error_code ec;
     fs::remove_all(root, ec);
   }

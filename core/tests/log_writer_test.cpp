@@ -60,12 +60,16 @@ struct Row {
 std::vector<Row> ReadRows(const std::string& dbPath, const std::string& table = "TESTLOG") {
   logdb::Connection c;
   c.Open(dbPath);
-  logdb::Statement st(c, "SELECT ID, IDGROUP, OPERATION_TYPEOF, INFO_TYPEOF, INFO_MESSAGE, DATA_EVENT, PROGRAM_NAME,"
-                         " PROGRAM_VERSION, PROGRAM_IDINSTANCE FROM " + table + " ORDER BY ID");
+  logdb::Statement st(
+      c,
+      "SELECT ID, IDGROUP, OPERATION_TYPEOF, INFO_TYPEOF, INFO_MESSAGE, DATA_EVENT, PROGRAM_NAME,"
+      " PROGRAM_VERSION, PROGRAM_IDINSTANCE FROM " +
+          table + " ORDER BY ID");
   std::vector<Row> rows;
   while (st.Step())
-    rows.push_back({st.ColumnInt64(0), st.ColumnInt64(1), st.ColumnInt64(2), st.ColumnInt64(3), st.ColumnText(4),
-                    st.ColumnText(5), st.ColumnText(6), st.ColumnText(7), st.ColumnInt64(8)});
+    rows.push_back({st.ColumnInt64(0), st.ColumnInt64(1), st.ColumnInt64(2), st.ColumnInt64(3),
+                    st.ColumnText(4), st.ColumnText(5), st.ColumnText(6), st.ColumnText(7),
+                    st.ColumnInt64(8)});
   return rows;
 }
 
@@ -130,8 +134,11 @@ TEST_F(LogWriterTest, SetupDeletesRowsOlderThanKeepDays) {
     const std::pair<TDateTime, const char*> rows[] = {
         {limit - 3, "old"}, {limit, "at limit"}, {limit + 1.0 / 86400, "just after"}, {Now(), "today"}};
     for (const auto& [when, text] : rows)
-      c.Execute("INSERT INTO TESTLOG (IDGROUP, OPERATION_TYPEOF, INFO_TYPEOF, INFO_MESSAGE, DATA_EVENT) VALUES (0, 1,"
-                " 2, '" + std::string(text) + "', '" + logtext::DataEventText(when) + "')");
+      c.Execute(
+          "INSERT INTO TESTLOG (IDGROUP, OPERATION_TYPEOF, INFO_TYPEOF, INFO_MESSAGE, DATA_EVENT) VALUES (0, "
+          "1,"
+          " 2, '" +
+          std::string(text) + "', '" + logtext::DataEventText(when) + "')");
   }
   TLOG_COMPONENT writer;
   writer.Setup(SetupInfo(dir.path));
@@ -145,12 +152,15 @@ TEST_F(LogWriterTest, TableMissingAColumnIsRecreated) {
   {
     logdb::Connection c;
     c.Open(DbPath());
-    c.Execute("CREATE TABLE TESTLOG (ID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, IDGROUP INTEGER,"
-              " OPERATION_TYPEOF INTEGER NOT NULL, INFO_TYPEOF INTEGER NOT NULL, INFO_MESSAGE VARCHAR (1000),"
-              " DATA_EVENT DATETIME NOT NULL, PROGRAM_NAME VARCHAR (50), PROGRAM_VERSION VARCHAR (20),"
-              " ISDELETED INTEGER)");
-    c.Execute("INSERT INTO TESTLOG (OPERATION_TYPEOF, INFO_TYPEOF, INFO_MESSAGE, DATA_EVENT)"
-              " VALUES (1, 2, 'earlier', '" + logtext::DataEventText(Now()) + "')");
+    c.Execute(
+        "CREATE TABLE TESTLOG (ID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, IDGROUP INTEGER,"
+        " OPERATION_TYPEOF INTEGER NOT NULL, INFO_TYPEOF INTEGER NOT NULL, INFO_MESSAGE VARCHAR (1000),"
+        " DATA_EVENT DATETIME NOT NULL, PROGRAM_NAME VARCHAR (50), PROGRAM_VERSION VARCHAR (20),"
+        " ISDELETED INTEGER)");
+    c.Execute(
+        "INSERT INTO TESTLOG (OPERATION_TYPEOF, INFO_TYPEOF, INFO_MESSAGE, DATA_EVENT)"
+        " VALUES (1, 2, 'earlier', '" +
+        logtext::DataEventText(Now()) + "')");
   }
   TLOG_COMPONENT writer;
   writer.Setup(SetupInfo(dir.path));
@@ -161,7 +171,8 @@ TEST_F(LogWriterTest, TableMissingAColumnIsRecreated) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].message, "second");
   const std::string errors = ReadFile(ErrorFile());
-  EXPECT_NE(errors.find("WriteLog->----------------------\nOPERATION_TYPEOF=1\nINFO_TYPEOF=1\nINFO_MESSAGE=first\n"),
+  EXPECT_NE(errors.find(
+                "WriteLog->----------------------\nOPERATION_TYPEOF=1\nINFO_TYPEOF=1\nINFO_MESSAGE=first\n"),
             std::string::npos)
       << errors;
   EXPECT_NE(errors.find("PROGRAM_NAME=Tester\nPROGRAM_VERSION=8.0.0.1\nEXCEPTION="), std::string::npos);
@@ -176,8 +187,9 @@ TEST_F(LogWriterTest, OtherWriteErrorsKeepTheTable) {
     logdb::Connection c;
     c.Open(DbPath());
     // A failure whose text merely says "not found" is no reason to drop the rows.
-    c.Execute("CREATE TRIGGER REFUSE BEFORE INSERT ON TESTLOG WHEN NEW.INFO_MESSAGE = 'boom'"
-              " BEGIN SELECT RAISE(ABORT, 'record not found'); END");
+    c.Execute(
+        "CREATE TRIGGER REFUSE BEFORE INSERT ON TESTLOG WHEN NEW.INFO_MESSAGE = 'boom'"
+        " BEGIN SELECT RAISE(ABORT, 'record not found'); END");
   }
   writer.WriteLog(1, TLOG_TYPEOF::eInformation, "boom");
   writer.WriteLog(1, TLOG_TYPEOF::eInformation, "after");
@@ -209,10 +221,11 @@ TEST_F(LogWriterTest, ListenersInOrderAndRemovable) {
   writer.Setup(SetupInfo(dir.path));
   std::vector<std::string> heard;
   auto listener = [&](const std::string& tag) {
-    return [&heard, tag](TOPERATION_TYPEOF op, TLOG_TYPEOF kind, const std::string& m, const std::string& name,
-                         const std::string& version, int instance, int group) {
-      heard.push_back(tag + ":" + std::to_string(op) + "/" + std::to_string(static_cast<int>(kind)) + "/" + m + "/" +
-                      name + "/" + version + "/" + std::to_string(instance) + "/" + std::to_string(group));
+    return [&heard, tag](TOPERATION_TYPEOF op, TLOG_TYPEOF kind, const std::string& m,
+                         const std::string& name, const std::string& version, int instance, int group) {
+      heard.push_back(tag + ":" + std::to_string(op) + "/" + std::to_string(static_cast<int>(kind)) + "/" +
+                      m + "/" + name + "/" + version + "/" + std::to_string(instance) + "/" +
+                      std::to_string(group));
     };
   };
   writer.SetOnLogMessage(listener("main"));

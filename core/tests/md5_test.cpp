@@ -39,7 +39,8 @@ TEST(MD5String, StoredHashValues) {
       {Utf8(0x0151), "F09564C9CA56850D4CD6B3319E541AEE"},  // same low byte as "Q"
       {std::string(64, 'x'), "661871D0DD51CF8B200937EB65241F18"},
       {"Parola123!", "3BE4087062757CE6B131F88BE718B163"},
-      {"a" + Utf8(0x1F600) + "b", "490B5415F81B6B05E123A640A938B287"},  // a surrogate pair counts as two units
+      {"a" + Utf8(0x1F600) + "b",
+       "490B5415F81B6B05E123A640A938B287"},  // a surrogate pair counts as two units
   };
   for (const auto& c : cases) EXPECT_EQ(MD5String(c.text), c.hash) << c.text;
   EXPECT_EQ(GetPasswordHash("Parola123!"), "3BE4087062757CE6B131F88BE718B163");

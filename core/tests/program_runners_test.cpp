@@ -71,12 +71,13 @@ class PdfToTextTest : public ::testing::Test {
   TempDir dir;
   // A stand-in converter: records its arguments, writes two lines to the last one.
   std::string Converter() {
-    return dir.Script("fake_pdftotext",
-                      "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + (dir.path / "args.txt").string() +
-                          "\"\n"
-                          "for out in \"$@\"; do :; done\n"
-                          "printf 'prima linie\\nşi a doua\\n' > \"$out\"\n"
-                          "dirname \"$out\" > \"" + (dir.path / "outdir.txt").string() + "\"\n");
+    return dir.Script("fake_pdftotext", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                            (dir.path / "args.txt").string() +
+                                            "\"\n"
+                                            "for out in \"$@\"; do :; done\n"
+                                            "printf 'prima linie\\nşi a doua\\n' > \"$out\"\n"
+                                            "dirname \"$out\" > \"" +
+                                            (dir.path / "outdir.txt").string() + "\"\n");
   }
 };
 
@@ -105,7 +106,8 @@ TEST_F(PdfToTextTest, ConvertsWithArgumentVectorAndCleansUp) {
 TEST_F(PdfToTextTest, Failures) {
   const std::string pdf = dir.File("a.pdf");
   const std::string missing = (dir.path / "none.pdf").string();
-  EXPECT_EQ(PdfError([&] { ConvertPdfToText(missing, Converter(), false); }), "PDF-ul nu a fost gasit: " + missing);
+  EXPECT_EQ(PdfError([&] { ConvertPdfToText(missing, Converter(), false); }),
+            "PDF-ul nu a fost gasit: " + missing);
   const std::string noExe = (dir.path / "no_converter").string();
   EXPECT_EQ(PdfError([&] { ConvertPdfToText(pdf, noExe, false); }), "Executabilul nu a fost gasit: " + noExe);
   EXPECT_EQ(PdfError([&] { ConvertPdfToText(pdf, dir.Script("fails", "exit 3\n"), false); }),
@@ -113,14 +115,17 @@ TEST_F(PdfToTextTest, Failures) {
   EXPECT_EQ(PdfError([&] { ConvertPdfToText(pdf, dir.Script("silent", "exit 0\n"), false); }),
             "Fisierul de output nu a fost creat.");
   const std::string notExecutable = dir.File("plain_file", "not a program");
-  EXPECT_EQ(PdfError([&] { ConvertPdfToText(pdf, notExecutable, false); }).rfind("Nu s-a putut porni procesul. ", 0),
+  EXPECT_EQ(PdfError([&] {
+              ConvertPdfToText(pdf, notExecutable, false);
+            }).rfind("Nu s-a putut porni procesul. ", 0),
             0u);
   EXPECT_EQ(PdfError([&] { ConvertPdfToText(pdf, dir.Script("slow", "sleep 10\n"), false, 200); }),
             "pdftotext a depasit timpul limita (60s).");
 }
 
 TEST(SplitCommandLine, QuotesGroupBlanksSeparate) {
-  EXPECT_EQ(SplitCommandLine(R"("Instalare 1" "0" "auto")"), (std::vector<std::string>{"Instalare 1", "0", "auto"}));
+  EXPECT_EQ(SplitCommandLine(R"("Instalare 1" "0" "auto")"),
+            (std::vector<std::string>{"Instalare 1", "0", "auto"}));
   EXPECT_EQ(SplitCommandLine(R"("Instalare1" "0" "")"), (std::vector<std::string>{"Instalare1", "0", ""}));
   EXPECT_EQ(SplitCommandLine("  a   $(b)  ;c "), (std::vector<std::string>{"a", "$(b)", ";c"}));
   EXPECT_TRUE(SplitCommandLine("").empty());

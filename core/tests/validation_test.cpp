@@ -17,8 +17,9 @@ class ValidationTest : public ::testing::Test {
 
   void SetUp() override {
     db.Open(":memory:");
-    db.Execute("CREATE TABLE PROPRIETARI (ID INTEGER PRIMARY KEY, CODEXPLOATATIE VARCHAR(20), ACTIV INTEGER,"
-               " SUPRAFATA DOUBLE PRECISION, DATA_INREG DATE)");
+    db.Execute(
+        "CREATE TABLE PROPRIETARI (ID INTEGER PRIMARY KEY, CODEXPLOATATIE VARCHAR(20), ACTIV INTEGER,"
+        " SUPRAFATA DOUBLE PRECISION, DATA_INREG DATE)");
     db.Execute("INSERT INTO PROPRIETARI VALUES (1, 'RO123', 1, 2.5, '2024-03-05')");
     db.Execute("INSERT INTO PROPRIETARI VALUES (2, 'ro999', 0, 7.25, '2023-01-10')");
   }
@@ -32,10 +33,18 @@ class ValidationTest : public ::testing::Test {
       for (const auto& p : q.params) {
         const int index = st.ParameterIndex(":" + p.name);
         switch (p.kind) {
-          case TValidationParam::Kind::String: st.BindText(index, p.value.AsString()); break;
-          case TValidationParam::Kind::Integer: st.BindInt64(index, p.value.AsInt64()); break;
-          case TValidationParam::Kind::Boolean: st.BindInt64(index, p.value.AsBoolean() ? 1 : 0); break;
-          case TValidationParam::Kind::Float: st.BindDouble(index, p.value.AsFloat()); break;
+          case TValidationParam::Kind::String:
+            st.BindText(index, p.value.AsString());
+            break;
+          case TValidationParam::Kind::Integer:
+            st.BindInt64(index, p.value.AsInt64());
+            break;
+          case TValidationParam::Kind::Boolean:
+            st.BindInt64(index, p.value.AsBoolean() ? 1 : 0);
+            break;
+          case TValidationParam::Kind::Float:
+            st.BindDouble(index, p.value.AsFloat());
+            break;
         }
       }
       if (!st.Step()) return false;
@@ -75,9 +84,9 @@ TEST_F(ValidationTest, CodeDuplicateIgnoresCaseAndExcludesTheRecordItself) {
       EXPECT_EQ(id, c.foundID) << c.code;
     }
   }
-  EXPECT_EQ(ran.back().sql,
-            (std::vector<std::string>{"SELECT * FROM PROPRIETARI", "WHERE 1 = 1",
-                                      "AND UPPER(CODEXPLOATATIE) = UPPER(:CODEXPLOATATIE0)", "AND ID <> :ID1"}));
+  EXPECT_EQ(ran.back().sql, (std::vector<std::string>{"SELECT * FROM PROPRIETARI", "WHERE 1 = 1",
+                                                      "AND UPPER(CODEXPLOATATIE) = UPPER(:CODEXPLOATATIE0)",
+                                                      "AND ID <> :ID1"}));
   v.ClearListOnly();
   EXPECT_TRUE(v.LISTA_ITEMS().empty());
 }
@@ -127,14 +136,16 @@ TEST_F(ValidationTest, RefusedTypesAndKinds) {
     v.ExistDuplicateRecord(Runner(), "PROPRIETARI", id);
     ADD_FAILURE();
   } catch (const ENorvaError& e) {
-    EXPECT_EQ(std::string(e.what()), "TValidation.ExistDuplicateRecord: FIELD_TYPE nesuportat (24) pentru campul "
-                                     "\"CODEXPLOATATIE\" -- adauga un caz nou in acest case.");
+    EXPECT_EQ(std::string(e.what()),
+              "TValidation.ExistDuplicateRecord: FIELD_TYPE nesuportat (24) pentru campul "
+              "\"CODEXPLOATATIE\" -- adauga un caz nou in acest case.");
   }
   EXPECT_TRUE(ran.empty());
 
   v.ClearListOnly();
   v.AddValidationItem("NO_SUCH_COLUMN", ftInteger, 1);
-  EXPECT_THROW(v.ExistDuplicateRecord(Runner(), "PROPRIETARI", id), ENorvaError);  // query errors reach the caller
+  EXPECT_THROW(v.ExistDuplicateRecord(Runner(), "PROPRIETARI", id),
+               ENorvaError);  // query errors reach the caller
 }
 
 }  // namespace
