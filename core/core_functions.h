@@ -52,11 +52,8 @@ bool SaveBase64ToFile(std::string_view aText, const std::string& aFileName);
 
 // A program embeds its file version with BOVARIS_EMBED_FILE_VERSION("8.0.1.15")
 // in one of its own source files; GetFileVersionParts reads it back from the file.
-#define BOVARIS_EMBED_FILE_VERSION(text)                                                           \
-  extern "C" {                                                                                     \
-  __attribute__((used)) extern const char bovaris_embedded_file_version[];                         \
-  __attribute__((used)) const char bovaris_embedded_file_version[] = "BOVARIS-FILE-VERSION:" text; \
-  }
+#define BOVARIS_EMBED_FILE_VERSION(text) \
+  extern "C" __attribute__((used)) const char bovaris_embedded_file_version[] = "BOVARIS-FILE-VERSION:" text
 
 struct TFileVersionParts {
   int major = 0, minor = 0, release = 0, build = 0;

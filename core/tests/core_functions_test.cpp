@@ -1,15 +1,53 @@
 #include "core/core_functions.h"
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#ifdef BOVARIS_HAVE_LIBZIP
+#include <zip.h>
+#endif
+
 #include "core/types.h"
+
+BOVARIS_EMBED_FILE_VERSION("8.0.1.15");
 
 namespace bovaris {
 namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/bovaris_core_fn_XXXXXX";
+    fPath = mkdtemp(tmpl);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(fPath, ec);
+  }
+  std::string operator/(const std::string& name) const { return fPath + "/" + name; }
+  const std::string& Path() const { return fPath; }
+
+ private:
+  std::string fPath;
+};
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& name, const std::string& content) {
+  std::ofstream(name, std::ios::binary) << content;
+}
 
 template <typename E = ENorvaError, typename F>
 std::string ErrorOf(F&& f) {
@@ -216,6 +254,117 @@ TEST(CoreFunctionsConsole, Lines) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Bovaris8_1\ncommand db_server = server name\nERROR:bad\n");
 }
+
+TEST(CoreFunctionsFiles, DataRootFolder) {
+  TempDir dir;
+  const std::string root = dir / "root/sub";
+  setenv("BOVARIS_DATA_ROOT", root.c_str(), 1);
+  EXPECT_EQ(GetDataRootFolder(), root + "/");
+  EXPECT_TRUE(fs::is_directory(root));
+  unsetenv("BOVARIS_DATA_ROOT");
+  const std::string fallback = GetDataRootFolder();
+  EXPECT_EQ(fallback.back(), '/');
+  EXPECT_TRUE(fs::is_directory(fallback));
+}
+
+TEST(CoreFunctionsFiles, ForceFileFolder) {
+  TempDir dir;
+  ForceFileFolder(dir / "a/b/c/file.txt");
+  EXPECT_TRUE(fs::is_directory(dir / "a/b/c"));
+  ForceFileFolder("bare-name.txt");  // no folder part: nothing to do
+  WriteFile(dir / "plain", "x");
+  EXPECT_THROW(ForceFileFolder(dir / "plain/x/file.txt"), ENorvaError);
+}
+
+TEST(CoreFunctionsFiles, Base64) {
+  struct Case {
+    std::string bytes, text;
+  };
+  for (const auto& c : {Case{"", ""}, Case{"f", "Zg=="}, Case{"fo", "Zm8="}, Case{"foo", "Zm9v"},
+                        Case{std::string("\0\xFF\x10", 3), "AP8Q"}}) {
+    EXPECT_EQ(StreamToBase64(TBytes(c.bytes.begin(), c.bytes.end())), c.text);
+    const TBytes back = Base64ToStream(c.text);
+    EXPECT_EQ(std::string(back.begin(), back.end()), c.bytes);
+  }
+  // 76 characters per line, CR LF between lines; line breaks are ignored when decoding.
+  TBytes data(200);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7);
+  const std::string text = StreamToBase64(data);
+  EXPECT_EQ(text.find("\r\n"), 76u);
+  EXPECT_EQ(text.find("\r\n", 78), 154u);
+  EXPECT_EQ(Base64ToStream(text), data);
+  for (const char* bad : {"Zg=", "Z", "Zg==Zg==", "Z!==", "Zm9v=", "===="})
+    EXPECT_EQ(ErrorOf([&] { Base64ToStream(bad); }), "Invalid Base64 text") << bad;
+}
+
+TEST(CoreFunctionsFiles, SaveBase64ToFile) {
+  TempDir dir;
+  const std::string file = dir / "new/folder/data.bin";
+  EXPECT_TRUE(SaveBase64ToFile("Zm9v", file));
+  EXPECT_EQ(ReadFile(file), "foo");
+  EXPECT_TRUE(SaveBase64ToFile("YmFy", file));  // replaces
+  EXPECT_EQ(ReadFile(file), "bar");
+  // A text that does not decode leaves the existing file as it was.
+  EXPECT_EQ(ErrorOf([&] { SaveBase64ToFile("@@", file); }), "Invalid Base64 text");
+  EXPECT_EQ(ReadFile(file), "bar");
+  EXPECT_FALSE(fs::exists(file + ".part"));
+}
+
+TEST(CoreFunctionsVersions, FileVersion) {
+  // This test program embeds 8.0.1.15 above.
+  EXPECT_EQ(GetFileVersionParts("/proc/self/exe"), (TFileVersionParts{8, 0, 1, 15}));
+  EXPECT_EQ(GetAppVersion("/proc/self/exe"), "8.0.1.15");
+  TempDir dir;
+  EXPECT_EQ(GetAppVersion(dir / "missing"), "0.0.0.0");
+  // Built at run time so that this program holds no second marker.
+  const std::string marker = std::string("BOVARIS-FILE") + "-VERSION:";
+  WriteFile(dir / "none", marker + std::string(1, '\0') + marker + "1.2");
+  EXPECT_EQ(GetFileVersionString(dir / "none"), "0.0.0.0");
+  // A marker that falls across the reads of a large file is found.
+  std::string big((1 << 20) - 5, 'x');
+  big += marker + "1.2.3.4" + std::string(1, '\0') + "tail";
+  WriteFile(dir / "big", big);
+  EXPECT_EQ(GetAppVersion(dir / "big"), "1.2.3.4");
+}
+
+#ifdef BOVARIS_HAVE_LIBZIP
+TEST(CoreFunctionsFiles, ZipRoundTrip) {
+  TempDir dir;
+  const std::string source = dir / "src/BOVARIS_2025_03_07.gbk";
+  ForceFileFolder(source);
+  std::string content;
+  for (int i = 0; i < 100000; ++i) content += static_cast<char>('a' + i % 7);
+  WriteFile(source, content);
+  const std::string archive = dir / "BOVARIS_2025_03_07.ZIP";
+  WriteFile(archive, "old archive");  // replaced
+  EXPECT_TRUE(AddFileToZip(source, archive));
+  EXPECT_LT(fs::file_size(archive), content.size() / 10);  // deflated
+  EXPECT_TRUE(ExtractZipFile(archive, dir / "out/deeper"));
+  EXPECT_EQ(ReadFile(dir / "out/deeper/BOVARIS_2025_03_07.gbk"), content);
+
+  EXPECT_EQ(ErrorOf([&] { AddFileToZip(dir / "missing", archive); }), "Invalid filename!");
+  EXPECT_EQ(ErrorOf([&] { ExtractZipFile(dir / "missing.zip", dir / "x"); }), "Invalid filename!");
+  WriteFile(dir / "junk.zip", "not a zip");
+  EXPECT_THROW(ExtractZipFile(dir / "junk.zip", dir / "y"), ENorvaError);
+}
+
+TEST(CoreFunctionsFiles, ZipEntriesOutsideTheTargetAreRefused) {
+  TempDir dir;
+  for (const char* name : {"../evil.txt", "/abs.txt", "a/../../evil.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string archive = dir / "evil.zip";
+    zip_t* z = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, nullptr);
+    ASSERT_NE(z, nullptr);
+    static const char kData[] = "x";
+    zip_file_add(z, name, zip_source_buffer(z, kData, 1, 0), 0);
+    ASSERT_EQ(zip_close(z), 0);
+    EXPECT_EQ(ErrorOf([&] { ExtractZipFile(archive, dir / "target"); }),
+              std::string("Invalid entry name in archive: ") + name);
+  }
+  EXPECT_FALSE(fs::exists(dir / "evil.txt"));
+  EXPECT_FALSE(fs::exists("/abs.txt"));
+}
+#endif
 
 }  // namespace
 }  // namespace bovaris
