@@ -40,19 +40,42 @@ void WriteString(std::string& out, std::string_view s) {
   out += '"';
   char buf[16];
   const auto escape = [&](unsigned unit) {
-    std::snprintf(buf, sizeof buf, "\\u%04x", unit);
+    std::snprintf(buf, sizeof buf, "\\u%04X", unit);
     out += buf;
   };
   size_t pos = 0;
   while (pos < s.size()) {
     const auto c = static_cast<unsigned char>(s[pos]);
-    if (c >= 0x20 && c < 0x80) {
-      if (c == '"')
-        out += "\\\"";
-      else if (c == '\\')
-        out += "\\\\";
-      else
-        out += static_cast<char>(c);
+    if (c < 0x80) {
+      switch (c) {
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\b':
+          out += "\\b";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\f':
+          out += "\\f";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        default:
+          if (c < 0x20)
+            escape(c);
+          else
+            out += static_cast<char>(c);
+          break;
+      }
       ++pos;
       continue;
     }

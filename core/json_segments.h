@@ -1,6 +1,8 @@
 // Reading and writing single members ("segments") of JSON object texts, by
-// member name or by key id, and the suite's JSON text form: compact, with
-// every character below 32 and above 127 written as a \u escape.
+// member name or by key id, and the suite's JSON text form: compact; quote and
+// backslash escaped with a backslash; backspace, tab, line feed, form feed and
+// carriage return as two-character escapes; every other character below 32 and
+// every character above 127 as \uXXXX (upper-case hex; UTF-16 units).
 #pragma once
 
 #include <cstdint>

@@ -21,16 +21,18 @@ std::string ErrorOf(F&& f) {
 TEST(JSONSegments, SetterEscapesEverythingOutsidePrintableAscii) {
   // é is U+00E9; the letter appears only as its escape.
   const std::string j = SetSegmentString("{}", "a", "\xC3\xA9");
-  EXPECT_EQ(j, R"({"a":"\u00e9"})");
-  // Control characters, quotes, backslash, a character outside the BMP
+  EXPECT_EQ(j, R"({"a":"\u00E9"})");
+  // Short escapes, other control characters, quotes, backslash, a character outside the BMP
   // (surrogate pair) and a malformed byte (U+FFFD); DEL stays as it is.
-  EXPECT_EQ(SetSegmentString("", "t", std::string("x\n\t\x01\"\\/\x7F\xF0\x9F\x90\x84\xFF", 13)),
-            "{\"t\":\"x\\u000a\\u0009\\u0001\\\"\\\\/\x7F\\ud83d\\udc04\\ufffd\"}");
+  EXPECT_EQ(SetSegmentString("", "t", std::string("x\n\t\b\f\r\x01\x1F\"\\/\x7F\xF0\x9F\x90\x84\xFF", 17)),
+            R"({"t":"x\n\t\b\f\r\u0001\u001F\"\\/)"
+            "\x7F"
+            R"(\uD83D\uDC04\uFFFD"})");
   // Member names are escaped the same way.
   EXPECT_EQ(SetSegmentInteger("", "\xC8\x99", 1), R"({"\u0219":1})");
   // Escapes of the input are read back and written again in the same form.
   EXPECT_EQ(GetSegmentString(R"({"a":"\u0103\n"})", "a", true), "\xC4\x83\n");
-  EXPECT_EQ(SetSegmentBoolean(R"({"a":"\u0103\n"})", "b", true), R"({"a":"\u0103\u000a","b":true})");
+  EXPECT_EQ(SetSegmentBoolean(R"({"a":"\u0103\n"})", "b", true), R"({"a":"\u0103\n","b":true})");
 }
 
 TEST(JSONSegments, SettersReplaceAtEndAndStartNewObjects) {
@@ -47,7 +49,7 @@ TEST(JSONSegments, SettersReplaceAtEndAndStartNewObjects) {
   EXPECT_EQ(SetSegmentBoolean("{}", "b", false), R"({"b":false})");
   EXPECT_EQ(SetSegmentInteger("{}", "big", 9007199254740993LL), R"({"big":9007199254740993})");
   EXPECT_EQ(SetSegmentJSON(R"({"x":1})", "o", R"( {"k" : [1, "\u00e9", null]} )"),
-            R"({"x":1,"o":{"k":[1,"\u00e9",null]}})");
+            R"({"x":1,"o":{"k":[1,"\u00E9",null]}})");
   EXPECT_EQ(SetAUTH_JWT_TOKEN("{}", "abc.def"), R"({"AUTH_JWT_TOKEN":"abc.def"})");
 }
 
@@ -128,7 +130,7 @@ TEST(JSONSegments, ByKeyRoundTrip) {
 
 TEST(JSONSegments, AddJSONObjectToArray) {
   EXPECT_EQ(AddJSONObjectToArray("", R"({"a":1})"), R"([{"a":1}])");
-  EXPECT_EQ(AddJSONObjectToArray(R"([{"a":1}])", R"({"b":"\u00e9"})"), R"([{"a":1},{"b":"\u00e9"}])");
+  EXPECT_EQ(AddJSONObjectToArray(R"([{"a":1}])", R"({"b":"\u00e9"})"), R"([{"a":1},{"b":"\u00E9"}])");
   EXPECT_EQ(ErrorOf([] { AddJSONObjectToArray("", "[1]"); }), "Invalid JSON format: [1]");
   EXPECT_EQ(ErrorOf([] { AddJSONObjectToArray("", "nope"); }), "Invalid JSON format: nope");
   EXPECT_EQ(ErrorOf([] { AddJSONObjectToArray("{}", "{}"); }), "Invalid JSON array: {}");
