@@ -162,6 +162,17 @@ std::string FormatFixedTrimmed(double value, int maxDecimals) {
   return out;
 }
 
+// The parts of a date-time of the years 1 to 9999; EConvertError outside them.
+TDateTimeParts DecodeValid(TDateTime value) {
+  const auto fail = [&] {
+    throw EConvertError(FormatMsg("%s is not a valid date and time", {FloatToStrDot(value)}));
+  };
+  if (!(value > -693594.0 && value < 2958466.0)) fail();
+  const TDateTimeParts p = DecodeDateTime(value);
+  if (p.year < 1 || p.year > 9999) fail();
+  return p;
+}
+
 constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::mutex gTraceMutex;
@@ -477,12 +488,12 @@ std::string GetDateStamp() {
 }
 
 std::string DateToStrISO(TDateTime aDate) {
-  const TDateTimeParts p = DecodeDateTime(aDate);
+  const TDateTimeParts p = DecodeValid(aDate);
   return Format2("%04d-%02d-%02d", p.year, p.month, p.day);
 }
 
 std::string DateTimeToDisplayStr(TDateTime aDateTime) {
-  const TDateTimeParts p = DecodeDateTime(aDateTime);
+  const TDateTimeParts p = DecodeValid(aDateTime);
   return Format2("%02d.%02d.%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour, p.minute, p.second);
 }
 
@@ -503,13 +514,13 @@ TDateTime StrToDateTimeBySeparator(std::string_view aText, std::string_view aSep
 
 std::string DateToJSONStr(TDateTime aDate) {
   if (!(aDate > 0)) return {};
-  const TDateTimeParts p = DecodeDateTime(aDate);
+  const TDateTimeParts p = DecodeValid(aDate);
   return Format2("%04d.%02d.%02d", p.year, p.month, p.day);
 }
 
 std::string DateTimeToJSONStr(TDateTime aDateTime) {
   if (!(aDateTime > 0)) return {};
-  const TDateTimeParts p = DecodeDateTime(aDateTime);
+  const TDateTimeParts p = DecodeValid(aDateTime);
   return Format2("%04d.%02d.%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
 }
 

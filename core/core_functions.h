@@ -109,6 +109,8 @@ std::string DateTimeToDisplayStr(TDateTime aDateTime);  // "DD.MM.YYYY HH:MM:SS"
 TDateTime StrToDateTimeBySeparator(std::string_view aText, std::string_view aSeparator);
 
 // JSON forms: "yyyy.mm.dd" and "yyyy.mm.dd hh:nn:ss"; "" for values <= 0.
+// These and the two forms above raise EConvertError for a value outside the
+// years 1 to 9999.
 std::string DateToJSONStr(TDateTime aDate);
 std::string DateTimeToJSONStr(TDateTime aDateTime);
 // Blank text: Null (0 when aZeroWhenEmpty). Otherwise year from characters

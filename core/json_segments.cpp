@@ -193,6 +193,10 @@ bool MemberBoolean(const TJSONValue& m) {
 
 TDateTime MemberDateTime(const TJSONValue& m) { return JSONStrToDateTime(MemberText(m), true).AsDateTime(); }
 
+// A member name as it is written: a malformed UTF-8 sequence becomes U+FFFD,
+// so that the name looked up, removed and added is the one in the text.
+std::string WellFormedName(std::string_view aName) { return Utf16ToUtf8(Utf8ToUtf16(aName)); }
+
 [[noreturn]] void RaiseMissing(const char* routine, std::string_view aName) {
   RaiseError(FormatMsg("Exceptie in %s: nu exista segmentul %s", {routine, std::string(aName)}));
 }
@@ -204,7 +208,7 @@ TDateTime MemberDateTime(const TJSONValue& m) { return JSONStrToDateTime(MemberT
 template <typename T, typename Read>
 T GetSegment(std::string_view aJSON, std::string_view aName, bool aMustExist, Read read) {
   const TJSONValue object = ParseObjectForGet(aJSON);
-  const TJSONValue* m = FindMember(object, aName);
+  const TJSONValue* m = FindMember(object, WellFormedName(aName));
   if (!m) {
     if (aMustExist) RaiseInvalidSegment(aName);
     return T{};
@@ -214,7 +218,7 @@ T GetSegment(std::string_view aJSON, std::string_view aName, bool aMustExist, Re
 
 std::string SetSegment(std::string_view aJSON, std::string_view aName, TJSONValue aValue) {
   TJSONValue object = ParseObjectForSet(aJSON);
-  const std::string name(aName);
+  const std::string name = WellFormedName(aName);
   object.erase(name);
   object[name] = std::move(aValue);
   return SuperObjectToString(object);

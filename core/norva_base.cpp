@@ -498,6 +498,8 @@ void RaiseInvalidPropertyValue(const TNorvaBaseClass& aObject, const std::string
 // ---- ISO 8601 ---------------------------------------------------------------------
 
 std::string DateTimeToISO8601(TDateTime aValue) {
+  if (!(aValue > -693594.0 && aValue < 2958466.0))
+    throw EConvertError(FormatMsg("%s is not a valid date and time", {FloatToStrDot(aValue)}));
   const TDateTimeParts p = DecodeDateTime(aValue);
   std::tm local{};
   local.tm_year = p.year - 1900;

@@ -154,8 +154,12 @@ bool TVariant::AsBoolean() const {
       return StrToFloatDot(s) != 0;
     }
     bool operator()(const Date& d) const { return d.value != 0; }
-    bool operator()(const TBytes&) const { throw EConvertError("Could not convert variant of type (Array Byte) into type (Boolean)"); }
-    bool operator()(const Array&) const { throw EConvertError("Could not convert variant of type (Array) into type (Boolean)"); }
+    bool operator()(const TBytes&) const {
+      throw EConvertError("Could not convert variant of type (Array Byte) into type (Boolean)");
+    }
+    bool operator()(const Array&) const {
+      throw EConvertError("Could not convert variant of type (Array) into type (Boolean)");
+    }
   };
   return std::visit(V{}, fValue);
 }
@@ -172,8 +176,12 @@ std::int64_t TVariant::AsInt64() const {
       return std::llround(StrToFloatDot(s));
     }
     std::int64_t operator()(const Date& d) const { return std::llround(d.value); }
-    std::int64_t operator()(const TBytes&) const { throw EConvertError("Could not convert variant of type (Array Byte) into type (Int64)"); }
-    std::int64_t operator()(const Array&) const { throw EConvertError("Could not convert variant of type (Array) into type (Int64)"); }
+    std::int64_t operator()(const TBytes&) const {
+      throw EConvertError("Could not convert variant of type (Array Byte) into type (Int64)");
+    }
+    std::int64_t operator()(const Array&) const {
+      throw EConvertError("Could not convert variant of type (Array) into type (Int64)");
+    }
   };
   return std::visit(V{}, fValue);
 }
@@ -188,8 +196,12 @@ double TVariant::AsFloat() const {
     double operator()(double d) const { return d; }
     double operator()(const std::string& s) const { return StrToFloatDot(Trim(s)); }
     double operator()(const Date& d) const { return d.value; }
-    double operator()(const TBytes&) const { throw EConvertError("Could not convert variant of type (Array Byte) into type (Double)"); }
-    double operator()(const Array&) const { throw EConvertError("Could not convert variant of type (Array) into type (Double)"); }
+    double operator()(const TBytes&) const {
+      throw EConvertError("Could not convert variant of type (Array Byte) into type (Double)");
+    }
+    double operator()(const Array&) const {
+      throw EConvertError("Could not convert variant of type (Array) into type (Double)");
+    }
   };
   return std::visit(V{}, fValue);
 }
@@ -230,7 +242,9 @@ std::string TVariant::AsString() const {
       return buf;
     }
     std::string operator()(const TBytes& b) const { return std::string(b.begin(), b.end()); }
-    std::string operator()(const Array&) const { throw EConvertError("Could not convert variant of type (Array) into type (String)"); }
+    std::string operator()(const Array&) const {
+      throw EConvertError("Could not convert variant of type (Array) into type (String)");
+    }
   };
   return std::visit(V{}, fValue);
 }
@@ -306,7 +320,8 @@ bool TryStrToInt64(std::string_view text, std::int64_t& result) {
 
 std::int64_t StrToInt64(std::string_view text) {
   std::int64_t r;
-  if (!TryStrToInt64(text, r)) throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  if (!TryStrToInt64(text, r))
+    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
   return r;
 }
 
@@ -391,7 +406,8 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     }

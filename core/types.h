@@ -134,8 +134,8 @@ inline const TVariant kNull{};
 
 // Text helpers used across modules.
 std::string Trim(std::string_view s);
-std::string UpperCase(std::string_view s);  // ASCII letters only
-std::string LowerCase(std::string_view s);  // ASCII letters only
+std::string UpperCase(std::string_view s);              // ASCII letters only
+std::string LowerCase(std::string_view s);              // ASCII letters only
 bool SameText(std::string_view a, std::string_view b);  // ASCII case-insensitive
 // Decimal text with "." as separator; shortest form that reads back the same.
 std::string FloatToStrDot(double value);

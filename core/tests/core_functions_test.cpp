@@ -69,6 +69,11 @@ TEST(CoreFunctionsDates, JSONDateForms) {
   EXPECT_EQ(DateToStrISO(EncodeDate(2024, 3, 5)), "2024-03-05");
   EXPECT_EQ(DateTimeToDisplayStr(EncodeDateTime(2024, 3, 5, 4, 7, 9)), "05.03.2024 04:07:09");
   EXPECT_EQ(GetUnixEpochDate(), 25569.0);
+  // Values outside the years 1 to 9999 are refused, not printed as garbage.
+  for (const double bad : {2958466.0, 1e300, HUGE_VAL, -693594.0})
+    EXPECT_THROW(DateTimeToDisplayStr(bad), EConvertError) << bad;
+  EXPECT_THROW(DateTimeToJSONStr(1e300), EConvertError);
+  EXPECT_EQ(DateToJSONStr(2958465.5), "9999.12.31");
 }
 
 TEST(CoreFunctionsDates, JSONStrToDateTime) {

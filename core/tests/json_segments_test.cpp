@@ -51,6 +51,11 @@ TEST(JSONSegments, SettersReplaceAtEndAndStartNewObjects) {
   EXPECT_EQ(SetSegmentJSON(R"({"x":1})", "o", R"( {"k" : [1, "\u00e9", null]} )"),
             R"({"x":1,"o":{"k":[1,"\u00E9",null]}})");
   EXPECT_EQ(SetAUTH_JWT_TOKEN("{}", "abc.def"), R"({"AUTH_JWT_TOKEN":"abc.def"})");
+  // A malformed name is used as it is written (U+FFFD), so setting it twice keeps one member.
+  const std::string twice = SetSegmentInteger(SetSegmentInteger("{}", "a\xFF", 1), "a\xFF", 2);
+  EXPECT_EQ(twice, R"({"a\uFFFD":2})");
+  EXPECT_EQ(GetSegmentInteger(twice, "a\xFF", true), 2);
+  EXPECT_THROW(SetSegmentDateTime("{}", "d", 1e300), EConvertError);
 }
 
 TEST(JSONSegments, SetterErrors) {
