@@ -1,6 +1,8 @@
 #include "core/core_functions.h"
 
+#include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -320,28 +322,45 @@ TBytes Base64ToStream(std::string_view aText) {
   return out;
 }
 
+void WriteFileAtomically(const std::string& aFileName, std::string_view aBytes) {
+  struct stat existing {};
+  const bool exists = ::stat(aFileName.c_str(), &existing) == 0;
+  const std::string temp = aFileName + "." + GetRandomAlphaNumeric(8) + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) RaiseError(FormatMsg("Cannot create file \"%s\". %s", {aFileName, std::strerror(errno)}));
+  const auto fail = [&](const char* pattern) {
+    const std::string reason = std::strerror(errno);
+    ::close(fd);
+    ::unlink(temp.c_str());
+    RaiseError(FormatMsg(pattern, {aFileName, reason}));
+  };
+  // A replaced file keeps its permissions (a settings file may be private).
+  if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0) fail("Cannot create file \"%s\". %s");
+  size_t done = 0;
+  while (done < aBytes.size()) {
+    const ssize_t n = ::write(fd, aBytes.data() + done, aBytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail("Cannot write file \"%s\". %s");
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) fail("Cannot write file \"%s\". %s");
+  if (::close(fd) != 0) {
+    const std::string reason = std::strerror(errno);
+    ::unlink(temp.c_str());
+    RaiseError(FormatMsg("Cannot write file \"%s\". %s", {aFileName, reason}));
+  }
+  if (::rename(temp.c_str(), aFileName.c_str()) != 0) {
+    const std::string reason = std::strerror(errno);
+    ::unlink(temp.c_str());
+    RaiseError(FormatMsg("Cannot create file \"%s\". %s", {aFileName, reason}));
+  }
+}
+
 bool SaveBase64ToFile(std::string_view aText, const std::string& aFileName) {
   try {
     const TBytes data = Base64ToStream(aText);
     ForceFileFolder(aFileName);
-    const std::string temp = aFileName + ".part";
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      if (!out) RaiseError(FormatMsg("Cannot create file \"%s\". %s", {temp, std::strerror(errno)}));
-      out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-      out.close();
-      if (!out) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        RaiseError(FormatMsg("Cannot write file \"%s\"", {temp}));
-      }
-    }
-    std::error_code ec;
-    fs::rename(temp, aFileName, ec);  // replaces an existing file in one step
-    if (ec) {
-      fs::remove(temp, ec);
-      RaiseError(FormatMsg("Cannot create file \"%s\". %s", {aFileName, ec.message()}));
-    }
+    WriteFileAtomically(aFileName, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     return true;
   } catch (const std::exception& e) {
     RaiseError(e.what());
@@ -552,9 +571,16 @@ TVariant JSONStrToFloat(std::string_view aText) {
   s.reserve(aText.size());
   for (const char c : aText)
     if (c != ',' && c != ' ') s += c;
-  const double v = StrToFloatDot(s);
-  if (!std::isfinite(v))
-    throw EConvertError("'" + std::string(aText) + "' is not a valid floating point value");
+  const auto invalid = [&] {
+    return EConvertError("'" + std::string(aText) + "' is not a valid floating point value");
+  };
+  double v;
+  try {
+    v = StrToFloatDot(s);
+  } catch (const EConvertError&) {
+    throw invalid();
+  }
+  if (!std::isfinite(v)) throw invalid();
   return TVariant(v);
 }
 

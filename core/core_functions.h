@@ -39,6 +39,12 @@ bool AddFileToZip(const std::string& aFileName, const std::string& aZipFileName)
 // raises "Invalid filename!"; an entry that would land outside aPath is refused.
 bool ExtractZipFile(const std::string& aZipFileName, const std::string& aPath);
 
+// Writes the bytes to a new file beside aFileName and renames it over the
+// target, so readers see the old or the new content whole; a replaced file
+// keeps its permissions. Raises ENorvaError "Cannot create file ..." /
+// "Cannot write file ..." with the system's reason.
+void WriteFileAtomically(const std::string& aFileName, std::string_view aBytes);
+
 // Base64 with the standard alphabet and padding, CR LF after every 76 characters.
 std::string StreamToBase64(const TBytes& aStream);
 // Line breaks are ignored; a text that is not Base64 raises ENorvaError.

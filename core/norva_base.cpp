@@ -176,26 +176,8 @@ std::string EnumIdentifier(const TPropertyInfo& p, const TVariant& v) {
 
 // ---- Files ----------------------------------------------------------------
 
-// Written beside the target and renamed over it, so a failed write leaves
-// the old file as it was.
 void WriteTextFile(const std::string& aFileName, const std::string& aText) {
-  const std::string temp = aFileName + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) RaiseError(FormatMsg("Cannot create file \"%s\". %s", {aFileName, std::strerror(errno)}));
-    out << aText;
-    out.close();
-    if (!out) {
-      std::remove(temp.c_str());
-      RaiseError(FormatMsg("Cannot write file \"%s\"", {aFileName}));
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, aFileName, ec);
-  if (ec) {
-    std::remove(temp.c_str());
-    RaiseError(FormatMsg("Cannot create file \"%s\". %s", {aFileName, ec.message()}));
-  }
+  WriteFileAtomically(aFileName, aText);
 }
 
 // The file's text as UTF-8; a byte-order mark of UTF-8 or UTF-16 is honoured.

@@ -140,6 +140,8 @@ TEST(CoreFunctionsNumbers, JSONStrToFloat) {
   EXPECT_EQ(JSONStrToFloat(" -2.25 ").AsFloat(), -2.25);
   EXPECT_EQ(JSONStrToFloat("1 000").AsFloat(), 1000);
   EXPECT_TRUE(JSONStrToFloat(" ").IsNull());
+  EXPECT_EQ(ErrorOf<EConvertError>([] { JSONStrToFloat("1 x"); }),
+            "'1 x' is not a valid floating point value");
   for (const char* bad : {"abc", "1.2.3", "1;5", "inf", "nan"})
     EXPECT_THROW(JSONStrToFloat(bad), EConvertError) << bad;
   for (const double v : {0.1, 1234567.5, -3.125, 42.0})
@@ -312,7 +314,13 @@ TEST(CoreFunctionsFiles, SaveBase64ToFile) {
   // A text that does not decode leaves the existing file as it was.
   EXPECT_EQ(ErrorOf([&] { SaveBase64ToFile("@@", file); }), "Invalid Base64 text");
   EXPECT_EQ(ReadFile(file), "bar");
-  EXPECT_FALSE(fs::exists(file + ".part"));
+  // No temporary file is left behind; a replaced file keeps its permissions.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "new/folder"), fs::directory_iterator()), 1);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(SaveBase64ToFile("Zm9v", file));
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ErrorOf([&] { WriteFileAtomically(dir / "no/folder/x", "x"); }),
+            "Cannot create file \"" + dir / "no/folder/x" + "\". No such file or directory");
 }
 
 TEST(CoreFunctionsVersions, FileVersion) {

@@ -128,7 +128,7 @@ TEST(NorvaBase, RoundTripThroughFileRestoresWritableProperties) {
   saved.SaveToJSON(file);
   const std::string text = ReadFile(file);
   EXPECT_EQ(text, saved.GetObjectAsJSON());  // no byte-order mark
-  EXPECT_FALSE(fs::exists(file + ".tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(file).parent_path()), fs::directory_iterator()), 1);
 
   TSample loaded;
   loaded.LoadFromJSON(file);
