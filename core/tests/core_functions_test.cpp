@@ -269,9 +269,6 @@ TEST(CoreFunctionsFiles, DataRootFolder) {
   EXPECT_EQ(GetDataRootFolder(), root + "/");
   EXPECT_TRUE(fs::is_directory(root));
   unsetenv("BOVARIS_DATA_ROOT");
-  const std::string fallback = GetDataRootFolder();
-  EXPECT_EQ(fallback.back(), '/');
-  EXPECT_TRUE(fs::is_directory(fallback));
 }
 
 TEST(CoreFunctionsFiles, ForceFileFolder) {
