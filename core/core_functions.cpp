@@ -1,4 +1,5 @@
 #include "core/core_functions.h"
+#include "core/data_root.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -220,27 +221,7 @@ std::string GetUniqueName(std::string_view aPrefix) { return std::string(aPrefix
 
 // ---- Folders and files -----------------------------------------------------
 
-std::string GetDataRootFolder() {
-  std::string root;
-  std::error_code ec;
-  if (const char* env = std::getenv("BOVARIS_DATA_ROOT"); env && *env) {
-    root = env;
-  } else {
-    const fs::path system = "/var/lib/bovaris";
-    if (fs::is_directory(system, ec) ? access(system.c_str(), W_OK) == 0 : access("/var/lib", W_OK) == 0) {
-      root = system;
-    } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-      root = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-      root = std::string(home) + "/.local/share";
-    } else {
-      root = "/tmp/bovaris";
-    }
-  }
-  if (root.back() != '/') root += '/';
-  fs::create_directories(root, ec);
-  return root;
-}
+std::string GetDataRootFolder() { return ResolveDataRootFolder(); }
 
 void ForceFileFolder(std::string_view aFileName) {
   const fs::path folder = fs::path(aFileName).parent_path();

@@ -2,38 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_keys.h"
+#include "core/json_segments.h"
 #include "core/types.h"
 
 namespace bovaris::logjson {
 
 using Json = nlohmann::ordered_json;
 
-const char* KeyName(int keyId) {
-  switch (keyId) {
-    case kLOG_OPERATION_TYPEOF:
-      return "LOG_OPERATION_TYPEOF";
-    case kLOG_INFO_TYPEOF:
-      return "LOG_INFO_TYPEOF";
-    case kLOG_INFO_MESSAGE:
-      return "LOG_INFO_MESSAGE";
-    case kLOG_IDGROUP:
-      return "LOG_IDGROUP";
-    case kROOT_FOLDER:
-      return "ROOT_FOLDER";
-    case kLOG_FOLDER:
-      return "LOG_FOLDER";
-    case kTABLE_NAME:
-      return "TABLE_NAME";
-    case kDB_TYPEOF:
-      return "DB_TYPEOF";
-    case kDB_DATABASE:
-      return "DB_DATABASE";
-    default:
-      break;
-  }
-  RaiseError(
-      FormatMsg("Nu este completata functia json keyword pentru valoarea %D!", {std::to_string(keyId)}));
-}
+std::string KeyName(int keyId) { return GetJSONKeyName(static_cast<std::uint16_t>(keyId)); }
 
 namespace {
 
@@ -89,23 +66,19 @@ std::int64_t AsInteger(const Json& v) {
 }  // namespace
 
 std::string SetString(const std::string& json, const std::string& name, const std::string& value) {
-  return SetMember(json, name, value);
+  return SetSegmentString(json, name, value);
 }
 
 std::string SetInteger(const std::string& json, const std::string& name, std::int64_t value) {
-  return SetMember(json, name, value);
+  return SetSegmentInteger(json, name, value);
 }
 
 std::string GetString(const std::string& json, const std::string& name, bool mustExist) {
-  const Json j = ParseObject(json);
-  const Json* v = Member(j, name, mustExist);
-  return v ? AsText(*v) : std::string();
+  return GetSegmentString(json, name, mustExist);
 }
 
 std::int64_t GetInteger(const std::string& json, const std::string& name, bool mustExist) {
-  const Json j = ParseObject(json);
-  const Json* v = Member(j, name, mustExist);
-  return v ? AsInteger(*v) : 0;
+  return GetSegmentInteger(json, name, mustExist);
 }
 
 std::string BuildLogEntry(int operationTYPEOF, int infoTYPEOF, std::int64_t idGroup,

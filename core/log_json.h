@@ -20,7 +20,7 @@ enum TLogJSONKey : int {
 };
 
 // Member name of a key id used by the logging code.
-const char* KeyName(int keyId);
+std::string KeyName(int keyId);
 
 // Set a member (removed first when present, then added at the end) of a JSON
 // object text; a text that is not an object starts a new one. The result
