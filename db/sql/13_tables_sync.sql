@@ -1,4 +1,4 @@
-/* Synchronisation bookkeeping, and the history of recipe ingredients. */
+/* Synchronisation bookkeeping. */
 
 SET SQL DIALECT 3;
 SET NAMES UTF8;
@@ -55,23 +55,6 @@ CREATE TABLE TABLES_INDEXES (
   INSERT_TIMESTAMP      TIMESTAMP,
   UPDATE_TIMESTAMP      TIMESTAMP,
   CONSTRAINT PK_TABLES_INDEXES PRIMARY KEY (ID)
-);
-
-/* Ingredients of one validated recipe version (IDRPH = RETETE_PRODUSE_HISTORY.ID). */
-CREATE TABLE RPI_HISTORY (
-  ID                    INTEGER NOT NULL,
-  IDRETETA              INTEGER NOT NULL,
-  IDPRODUS              INTEGER NOT NULL,
-  IDRPH                 INTEGER NOT NULL,
-  QTY                   NUMERIC(15,3) NOT NULL,
-  ISDIRTY               INTEGER,
-  IDGLOBAL              VARCHAR(128) NOT NULL,
-  REC_VERSION           INTEGER,
-  IDOPERATOR_INSERT     INTEGER NOT NULL,
-  INSERT_TIMESTAMP      TIMESTAMP,
-  IDOPERATOR_UPDATE     INTEGER NOT NULL,
-  UPDATE_TIMESTAMP      TIMESTAMP,
-  CONSTRAINT PK_RPI_HISTORY PRIMARY KEY (ID)
 );
 
 COMMIT;
