@@ -22,9 +22,9 @@ TFormatSettings TFormatSettings::FromSystemLocale() {
   locale_t loc = ::newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
   if (!loc) loc = ::newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr));
   if (!loc) return s;
-  static const nl_item longMonths[12] = {MON_1, MON_2, MON_3, MON_4, MON_5, MON_6,
+  static const nl_item longMonths[12] = {MON_1, MON_2, MON_3, MON_4,  MON_5,  MON_6,
                                          MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
-  static const nl_item shortMonths[12] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4, ABMON_5, ABMON_6,
+  static const nl_item shortMonths[12] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
                                           ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
   static const nl_item longDays[7] = {DAY_1, DAY_2, DAY_3, DAY_4, DAY_5, DAY_6, DAY_7};
   static const nl_item shortDays[7] = {ABDAY_1, ABDAY_2, ABDAY_3, ABDAY_4, ABDAY_5, ABDAY_6, ABDAY_7};
@@ -111,8 +111,10 @@ FloatSection ParseSection(const std::string& text) {
     }
     literal += c;
   }
-  if (s.hasPlaceholder) s.suffix = literal;
-  else s.prefix = literal;
+  if (s.hasPlaceholder)
+    s.suffix = literal;
+  else
+    s.prefix = literal;
   return s;
 }
 
@@ -184,7 +186,8 @@ int CountRun(const std::string& f, size_t i, char lower) {
   return n;
 }
 
-void AppendDateTime(std::string& out, const std::string& f, TDateTime value, const TFormatSettings& s, int depth);
+void AppendDateTime(std::string& out, const std::string& f, TDateTime value, const TFormatSettings& s,
+                    int depth);
 
 void AppendToken(std::string& out, const std::string& f, size_t& i, TDateTime value, const TDateTimeParts& t,
                  const TFormatSettings& s, bool& lastWasHour, int depth) {
@@ -196,23 +199,34 @@ void AppendToken(std::string& out, const std::string& f, size_t& i, TDateTime va
       const int n = run('d');
       i += static_cast<size_t>(n);
       const int dow = DayOfWeekMonday1(value) % 7;  // 0 = Sunday
-      if (n == 1) out += std::to_string(t.day);
-      else if (n == 2) out += Two(t.day);
-      else if (n == 3) out += s.ShortDayNames[static_cast<size_t>(dow)];
-      else if (n == 4) out += s.LongDayNames[static_cast<size_t>(dow)];
-      else if (n == 5) AppendDateTime(out, s.ShortDateFormat, value, s, depth + 1);
-      else AppendDateTime(out, s.LongDateFormat, value, s, depth + 1);
+      if (n == 1)
+        out += std::to_string(t.day);
+      else if (n == 2)
+        out += Two(t.day);
+      else if (n == 3)
+        out += s.ShortDayNames[static_cast<size_t>(dow)];
+      else if (n == 4)
+        out += s.LongDayNames[static_cast<size_t>(dow)];
+      else if (n == 5)
+        AppendDateTime(out, s.ShortDateFormat, value, s, depth + 1);
+      else
+        AppendDateTime(out, s.LongDateFormat, value, s, depth + 1);
       lastWasHour = false;
       return;
     }
     case 'm': {
       const int n = run('m');
       i += static_cast<size_t>(n);
-      if (lastWasHour && n <= 2) out += n == 1 ? std::to_string(t.minute) : Two(t.minute);
-      else if (n == 1) out += std::to_string(t.month);
-      else if (n == 2) out += Two(t.month);
-      else if (n == 3) out += s.ShortMonthNames[static_cast<size_t>(t.month - 1)];
-      else out += s.LongMonthNames[static_cast<size_t>(t.month - 1)];
+      if (lastWasHour && n <= 2)
+        out += n == 1 ? std::to_string(t.minute) : Two(t.minute);
+      else if (n == 1)
+        out += std::to_string(t.month);
+      else if (n == 2)
+        out += Two(t.month);
+      else if (n == 3)
+        out += s.ShortMonthNames[static_cast<size_t>(t.month - 1)];
+      else
+        out += s.LongMonthNames[static_cast<size_t>(t.month - 1)];
       lastWasHour = false;
       return;
     }
@@ -220,8 +234,10 @@ void AppendToken(std::string& out, const std::string& f, size_t& i, TDateTime va
       const int n = run('y');
       i += static_cast<size_t>(n);
       char buf[16];
-      if (n <= 2) std::snprintf(buf, sizeof buf, "%02d", t.year % 100);
-      else std::snprintf(buf, sizeof buf, "%04d", t.year);
+      if (n <= 2)
+        std::snprintf(buf, sizeof buf, "%02d", t.year % 100);
+      else
+        std::snprintf(buf, sizeof buf, "%04d", t.year);
       out += buf;
       lastWasHour = false;
       return;
@@ -282,13 +298,17 @@ void AppendToken(std::string& out, const std::string& f, size_t& i, TDateTime va
     i = end == std::string::npos ? f.size() : end + 1;
     return;
   }
-  if (c == '/') out += s.DateSeparator;
-  else if (c == ':') out += s.TimeSeparator;
-  else out += c;
+  if (c == '/')
+    out += s.DateSeparator;
+  else if (c == ':')
+    out += s.TimeSeparator;
+  else
+    out += c;
   ++i;
 }
 
-void AppendDateTime(std::string& out, const std::string& f, TDateTime value, const TFormatSettings& s, int depth) {
+void AppendDateTime(std::string& out, const std::string& f, TDateTime value, const TFormatSettings& s,
+                    int depth) {
   if (depth > 2) return;  // formats naming formats: stop at a loop
   const TDateTimeParts t = DecodeDateTime(value);
   bool lastWasHour = false;
@@ -326,7 +346,8 @@ std::string FormatFloat(const std::string& aMask, double aValue, const TFormatSe
     fracPart.pop_back();
   }
   const bool isZero = intPart.empty() && fracPart.find_first_not_of('0') == std::string::npos;
-  if (static_cast<int>(intPart.size()) < s.intMin) intPart.insert(0, static_cast<size_t>(s.intMin) - intPart.size(), '0');
+  if (static_cast<int>(intPart.size()) < s.intMin)
+    intPart.insert(0, static_cast<size_t>(s.intMin) - intPart.size(), '0');
   if (s.grouping && intPart.size() > 3) {
     std::string grouped;
     for (size_t k = 0; k < intPart.size(); ++k) {
@@ -343,7 +364,9 @@ std::string FormatFloat(const std::string& aMask, double aValue, const TFormatSe
   return out;
 }
 
-std::string FormatFloat(const std::string& aMask, double aValue) { return FormatFloat(aMask, aValue, FormatSettings()); }
+std::string FormatFloat(const std::string& aMask, double aValue) {
+  return FormatFloat(aMask, aValue, FormatSettings());
+}
 
 std::string FormatDateTime(const std::string& aFormat, TDateTime aValue, const TFormatSettings& aSettings) {
   std::string out;
@@ -438,7 +461,9 @@ std::string TNorvaCoreInfo::APPLICATION_FOLDER() const { return DirectoryPart(fA
 
 std::string TNorvaCoreInfo::INI_FOLDER() const { return DirectoryPart(fAPPLICATION_INI); }
 
-std::string TNorvaCoreInfo::SERVICE_BASE_NAME() const { return GetNORVA_SERVICE_BASE_NAME(fNORVA_APPLICATION); }
+std::string TNorvaCoreInfo::SERVICE_BASE_NAME() const {
+  return GetNORVA_SERVICE_BASE_NAME(fNORVA_APPLICATION);
+}
 
 std::string TNorvaCoreInfo::SERVICE_UNIQUE_NAME() const {
   if (fIDINSTANCE < 1) RaiseError("Invalid IDINSTANCE!");
@@ -516,7 +541,9 @@ bool TNorvaCoreInfo::IsCommand(const std::string& aName) {
   return id && *id >= kCmdCreateIni && *id <= kCmdIdInstance;
 }
 
-bool TNorvaCoreInfo::IsPropertyCommand(const std::string& aName) { return FindUserCommand(aName) == kCmdIdInstance; }
+bool TNorvaCoreInfo::IsPropertyCommand(const std::string& aName) {
+  return FindUserCommand(aName) == kCmdIdInstance;
+}
 
 void TNorvaCoreInfo::UpdatePropertyValue(const std::string& aName, const std::string& aValue) {
   TBaseWithCommands::UpdatePropertyValue(aName, aValue);
@@ -545,7 +572,8 @@ void TNorvaCoreInfo::OutputUserHelper(bool aForceHeaders) {
   ConsoleWriteLine("CORE_INFO");
   ConsoleWriteCommand(GetUserCommand(kCmdCreateIni), "forteaza salvarea ini-ului pe disc");
   ConsoleWriteCommand(GetUserCommand(kCmdPrintIni), "intoarce calea unde este salvat fisierul ini");
-  ConsoleWriteCommand(GetUserCommand(kCmdPrintServiceName), "intoarce numele serviciului bazat pe idinstance");
+  ConsoleWriteCommand(GetUserCommand(kCmdPrintServiceName),
+                      "intoarce numele serviciului bazat pe idinstance");
   ConsoleWriteCommand(GetUserCommand(kCmdIdInstance), "modifica ID-ul instantei");
 }
 

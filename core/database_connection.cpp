@@ -50,7 +50,8 @@ void TDatabaseConnection::FillFromJSON(const std::string& jsonCONNECTION_INFO) {
   std::string user = GetSegmentString(json, "DB_USER", true);
   std::string pass = GetSegmentString(json, "DB_PASS", true);
   const std::int64_t port = GetSegmentInteger(json, "DB_PORT", false);
-  if (kind < TDB_TYPEOF::dbNone || kind > TDB_TYPEOF::dbPOSTGRES) raiseInvalidProperty("FillFromJSON", "DB_TYPEOF");
+  if (kind < TDB_TYPEOF::dbNone || kind > TDB_TYPEOF::dbPOSTGRES)
+    raiseInvalidProperty("FillFromJSON", "DB_TYPEOF");
   if (port < std::numeric_limits<std::int32_t>::min() || port > std::numeric_limits<std::int32_t>::max()) {
     raiseInvalidProperty("FillFromJSON", "DB_PORT");
   }
@@ -82,9 +83,12 @@ void TDatabaseConnection::CopyInfo(const TNorvaBaseClass& Sender) {
   if (const auto* source = dynamic_cast<const IDatabaseConnectionSource*>(&Sender)) {
     const std::string provider = source->ConnectionProviderName();
     TDB_TYPEOF kind = fDB_TYPEOF;
-    if (SameText(provider, "MSSQL")) kind = TDB_TYPEOF::dbMSSQL;
-    else if (SameText(provider, "InterBase")) kind = TDB_TYPEOF::dbFIREBIRD;
-    else if (SameText(provider, "Sqlite")) kind = TDB_TYPEOF::dbSQLITE;
+    if (SameText(provider, "MSSQL"))
+      kind = TDB_TYPEOF::dbMSSQL;
+    else if (SameText(provider, "InterBase"))
+      kind = TDB_TYPEOF::dbFIREBIRD;
+    else if (SameText(provider, "Sqlite"))
+      kind = TDB_TYPEOF::dbSQLITE;
     std::string server = source->ConnectionServer();
     std::string database = source->ConnectionDatabase();
     std::string user = source->ConnectionUserName();

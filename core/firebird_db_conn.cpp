@@ -90,10 +90,14 @@ bool TFIREBIRD_DB_CONN::IsPropertyCommand(const std::string& aName) { return IsC
 void TFIREBIRD_DB_CONN::UpdatePropertyValue(const std::string& aName, const std::string& aValue) {
   TBaseWithCommands::UpdatePropertyValue(aName, aValue);
   const auto id = FindUserCommand(aName);
-  if (id == kCmdDbServer) fDB_CONNECTION->SetDB_SERVER(aValue);
-  else if (id == kCmdDbDatabase) fDB_CONNECTION->SetDB_DATABASE(aValue);
-  else if (id == kCmdDbUser) fDB_CONNECTION->SetDB_USER(aValue);
-  else if (id == kCmdDbPass) fDB_CONNECTION->SetDB_PASS(aValue);
+  if (id == kCmdDbServer)
+    fDB_CONNECTION->SetDB_SERVER(aValue);
+  else if (id == kCmdDbDatabase)
+    fDB_CONNECTION->SetDB_DATABASE(aValue);
+  else if (id == kCmdDbUser)
+    fDB_CONNECTION->SetDB_USER(aValue);
+  else if (id == kCmdDbPass)
+    fDB_CONNECTION->SetDB_PASS(aValue);
 }
 
 void TFIREBIRD_DB_CONN::OutputUserHelper(bool aForceHeaders) {

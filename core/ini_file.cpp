@@ -173,10 +173,14 @@ int TIniFile::ReadInteger(std::string_view aSection, std::string_view aKey, int 
   long long value = 0;
   for (char c : digits) {
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return aDefault;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return aDefault;
     value = value * base + d;
     if (value > static_cast<long long>(INT_MAX) + 1) return aDefault;
   }
@@ -300,7 +304,7 @@ void TIniFile::UpdateFile() const {
   if (ec) RaiseError(FormatMsg("Cannot create file \"%s\". %s", {fFileName, ec.message()}));
 
   mode_t mode = 0666 & ~ProcessUmask();
-  struct stat st{};
+  struct stat st {};
   if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
 
   std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();

@@ -67,7 +67,7 @@ bool ReadKeyFile(const std::string& file, Key& key) {
     if (errno == ENOENT) return false;
     RaiseKeyFileError(file, std::strerror(errno));
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(kKeySize)) {
     ::close(fd);
     RaiseKeyFileError(file, "not a key of 32 bytes");
@@ -101,7 +101,7 @@ void CreateKeyFile(const std::string& file) {
   // Readable by the owner only, or by the group "bovaris" when the folder
   // belongs to it (programs of the installation running as other users).
   mode_t mode = 0600;
-  struct stat dirStat{};
+  struct stat dirStat {};
   if (::stat(folder.c_str(), &dirStat) == 0) {
     if (const group* g = ::getgrnam("bovaris"); g && g->gr_gid == dirStat.st_gid) mode = 0640;
   }
@@ -115,8 +115,10 @@ void CreateKeyFile(const std::string& file) {
   while (err == 0 && done < key.size()) {
     const ssize_t n = ::write(fd, key.data() + done, key.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) err = errno;
-    else done += static_cast<size_t>(n);
+    if (n < 0)
+      err = errno;
+    else
+      done += static_cast<size_t>(n);
   }
   if (err == 0 && ::fsync(fd) != 0) err = errno;
   ::close(fd);
@@ -180,7 +182,8 @@ std::string ProtectSecret(std::string_view aPlain) {
 std::string UnprotectSecret(std::string_view aStored) {
   if (!IsProtectedSecret(aStored)) return std::string(aStored);
   std::string blob;
-  if (!TryDecodeBase64(aStored.substr(kProtectedSecretPrefix.size()), blob) || blob.size() < kNonceSize + kTagSize) {
+  if (!TryDecodeBase64(aStored.substr(kProtectedSecretPrefix.size()), blob) ||
+      blob.size() < kNonceSize + kTagSize) {
     RaiseError("The protected value is damaged and cannot be read!");
   }
   const auto* data = reinterpret_cast<const unsigned char*>(blob.data());
@@ -236,8 +239,9 @@ bool TryDecodeBase64(std::string_view aText, std::string& aResult) {
     if (!IsBase64Char(clean[i])) return false;
   }
   std::string out(clean.size() / 4 * 3, '\0');
-  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
+  const int n =
+      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
   if (n < 0 || static_cast<size_t>(n) < padding) return false;
   out.resize(static_cast<size_t>(n) - padding);
   aResult = std::move(out);

@@ -124,14 +124,18 @@ bool TBaseWithCommands::SafeIsPropertyCommand(const std::string& aName) {
 void TBaseWithCommands::OutputMultiSettingPlan() {
   ConsoleWriteLine("");
   ConsoleWriteLine("+----------------------- JSON Multi-setting Plan -----------------------+");
-  ConsoleWriteLine("| " + FormatMsg("1) Detect %s and normalize the payload via uFunctionsJSON.", {kSetByJson}));
+  ConsoleWriteLine("| " +
+                   FormatMsg("1) Detect %s and normalize the payload via uFunctionsJSON.", {kSetByJson}));
   ConsoleWriteLine("| 2) Rely on IsPropertyCommand overrides to validate each JSON field before applying.");
   ConsoleWriteLine("| 3) Apply each valid pair through the UpdatePropertyValue array overload.");
   ConsoleWriteLine("| 4) Persist the settings, replay the plan, and show the success message.");
   ConsoleWriteLine("+------------------------- Modifications ---------------------------+");
-  ConsoleWriteLine("| - IsPropertyCommand overrides keep JSON fields tightly aligned with supported commands.");
-  ConsoleWriteLine("| - UpdatePropertyValue now accepts arrays so JSON payloads reuse the existing validation logic.");
-  ConsoleWriteLine("| - OutputUserHelper documents the JSON syntax and this summary visually explains the flow.");
+  ConsoleWriteLine(
+      "| - IsPropertyCommand overrides keep JSON fields tightly aligned with supported commands.");
+  ConsoleWriteLine(
+      "| - UpdatePropertyValue now accepts arrays so JSON payloads reuse the existing validation logic.");
+  ConsoleWriteLine(
+      "| - OutputUserHelper documents the JSON syntax and this summary visually explains the flow.");
   ConsoleWriteLine("+---------------------------------------------------------------------+");
 }
 
@@ -144,8 +148,10 @@ void TBaseWithCommands::OutputUserHelper(bool aForceHeaders) {
   ConsoleWriteCommand("set_setting", "nume setare iar apoi valoarea");
   ConsoleWriteLine("");
   ConsoleWriteLine("JSON multi-setting command (aplica simultan setari dintr-un payload obiect):");
-  ConsoleWriteLine(std::string("  ") + kSetByJson + " {\"SettingName1\":\"Value1\",\"SettingName2\":\"Value2\"}");
-  ConsoleWriteLine("Property names are validated per usual commands and the payload is saved when all values succeed.");
+  ConsoleWriteLine(std::string("  ") + kSetByJson +
+                   " {\"SettingName1\":\"Value1\",\"SettingName2\":\"Value2\"}");
+  ConsoleWriteLine(
+      "Property names are validated per usual commands and the payload is saved when all values succeed.");
 }
 
 bool TBaseWithCommands::ExecuteJsonSettings(const std::vector<std::string>& aParams) {
@@ -219,8 +225,10 @@ bool TBaseWithCommands::IsCommandLineExecuted(bool aForceHeaders, bool aShowErro
     }
     LoadSettings();
     UpdatePropertyValue(p2, Param(params, 3));
-    if (SaveSettings()) ConsoleWriteLine(kSuccessLine);
-    else ConsoleWriteError("SaveSettings fail.");
+    if (SaveSettings())
+      ConsoleWriteLine(kSuccessLine);
+    else
+      ConsoleWriteError("SaveSettings fail.");
     return true;
   }
   if (SafeIsCommand(p1)) {

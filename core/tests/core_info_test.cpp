@@ -90,7 +90,8 @@ TEST(FormatFloat, Masks) {
       {"#,##0", 1e15, "1 000 000 000 000 000"},
       {"", 1234.5, "1234.5"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatFloat(c.mask, c.value, s), c.expected) << c.mask << " " << c.value;
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatFloat(c.mask, c.value, s), c.expected) << c.mask << " " << c.value;
 }
 
 TEST(FormatDateTime, Tokens) {
@@ -161,10 +162,13 @@ class CoreInfoTest : public ::testing::Test {
   }
   void TearDown() override {
     // Let the log write what it has before its folder goes away.
-    for (int i = 0; i < 40 && TLOG::GetInstance().COUNT() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 40 && TLOG::GetInstance().COUNT() > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (const auto& [name, value] : saved) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
     }
     ResetCommandLine();
     fs::remove_all(dir);
@@ -203,7 +207,8 @@ TEST_F(CoreInfoTest, DesktopWithoutOptionsSectionThenCreateIni) {
   EXPECT_NO_THROW(info.Validate());
 
   SetCommandLine({exe, "create_ini"});
-  EXPECT_EQ(Capture([&] { EXPECT_TRUE(info.IsCommandLineExecuted(true, true)); }), "Operatie realizata cu succes.\n");
+  EXPECT_EQ(Capture([&] { EXPECT_TRUE(info.IsCommandLineExecuted(true, true)); }),
+            "Operatie realizata cu succes.\n");
   const TIniFile file(ini);
   EXPECT_EQ(file.ReadString("OPTIONS", "INSTANCE", ""), "1");
   EXPECT_EQ(file.ReadString("DATABASE", "DB_SERVER", ""), "localhost");
@@ -237,7 +242,10 @@ TEST_F(CoreInfoTest, InstanceFromTheIniFile) {
   struct Case {
     const char* text;
     int expected;
-  } cases[] = {{"", 1}, {"[OPTIONS]\nINSTANCE=abc\n", 1}, {"[OPTIONS]\nINSTANCE=0\n", 0}, {"[OPTIONS]\nINSTANCE=12\n", 12}};
+  } cases[] = {{"", 1},
+               {"[OPTIONS]\nINSTANCE=abc\n", 1},
+               {"[OPTIONS]\nINSTANCE=0\n", 0},
+               {"[OPTIONS]\nINSTANCE=12\n", 12}};
   TNorvaCoreInfo info;
   SetupInfo(info, exe, false, NORVA_APP_DESKTOP, ini);
   for (const auto& c : cases) {
@@ -257,7 +265,8 @@ TEST_F(CoreInfoTest, IdInstanceFromTheCommandLine) {
   SetupInfo(info, exe, false, NORVA_APP_DESKTOP, ini);
 
   SetCommandLine({exe, "set_setting", "idinstance", "not a number"});
-  EXPECT_EQ(Capture([&] { EXPECT_TRUE(info.IsCommandLineExecuted(true, true)); }), "Operatie realizata cu succes.\n");
+  EXPECT_EQ(Capture([&] { EXPECT_TRUE(info.IsCommandLineExecuted(true, true)); }),
+            "Operatie realizata cu succes.\n");
   EXPECT_EQ(info.IDINSTANCE(), 4);
   EXPECT_EQ(TIniFile(ini).ReadInteger("OPTIONS", "INSTANCE", 0), 4);
 
@@ -329,8 +338,8 @@ TEST_F(CoreInfoTest, SetupStartsTheLogOnceAndWritesTheSettings) {
   std::mutex m;
   std::vector<std::string> messages;
   const int id = log.LOG_COMPONENT()->AddOnLogMessageSubscriber(
-      [&](TOPERATION_TYPEOF op, TLOG_TYPEOF kind, const std::string& msg, const std::string&, const std::string&, int,
-          int) {
+      [&](TOPERATION_TYPEOF op, TLOG_TYPEOF kind, const std::string& msg, const std::string&,
+          const std::string&, int, int) {
         if (op == 11 && kind == TLOG_TYPEOF::eDebugInformation) {
           std::lock_guard lock(m);
           messages.push_back(msg);
@@ -341,7 +350,8 @@ TEST_F(CoreInfoTest, SetupStartsTheLogOnceAndWritesTheSettings) {
   EXPECT_TRUE(log.IsInitialized());
   EXPECT_EQ(log.PROGRAM_NAME(), "Bovaris 8");
   EXPECT_EQ(log.PROGRAM_VERSION(), "0.0.0.0");
-  EXPECT_EQ(ErrorOf([&] { info.Setup(exe, false, NORVA_APP_DESKTOP, ""); }), "Acest log a fost deja initializat!");
+  EXPECT_EQ(ErrorOf([&] { info.Setup(exe, false, NORVA_APP_DESKTOP, ""); }),
+            "Acest log a fost deja initializat!");
 
   for (int i = 0; i < 50; ++i) {
     {
@@ -354,9 +364,9 @@ TEST_F(CoreInfoTest, SetupStartsTheLogOnceAndWritesTheSettings) {
   std::lock_guard lock(m);
   ASSERT_GE(messages.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(messages.begin(), messages.begin() + 6),
-            (std::vector<std::string>{"Enter InternalSaveSettingsToLog...", "IDINSTANCE=1", "PROGRAM_NAME=Bovaris 8",
-                                      "PROGRAM_VERSION=0.0.0.0", "APPLICATION_EXENAME=" + exe,
-                                      "Exit InternalSaveSettingsToLog..."}));
+            (std::vector<std::string>{"Enter InternalSaveSettingsToLog...", "IDINSTANCE=1",
+                                      "PROGRAM_NAME=Bovaris 8", "PROGRAM_VERSION=0.0.0.0",
+                                      "APPLICATION_EXENAME=" + exe, "Exit InternalSaveSettingsToLog..."}));
 }
 
 }  // namespace

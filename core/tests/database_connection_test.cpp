@@ -91,7 +91,8 @@ TEST(DatabaseConnection, FillFromJsonMissingMembersAndBadInput) {
   struct Case {
     std::string json, error;
   } cases[] = {
-      {R"({"DB_TYPEOF":2,"DB_SERVER":"s","DB_DATABASE":"d","DB_USER":"u","DB_PORT":1})", "Invalid Segment DB_PASS!"},
+      {R"({"DB_TYPEOF":2,"DB_SERVER":"s","DB_DATABASE":"d","DB_USER":"u","DB_PORT":1})",
+       "Invalid Segment DB_PASS!"},
       {R"({"DB_SERVER":"s","DB_DATABASE":"d","DB_USER":"u","DB_PASS":"p"})", "Invalid Segment DB_TYPEOF!"},
       {"not json", "Invalid JSON"},
       {"", "Invalid JSON"},
@@ -105,8 +106,9 @@ TEST(DatabaseConnection, FillFromJsonMissingMembersAndBadInput) {
     EXPECT_EQ(ErrorOf([&] { c.FillFromJSON(k.json); }), k.error) << k.json;
     ExpectSame(c, before);  // nothing half-written
   }
-  EXPECT_THROW(c.FillFromJSON(R"({"DB_TYPEOF":"two","DB_SERVER":"s","DB_DATABASE":"d","DB_USER":"u","DB_PASS":"p"})"),
-               std::exception);
+  EXPECT_THROW(
+      c.FillFromJSON(R"({"DB_TYPEOF":"two","DB_SERVER":"s","DB_DATABASE":"d","DB_USER":"u","DB_PASS":"p"})"),
+      std::exception);
   ExpectSame(c, before);
   EXPECT_EQ(ErrorOf([&] { c.FillFromENCODED_JSON("!!not base64!!"); }), "Invalid JSON");
   EXPECT_EQ(ErrorOf([&] { c.FillFromENCODED_JSON(EncodeBase64Text("[1,2]")); }), "Invalid class typecast");
@@ -115,7 +117,8 @@ TEST(DatabaseConnection, FillFromJsonMissingMembersAndBadInput) {
 
 TEST(DatabaseConnection, TextMembersTakeNumbersAsTheirDigits) {
   TDatabaseConnection c;
-  c.FillFromJSON(R"({"DB_TYPEOF":2,"DB_SERVER":null,"DB_DATABASE":12,"DB_USER":true,"DB_PASS":"","DB_PORT":null})");
+  c.FillFromJSON(
+      R"({"DB_TYPEOF":2,"DB_SERVER":null,"DB_DATABASE":12,"DB_USER":true,"DB_PASS":"","DB_PORT":null})");
   EXPECT_EQ(c.DB_SERVER(), "");
   EXPECT_EQ(c.DB_DATABASE(), "12");
   EXPECT_EQ(c.DB_USER(), "true");
@@ -165,7 +168,8 @@ TEST(DatabaseConnection, CopyInfoBySenderClass) {
 
   TNorvaBaseClass other;
   TDatabaseConnection d = Sample();
-  EXPECT_EQ(ErrorOf([&] { d.CopyInfo(other); }), "TDatabaseConnection.CopyInfo->Invalid Sender class type TNorvaBaseClass");
+  EXPECT_EQ(ErrorOf([&] { d.CopyInfo(other); }),
+            "TDatabaseConnection.CopyInfo->Invalid Sender class type TNorvaBaseClass");
   ExpectSame(d, Sample());
 }
 

@@ -49,8 +49,10 @@ class FirebirdDbConnTest : public ::testing::Test {
   }
   void TearDown() override {
     for (const auto& [name, value] : saved) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
     }
     ResetCommandLine();
     TCommandsUtilityManager::GetInstance().ClearCommands();
@@ -96,7 +98,8 @@ TEST_F(FirebirdDbConnTest, DefaultsWhenTheSectionIsMissing) {
 }
 
 TEST_F(FirebirdDbConnTest, PlainPasswordIsReadAndProtectedAtTheNextSave) {
-  WriteIni("[DATABASE]\ndb_server=srv\nDB_DATABASE=/data/farm.fdb\nDB_USER=OP\nDB_PASS=plain pw\n[OTHER]\nK=V\n");
+  WriteIni(
+      "[DATABASE]\ndb_server=srv\nDB_DATABASE=/data/farm.fdb\nDB_USER=OP\nDB_PASS=plain pw\n[OTHER]\nK=V\n");
   TFIREBIRD_DB_CONN conn;
   conn.Setup(ini);
   EXPECT_EQ(conn.DB_CONNECTION().DB_SERVER(), "srv");
@@ -179,7 +182,8 @@ TEST_F(FirebirdDbConnTest, SetSettingSavesThePasswordProtected) {
   conn.Setup(ini);
   SetCommandLine({"prog", "set_setting", "db_pass", "n3w secret"});
   bool result = false;
-  EXPECT_EQ(Capture([&] { result = conn.IsCommandLineExecuted(true, true); }), "Operatie realizata cu succes.\n");
+  EXPECT_EQ(Capture([&] { result = conn.IsCommandLineExecuted(true, true); }),
+            "Operatie realizata cu succes.\n");
   EXPECT_TRUE(result);
   EXPECT_EQ(ReadIni().find("n3w secret"), std::string::npos);
   TFIREBIRD_DB_CONN back;
@@ -236,7 +240,8 @@ TEST_F(FirebirdDbConnTest, SettingOfOneObjectAmongSeveral) {
   // "?" with several objects: headers once, then every object's list.
   SetCommandLine({"prog", "?"});
   const std::string help = Capture([&] { manager.IsCommandLineExecuted(); });
-  EXPECT_EQ(help.find("The following commands are implemented:"), help.rfind("The following commands are implemented:"));
+  EXPECT_EQ(help.find("The following commands are implemented:"),
+            help.rfind("The following commands are implemented:"));
   EXPECT_NE(help.find("CORE_INFO"), std::string::npos);
   EXPECT_NE(help.find("DB_FIREBIRD"), std::string::npos);
 }
@@ -262,7 +267,8 @@ TEST_F(FirebirdDbConnTest, DestructionIsTraced) {
   SetTraceSink([&](const std::string& l) { lines.push_back(l); });
   { TFIREBIRD_DB_CONN conn; }
   SetTraceSink(nullptr);
-  EXPECT_EQ(lines, (std::vector<std::string>{"Enter on TFIREBIRD_DB_CONN.Destroy", "Exit on TFIREBIRD_DB_CONN.Destroy"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Enter on TFIREBIRD_DB_CONN.Destroy",
+                                             "Exit on TFIREBIRD_DB_CONN.Destroy"}));
 }
 
 }  // namespace

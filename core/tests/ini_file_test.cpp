@@ -26,7 +26,9 @@ class IniFileTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   std::string Path(const std::string& name) const { return (dir / name).string(); }
-  void WriteText(const std::string& file, const std::string& text) const { std::ofstream(file, std::ios::binary) << text; }
+  void WriteText(const std::string& file, const std::string& text) const {
+    std::ofstream(file, std::ios::binary) << text;
+  }
   std::string ReadText(const std::string& file) const {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream s;
@@ -63,7 +65,8 @@ TEST_F(IniFileTest, MalformedIntegersGiveTheDefault) {
   struct Case {
     const char* key;
     int expected;
-  } cases[] = {{"Text", 1}, {"Mixed", 1}, {"Huge", 1}, {"Neg", -5}, {"Hex", 31}, {"Blank", 1}, {"Min", INT32_MIN}};
+  } cases[] = {{"Text", 1}, {"Mixed", 1}, {"Huge", 1},       {"Neg", -5},
+               {"Hex", 31}, {"Blank", 1}, {"Min", INT32_MIN}};
   for (const auto& c : cases) EXPECT_EQ(ini.ReadInteger("S", c.key, 1), c.expected) << c.key;
   EXPECT_TRUE(ini.ReadBool("S", "Bool", true));
   EXPECT_FALSE(ini.ReadBool("S", "Bool", false));
@@ -87,7 +90,8 @@ TEST_F(IniFileTest, WritesKeepOtherLinesAndKeySpelling) {
   ini.WriteString("options", "New", "v");      // new key in an existing section
   ini.WriteString("Third", "K", " x ");        // new section, value with edge blanks
   ini.UpdateFile();
-  EXPECT_EQ(ReadText(file), "; top\n[Options]\nInstance=3\n; keep me\nNew=v\n\n[Other]\nA=1\n\n[Third]\nK=\" x \"\n");
+  EXPECT_EQ(ReadText(file),
+            "; top\n[Options]\nInstance=3\n; keep me\nNew=v\n\n[Other]\nA=1\n\n[Third]\nK=\" x \"\n");
   TIniFile back(file);
   EXPECT_EQ(back.ReadString("third", "k", ""), " x ");
   EXPECT_EQ(back.ReadInteger("Options", "Instance", 0), 3);
@@ -147,7 +151,7 @@ TEST_F(IniFileTest, UpdateKeepsFileModeAndWritesThroughASymlink) {
   ini.UpdateFile();
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(TIniFile(real).ReadInteger("S", "K", 0), 2);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(real.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }

@@ -26,8 +26,10 @@ class SecretStoreTest : public ::testing::Test {
     ::setenv("BOVARIS_DATA_ROOT", dir.c_str(), 1);
   }
   void TearDown() override {
-    if (hadRoot) ::setenv("BOVARIS_DATA_ROOT", oldRoot.c_str(), 1);
-    else ::unsetenv("BOVARIS_DATA_ROOT");
+    if (hadRoot)
+      ::setenv("BOVARIS_DATA_ROOT", oldRoot.c_str(), 1);
+    else
+      ::unsetenv("BOVARIS_DATA_ROOT");
     fs::remove_all(dir);
   }
 
@@ -41,13 +43,14 @@ TEST_F(SecretStoreTest, ProtectsAndReadsBackWithAKeyFileCreatedOnFirstUse) {
   EXPECT_EQ(keyFile, (dir / "NorvaSoft/secret.key").string());
   EXPECT_FALSE(fs::exists(keyFile));
 
-  for (const std::string& plain : std::vector<std::string>{"masterkey", "p@ss wörd ăîş", std::string(1000, 'x'), std::string("a\0b", 3)}) {
+  for (const std::string& plain : std::vector<std::string>{"masterkey", "p@ss wörd ăîş",
+                                                           std::string(1000, 'x'), std::string("a\0b", 3)}) {
     const std::string stored = ProtectSecret(plain);
     EXPECT_TRUE(IsProtectedSecret(stored));
     EXPECT_EQ(stored.find(plain), std::string::npos);
     EXPECT_EQ(UnprotectSecret(stored), plain);
   }
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(keyFile.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(st.st_size, 32);
@@ -86,7 +89,8 @@ TEST_F(SecretStoreTest, AKeyFileOfTheWrongSizeIsRefused) {
 TEST(Base64, EncodesAndDecodesTheStandardForm) {
   struct Case {
     std::string plain, encoded;
-  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe", "//4="}};
+  } cases[] = {{"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+               {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe", "//4="}};
   for (const auto& c : cases) {
     EXPECT_EQ(EncodeBase64Text(c.plain), c.encoded);
     std::string back;

@@ -155,7 +155,11 @@ TEST_F(CommandLineTest, SingleSettingsAndCommands) {
       {{"set_setting", "db_server", "x"}, false, false, "ERROR:Command db_server not implemented\n", 0},
       {{"set_setting", "no_such_word", "x"}, false, false, "ERROR:Command no_such_word not implemented\n", 0},
       {{"set_setting"}, false, false, "ERROR:Command  not implemented\n", 0},
-      {{"set_setting", "app_url_keywords", "x"}, false, false, "ERROR:Command app_url_keywords not implemented\n", 0},
+      {{"set_setting", "app_url_keywords", "x"},
+       false,
+       false,
+       "ERROR:Command app_url_keywords not implemented\n",
+       0},
       {{"app_url_keywords"}, true, true, "", 0},
       {{"no_such_word"}, true, false, "ERROR:comanda neimplementata!\n", 0},
       {{"no_such_word"}, false, false, "", 0},
@@ -166,7 +170,8 @@ TEST_F(CommandLineTest, SingleSettingsAndCommands) {
     Args(c.params);
     bool result = false;
     const std::string out = Capture([&] { result = s.IsCommandLineExecuted(true, c.showError); });
-    const std::string label = c.params.empty() ? "(none)" : c.params[0] + " " + (c.params.size() > 1 ? c.params[1] : "");
+    const std::string label =
+        c.params.empty() ? "(none)" : c.params[0] + " " + (c.params.size() > 1 ? c.params[1] : "");
     EXPECT_EQ(result, c.result) << label;
     EXPECT_EQ(out, c.output) << label;
     EXPECT_EQ(s.saves, c.saves) << label;
@@ -220,7 +225,8 @@ TEST_F(CommandLineTest, SetByJsonAppliesAllMembersThenSaves) {
   TTestSettings failing;
   failing.saveResult = false;
   Args({"set_by_json", R"({"app_port":true})"});
-  EXPECT_EQ(Capture([&] { result = failing.IsCommandLineExecuted(true, true); }), "ERROR:SaveSettings fail.\n");
+  EXPECT_EQ(Capture([&] { result = failing.IsCommandLineExecuted(true, true); }),
+            "ERROR:SaveSettings fail.\n");
   EXPECT_TRUE(result);
   EXPECT_EQ(failing.values.at("app_port"), "true");
 }
@@ -240,7 +246,8 @@ TEST_F(CommandLineTest, SetByJsonBadPayloadsSaveNothing) {
       {{"set_by_json", R"({"app_port":{"a":1}})"}, "ERROR:Missing value for app_port\n"},
       {{"set_by_json", R"({"db_server":"x"})"}, "ERROR:Command db_server not implemented\n"},
       {{"set_by_json", R"({"no_such_word":"x"})"}, "ERROR:Command no_such_word not implemented\n"},
-      {{"set_by_json", R"({"app_port":"1","app_url_keywords":"k"})"}, "ERROR:Command app_url_keywords not implemented\n"},
+      {{"set_by_json", R"({"app_port":"1","app_url_keywords":"k"})"},
+       "ERROR:Command app_url_keywords not implemented\n"},
   };
   for (const auto& c : cases) {
     TTestSettings s;
@@ -271,8 +278,8 @@ TEST(BaseWithCommands, PairsAreAppliedUntilTheFirstRefusedName) {
   std::string failed = "x";
   EXPECT_TRUE(s.UpdatePropertyValue(TSettingPairs{{"app_port", "1"}, {"api_admin_user", "u"}}, failed));
   EXPECT_EQ(failed, "");
-  EXPECT_FALSE(s.UpdatePropertyValue(TSettingPairs{{"app_port", "2"}, {"no_such_word", "v"}, {"api_admin_user", "w"}},
-                                     failed));
+  EXPECT_FALSE(s.UpdatePropertyValue(
+      TSettingPairs{{"app_port", "2"}, {"no_such_word", "v"}, {"api_admin_user", "w"}}, failed));
   EXPECT_EQ(failed, "no_such_word");
   EXPECT_EQ(s.values.at("app_port"), "2");
   EXPECT_EQ(s.values.at("api_admin_user"), "u");
