@@ -120,6 +120,16 @@ TEST_F(StockTriggers, CardWithoutDirtyValueIsMarked) {
             StockRows({{"901", nullptr}, {"902", "1"}}));
 }
 
+// A new bull starts with a stock row of 0 and a recomputed, clean card.
+TEST_F(StockTriggers, NewBullGetsStockRowAndCard) {
+  db.Execute("INSERT INTO ANIMALE (ID, TYPEOF, COD_ANIMAL, MATRICOL, NUME, DATANASTERII, IDGLOBAL)"
+             " VALUES (904, 4, 'DE0000000904', '000904', 'Taur C', '2016-01-01', 'T_A_904')");
+  db.Execute("INSERT INTO TAURI (ID, IDANIMAL, TYPEOF, IDGLOBAL) VALUES (903, 904, 0, 'T_T_903')");
+  EXPECT_EQ(db.Rows("SELECT IDTAUR, STOC FROM STOCURI_TAUR WHERE IDTAUR = 903"), StockRows({{"903", "0"}}));
+  EXPECT_EQ(db.Rows("SELECT IDTAUR, ISDIRTY FROM FD_MATERIALSEMINAL WHERE IDTAUR = 903"), StockRows({{"903", "0"}}));
+  EXPECT_EQ(StockCount(db, "FD_MATERIALSEMINAL_ITEMS", "IDTAUR = 903"), "0");
+}
+
 // ---------------------------------------------------------------------------
 // Semen inventories reach the synchronisation only once closed.
 
