@@ -173,6 +173,67 @@ TEST_F(StockTriggers, SemenInventoryBecomesDirtyWhenClosed) {
 }
 
 // ---------------------------------------------------------------------------
+// Synchronised stock rows: a deleted row that reached the cloud is recorded
+// for the synchronisation by its global identity.
+
+struct SyncDeleteCase {
+  const char* table;
+  const char* parent;  // nullptr or a parent row to insert first
+  const char* insert;  // one row with IDGLOBAL 'T_SYNC'
+};
+
+void PrintTo(const SyncDeleteCase& c, std::ostream* os) { *os << c.table; }
+
+class StockSyncDelete : public StockTriggers, public ::testing::WithParamInterface<SyncDeleteCase> {};
+
+TEST_P(StockSyncDelete, SentRowIsRecordedWhenDeleted) {
+  const SyncDeleteCase& c = GetParam();
+  db.Execute("INSERT INTO INTRARI_MATERIALSEMINAL (ID, NRFACTURA, IDGLOBAL) VALUES (901, 'F1', 'T_IMS')");
+  db.Execute("INSERT INTO INVENTAR_MATERIALSEMINAL (ID, NRINVENTAR, IDGLOBAL) VALUES (901, 1, 'T_INVMS')");
+  db.Execute("INSERT INTO MEDICAMENTE (ID, DENUMIRE, IDUM, IDGLOBAL) VALUES (901, 'Amoxicilina', 901, 'T_MED')");
+  db.Execute("INSERT INTO INVENTAR_MEDICAMENTE (ID, NRINVENTAR, IDGLOBAL) VALUES (901, 1, 'T_INVM')");
+  db.Execute("INSERT INTO IESIRI_MEDICAMENTE (ID, NRDOCUMENT, IDGLOBAL) VALUES (901, '', 'T_IM')");
+  db.Execute("INSERT INTO PRODUSE (ID, DENUMIRE, IDGLOBAL) VALUES (901, 'Porumb', 'T_P')");
+  db.Execute("INSERT INTO INTRARI_PRODUSE (ID, NRFACTURA, IDGLOBAL) VALUES (901, 'F2', 'T_IP')");
+
+  if (c.parent != nullptr) db.Execute(c.parent);
+  db.Execute(c.insert);
+  db.Execute(std::string("UPDATE ") + c.table + " SET REC_VERSION = 5 WHERE IDGLOBAL = 'T_SYNC'");
+  db.Execute(std::string("DELETE FROM ") + c.table + " WHERE IDGLOBAL = 'T_SYNC'");
+  EXPECT_EQ(db.Rows("SELECT TABLENAME FROM DELETEDRECORDS WHERE IDGLOBAL = 'T_SYNC'"), StockRows({{c.table}}));
+}
+
+const SyncDeleteCase kSyncDeletes[] = {
+    {"INTRARIITEMS_MATERIALSEMINAL", nullptr,
+     "INSERT INTO INTRARIITEMS_MATERIALSEMINAL (IDINTRARE, IDTAUR, CANTITATE, IDGLOBAL) VALUES (901, 901, 5, 'T_SYNC')"},
+    {"INVENTARITEMS_MATERIALSEMINAL", nullptr,
+     "INSERT INTO INVENTARITEMS_MATERIALSEMINAL (IDINVENTAR, IDTAUR, SCRIPTIC, FAPTIC, IDGLOBAL)"
+     " VALUES (901, 901, 1, 1, 'T_SYNC')"},
+    {"IESIRIITEMS_MATERIALSEMINAL",
+     "INSERT INTO MONTE (ID, IDANIMAL, IDTAUR, DATAMONTEI, IDOPERATOR, IDGLOBAL)"
+     " VALUES (901, 901, 901, '2024-03-10', 901, 'T_M')",
+     "INSERT INTO IESIRIITEMS_MATERIALSEMINAL (IDMONTA, IDTAUR, CANTITATE, IDGLOBAL) VALUES (901, 901, 1, 'T_SYNC')"},
+    {"INVENTAR_MATERIALSEMINAL", nullptr,
+     "INSERT INTO INVENTAR_MATERIALSEMINAL (NRINVENTAR, IDGLOBAL) VALUES (2, 'T_SYNC')"},
+    {"MEDICAMENTE", nullptr, "INSERT INTO MEDICAMENTE (DENUMIRE, IDUM, IDGLOBAL) VALUES ('Oxitetraciclina', 901, 'T_SYNC')"},
+    {"INTRARIITEMS_MEDICAMENTE", "INSERT INTO INTRARI_MEDICAMENTE (ID, NRFACTURA, IDGLOBAL) VALUES (901, 'F3', 'T_IMED')",
+     "INSERT INTO INTRARIITEMS_MEDICAMENTE (IDINTRARE, IDMEDICAMENT, CANTITATE, LOT, IDGLOBAL)"
+     " VALUES (901, 901, 2.5, 'L1', 'T_SYNC')"},
+    {"IESIRIITEMS_MEDICAMENTE", nullptr,
+     "INSERT INTO IESIRIITEMS_MEDICAMENTE (IDIESIRE, IDAATM, IDMEDICAMENT, CANTITATE, IDGLOBAL)"
+     " VALUES (901, 1, 901, 1, 'T_SYNC')"},
+    {"INVENTARITEMS_MEDICAMENTE", nullptr,
+     "INSERT INTO INVENTARITEMS_MEDICAMENTE (IDINVENTAR, IDMEDICAMENT, SCRIPTIC, FAPTIC, IDGLOBAL)"
+     " VALUES (901, 901, 1, 1, 'T_SYNC')"},
+    {"INTRARIITEMS_PRODUSE", nullptr,
+     "INSERT INTO INTRARIITEMS_PRODUSE (IDINTRARE, IDPRODUS, CANTITATE, IDGLOBAL) VALUES (901, 901, 2.5, 'T_SYNC')"},
+    {"CATEGORII_FURAJARE", nullptr, "INSERT INTO CATEGORII_FURAJARE (NUME, TYPEOF, IDGLOBAL) VALUES ('Vaci', 1, 'T_SYNC')"},
+    {"ADMINISTRARE_FURAJE", nullptr, "INSERT INTO ADMINISTRARE_FURAJE (IDRETETA, ISDEFAULT, IDGLOBAL) VALUES (1, 0, 'T_SYNC')"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stock, StockSyncDelete, ::testing::ValuesIn(kSyncDeletes));
+
+// ---------------------------------------------------------------------------
 // Medicines
 
 TEST_F(StockTriggers, NewMedicineGetsItsStockRowWithZero) {
