@@ -69,7 +69,9 @@ TEST_F(SecretStoreTest, PlainValuesPassUnchanged) {
 TEST_F(SecretStoreTest, DamagedOrForeignValuesRaise) {
   const std::string stored = ProtectSecret("secret");
   std::string flipped = stored;
-  flipped[stored.size() - 3] = flipped[stored.size() - 3] == 'A' ? 'B' : 'A';
+  // A character inside the text carries six meaningful bits (the last ones may be padding).
+  const size_t mid = stored.size() / 2;
+  flipped[mid] = flipped[mid] == 'A' ? 'B' : 'A';
   EXPECT_THROW(UnprotectSecret(flipped), ENorvaError);
   EXPECT_THROW(UnprotectSecret("enc:v1:not base64!"), ENorvaError);
   EXPECT_THROW(UnprotectSecret("enc:v1:AAAA"), ENorvaError);  // too short
