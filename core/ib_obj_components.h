@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/database_connection.h"
 #include "core/native_dataset.h"
 
 namespace bovaris {
@@ -15,7 +16,7 @@ class TIB_Transaction;
 
 enum TIB_Protocol { cpLocal, cpNetBEUI, cpTCP_IP, cpNovell };
 
-class TIB_Connection : public TNativeConnection {
+class TIB_Connection : public TNativeConnection, public IDatabaseConnectionSource {
  public:
   TIB_Connection();
   ~TIB_Connection() override;
@@ -43,6 +44,14 @@ class TIB_Connection : public TNativeConnection {
   TIB_Transaction* DefaultTransaction() const { return fDefault.get(); }
 
   TDB_TYPEOF DatabaseKind() const override { return dbFIREBIRD; }
+
+  // What TDatabaseConnection::CopyInfo takes over: no provider (the kind
+  // stays), the database text as the engine gets it.
+  std::string ConnectionProviderName() const override { return ""; }
+  std::string ConnectionServer() const override { return Server; }
+  std::string ConnectionDatabase() const override { return ConnectString(); }
+  std::string ConnectionUserName() const override { return Username; }
+  std::string ConnectionPassword() const override { return Password; }
 
  protected:
   TConnectParams MakeConnectParams() const override;

@@ -6,13 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "core/database_connection.h"
 #include "core/native_dataset.h"
 
 namespace bovaris {
 
 class TUniTransaction;
 
-class TUniConnection : public TNativeConnection {
+class TUniConnection : public TNativeConnection, public IDatabaseConnectionSource {
  public:
   TUniConnection();
   ~TUniConnection() override;
@@ -48,6 +49,13 @@ class TUniConnection : public TNativeConnection {
 
   TDB_TYPEOF DatabaseKind() const override;
 
+  // What TDatabaseConnection::CopyInfo takes over.
+  std::string ConnectionProviderName() const override { return ProviderName; }
+  std::string ConnectionServer() const override { return Server; }
+  std::string ConnectionDatabase() const override { return Database; }
+  std::string ConnectionUserName() const override { return Username; }
+  std::string ConnectionPassword() const override { return Password; }
+
  protected:
   TConnectParams MakeConnectParams() const override;
 
@@ -60,7 +68,7 @@ class TUniConnection : public TNativeConnection {
 enum TUniIsolationLevel { ilReadCommitted, ilReadUnCommitted, ilRepeatableRead, ilIsolated, ilSnapshot, ilCustom };
 enum TCRTransactionAction { taCommit, taRollback };
 
-class TUniTransaction : public TNativeTransaction {
+class TUniTransaction : public TNativeTransaction, public IDatabaseConnectionSource {
  public:
   explicit TUniTransaction(TUniConnection* connection = nullptr);
   ~TUniTransaction() override;
@@ -74,6 +82,13 @@ class TUniTransaction : public TNativeTransaction {
   void SetIsolationLevel(TUniIsolationLevel level);
   bool ReadOnly() const { return Params().readOnly; }
   void SetReadOnly(bool value) { Params().readOnly = value; }
+
+  // The default connection's description (empty without one).
+  std::string ConnectionProviderName() const override;
+  std::string ConnectionServer() const override;
+  std::string ConnectionDatabase() const override;
+  std::string ConnectionUserName() const override;
+  std::string ConnectionPassword() const override;
 
  protected:
   bool AutoCommitsImplicitWork() const override;
