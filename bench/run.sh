@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the benchmark programs (optimised) and runs each of them. Every
-# program ends with a line "ratio NAME X.XX".
+# Builds the benchmark programs (optimised) and runs each of them, then the
+# benchmark scripts. Every program ends with a line "ratio NAME X.XX".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BENCH_BUILD_DIR:-build-bench}
@@ -11,5 +11,11 @@ for src in bench/*.cpp; do
   name=$(basename "$src" .cpp)
   echo "== $name"
   "$BUILD_DIR/bench/$name" "$@" || status=1
+done
+# benchmark scripts take the build folder as their first argument
+for script in bench/*.sh; do
+  [ "$(basename "$script")" = run.sh ] && continue
+  echo "== $(basename "$script" .sh)"
+  bash "$script" "$BUILD_DIR" || status=1
 done
 exit $status
