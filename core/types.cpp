@@ -154,8 +154,12 @@ bool TVariant::AsBoolean() const {
       return StrToFloatDot(s) != 0;
     }
     bool operator()(const Date& d) const { return d.value != 0; }
-    bool operator()(const TBytes&) const { throw EConvertError("Could not convert variant of type (Array Byte) into type (Boolean)"); }
-    bool operator()(const Array&) const { throw EConvertError("Could not convert variant of type (Array) into type (Boolean)"); }
+    bool operator()(const TBytes&) const {
+      throw EConvertError("Could not convert variant of type (Array Byte) into type (Boolean)");
+    }
+    bool operator()(const Array&) const {
+      throw EConvertError("Could not convert variant of type (Array) into type (Boolean)");
+    }
   };
   return std::visit(V{}, fValue);
 }
@@ -172,8 +176,12 @@ std::int64_t TVariant::AsInt64() const {
       return std::llround(StrToFloatDot(s));
     }
     std::int64_t operator()(const Date& d) const { return std::llround(d.value); }
-    std::int64_t operator()(const TBytes&) const { throw EConvertError("Could not convert variant of type (Array Byte) into type (Int64)"); }
-    std::int64_t operator()(const Array&) const { throw EConvertError("Could not convert variant of type (Array) into type (Int64)"); }
+    std::int64_t operator()(const TBytes&) const {
+      throw EConvertError("Could not convert variant of type (Array Byte) into type (Int64)");
+    }
+    std::int64_t operator()(const Array&) const {
+      throw EConvertError("Could not convert variant of type (Array) into type (Int64)");
+    }
   };
   return std::visit(V{}, fValue);
 }
@@ -188,8 +196,12 @@ double TVariant::AsFloat() const {
     double operator()(double d) const { return d; }
     double operator()(const std::string& s) const { return StrToFloatDot(Trim(s)); }
     double operator()(const Date& d) const { return d.value; }
-    double operator()(const TBytes&) const { throw EConvertError("Could not convert variant of type (Array Byte) into type (Double)"); }
-    double operator()(const Array&) const { throw EConvertError("Could not convert variant of type (Array) into type (Double)"); }
+    double operator()(const TBytes&) const {
+      throw EConvertError("Could not convert variant of type (Array Byte) into type (Double)");
+    }
+    double operator()(const Array&) const {
+      throw EConvertError("Could not convert variant of type (Array) into type (Double)");
+    }
   };
   return std::visit(V{}, fValue);
 }
@@ -230,7 +242,9 @@ std::string TVariant::AsString() const {
       return buf;
     }
     std::string operator()(const TBytes& b) const { return std::string(b.begin(), b.end()); }
-    std::string operator()(const Array&) const { throw EConvertError("Could not convert variant of type (Array) into type (String)"); }
+    std::string operator()(const Array&) const {
+      throw EConvertError("Could not convert variant of type (Array) into type (String)");
+    }
   };
   return std::visit(V{}, fValue);
 }
@@ -306,8 +320,100 @@ bool TryStrToInt64(std::string_view text, std::int64_t& result) {
 
 std::int64_t StrToInt64(std::string_view text) {
   std::int64_t r;
-  if (!TryStrToInt64(text, r)) throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  if (!TryStrToInt64(text, r))
+    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
   return r;
+}
+
+char32_t NextUtf8CodePoint(std::string_view text, size_t& pos) {
+  constexpr char32_t kReplacement = 0xFFFD;
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char b0 = byte(pos);
+  if (b0 < 0x80) {
+    ++pos;
+    return b0;
+  }
+  int len = 0;
+  char32_t cp = 0;
+  char32_t min = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2, cp = b0 & 0x1F, min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3, cp = b0 & 0x0F, min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4, cp = b0 & 0x07, min = 0x10000;
+  } else {
+    ++pos;
+    return kReplacement;
+  }
+  if (pos + len > text.size()) {
+    ++pos;
+    return kReplacement;
+  }
+  for (int i = 1; i < len; ++i) {
+    const unsigned char b = byte(pos + i);
+    if ((b & 0xC0) != 0x80) {
+      ++pos;
+      return kReplacement;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++pos;
+    return kReplacement;
+  }
+  pos += len;
+  return cp;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const char32_t cp = NextUtf8CodePoint(text, pos);
+    if (cp >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    AppendUtf8(out, cp);  // a lone surrogate becomes U+FFFD
+  }
+  return out;
 }
 
 }  // namespace bovaris

@@ -56,6 +56,14 @@ class EConvertError : public ENorvaError {
   using ENorvaError::ENorvaError;
 };
 
+// A value read as a kind it is not (a JSON text that is not an object, a
+// member that is not a number or a boolean): "Invalid class typecast".
+class EInvalidCast : public ENorvaError {
+ public:
+  EInvalidCast() : ENorvaError("Invalid class typecast") {}
+  using ENorvaError::ENorvaError;
+};
+
 [[noreturn]] void RaiseError(const std::string& message);
 [[noreturn]] void RaiseBusinessError(const std::string& message);
 
@@ -126,8 +134,8 @@ inline const TVariant kNull{};
 
 // Text helpers used across modules.
 std::string Trim(std::string_view s);
-std::string UpperCase(std::string_view s);  // ASCII letters only
-std::string LowerCase(std::string_view s);  // ASCII letters only
+std::string UpperCase(std::string_view s);              // ASCII letters only
+std::string LowerCase(std::string_view s);              // ASCII letters only
 bool SameText(std::string_view a, std::string_view b);  // ASCII case-insensitive
 // Decimal text with "." as separator; shortest form that reads back the same.
 std::string FloatToStrDot(double value);
@@ -136,5 +144,14 @@ double StrToFloatDot(std::string_view text);
 // Reads a whole number; throws EConvertError.
 std::int64_t StrToInt64(std::string_view text);
 bool TryStrToInt64(std::string_view text, std::int64_t& result);
+
+// UTF-8 <-> UTF-16. A malformed UTF-8 sequence (or a lone surrogate on the
+// way back) becomes U+FFFD; nothing raises.
+std::u16string Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+// Decodes one code point at text[pos] and advances pos (at least by one);
+// U+FFFD for a malformed sequence.
+char32_t NextUtf8CodePoint(std::string_view text, size_t& pos);
+void AppendUtf8(std::string& out, char32_t codePoint);
 
 }  // namespace bovaris

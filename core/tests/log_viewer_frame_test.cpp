@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/log_types.h"
+#include "core/log_viewer_frame.h"
+#include "core/log_writer.h"
+
+namespace bovaris {
+namespace {
+
+namespace fs = std::filesystem;
+
+void EnsureApplication() {
+  if (QCoreApplication::instance()) return;
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "core_tests";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);  // lives until the process ends
+}
+
+class RecordingFrame : public TfrmLOG_VIEWER_VCL {
+ public:
+  std::vector<std::string> shown;
+
+ protected:
+  void ShowInformation(const QString& text) override { shown.push_back("info:" + text.toStdString()); }
+  void ShowError(const QString& text) override { shown.push_back("error:" + text.toStdString()); }
+};
+
+class LogViewerFrameTest : public ::testing::Test {
+ protected:
+  std::string root;
+  std::string savedRoot;
+  bool hadRoot = false;
+
+  void SetUp() override {
+    EnsureApplication();
+    std::string tmpl = (fs::temp_directory_path() / "logframe_XXXXXX").string();
+    root = std::string(::mkdtemp(tmpl.data())) + "/";
+    if (const char* p = ::getenv("BOVARIS_DATA_ROOT")) {
+      hadRoot = true;
+      savedRoot = p;
+    }
+    ::setenv("BOVARIS_DATA_ROOT", root.c_str(), 1);
+    TLOG_COMPONENT writer;
+    writer.Setup(GetLOG_SETUP_INFO(20, "Bovaris 8", "8", 1));
+    writer.WriteLog(1, TLOG_TYPEOF::eError, "an error");
+    writer.WriteLog(1, TLOG_TYPEOF::eInformation, "some information");
+    writer.WriteLog(1, TLOG_TYPEOF::eImportant, "important");
+  }
+  void TearDown() override {
+    if (hadRoot)
+      ::setenv("BOVARIS_DATA_ROOT", savedRoot.c_str(), 1);
+    else
+      ::unsetenv("BOVARIS_DATA_ROOT");
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  static std::vector<std::string> GridColumn(QTableView* grid, int column) {
+    std::vector<std::string> out;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+      out.push_back(grid->model()->index(r, column).data().toString().toStdString());
+    return out;
+  }
+};
+
+TEST_F(LogViewerFrameTest, ShowsFiltersDeletesAndRemembersChoices) {
+  const std::string ini = root + "Bovaris8.ini";
+  QWidget sheet;
+  TfrmLOG_VIEWER_VCL* frame = CreateLOG_VIEWER_Frame(&sheet, 20, ini);
+  EXPECT_EQ(frame->parentWidget(), &sheet);
+  EXPECT_TRUE(frame->objectName().startsWith("frame_"));
+  EXPECT_EQ(frame->cbLOG_TYPEOF->count(), 8);
+  EXPECT_EQ(frame->cbLOG_TYPEOF->currentText().toStdString(), "Bovaris Desktop");
+  EXPECT_EQ(GetSelectedLOG_COMPONENT(frame->cbLOG_TYPEOF), 20);
+  EXPECT_EQ(frame->cxgLogging->model()->rowCount(), 0);  // empty until reloaded
+  EXPECT_EQ(frame->cxgLogging->model()->headerData(0, Qt::Horizontal).toString().toStdString(), "TYPEOF");
+
+  frame->ckIncludeInformation->setChecked(false);
+  frame->btnReload->click();
+  EXPECT_EQ(frame->CheckedKinds(), "1, 3, 4, 5, 6");
+  EXPECT_EQ(GridColumn(frame->cxgLogging, 2), (std::vector<std::string>{"an error", "important"}));
+  EXPECT_EQ(GridColumn(frame->cxgLogging, 0), (std::vector<std::string>{"Error", "Important"}));
+
+  for (QCheckBox* c : frame->findChildren<QCheckBox*>()) c->setChecked(false);
+  frame->btnReload->click();
+  EXPECT_EQ(frame->cxgLogging->model()->rowCount(), 0);
+
+  frame->ckIncludeError->setChecked(true);
+  frame->cbOrder->setCurrentIndex(1);
+  delete frame;  // saves the choices
+  {
+    QSettings settings(QString::fromStdString(ini), QSettings::IniFormat);
+    EXPECT_EQ(settings.value("LOG_VIEWER/ckIncludeError").toInt(), 1);
+    EXPECT_EQ(settings.value("LOG_VIEWER/ckIncludeWarning").toInt(), 0);
+    EXPECT_EQ(settings.value("LOG_VIEWER/cbOrder").toInt(), 1);
+  }
+
+  RecordingFrame again;
+  again.Setup(20, ini);
+  EXPECT_TRUE(again.ckIncludeError->isChecked());
+  EXPECT_FALSE(again.ckIncludeImportant->isChecked());
+  EXPECT_EQ(again.cbOrder->currentIndex(), 1);
+  again.btnDeleteLog->click();
+  EXPECT_EQ(again.shown, (std::vector<std::string>{"info:Operatie realizata cu succes."}));
+  again.ckIncludeImportant->setChecked(true);
+  again.btnReload->click();
+  EXPECT_EQ(again.cxgLogging->model()->rowCount(), 0);
+}
+
+}  // namespace
+}  // namespace bovaris
