@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "core/core_functions.h"
 #include "core/json_segments.h"
-#include "core/secret_store.h"
 #include "core/types.h"
 
 namespace bovaris {
@@ -36,7 +36,8 @@ std::string TDatabaseConnection::JSON_INFO() const {
 }
 
 std::string TDatabaseConnection::ENCODED_JSON_INFO() const {
-  std::string encoded = EncodeBase64Text(JSON_INFO());
+  const std::string json = JSON_INFO();
+  std::string encoded = StreamToBase64(TBytes(json.begin(), json.end()));
   std::erase_if(encoded, [](char c) { return c == '\r' || c == '\n'; });
   return encoded;
 }
@@ -64,9 +65,8 @@ void TDatabaseConnection::FillFromJSON(const std::string& jsonCONNECTION_INFO) {
 }
 
 void TDatabaseConnection::FillFromENCODED_JSON(const std::string& jsonCONNECTION_INFO) {
-  std::string json;
-  if (!TryDecodeBase64(jsonCONNECTION_INFO, json)) RaiseError("Invalid JSON");
-  FillFromJSON(json);
+  const TBytes bytes = Base64ToStream(jsonCONNECTION_INFO);
+  FillFromJSON(std::string(bytes.begin(), bytes.end()));
 }
 
 void TDatabaseConnection::CopyInfo(const TNorvaBaseClass& Sender) {

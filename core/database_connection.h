@@ -56,8 +56,8 @@ class TDatabaseConnection : public TNorvaBaseClass {
   // JSON raises "Invalid JSON"; a missing "DB_PORT" gives 0. A kind outside
   // 0..4 or a port outside 32 bits is refused. Nothing changes on error.
   void FillFromJSON(const std::string& jsonCONNECTION_INFO);
-  // Base64-decodes the text and reads it as FillFromJSON does; a text that
-  // is not Base64 raises "Invalid JSON".
+  // Base64-decodes the text (line breaks ignored) and reads it as
+  // FillFromJSON does; a text that is not Base64 raises the decoder's error.
   void FillFromENCODED_JSON(const std::string& jsonCONNECTION_INFO);
 
   // Takes the values of another descriptor (all six) or of a native

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/secret_store.h"
+#include "core/core_functions.h"
 #include "core/types.h"
 
 namespace bovaris {
@@ -65,9 +65,8 @@ TEST(DatabaseConnection, EncodedFormIsOneWordAndReadsBack) {
   c.SetDB_PORT(3050);
   const std::string encoded = c.ENCODED_JSON_INFO();
   EXPECT_EQ(encoded.find_first_of("\r\n"), std::string::npos);
-  std::string decoded;
-  ASSERT_TRUE(TryDecodeBase64(encoded, decoded));
-  EXPECT_EQ(decoded, c.JSON_INFO());
+  const TBytes decoded = Base64ToStream(encoded);
+  EXPECT_EQ(std::string(decoded.begin(), decoded.end()), c.JSON_INFO());
 
   TDatabaseConnection back;
   back.FillFromENCODED_JSON(encoded);
@@ -110,8 +109,10 @@ TEST(DatabaseConnection, FillFromJsonMissingMembersAndBadInput) {
       c.FillFromJSON(R"({"DB_TYPEOF":"two","DB_SERVER":"s","DB_DATABASE":"d","DB_USER":"u","DB_PASS":"p"})"),
       std::exception);
   ExpectSame(c, before);
-  EXPECT_EQ(ErrorOf([&] { c.FillFromENCODED_JSON("!!not base64!!"); }), "Invalid JSON");
-  EXPECT_EQ(ErrorOf([&] { c.FillFromENCODED_JSON(EncodeBase64Text("[1,2]")); }), "Invalid class typecast");
+  auto encode = [](const std::string& text) { return StreamToBase64(TBytes(text.begin(), text.end())); };
+  EXPECT_EQ(ErrorOf([&] { c.FillFromENCODED_JSON("!!not base64!!"); }), "Invalid Base64 text");
+  EXPECT_EQ(ErrorOf([&] { c.FillFromENCODED_JSON(encode("not json")); }), "Invalid JSON");
+  EXPECT_EQ(ErrorOf([&] { c.FillFromENCODED_JSON(encode("[1,2]")); }), "Invalid class typecast");
   ExpectSame(c, before);
 }
 
