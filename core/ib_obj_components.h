@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/database_connection.h"
 #include "core/native_dataset.h"
 
 namespace bovaris {
@@ -16,7 +15,7 @@ class TIB_Transaction;
 
 enum TIB_Protocol { cpLocal, cpNetBEUI, cpTCP_IP, cpNovell };
 
-class TIB_Connection : public TNativeConnection, public IDatabaseConnectionSource {
+class TIB_Connection : public TNativeConnection {
  public:
   TIB_Connection();
   ~TIB_Connection() override;
@@ -44,14 +43,6 @@ class TIB_Connection : public TNativeConnection, public IDatabaseConnectionSourc
   TIB_Transaction* DefaultTransaction() const { return fDefault.get(); }
 
   TDB_TYPEOF DatabaseKind() const override { return dbFIREBIRD; }
-
-  // What TDatabaseConnection::CopyInfo takes over: no provider (the kind
-  // stays), the database text as the engine gets it.
-  std::string ConnectionProviderName() const override { return ""; }
-  std::string ConnectionServer() const override { return Server; }
-  std::string ConnectionDatabase() const override { return ConnectString(); }
-  std::string ConnectionUserName() const override { return Username; }
-  std::string ConnectionPassword() const override { return Password; }
 
  protected:
   TConnectParams MakeConnectParams() const override;

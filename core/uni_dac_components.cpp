@@ -99,20 +99,6 @@ void TUniTransaction::SetIsolationLevel(TUniIsolationLevel level) {
   }
 }
 
-std::string TUniTransaction::ConnectionProviderName() const {
-  return DefaultConnection() ? DefaultConnection()->ProviderName : "";
-}
-std::string TUniTransaction::ConnectionServer() const { return DefaultConnection() ? DefaultConnection()->Server : ""; }
-std::string TUniTransaction::ConnectionDatabase() const {
-  return DefaultConnection() ? DefaultConnection()->Database : "";
-}
-std::string TUniTransaction::ConnectionUserName() const {
-  return DefaultConnection() ? DefaultConnection()->Username : "";
-}
-std::string TUniTransaction::ConnectionPassword() const {
-  return DefaultConnection() ? DefaultConnection()->Password : "";
-}
-
 bool TUniTransaction::AutoCommitsImplicitWork() const {
   const TUniConnection* c = DefaultConnection();
   return c && c->AutoCommit;

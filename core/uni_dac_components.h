@@ -6,14 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "core/database_connection.h"
 #include "core/native_dataset.h"
 
 namespace bovaris {
 
 class TUniTransaction;
 
-class TUniConnection : public TNativeConnection, public IDatabaseConnectionSource {
+class TUniConnection : public TNativeConnection {
  public:
   TUniConnection();
   ~TUniConnection() override;
@@ -49,13 +48,6 @@ class TUniConnection : public TNativeConnection, public IDatabaseConnectionSourc
 
   TDB_TYPEOF DatabaseKind() const override;
 
-  // What TDatabaseConnection::CopyInfo takes over.
-  std::string ConnectionProviderName() const override { return ProviderName; }
-  std::string ConnectionServer() const override { return Server; }
-  std::string ConnectionDatabase() const override { return Database; }
-  std::string ConnectionUserName() const override { return Username; }
-  std::string ConnectionPassword() const override { return Password; }
-
  protected:
   TConnectParams MakeConnectParams() const override;
 
@@ -68,7 +60,7 @@ class TUniConnection : public TNativeConnection, public IDatabaseConnectionSourc
 enum TUniIsolationLevel { ilReadCommitted, ilReadUnCommitted, ilRepeatableRead, ilIsolated, ilSnapshot, ilCustom };
 enum TCRTransactionAction { taCommit, taRollback };
 
-class TUniTransaction : public TNativeTransaction, public IDatabaseConnectionSource {
+class TUniTransaction : public TNativeTransaction {
  public:
   explicit TUniTransaction(TUniConnection* connection = nullptr);
   ~TUniTransaction() override;
@@ -82,13 +74,6 @@ class TUniTransaction : public TNativeTransaction, public IDatabaseConnectionSou
   void SetIsolationLevel(TUniIsolationLevel level);
   bool ReadOnly() const { return Params().readOnly; }
   void SetReadOnly(bool value) { Params().readOnly = value; }
-
-  // The default connection's description (empty without one).
-  std::string ConnectionProviderName() const override;
-  std::string ConnectionServer() const override;
-  std::string ConnectionDatabase() const override;
-  std::string ConnectionUserName() const override;
-  std::string ConnectionPassword() const override;
 
  protected:
   bool AutoCommitsImplicitWork() const override;

@@ -2,7 +2,6 @@
 // Objects visible-fields list and the display formats.
 #include <gtest/gtest.h>
 
-#include "core/database_connection.h"
 #include "core/ib_obj_functions.h"
 #include "core/uni_dac_functions.h"
 #include "core/universal_formats.h"
@@ -105,29 +104,6 @@ TEST(UniDacFunctions, DatabaseKindOfATransaction) {
   EXPECT_EQ(q->Transaction(), t.get());
   EXPECT_EQ(q->UpdateTransaction(), t.get());
   EXPECT_EQ(q->Connection(), &conn);
-}
-
-TEST(UniDacFunctions, ConnectionsDescribeThemselves) {
-  TUniConnection uni;
-  SetupUniDacConnection(&uni, R"({"DB_TYPEOF":2,"DB_SERVER":"srv","DB_DATABASE":"/d/b.fdb","DB_USER":"U","DB_PASS":"P"})");
-  auto t = CreateUniTransaction(&uni);
-  TDatabaseConnection d;
-  d.CopyInfo(*t);
-  EXPECT_EQ(d.DB_TYPEOF(), dbFIREBIRD);
-  EXPECT_EQ(d.DB_SERVER(), "srv");
-  EXPECT_EQ(d.DB_DATABASE(), "/d/b.fdb");
-  EXPECT_EQ(d.DB_PASS(), "P");
-  TIB_Connection ib;
-  ib.Server = "10.0.0.1";
-  ib.Path = "/farm/b.fdb";
-  ib.Protocol = cpTCP_IP;
-  ib.Username = "SYSDBA";
-  TDatabaseConnection e;
-  e.SetDB_TYPEOF(dbPOSTGRES);
-  e.CopyInfo(ib);
-  EXPECT_EQ(e.DB_TYPEOF(), dbPOSTGRES);  // an IB Objects database names no kind
-  EXPECT_EQ(e.DB_DATABASE(), "10.0.0.1:/farm/b.fdb");
-  EXPECT_EQ(e.DB_USER(), "SYSDBA");
 }
 
 TEST(IBObjFunctions, VisibleFieldsEntries) {
