@@ -1,6 +1,8 @@
 // TdmMain: components, connections, set-up, version check, HOME and clock.
 #include "desktop/herd_data/dm_main.h"
 
+#include "core/uni_dac_functions.h"
+
 #include <filesystem>
 
 #include "core/core_functions.h"
@@ -265,10 +267,7 @@ void TdmMain::Setup() {
 
     TFIREBIRD_DB_CONN& settings = TFIREBIRD_DB_CONN::GetInstance();
     TDatabaseConnection& descriptor = settings.DB_CONNECTION();
-    descriptor.SetDB_SERVER(server);
-    descriptor.SetDB_DATABASE(fdbSource->ConnectString());
-    descriptor.SetDB_USER(fdbSource->Username);
-    descriptor.SetDB_PASS(fdbSource->Password);
+    descriptor.CopyInfo(*fdbSource);
     if (descriptor.DB_DATABASE() != path) {
       descriptor.SetDB_DATABASE(path);
       if (settings.SaveSettings()) LogInfo("Salvare setari DB_FIREBIRD cu succes");
@@ -276,16 +275,7 @@ void TdmMain::Setup() {
 
     TUniConnection& uni = *fdbSource_UNI;
     uni.Disconnect();
-    uni.LoginPrompt = false;
-    uni.AutoCommit = false;
-    uni.SpecificOptions.Clear();
-    uni.ProviderName = "InterBase";
-    uni.Server = descriptor.DB_SERVER();
-    uni.Database = descriptor.DB_DATABASE();
-    uni.Username = descriptor.DB_USER();
-    uni.Password = descriptor.DB_PASS();
-    uni.SetSpecificOption("Charset", "UTF8");
-    uni.SetSpecificOption("SQLDialect", "3");
+    SetupUniDacConnection(&uni, descriptor.JSON_INFO());
     try {
       uni.Connect();
     } catch (const std::exception& e) {
