@@ -231,7 +231,13 @@ void TfrmLOG_VIEWER_VCL::ShowError(const QString& text) { QMessageBox::critical(
 // other line as it is.
 void TfrmLOG_VIEWER_VCL::LoadChoices() {
   if (fFILE_SETTINGS.empty() || !QFileInfo::exists(Q(fFILE_SETTINGS))) return;
-  const TIniFile ini(fFILE_SETTINGS);
+  std::unique_ptr<TIniFile> file;
+  try {
+    file = std::make_unique<TIniFile>(fFILE_SETTINGS);
+  } catch (const std::exception&) {
+    return;  // an unreadable file: the choices keep their defaults
+  }
+  const TIniFile& ini = *file;
   for (QCheckBox* c : {ckIncludeError, ckIncludeInformation, ckIncludeWarning, ckIncludeSucces,
                        ckIncludeDebugInfo, ckIncludeImportant})
     c->setChecked(ini.ReadBool(kSection, c->objectName().toStdString(), true));

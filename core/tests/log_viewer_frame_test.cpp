@@ -126,6 +126,14 @@ TEST_F(LogViewerFrameTest, ShowsFiltersDeletesAndRemembersChoices) {
   again.ckIncludeImportant->setChecked(true);
   again.btnReload->click();
   EXPECT_EQ(again.cxgLogging->model()->rowCount(), 0);
+
+  // A settings path that is no file: the defaults stay, and the save at destruction fails quietly.
+  const std::string unreadable = root + "folder.ini";
+  fs::create_directories(unreadable);
+  RecordingFrame defaults;
+  EXPECT_NO_THROW(defaults.Setup(20, unreadable));
+  EXPECT_TRUE(defaults.ckIncludeImportant->isChecked());
+  EXPECT_EQ(defaults.cbOrder->currentIndex(), 0);
 }
 
 }  // namespace
