@@ -1,12 +1,10 @@
 #include "core/log.h"
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "core/log_secrets.h"
+#include "core/settings_singletons.h"
 #include "core/types.h"
 
 namespace bovaris {
@@ -70,29 +68,11 @@ void TLOG::WriteDebugInfoLog(TOPERATION_TYPEOF operationTYPEOF, const std::strin
   WriteLog(operationTYPEOF, TLOG_TYPEOF::eDebugInformation, message);
 }
 
-void TLOG::WriteParamStrLog() { WriteParamStrLog(GetProcessArguments()); }
+void TLOG::WriteParamStrLog() { WriteParamStrLog(GetCommandLine()); }
 
 void TLOG::WriteParamStrLog(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i)
     WriteInfoLog(FormatMsg("ParamStr(%d)=%s", {std::to_string(i), MaskSecretArgument(args, i)}));
-}
-
-std::vector<std::string> GetProcessArguments() {
-  std::vector<std::string> args;
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find('\0', start);
-    if (end == std::string::npos) end = all.size();
-    args.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-  // The program path in full, as the first parameter.
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec && !args.empty()) args[0] = exe.string();
-  return args;
 }
 
 }  // namespace bovaris

@@ -48,7 +48,8 @@ class TLOG {
   void WriteDebugInfoLog(const std::string& message) { WriteDebugInfoLog(1, message); }
 
   // One information entry "ParamStr(%d)=%s" per command-line parameter, the
-  // program path first; secret values are written as "***".
+  // program path first; secret values are written as "***". The parameters
+  // are those of GetCommandLine (settings_singletons.h), so they can be injected.
   void WriteParamStrLog();
   void WriteParamStrLog(const std::vector<std::string>& args);
 
@@ -66,8 +67,5 @@ class TLOG {
   std::string fPROGRAM_VERSION;
   int fPROGRAM_IDINSTANCE = 1;
 };
-
-// The program's command-line parameters, the program path first.
-std::vector<std::string> GetProcessArguments();
 
 }  // namespace bovaris

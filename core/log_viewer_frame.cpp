@@ -9,10 +9,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QTableView>
-#include <random>
 
+#include "core/core_functions.h"
+#include "core/ini_file.h"
 #include "core/log_types.h"
 
 namespace bovaris {
@@ -66,15 +66,6 @@ QCheckBox* Check(const char* name, const char* caption, QWidget* parent) {
   c->setObjectName(QString::fromLatin1(name));
   c->setChecked(true);
   return c;
-}
-
-std::string RandomComponentName(const std::string& prefix) {
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937 generator{std::random_device{}()};
-  std::uniform_int_distribution<int> pick(0, 61);
-  std::string name = prefix + "_";
-  for (int i = 0; i < 20; ++i) name += kAlphabet[pick(generator)];
-  return name;
 }
 
 const char* const kSection = "LOG_VIEWER";
@@ -235,35 +226,39 @@ void TfrmLOG_VIEWER_VCL::ShowInformation(const QString& text) {
 
 void TfrmLOG_VIEWER_VCL::ShowError(const QString& text) { QMessageBox::critical(this, QString(), text); }
 
+// The choices live in a section of the application INI file, which other
+// settings share: it is read and written with the INI reader that keeps every
+// other line as it is.
 void TfrmLOG_VIEWER_VCL::LoadChoices() {
   if (fFILE_SETTINGS.empty() || !QFileInfo::exists(Q(fFILE_SETTINGS))) return;
-  QSettings ini(Q(fFILE_SETTINGS), QSettings::IniFormat);
-  ini.beginGroup(kSection);
+  std::unique_ptr<TIniFile> file;
+  try {
+    file = std::make_unique<TIniFile>(fFILE_SETTINGS);
+  } catch (const std::exception&) {
+    return;  // an unreadable file: the choices keep their defaults
+  }
+  const TIniFile& ini = *file;
   for (QCheckBox* c : {ckIncludeError, ckIncludeInformation, ckIncludeWarning, ckIncludeSucces,
                        ckIncludeDebugInfo, ckIncludeImportant})
-    c->setChecked(ini.value(c->objectName(), true).toBool());
-  bool ok = false;
-  const int order = ini.value("cbOrder", 0).toInt(&ok);
-  cbOrder->setCurrentIndex(ok && order >= 0 && order < cbOrder->count() ? order : 0);
-  ini.endGroup();
+    c->setChecked(ini.ReadBool(kSection, c->objectName().toStdString(), true));
+  const int order = ini.ReadInteger(kSection, "cbOrder", 0);
+  cbOrder->setCurrentIndex(order >= 0 && order < cbOrder->count() ? order : 0);
 }
 
 void TfrmLOG_VIEWER_VCL::SaveChoices() {
   if (fFILE_SETTINGS.empty()) return;
-  QSettings ini(Q(fFILE_SETTINGS), QSettings::IniFormat);
-  ini.beginGroup(kSection);
+  TIniFile ini(fFILE_SETTINGS);
   for (QCheckBox* c : {ckIncludeError, ckIncludeInformation, ckIncludeWarning, ckIncludeSucces,
                        ckIncludeDebugInfo, ckIncludeImportant})
-    ini.setValue(c->objectName(), c->isChecked() ? 1 : 0);
-  ini.setValue("cbOrder", cbOrder->currentIndex());
-  ini.endGroup();
-  ini.sync();
+    ini.WriteBool(kSection, c->objectName().toStdString(), c->isChecked());
+  ini.WriteInteger(kSection, "cbOrder", cbOrder->currentIndex());
+  ini.UpdateFile();
 }
 
 TfrmLOG_VIEWER_VCL* CreateLOG_VIEWER_Frame(QWidget* aTabSheet, int aLogComponent,
                                            const std::string& aFileSettings) {
   auto* frame = new TfrmLOG_VIEWER_VCL(aTabSheet);
-  frame->setObjectName(Q(RandomComponentName("frame")));
+  frame->setObjectName(Q(GetUniqueName("frame")));
   QLayout* layout = aTabSheet->layout();
   if (!layout) {
     layout = new QVBoxLayout(aTabSheet);

@@ -1,10 +1,12 @@
 #include "core/settings_singletons.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
 #include "core/core_functions.h"
 #include "core/json_segments.h"
-#include "core/log.h"
 #include "core/norva_tables.h"
 #include "core/types.h"
 
@@ -31,6 +33,24 @@ std::string Param(const std::vector<std::string>& params, size_t index) {
 }  // namespace
 
 // ---- The program's command line ---------------------------------------------
+
+std::vector<std::string> GetProcessArguments() {
+  std::vector<std::string> args;
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  // The program path in full, as the first parameter.
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && !args.empty()) args[0] = exe.string();
+  return args;
+}
 
 void SetCommandLine(std::vector<std::string> aArguments) {
   std::lock_guard lock(gCommandLineMutex);

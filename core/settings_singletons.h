@@ -26,6 +26,8 @@ void SetCommandLine(int argc, const char* const* argv);
 void ResetCommandLine();
 // The parameters in force, the program path first.
 std::vector<std::string> GetCommandLine();
+// The process's own parameters, the program path first (in full).
+std::vector<std::string> GetProcessArguments();
 
 // The id of a command-line setting or command name (any letter case), or
 // nothing when the name is not in the command-line table.

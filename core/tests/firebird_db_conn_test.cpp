@@ -228,15 +228,39 @@ TEST_F(FirebirdDbConnTest, SettingOfOneObjectAmongSeveral) {
   manager.RegisterCommand(&conn);
   manager.RegisterCommand(&service);
 
-  SetCommandLine({"prog", "set_setting", "db_server", "db.farm"});
-  bool result = false;
-  EXPECT_EQ(Capture([&] { result = manager.IsCommandLineExecuted(); }),
-            "ERROR:Command db_server not implemented\n"
-            "Operatie realizata cu succes.\n"
-            "ERROR:Command db_server not implemented\n");
-  EXPECT_TRUE(result);
-  EXPECT_EQ(service.saves, 0);
-  EXPECT_EQ(TIniFile(ini).ReadString("DATABASE", "DB_SERVER", ""), "db.farm");
+  // Only the connection settings take the values and save them; the other two
+  // report the first name they refuse and save nothing.
+  const std::string refused = "ERROR:Command db_server not implemented\n";
+  struct Case {
+    std::vector<std::string> params;
+    std::string savedOutput;
+    std::string server, user;
+  } cases[] = {
+      {{"prog", "set_setting", "db_server", "db.farm"}, "", "db.farm", "SYSDBA"},
+      {{"prog", "set_by_json", R"({"db_server":"10.0.0.5","db_user":"BOVARIS"})"},
+       "JSON Multi-setting Plan",
+       "10.0.0.5",
+       "BOVARIS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.params[1]);
+    SetCommandLine(c.params);
+    bool result = false;
+    const std::string out = Capture([&] { result = manager.IsCommandLineExecuted(); });
+    EXPECT_TRUE(result);
+    // The core information refuses first, the service last; the connection
+    // settings in between save and report success.
+    ASSERT_GT(out.size(), 2 * refused.size()) << out;
+    EXPECT_EQ(out.substr(0, refused.size()), refused) << out;
+    EXPECT_EQ(out.substr(out.size() - refused.size()), refused) << out;
+    const std::string own = out.substr(refused.size(), out.size() - 2 * refused.size());
+    EXPECT_NE(own.find(c.savedOutput), std::string::npos) << own;
+    EXPECT_TRUE(own.ends_with("Operatie realizata cu succes.\n")) << own;
+    EXPECT_EQ(service.saves, 0);
+    const TIniFile file(ini);
+    EXPECT_EQ(file.ReadString("DATABASE", "DB_SERVER", ""), c.server);
+    EXPECT_EQ(file.ReadString("DATABASE", "DB_USER", ""), c.user);
+  }
 
   // "?" with several objects: headers once, then every object's list.
   SetCommandLine({"prog", "?"});

@@ -19,6 +19,7 @@
 #include "core/log_secrets.h"
 #include "core/log_sqlite.h"
 #include "core/log_text.h"
+#include "core/settings_singletons.h"
 
 namespace bovaris {
 namespace {
@@ -326,17 +327,25 @@ TEST_F(LogThreadTest, DestructionDoesNotHangWithoutSetup) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
 }
 
-TEST_F(LogThreadTest, ParamStrLogWritesEveryParameterMasked) {
+TEST_F(LogThreadTest, ParamStrLogWritesTheCommandLineInForceMasked) {
+  // Two arguments: three entries, the program path first.
+  SetCommandLine({"/usr/bin/prog", "idinstance", "3"});
   {
     TLOG log;
     log.Setup(1);
-    log.WriteParamStrLog({"/usr/bin/prog", "set_setting", "db_pass", "hunter2"});
+    log.WriteParamStrLog();
+    SetCommandLine({"/usr/bin/prog", "set_setting", "db_pass", "hunter2"});
+    log.WriteParamStrLog();
   }
+  ResetCommandLine();
   EXPECT_EQ(Messages(Db(), "GENERAL"),
-            (std::vector<std::string>{"ParamStr(0)=/usr/bin/prog", "ParamStr(1)=set_setting",
+            (std::vector<std::string>{"ParamStr(0)=/usr/bin/prog", "ParamStr(1)=idinstance", "ParamStr(2)=3",
+                                      "ParamStr(0)=/usr/bin/prog", "ParamStr(1)=set_setting",
                                       "ParamStr(2)=db_pass", "ParamStr(3)=***"}));
-  const auto args = GetProcessArguments();
+  // Without an injected command line, the process's own.
+  const auto args = GetCommandLine();
   ASSERT_FALSE(args.empty());
+  EXPECT_EQ(args, GetProcessArguments());
   EXPECT_TRUE(fs::path(args[0]).is_absolute());
 }
 

@@ -5,29 +5,22 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QTableView>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/log_types.h"
 #include "core/log_viewer_frame.h"
 #include "core/log_writer.h"
+#include "core/tests/qt_test_application.h"
 
 namespace bovaris {
 namespace {
 
 namespace fs = std::filesystem;
-
-void EnsureApplication() {
-  if (QCoreApplication::instance()) return;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "core_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);  // lives until the process ends
-}
 
 class RecordingFrame : public TfrmLOG_VIEWER_VCL {
  public:
@@ -76,8 +69,25 @@ class LogViewerFrameTest : public ::testing::Test {
   }
 };
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 TEST_F(LogViewerFrameTest, ShowsFiltersDeletesAndRemembersChoices) {
+  // The application INI, shared with other settings: their lines must come
+  // through the frame's save untouched.
   const std::string ini = root + "Bovaris8.ini";
+  const std::string otherSettings =
+      "; farm settings\n"
+      "[OPTIONS]\n"
+      "INSTANCE=1\n"
+      "\n"
+      "[DATABASE]\n"
+      "DB_DATABASE=C:\\Farm\\new.fdb\n"
+      "NOTE=a, b; c\n"
+      "Name With Space=x\n";
+  std::ofstream(ini, std::ios::binary) << otherSettings;
   QWidget sheet;
   TfrmLOG_VIEWER_VCL* frame = CreateLOG_VIEWER_Frame(&sheet, 20, ini);
   EXPECT_EQ(frame->parentWidget(), &sheet);
@@ -101,12 +111,10 @@ TEST_F(LogViewerFrameTest, ShowsFiltersDeletesAndRemembersChoices) {
   frame->ckIncludeError->setChecked(true);
   frame->cbOrder->setCurrentIndex(1);
   delete frame;  // saves the choices
-  {
-    QSettings settings(QString::fromStdString(ini), QSettings::IniFormat);
-    EXPECT_EQ(settings.value("LOG_VIEWER/ckIncludeError").toInt(), 1);
-    EXPECT_EQ(settings.value("LOG_VIEWER/ckIncludeWarning").toInt(), 0);
-    EXPECT_EQ(settings.value("LOG_VIEWER/cbOrder").toInt(), 1);
-  }
+  EXPECT_EQ(ReadFile(ini),
+            otherSettings +
+                "\n[LOG_VIEWER]\nckIncludeError=1\nckIncludeInformation=0\nckIncludeWarning=0\n"
+                "ckIncludeSucces=0\nckIncludeDebugInfo=0\nckIncludeImportant=0\ncbOrder=1\n");
 
   RecordingFrame again;
   again.Setup(20, ini);
@@ -118,6 +126,14 @@ TEST_F(LogViewerFrameTest, ShowsFiltersDeletesAndRemembersChoices) {
   again.ckIncludeImportant->setChecked(true);
   again.btnReload->click();
   EXPECT_EQ(again.cxgLogging->model()->rowCount(), 0);
+
+  // A settings path that is no file: the defaults stay, and the save at destruction fails quietly.
+  const std::string unreadable = root + "folder.ini";
+  fs::create_directories(unreadable);
+  RecordingFrame defaults;
+  EXPECT_NO_THROW(defaults.Setup(20, unreadable));
+  EXPECT_TRUE(defaults.ckIncludeImportant->isChecked());
+  EXPECT_EQ(defaults.cbOrder->currentIndex(), 0);
 }
 
 }  // namespace

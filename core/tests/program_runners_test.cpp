@@ -11,21 +11,13 @@
 #include <vector>
 
 #include "core/program_runners.h"
+#include "core/tests/qt_test_application.h"
 #include "core/types.h"
 
 namespace bovaris {
 namespace {
 
 namespace fs = std::filesystem;
-
-void EnsureApplication() {
-  if (QCoreApplication::instance()) return;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "core_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);  // lives until the process ends
-}
 
 struct TempDir {
   fs::path path;
@@ -168,7 +160,7 @@ TEST(TsfAppExec, RunsWaitsAndTellsTheWindow) {
 
   // Not waiting: the message follows the start at once, with the previous exit code.
   exec.Wait = false;
-  exec.ApplicationName = dir.Script("quick", "exit 0\n");
+  exec.ApplicationName = "/bin/true";  // nothing of the test folder is read after the start
   exec.Parameters.clear();
   exec.Execute();
   EXPECT_EQ(exec.ResultCode(), -1);
