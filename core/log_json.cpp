@@ -20,25 +20,11 @@ std::string Dump(const Json& j) {
   return j.dump(-1, ' ', true, Json::error_handler_t::replace);
 }
 
-Json ParseObjectOrNew(const std::string& json) {
-  Json j = Json::parse(json, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return Json::object();
-  return j;
-}
-
 Json ParseObject(const std::string& json) {
   Json j = Json::parse(json, nullptr, false);
   if (j.is_discarded()) RaiseError("Invalid JSON");
   if (!j.is_object()) throw EConvertError("Invalid class typecast");
   return j;
-}
-
-template <typename T>
-std::string SetMember(const std::string& json, const std::string& name, T&& value) {
-  Json j = ParseObjectOrNew(json);
-  j.erase(name);
-  j[name] = std::forward<T>(value);
-  return Dump(j);
 }
 
 const Json* Member(const Json& j, const std::string& name, bool mustExist) {

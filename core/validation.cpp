@@ -1,5 +1,7 @@
 #include "core/validation.h"
 
+#include "core/universal_query.h"
+
 #include <cstdio>
 
 namespace bovaris {
@@ -119,6 +121,38 @@ bool TValidation::ExistDuplicateRecord(const TValidationQueryRunner& aRunner, co
   const bool found = aRunner(query, firstID);
   if (found) retID = firstID;
   return found;
+}
+
+bool TValidation::ExistDuplicateRecord(TNorvaBaseClass* readTransaction, const std::string& aTABLE_NAME,
+                                       int& retID) const {
+  const TValidationQueryRunner runner = [readTransaction](const TValidationQuery& query, int& firstID) {
+    TUniversalQuery q(readTransaction);
+    q.Close();
+    q.SQL().Clear();
+    for (const auto& line : query.sql) q.SQL().Add(line);
+    for (const auto& p : query.params) {
+      const auto& param = q.ParamByName(p.name);
+      switch (p.kind) {
+        case TValidationParam::Kind::String:
+          param->SetAsString(p.value.AsString());
+          break;
+        case TValidationParam::Kind::Integer:
+          param->SetAsInteger(p.value.AsInteger());
+          break;
+        case TValidationParam::Kind::Boolean:
+          param->SetAsBoolean(p.value.AsBoolean());
+          break;
+        case TValidationParam::Kind::Float:
+          param->SetAsFloat(p.value.AsFloat());
+          break;
+      }
+    }
+    q.Open();
+    if (q.Eof()) return false;
+    firstID = q.FieldByName("ID")->GetAsInteger();
+    return true;
+  };
+  return ExistDuplicateRecord(runner, aTABLE_NAME, retID);
 }
 
 TValidationSingleton& TValidationSingleton::GetInstance() {

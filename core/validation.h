@@ -12,73 +12,8 @@
 
 // The field types and the item kinds are shared declarations of the core
 // library; until those headers are present the same declarations stand here.
-#if __has_include("core/native_types.h")
 #include "core/native_types.h"
-#else
-namespace bovaris {
-enum TFieldType {
-  ftUnknown,
-  ftString,
-  ftSmallint,
-  ftInteger,
-  ftWord,
-  ftBoolean,
-  ftFloat,
-  ftCurrency,
-  ftBCD,
-  ftDate,
-  ftTime,
-  ftDateTime,
-  ftBytes,
-  ftVarBytes,
-  ftAutoInc,
-  ftBlob,
-  ftMemo,
-  ftGraphic,
-  ftFmtMemo,
-  ftParadoxOle,
-  ftDBaseOle,
-  ftTypedBinary,
-  ftCursor,
-  ftFixedChar,
-  ftWideString,
-  ftLargeint,
-  ftADT,
-  ftArray,
-  ftReference,
-  ftDataSet,
-  ftOraBlob,
-  ftOraClob,
-  ftVariant,
-  ftInterface,
-  ftIDispatch,
-  ftGuid,
-  ftTimeStamp,
-  ftFMTBcd,
-  ftFixedWideChar,
-  ftWideMemo,
-  ftOraTimeStamp,
-  ftOraInterval,
-  ftLongWord,
-  ftShortint,
-  ftByte,
-  ftExtended,
-  ftConnection,
-  ftParams,
-  ftStream,
-  ftTimeStampOffset,
-  ftObject,
-  ftSingle
-};
-}  // namespace bovaris
-#endif
-#if __has_include("core/norva_tables.h")
 #include "core/norva_tables.h"
-#else
-namespace bovaris {
-enum TVALIDATION_ITEM_TYPEOF : int { vitNone, vitValidation, vitExclusion };
-}  // namespace bovaris
-#endif
 
 namespace bovaris {
 
@@ -142,6 +77,8 @@ class TValidation : public TNorvaBaseClass {
   // True when a matching row exists; retID gets its ID.
   bool ExistDuplicateRecord(const TValidationQueryRunner& aRunner, const std::string& aTABLE_NAME,
                             int& retID) const;
+  // The same through a universal query on the caller's read transaction.
+  bool ExistDuplicateRecord(TNorvaBaseClass* readTransaction, const std::string& aTABLE_NAME, int& retID) const;
 
  private:
   TValidationItem& AppendItem(const std::string& aFIELD_NAME, TFieldType aFieldType, const TVariant& aValue);

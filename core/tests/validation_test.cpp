@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "core/log_sqlite.h"
+#include "core/uni_dac_functions.h"
 #include "core/validation.h"
+#include "core/tests/native_test_support.h"
 
 namespace bovaris {
 namespace {
@@ -149,4 +151,34 @@ TEST_F(ValidationTest, RefusedTypesAndKinds) {
 }
 
 }  // namespace
+}  // namespace bovaris
+
+namespace bovaris {
+
+class ValidationOnFirebird : public testing::FirebirdFixture {};
+
+TEST_F(ValidationOnFirebird, FindsTheDuplicateThroughTheReadTransaction) {
+  Exec({"CREATE TABLE PROPRIETARI (ID INTEGER NOT NULL PRIMARY KEY, CODEXPLOATATIE VARCHAR(30))"});
+  Exec({"INSERT INTO PROPRIETARI VALUES (7, 'RO123')", "INSERT INTO PROPRIETARI VALUES (8, 'RO456')"});
+  auto read = CreateUniTransaction(fConn.get());
+  struct Case {
+    const char* code;
+    int ownID;
+    bool found;
+    int id;
+  } cases[] = {
+      {"ro123", 0, true, 7},   // texts compare without regard to case
+      {"RO123", 7, false, 0},  // the row itself is excluded
+      {"RO999", 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    TValidation v;
+    v.AddValidationItem("CODEXPLOATATIE", ftString, c.code);
+    v.AddExclusionItem("ID", ftInteger, c.ownID);
+    int id = 0;
+    EXPECT_EQ(v.ExistDuplicateRecord(read.get(), "PROPRIETARI", id), c.found) << c.code;
+    EXPECT_EQ(id, c.id) << c.code;
+  }
+}
+
 }  // namespace bovaris
