@@ -142,13 +142,6 @@ std::vector<std::string> SplitNames(const std::string& text) {
   return out;
 }
 
-bool IsPlainIdentifier(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '$') return false;
-  return !std::isdigit(static_cast<unsigned char>(s[0]));
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------- TParam
@@ -1502,7 +1495,7 @@ void TNativeDataSet::ApplyGeneratorLinks() {
     TField* f = FindField(Trim(line.substr(0, eq)));
     const std::string gen = Trim(line.substr(eq + 1));
     if (!f || gen.empty()) continue;
-    if (!IsPlainIdentifier(gen)) throw EDatabaseError(FormatMsg("Invalid generator name %S", {gen}));
+    if (!IsSqlIdentifier(gen)) throw EDatabaseError(FormatMsg("Invalid generator name %S", {gen}));
     IBackendConnection& b = Connection()->Backend();
     if (b.Kind() != dbFIREBIRD) throw EDatabaseError("Generator links need a Firebird database");
     IBackendTransaction* tx = EffectiveTransaction()->ForWork();

@@ -157,6 +157,13 @@ TParsedSQL ParseSQLParams(std::string_view sql, TPlaceholderStyle style, bool pa
   return out;
 }
 
+bool IsSqlIdentifier(std::string_view name) {
+  if (name.empty() || !IsIdentStart(name[0])) return false;
+  for (char c : name)
+    if (!IsIdentChar(c)) return false;
+  return true;
+}
+
 std::vector<std::string> SQLParamNames(std::string_view sql, bool paramCheck) {
   return ParseSQLParams(sql, TPlaceholderStyle::Question, paramCheck).distinctNames;
 }

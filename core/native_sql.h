@@ -28,6 +28,10 @@ TParsedSQL ParseSQLParams(std::string_view sql, TPlaceholderStyle style, bool pa
 // The distinct parameter names of a text, as ParseSQLParams finds them.
 std::vector<std::string> SQLParamNames(std::string_view sql, bool paramCheck = true);
 
+// Letters, digits, "_" and "$", not starting with a digit: a name that can
+// go into SQL text as it is.
+bool IsSqlIdentifier(std::string_view name);
+
 // The first table after the top-level FROM of a SELECT (unquoted, as
 // written), "" when there is none or it is a procedure call.
 std::string FirstTableOfSelect(std::string_view sql);
