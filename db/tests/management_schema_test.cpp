@@ -397,6 +397,8 @@ const FkCase kFkCases[] = {
      "SELECT COUNT(*) FROM ANAF_DOCUMENTS_INBOUND_ITEMS WHERE IDSUPPLIER = 900"},
     {"FK_SCLI_SCL", "UPDATE SCAN_CODE_LIST_ITEMS SET IDLISTA = 99999 WHERE ID = 900",
      "SELECT COUNT(*) FROM SCAN_CODE_LIST_ITEMS WHERE IDLISTA = 900"},
+    {"FK_SCLI_ANIMALE", "UPDATE SCAN_CODE_LIST_ITEMS SET IDANIMAL = 99999 WHERE ID = 900",
+     "SELECT COUNT(*) FROM SCAN_CODE_LIST_ITEMS WHERE ID = 900 AND IDANIMAL IS NULL"},
 };
 
 TEST_F(ManagementSchema, NamedForeignKeysRefuseOrphans) {
@@ -629,6 +631,19 @@ TEST_F(ManagementSchema, ExitLineValuesMarkCostSummariesFromTheExitMonth) {
   db.Execute("UPDATE PRODUCTION_COST_SUMMARY SET ISDIRTY = 0");
   db.Execute("UPDATE MANAGEMENT_IESIRI_ITEMS SET QTY_FILLED = NULL WHERE ID = 900");
   EXPECT_EQ(dirty(), Table({{"900"}, {"911"}, {"912"}}));
+}
+
+// ---------------------------------------------------------------------------
+// Stock movements and allocations are never updated.
+
+TEST_F(ManagementSchema, MovementsAndAllocationsCannotBeModified) {
+  InsertSampleRows(db);
+  for (const char* sql : {"UPDATE STOCK_PRODUCTS_ITEMS SET QTY = 11 WHERE ID = 900",
+                          "UPDATE MANAGEMENT_IESIRI_ITEMS_ACQ SET QTY_ITEM = 3 WHERE ID = 900"}) {
+    EXPECT_NE(db.ErrorOf(sql).find("CANNOT_MODIFY"), std::string::npos) << sql;
+  }
+  EXPECT_EQ(db.Scalar("SELECT QTY FROM STOCK_PRODUCTS_ITEMS WHERE ID = 900"), "10.000");
+  EXPECT_EQ(db.Scalar("SELECT QTY_ITEM FROM MANAGEMENT_IESIRI_ITEMS_ACQ WHERE ID = 900"), "4.000");
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,578 @@
+/* Herd tables: animals, their detail caches, bulls, events, afflictions, groups and lactations. */
+
+SET SQL DIALECT 3;
+SET NAMES UTF8;
+
+/* Animals. Parents are named by global identity (IDGLOBAL_MAMA / IDGLOBAL_TATA) and code. */
+CREATE TABLE ANIMALE (
+  ID                               INTEGER NOT NULL,
+  IDPROPRIETAR                     INTEGER,
+  TYPEOF                           INTEGER,
+  NUME                             VARCHAR(20),
+  COD_ANIMAL                       VARCHAR(20),
+  MATRICOL                         VARCHAR(20),
+  NUMAR                            VARCHAR(20),
+  LOT                              VARCHAR(10),
+  DATANASTERII                     DATE,
+  MAMA                             VARCHAR(20),
+  TATA                             VARCHAR(20),
+  MAMA_NUME                        VARCHAR(20),
+  TATA_NUME                        VARCHAR(20),
+  IDRASA                           INTEGER,
+  IDRASA1                          INTEGER,
+  PROCENT_RASA1                    NUMERIC(5,2),
+  IDRASA2                          INTEGER,
+  PROCENT_RASA2                    NUMERIC(5,2),
+  IDRASA3                          INTEGER,
+  PROCENT_RASA3                    NUMERIC(5,2),
+  IDRASA4                          INTEGER,
+  PROCENT_RASA4                    NUMERIC(5,2),
+  RASA_DENUMIRE                    VARCHAR(225),
+  IDGLOBAL_MAMA                    VARCHAR(128),
+  IDGLOBAL_TATA                    VARCHAR(128),
+  COD_ANIMAL_MAMA                  VARCHAR(20),
+  COD_ANIMAL_TATA                  VARCHAR(20),
+  TRATAMENTE                       VARCHAR(2000),
+  OBSERVATII                       VARCHAR(2000),
+  OTHER_INFO                       VARCHAR(2000),
+  DATASTERGERE                     TIMESTAMP,
+  CAUZA_STERGERE                   VARCHAR(1000),
+  DATASTERGERE_EFECTIVA            DATE,
+  DATA_TRECERE                     DATE,
+  DATA_INTRARE                     DATE,
+  TYPEOF_INTRARE                   INTEGER,
+  DOCUMENT_INTRARE                 VARCHAR(50),
+  CODEXPLOATATIE_INTRARE           VARCHAR(30),
+  TYPEOF_IESIRE                    INTEGER,
+  DOCUMENT_IESIRE                  VARCHAR(50),
+  OBSERVATII_REGISTRU_EXPLOATATIE  VARCHAR(1000),
+  IS_INTARCAT                      INTEGER,
+  ISREFORMA                        INTEGER DEFAULT 0,
+  IDLOT_LOCATIE                    INTEGER,
+  IDLOT_FURAJARE                   INTEGER,
+  ISDIRTY                          INTEGER,
+  IDGLOBAL                         VARCHAR(128) NOT NULL,
+  REC_VERSION                      INTEGER,
+  INSERT_TIMESTAMP                 TIMESTAMP,
+  UPDATE_TIMESTAMP                 TIMESTAMP,
+  CONSTRAINT PK_ANIMALE PRIMARY KEY (ID)
+);
+
+/* Latest-event cache of a female, one row per female. */
+CREATE TABLE DETALIIFEMELE (
+  ID                    INTEGER NOT NULL,
+  IDANIMAL              INTEGER NOT NULL,
+  DATA_TRECERE          DATE,
+  DATACALDURII          DATE,
+  DATAMONTEI            DATE,
+  IDTAUR                INTEGER,
+  NUMARMONTA            INTEGER,
+  CONFIRMARE_GESTATIE   VARCHAR(1),
+  DATAAVORT             DATE,
+  MODAVORT              VARCHAR(255),
+  DATAFATARII           DATE,
+  MODFATARE             VARCHAR(255),
+  ISMORT1               INTEGER DEFAULT 0,
+  ISNEVIABIL1           INTEGER DEFAULT 0,
+  ISMORT2               INTEGER DEFAULT 0,
+  ISNEVIABIL2           INTEGER DEFAULT 0,
+  MATRICOLPR1           VARCHAR(20),
+  MATRICOLPR2           VARCHAR(20),
+  COD_ANIMAL_PR1        VARCHAR(20),
+  COD_ANIMAL_PR2        VARCHAR(20),
+  GREUTATEPR1           INTEGER,
+  GREUTATEPR2           INTEGER,
+  SEXPR1                VARCHAR(1),
+  SEXPR2                VARCHAR(1),
+  IDRASA1               INTEGER,
+  IDRASA2               INTEGER,
+  DATACINTARIRII        DATE,
+  GREUTATECURENTA       INTEGER,
+  TRATAMENTE            VARCHAR(2000),
+  OBSERVATII            VARCHAR(2000),
+  OTHER_INFO            VARCHAR(2000),
+  LASTEVENIMENT         DATE,
+  LASTEVENIMENT_45      DATE,
+  LASTTYPEEV            INTEGER,
+  DATAINTARCARE         DATE,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_DETALIIFEMELE PRIMARY KEY (ID)
+);
+
+/* Current weight cache of a male. */
+CREATE TABLE DETALIIMASCULI (
+  ID                    INTEGER NOT NULL,
+  IDANIMAL              INTEGER NOT NULL,
+  GREUTATECURENTA       INTEGER,
+  DATACINTARIRII        DATE,
+  OBSERVATII            VARCHAR(2000),
+  OTHER_INFO            VARCHAR(2000),
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_DETALIIMASCULI PRIMARY KEY (ID)
+);
+
+/* Production indices of a female (own values, or the COP* values when TYPEOFDETAILS = 1). */
+CREATE TABLE DETALIIFEMELEAVANSATE (
+  ID                        INTEGER NOT NULL,
+  IDANIMAL                  INTEGER NOT NULL,
+  TYPEOFDETAILS             INTEGER DEFAULT 0,
+  DATAACTUALIZARE           TIMESTAMP,
+  NRLACTATII                INTEGER,
+  HLINDEX                   INTEGER,
+  HLLAPTE                   NUMERIC(18,2),
+  HLPROTEINE                NUMERIC(15,2),
+  HLPROTEINEPROCENT         NUMERIC(5,2),
+  HLGRASIME                 NUMERIC(15,2),
+  HLGRASIMEPROCENT          NUMERIC(5,2),
+  TOTALLAPTE                NUMERIC(18,2),
+  TOTALPROTEINE             NUMERIC(15,2),
+  TOTALPROTEINEPROCENT      NUMERIC(5,2),
+  TOTALGRASIME              NUMERIC(15,2),
+  TOTALGRASIMEPROCENT       NUMERIC(5,2),
+  COPNRLACTATII             INTEGER,
+  COPHLINDEX                INTEGER,
+  COPHLLAPTE                NUMERIC(18,2),
+  COPHLPROTEINE             NUMERIC(15,2),
+  COPHLPROTEINEPROCENT      NUMERIC(5,2),
+  COPHLGRASIME              NUMERIC(15,2),
+  COPHLGRASIMEPROCENT       NUMERIC(5,2),
+  COPTOTALLAPTE             NUMERIC(18,2),
+  COPTOTALPROTEINE          NUMERIC(15,2),
+  COPTOTALPROTEINEPROCENT   NUMERIC(5,2),
+  COPTOTALGRASIME           NUMERIC(15,2),
+  COPTOTALGRASIMEPROCENT    NUMERIC(5,2),
+  IDGLOBAL                  VARCHAR(128) NOT NULL,
+  INSERT_TIMESTAMP          TIMESTAMP,
+  UPDATE_TIMESTAMP          TIMESTAMP,
+  CONSTRAINT PK_DETALIIFEMELEAVANSATE PRIMARY KEY (ID)
+);
+
+/* Fertility indices of a male. */
+CREATE TABLE DETALIIMASCULIAVANSATE (
+  ID                    INTEGER NOT NULL,
+  IDANIMAL              INTEGER NOT NULL,
+  PROCENTFECUNDITATE    NUMERIC(5,2),
+  PRODUSIFEMELE         INTEGER,
+  PRODUSIMASCULI        INTEGER,
+  DATAACTUALIZARE       TIMESTAMP,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_DETALIIMASCULIAVANSATE PRIMARY KEY (ID),
+  CONSTRAINT CHK_DMA_PROCENTFECUNDITATE CHECK (PROCENTFECUNDITATE IS NULL OR (PROCENTFECUNDITATE >= 0 AND PROCENTFECUNDITATE <= 100))
+);
+
+/* Bulls: TYPEOF 0 artificial insemination, 1 natural service. */
+CREATE TABLE TAURI (
+  ID                    INTEGER NOT NULL,
+  IDANIMAL              INTEGER NOT NULL,
+  TYPEOF                INTEGER DEFAULT 0 NOT NULL,
+  RANK                  INTEGER,
+  ORDERINDEX            INTEGER,
+  OTHER_INFO            VARCHAR(1000),
+  DATASTERGERE          TIMESTAMP,
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_TAURI PRIMARY KEY (ID)
+);
+
+/* Up to three bulls pre-chosen for a female (one row per animal). */
+CREATE TABLE TAURI_ASOCIATI (
+  ID                    INTEGER NOT NULL,
+  IDANIMAL              INTEGER NOT NULL,
+  IDTAUR_1              INTEGER,
+  IDTAUR_2              INTEGER,
+  IDTAUR_3              INTEGER,
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_TAURI_ASOCIATI PRIMARY KEY (ID)
+);
+
+/* Events. Dates are stored as dates; TYPEOF_ANIMAL is the animal's category at the event. */
+CREATE TABLE CALDURI (
+  ID                    INTEGER NOT NULL,
+  IDANIMAL              INTEGER,
+  IDOPERATOR            INTEGER NOT NULL,
+  DATACALDURII          DATE,
+  TYPEOF_ANIMAL         INTEGER,
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_CALDURI PRIMARY KEY (ID)
+);
+
+CREATE TABLE MONTE (
+  ID                    INTEGER NOT NULL,
+  IDANIMAL              INTEGER,
+  IDOPERATOR            INTEGER NOT NULL,
+  IDTAUR                INTEGER,
+  DATAMONTEI            DATE,
+  NUMARMONTA            INTEGER,
+  CONFIRMARE_GESTATIE   VARCHAR(1),
+  OBS_TYPEOF            INTEGER,
+  OBS_INFO              VARCHAR(100),
+  DOCUMENT_SERIE        VARCHAR(10),
+  DOCUMENT_NUMBER       INTEGER,
+  TYPEOF_ANIMAL         INTEGER,
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_MONTE PRIMARY KEY (ID)
+);
+
+CREATE TABLE FATARI (
+  ID                    INTEGER NOT NULL,
+  IDANIMAL              INTEGER,
+  IDOPERATOR            INTEGER NOT NULL,
+  DATAFATARII           DATE,
+  TYPEOF_ANIMAL         INTEGER,
+  MODFATARE             VARCHAR(255),
+  GRAD_FATARE           INTEGER,
+  IDTATA                INTEGER,
+  IDMONTA               INTEGER,
+  IDANIMAL1             INTEGER,
+  IDANIMAL2             INTEGER,
+  IDRASA1               INTEGER,
+  MATRICOLPR1           VARCHAR(20),
+  COD_ANIMAL_PR1        VARCHAR(20),
+  SEXPR1                VARCHAR(1),
+  GR_PR1                INTEGER,
+  ISMORT1               INTEGER DEFAULT 0,
+  ISNEVIABIL1           INTEGER DEFAULT 0,
+  MATRICOLPR2           VARCHAR(20),
+  COD_ANIMAL_PR2        VARCHAR(20),
+  SEXPR2                VARCHAR(1),
+  GR_PR2                INTEGER,
+  ISMORT2               INTEGER DEFAULT 0,
+  ISNEVIABIL2           INTEGER DEFAULT 0,
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_FATARI PRIMARY KEY (ID)
+);
+
+CREATE TABLE AVORTURI (
+  ID                    INTEGER NOT NULL,
+  IDANIMAL              INTEGER,
+  IDOPERATOR            INTEGER NOT NULL,
+  DATAAVORT             DATE,
+  MODAVORT              VARCHAR(255),
+  TYPEOF_ANIMAL         INTEGER,
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_AVORTURI PRIMARY KEY (ID)
+);
+
+CREATE TABLE INTARCARI (
+  ID                    INTEGER NOT NULL,
+  IDANIMAL              INTEGER,
+  IDOPERATOR            INTEGER NOT NULL,
+  DATAINTARCARE         DATE,
+  TYPEOF_ANIMAL         INTEGER,
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_INTARCARI PRIMARY KEY (ID)
+);
+
+/* Weighings; DAYSELAPSED, DAYSELAPSEDT, SPOR and GREUTATE_OLD are computed by RECOMPUTECANTARIRI. */
+CREATE TABLE CANTARIRI (
+  ID                    INTEGER NOT NULL,
+  IDANIMAL              INTEGER,
+  IDOPERATOR            INTEGER NOT NULL,
+  DATA_CANTARIRII       DATE,
+  GREUTATE              INTEGER,
+  GREUTATE_OLD          INTEGER,
+  SPOR                  NUMERIC(15,5),
+  DAYSELAPSED           INTEGER,
+  DAYSELAPSEDT          INTEGER,
+  SAVED_ISDIRTY         INTEGER,
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_CANTARIRI PRIMARY KEY (ID)
+);
+
+/* Free notes on an animal. */
+CREATE TABLE INFOLIBERE (
+  ID                    INTEGER NOT NULL,
+  IDANIMAL              INTEGER,
+  IDOPERATOR            INTEGER NOT NULL,
+  DATAEVENIMENT         TIMESTAMP,
+  TYPEOF                INTEGER,
+  INFO                  VARCHAR(2000),
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_INFOLIBERE PRIMARY KEY (ID)
+);
+
+/* Affliction record: TYPEOF 21 affliction, 22 treatment date (child of IDPARENT), 25 control. */
+CREATE TABLE ANIMALE_AFECTIUNI (
+  ID                    INTEGER NOT NULL,
+  IDPARENT              INTEGER,
+  IDANIMAL              INTEGER,
+  IDAFECTIUNE           INTEGER,
+  TYPEOF                INTEGER,
+  DATAEVENT             TIMESTAMP,
+  OTHER_INFO            VARCHAR(500),
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_ANIMALE_AFECTIUNI PRIMARY KEY (ID)
+);
+
+/* Treatment or medicine given under an affliction record. */
+CREATE TABLE ANIMALE_AFECTIUNI_TMED (
+  ID                    INTEGER NOT NULL,
+  IDAA                  INTEGER NOT NULL,
+  IDANIMAL              INTEGER,
+  IDTRATAMENT           INTEGER,
+  IDMEDICAMENT          INTEGER,
+  CANTITATE             NUMERIC(15,3),
+  PRETVANZARE           NUMERIC(15,2),
+  MODADMINISTRARE       VARCHAR(20),
+  PROCENTSOLUTIE        NUMERIC(5,2),
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_ANIMALE_AFECTIUNI_TMED PRIMARY KEY (ID)
+);
+
+/* Planned treatments and boosters. */
+CREATE TABLE ANIMALE_AFECTIUNI_TODO (
+  ID                    INTEGER NOT NULL,
+  IDANIMAL              INTEGER NOT NULL,
+  IDAFECTIUNE           INTEGER NOT NULL,
+  IDTRATAMENT           INTEGER,
+  IDMEDICAMENT          INTEGER,
+  DATAEVENT             TIMESTAMP NOT NULL,
+  OTHER_INFO            VARCHAR(500),
+  CANTITATE             NUMERIC(15,3) NOT NULL,
+  MODADMINISTRARE       VARCHAR(20),
+  PROCENTSOLUTIE        NUMERIC(5,2),
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_ANIMALE_AFECTIUNI_TODO PRIMARY KEY (ID)
+);
+
+/* Harem groups, each led by one bull, and the stays of females in them. */
+CREATE TABLE LOTURI_HAREM (
+  ID                    INTEGER NOT NULL,
+  NUME                  VARCHAR(30) NOT NULL,
+  IDTAUR                INTEGER NOT NULL,
+  DATASTERGERE          TIMESTAMP,
+  ISDIRTY               INTEGER DEFAULT 1,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER DEFAULT 0,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT LOTURI_HAREM_PK PRIMARY KEY (ID)
+);
+
+CREATE TABLE MISCARI_HAREM (
+  ID                    INTEGER NOT NULL,
+  IDANIMAL              INTEGER NOT NULL,
+  IDLOT_HAREM           INTEGER NOT NULL,
+  DATA_INCEPUT          DATE NOT NULL,
+  IDOPERATOR_INCEPUT    INTEGER NOT NULL,
+  DATA_SFARSIT          DATE,
+  IDOPERATOR_SFARSIT    INTEGER,
+  ISDIRTY               INTEGER DEFAULT 1,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER DEFAULT 0,
+  NUME_LOT_HAREM        VARCHAR(30) NOT NULL,
+  IDTAUR                INTEGER NOT NULL,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT MISCARI_HAREM_PK PRIMARY KEY (ID)
+);
+
+/* Animal groups: TYPEOF 1 location, 2 manual feeding, 3 dynamic feeding (by conditions). */
+CREATE TABLE LOTURI_ANIMALE (
+  ID                    INTEGER NOT NULL,
+  NUME                  VARCHAR(30) NOT NULL,
+  TYPEOF                INTEGER NOT NULL,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  ISDIRTY               INTEGER DEFAULT 1,
+  REC_VERSION           INTEGER DEFAULT 0,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_LOTURI_ANIMALE PRIMARY KEY (ID)
+);
+
+/* Conditions of a dynamic group: TYPEOF 1 age in days, 2 animal category. */
+CREATE TABLE LA_CONDITIONS (
+  ID                    INTEGER NOT NULL,
+  IDLOT                 INTEGER NOT NULL,
+  TYPEOF                INTEGER NOT NULL,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  ISDIRTY               INTEGER DEFAULT 1,
+  REC_VERSION           INTEGER DEFAULT 0,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_LA_CONDITIONS PRIMARY KEY (ID)
+);
+
+/* Values of a condition: TYPEOF 1 comparison operator, 2 days, 3 category. */
+CREATE TABLE LA_CONDITIONS_VALUES (
+  ID                    INTEGER NOT NULL,
+  IDCONDITION           INTEGER NOT NULL,
+  TYPEOF                INTEGER NOT NULL,
+  ITEM_OPERATOR         INTEGER NOT NULL,
+  CONDITION_VALUE       VARCHAR(100) NOT NULL,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  ISDIRTY               INTEGER DEFAULT 1,
+  REC_VERSION           INTEGER DEFAULT 0,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_LA_CONDITIONS_VALUES PRIMARY KEY (ID)
+);
+
+/* Shared working list of animals for multi-animal operations. */
+CREATE TABLE LOT_OPERATIONS_ANIMALE (
+  ID                    INTEGER NOT NULL,
+  IDANIMAL              INTEGER NOT NULL,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_LOT_OPERATIONS_ANIMALE PRIMARY KEY (ID)
+);
+
+/* Lactations; totals and the 305-day ("35") values are computed from the milk controls.
+   IDMASTEREVENT is the calving (TYPEOFMASTEREVENT 13) or abortion (11) that opened it. */
+CREATE TABLE LACTATIE (
+  ID                    INTEGER NOT NULL,
+  IDANIMAL              INTEGER,
+  NRLACTATIE            INTEGER,
+  DATALACTATIE          DATE,
+  DATASFARSIT           DATE,
+  ORDERFIELD            INTEGER,
+  IDMASTEREVENT         INTEGER,
+  TYPEOFMASTEREVENT     INTEGER,
+  DAYSLACTATIE          INTEGER,
+  LAPTETOTAL            NUMERIC(18,2),
+  CANTITATEPROTEINE     NUMERIC(15,2),
+  CANTITATEGRASIME      NUMERIC(15,2),
+  PROCENTPROTEINE       NUMERIC(5,2),
+  PROCENTGRASIME        NUMERIC(5,2),
+  LAPTETOTAL35          NUMERIC(18,2),
+  CANTITATEPROTEINE35   NUMERIC(15,2),
+  CANTITATEGRASIME35    NUMERIC(15,2),
+  PROCENTPROTEINE35     NUMERIC(5,2),
+  PROCENTGRASIME35      NUMERIC(5,2),
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_LACTATIE PRIMARY KEY (ID)
+);
+
+/* Milk controls of a lactation. */
+CREATE TABLE LACTATIEDETAILS (
+  ID                         INTEGER NOT NULL,
+  IDLACTATIE                 INTEGER,
+  IDOPERATOR                 INTEGER NOT NULL,
+  NRCONTROL                  VARCHAR(20),
+  DATAEVENIMENT              DATE,
+  TIMEEVENIMENT              TIME,
+  SEARA                      NUMERIC(18,2),
+  DIMINEATA                  NUMERIC(18,2),
+  CANTITATE                  NUMERIC(18,5),
+  TYPEOFMULSOARE             INTEGER,
+  PROCENTPROTEINE            NUMERIC(5,2),
+  PROCENTGRASIME             NUMERIC(5,2),
+  CELULESOMATICE             NUMERIC(18,2),
+  GERMENI                    NUMERIC(18,2),
+  UREE                       NUMERIC(15,2),
+  SUBSTANTAUSCATA            NUMERIC(15,2),
+  CODPROBA                   VARCHAR(50),
+  REZERVAT1                  NUMERIC(18,5),
+  REZERVAT2                  NUMERIC(18,5),
+  REZERVAT3                  TIMESTAMP,
+  REZERVAT4                  VARCHAR(255),
+  DAYSELAPSED                INTEGER,
+  DAYSELAPSEDPARTIAL         INTEGER,
+  CANTITATELAPTE             NUMERIC(18,2),
+  CANTITATELAPTEPARTIAL      NUMERIC(18,2),
+  CANTITATEPROTEINE          NUMERIC(15,2),
+  CANTITATEGRASIME           NUMERIC(15,2),
+  CANTITATEPROTEINEPARTIAL   NUMERIC(15,2),
+  CANTITATEGRASIMEPARTIAL    NUMERIC(15,2),
+  PROCENTPROTEINEMEDIU       NUMERIC(5,2),
+  PROCENTGRASIMEMEDIU        NUMERIC(5,2),
+  ISDIRTY                    INTEGER,
+  IDGLOBAL                   VARCHAR(128) NOT NULL,
+  REC_VERSION                INTEGER,
+  INSERT_TIMESTAMP           TIMESTAMP,
+  UPDATE_TIMESTAMP           TIMESTAMP,
+  CONSTRAINT PK_LACTATIEDETAILS PRIMARY KEY (ID)
+);
+
+/* Single-milking correction coefficients: TYPEOF 2 = method 2; VALUE_NUMERIC_1 = 1,
+   VALUE_NUMERIC_2 milking kind (1 evening, 2 morning), VALUE_NUMERIC_3 interval hours,
+   VALUE_NUMERIC_4 the coefficient. */
+CREATE TABLE COEFICIENTI_CONTROL_LACTATIE (
+  ID                    INTEGER NOT NULL,
+  TYPEOF                INTEGER,
+  VALUE_NUMERIC_1       NUMERIC(15,5),
+  VALUE_NUMERIC_2       NUMERIC(15,5),
+  VALUE_NUMERIC_3       NUMERIC(15,5),
+  VALUE_NUMERIC_4       NUMERIC(15,5),
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_COEFICIENTI_CONTROL_LACTATIE PRIMARY KEY (ID)
+);
+
+/* Milk documents: TYPEOF 1 sold to processor, 2 for employees, 3 for calves, 4 other. */
+CREATE TABLE DOCUMENTE_LAPTE (
+  ID                    INTEGER NOT NULL,
+  TYPEOF                INTEGER NOT NULL,
+  EVENT_DATE            DATE,
+  DOCUMENT_SERIE        VARCHAR(10),
+  DOCUMENT_NUMBER       INTEGER,
+  QTY                   INTEGER NOT NULL,
+  PRET_VANZARE          NUMERIC(15,2),
+  VALOARE               COMPUTED BY (QTY * PRET_VANZARE),
+  OBSERVATII            VARCHAR(100),
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  CONSTRAINT PK_DOCUMENTE_LAPTE PRIMARY KEY (ID)
+);
+
+COMMIT;

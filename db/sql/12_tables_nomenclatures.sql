@@ -1,0 +1,153 @@
+/* Nomenclatures: breeds, counties and localities, classifications, afflictions, treatments,
+   units of measure and suppliers. */
+
+SET SQL DIALECT 3;
+SET NAMES UTF8;
+
+/* Breeds; synchronised by ID, so breed ids are the same in every database. */
+CREATE TABLE RASE (
+  ID                    INTEGER NOT NULL,
+  DENUMIRE              VARCHAR(50),
+  COD_RASA              VARCHAR(10),
+  SIMBOL_RASA           VARCHAR(10),
+  TULPINA               VARCHAR(4),
+  ISACTIV               INTEGER DEFAULT 1,
+  ORDERINDEX            INTEGER,
+  GRUP_RASA             VARCHAR(30),
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_RASE PRIMARY KEY (ID)
+);
+
+CREATE TABLE JUDETE (
+  ID                    INTEGER NOT NULL,
+  NUME                  VARCHAR(50),
+  COD                   VARCHAR(2),
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_JUDETE PRIMARY KEY (ID)
+);
+
+CREATE TABLE LOCALITATI (
+  ID                    INTEGER NOT NULL,
+  NUME                  VARCHAR(50),
+  IDJUDET               INTEGER,
+  TYPEOF                INTEGER,
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_LOCALITATI PRIMARY KEY (ID)
+);
+
+/* The three groupings (levels) of owner classifications; rows 1..3 come with the database. */
+CREATE TABLE CLASIFICAREMASTER (
+  ID                    INTEGER NOT NULL,
+  DENUMIRE              VARCHAR(50),
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_CLASIFICAREMASTER PRIMARY KEY (ID)
+);
+
+/* Owner classifications; rows 1..3 are the default classification of groupings 1..3. */
+CREATE TABLE CLASIFICARE (
+  ID                    INTEGER NOT NULL,
+  IDCLASIFICAREMASTER   INTEGER,
+  DENUMIRE              VARCHAR(50),
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_CLASIFICARE PRIMARY KEY (ID)
+);
+
+CREATE TABLE CLASIFICAREAFECTIUNI (
+  ID                    INTEGER NOT NULL,
+  DENUMIRE              VARCHAR(50),
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_CLASIFICAREAFECTIUNI PRIMARY KEY (ID)
+);
+
+CREATE TABLE CLASIFICAREMEDICAMENTE (
+  ID                    INTEGER NOT NULL,
+  DENUMIRE              VARCHAR(50),
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_CLASIFICAREMEDICAMENTE PRIMARY KEY (ID)
+);
+
+CREATE TABLE AFECTIUNI (
+  ID                    INTEGER NOT NULL,
+  COD                   VARCHAR(20),
+  DENUMIRE              VARCHAR(50),
+  SIMBOL                VARCHAR(20),
+  DESCRIERE             VARCHAR(2000),
+  IDCLASIFICARE         INTEGER,
+  ISSTANDARD            INTEGER DEFAULT 0,
+  RANK                  INTEGER,
+  DATASTERGERE          TIMESTAMP,
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_AFECTIUNI PRIMARY KEY (ID)
+);
+
+CREATE TABLE TRATAMENTE (
+  ID                    INTEGER NOT NULL,
+  COD                   VARCHAR(20),
+  DENUMIRE              VARCHAR(50),
+  SIMBOL                VARCHAR(20),
+  PRETVANZARE           NUMERIC(15,2),
+  ISSTANDARD            INTEGER DEFAULT 0,
+  DATASTERGERE          TIMESTAMP,
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_TRATAMENTE PRIMARY KEY (ID)
+);
+
+/* Units of measure; the generic kilogram and litre rows cannot be changed or deleted. */
+CREATE TABLE UNITATIMASURA (
+  ID                    INTEGER NOT NULL,
+  UNITATE               VARCHAR(20),
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_UNITATIMASURA PRIMARY KEY (ID)
+);
+
+CREATE TABLE FURNIZORI (
+  ID                    INTEGER NOT NULL,
+  DENUMIRE              VARCHAR(100),
+  OTHER_INFO            VARCHAR(1000),
+  DATASTERGERE          TIMESTAMP,
+  ISDIRTY               INTEGER,
+  IDGLOBAL              VARCHAR(128) NOT NULL,
+  REC_VERSION           INTEGER,
+  INSERT_TIMESTAMP      TIMESTAMP,
+  UPDATE_TIMESTAMP      TIMESTAMP,
+  CONSTRAINT PK_FURNIZORI PRIMARY KEY (ID)
+);
+
+COMMIT;
