@@ -1,0 +1,188 @@
+#include "core/database_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "core/secret_store.h"
+#include "core/types.h"
+
+namespace bovaris {
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+TDatabaseConnection Sample() {
+  TDatabaseConnection c;
+  c.SetDB_TYPEOF(TDB_TYPEOF::dbFIREBIRD);
+  c.SetDB_SERVER("localhost");
+  c.SetDB_DATABASE("/var/lib/bovaris/Ferma Ţăndărei.fdb");
+  c.SetDB_USER("SYSDBA");
+  c.SetDB_PASS("p\"w\\d\n");
+  c.SetDB_PORT(0);
+  return c;
+}
+
+void ExpectSame(const TDatabaseConnection& a, const TDatabaseConnection& b) {
+  EXPECT_EQ(a.DB_TYPEOF(), b.DB_TYPEOF());
+  EXPECT_EQ(a.DB_SERVER(), b.DB_SERVER());
+  EXPECT_EQ(a.DB_DATABASE(), b.DB_DATABASE());
+  EXPECT_EQ(a.DB_USER(), b.DB_USER());
+  EXPECT_EQ(a.DB_PASS(), b.DB_PASS());
+  EXPECT_EQ(a.DB_PORT(), b.DB_PORT());
+}
+
+TEST(DatabaseConnection, JsonFormHasExactlyTheSixMembersAndEscapesNonAscii) {
+  const TDatabaseConnection c = Sample();
+  const std::string text = c.JSON_INFO();
+  for (unsigned char ch : text) EXPECT_TRUE(ch >= 32 && ch <= 127) << text;
+  const ordered_json j = ordered_json::parse(text);
+  ASSERT_TRUE(j.is_object());
+  EXPECT_EQ(j.size(), 6u);
+  EXPECT_EQ(j["DB_TYPEOF"], 2);
+  EXPECT_EQ(j["DB_SERVER"], "localhost");
+  EXPECT_EQ(j["DB_DATABASE"], "/var/lib/bovaris/Ferma Ţăndărei.fdb");
+  EXPECT_EQ(j["DB_USER"], "SYSDBA");
+  EXPECT_EQ(j["DB_PASS"], "p\"w\\d\n");
+  EXPECT_TRUE(j["DB_PORT"].is_number_integer());
+  EXPECT_EQ(j["DB_PORT"], 0);
+}
+
+TEST(DatabaseConnection, EncodedFormIsOneWordAndReadsBack) {
+  TDatabaseConnection c = Sample();
+  c.SetDB_DATABASE(std::string(300, 'x'));  // long enough for a line-breaking encoder
+  c.SetDB_PORT(3050);
+  const std::string encoded = c.ENCODED_JSON_INFO();
+  EXPECT_EQ(encoded.find_first_of("\r\n"), std::string::npos);
+  std::string decoded;
+  ASSERT_TRUE(TryDecodeBase64(encoded, decoded));
+  EXPECT_EQ(decoded, c.JSON_INFO());
+
+  TDatabaseConnection back;
+  back.FillFromENCODED_JSON(encoded);
+  ExpectSame(back, c);
+  // A reader accepts the encoder's line-broken form as well.
+  TDatabaseConnection broken;
+  broken.FillFromENCODED_JSON(encoded.substr(0, 76) + "\r\n" + encoded.substr(76));
+  ExpectSame(broken, c);
+}
+
+TEST(DatabaseConnection, FillFromJsonMissingMembersAndBadInput) {
+  const std::string full =
+      R"({"DB_TYPEOF":4,"DB_SERVER":"db.example","DB_DATABASE":"farm","DB_USER":"u","DB_PASS":"p"})";
+  TDatabaseConnection c;
+  c.FillFromJSON(full);
+  EXPECT_EQ(c.DB_TYPEOF(), TDB_TYPEOF::dbPOSTGRES);
+  EXPECT_EQ(c.DB_PORT(), 0);  // missing port
+  EXPECT_EQ(c.DB_SERVER(), "db.example");
+
+  const TDatabaseConnection before = c;
+  struct Case {
+    std::string json, error;
+  } cases[] = {
+      {R"({"DB_TYPEOF":2,"DB_SERVER":"s","DB_DATABASE":"d","DB_USER":"u","DB_PORT":1})",
+       "Invalid Segment DB_PASS!"},
+      {R"({"DB_SERVER":"s","DB_DATABASE":"d","DB_USER":"u","DB_PASS":"p"})", "Invalid Segment DB_TYPEOF!"},
+      {"not json", "Invalid JSON"},
+      {"", "Invalid JSON"},
+      {R"({"DB_TYPEOF":2,)", "Invalid JSON"},
+      {R"({"DB_TYPEOF":9,"DB_SERVER":"s","DB_DATABASE":"d","DB_USER":"u","DB_PASS":"p"})",
+       "Invalid DB_TYPEOF value on class TDatabaseConnection on method FillFromJSON!"},
+      {R"({"DB_TYPEOF":2,"DB_SERVER":"s","DB_DATABASE":"d","DB_USER":"u","DB_PASS":"p","DB_PORT":99999999999})",
+       "Invalid DB_PORT value on class TDatabaseConnection on method FillFromJSON!"},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(ErrorOf([&] { c.FillFromJSON(k.json); }), k.error) << k.json;
+    ExpectSame(c, before);  // nothing half-written
+  }
+  EXPECT_THROW(
+      c.FillFromJSON(R"({"DB_TYPEOF":"two","DB_SERVER":"s","DB_DATABASE":"d","DB_USER":"u","DB_PASS":"p"})"),
+      std::exception);
+  ExpectSame(c, before);
+  EXPECT_EQ(ErrorOf([&] { c.FillFromENCODED_JSON("!!not base64!!"); }), "Invalid JSON");
+  EXPECT_EQ(ErrorOf([&] { c.FillFromENCODED_JSON(EncodeBase64Text("[1,2]")); }), "Invalid class typecast");
+  ExpectSame(c, before);
+}
+
+TEST(DatabaseConnection, TextMembersTakeNumbersAsTheirDigits) {
+  TDatabaseConnection c;
+  c.FillFromJSON(
+      R"({"DB_TYPEOF":2,"DB_SERVER":null,"DB_DATABASE":12,"DB_USER":true,"DB_PASS":"","DB_PORT":null})");
+  EXPECT_EQ(c.DB_SERVER(), "");
+  EXPECT_EQ(c.DB_DATABASE(), "12");
+  EXPECT_EQ(c.DB_USER(), "true");
+  EXPECT_EQ(c.DB_PORT(), 0);
+}
+
+class FakeNativeConnection : public TNorvaBaseClass, public IDatabaseConnectionSource {
+ public:
+  explicit FakeNativeConnection(std::string provider) : fProvider(std::move(provider)) {}
+  std::string ClassName() const override { return "TFakeConnection"; }
+  std::string ConnectionProviderName() const override { return fProvider; }
+  std::string ConnectionServer() const override { return "srv"; }
+  std::string ConnectionDatabase() const override { return "/data/farm.fdb"; }
+  std::string ConnectionUserName() const override { return "OPERATOR"; }
+  std::string ConnectionPassword() const override { return "secret"; }
+
+ private:
+  std::string fProvider;
+};
+
+TEST(DatabaseConnection, CopyInfoBySenderClass) {
+  const TDatabaseConnection source = Sample();
+  TDatabaseConnection copy;
+  copy.CopyInfo(source);
+  ExpectSame(copy, source);
+
+  struct Case {
+    std::string provider;
+    TDB_TYPEOF expected;
+  } cases[] = {{"mssql", TDB_TYPEOF::dbMSSQL},
+               {"InterBase", TDB_TYPEOF::dbFIREBIRD},
+               {"SQLITE", TDB_TYPEOF::dbSQLITE},
+               {"PostgreSQL", TDB_TYPEOF::dbMSSQL},  // no kind of its own: keeps the old one
+               {"", TDB_TYPEOF::dbMSSQL}};           // an IB Objects-style source keeps it too
+  for (const auto& k : cases) {
+    TDatabaseConnection d;
+    d.SetDB_TYPEOF(TDB_TYPEOF::dbMSSQL);
+    d.SetDB_PORT(1433);
+    d.CopyInfo(FakeNativeConnection(k.provider));
+    EXPECT_EQ(d.DB_TYPEOF(), k.expected) << k.provider;
+    EXPECT_EQ(d.DB_PORT(), 1433);
+    EXPECT_EQ(d.DB_SERVER(), "srv");
+    EXPECT_EQ(d.DB_DATABASE(), "/data/farm.fdb");
+    EXPECT_EQ(d.DB_USER(), "OPERATOR");
+    EXPECT_EQ(d.DB_PASS(), "secret");
+  }
+
+  TNorvaBaseClass other;
+  TDatabaseConnection d = Sample();
+  EXPECT_EQ(ErrorOf([&] { d.CopyInfo(other); }),
+            "TDatabaseConnection.CopyInfo->Invalid Sender class type TNorvaBaseClass");
+  ExpectSame(d, Sample());
+}
+
+TEST(DatabaseConnection, SuiteJsonFormListsTheSixProperties) {
+  const std::string text = Sample().GetObjectAsJSON();
+  const ordered_json j = ordered_json::parse(text);
+  EXPECT_EQ(j["CLASS"], "TDatabaseConnection");
+  EXPECT_EQ(j["DB_TYPEOF"], "dbFIREBIRD");
+  EXPECT_EQ(j["DB_SERVER"], "localhost");
+  TDatabaseConnection back;
+  back.UpdateObjectFromJSON(text);
+  ExpectSame(back, Sample());
+}
+
+}  // namespace
+}  // namespace bovaris

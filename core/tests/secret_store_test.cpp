@@ -1,0 +1,110 @@
+#include "core/secret_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace bovaris {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SecretStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "secret_test_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+    const char* old = std::getenv("BOVARIS_DATA_ROOT");
+    hadRoot = old != nullptr;
+    if (old) oldRoot = old;
+    ::setenv("BOVARIS_DATA_ROOT", dir.c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadRoot)
+      ::setenv("BOVARIS_DATA_ROOT", oldRoot.c_str(), 1);
+    else
+      ::unsetenv("BOVARIS_DATA_ROOT");
+    fs::remove_all(dir);
+  }
+
+  fs::path dir;
+  bool hadRoot = false;
+  std::string oldRoot;
+};
+
+TEST_F(SecretStoreTest, ProtectsAndReadsBackWithAKeyFileCreatedOnFirstUse) {
+  const std::string keyFile = SecretKeyFileName();
+  EXPECT_EQ(keyFile, (dir / "NorvaSoft/secret.key").string());
+  EXPECT_FALSE(fs::exists(keyFile));
+
+  for (const std::string& plain : std::vector<std::string>{"masterkey", "p@ss wörd ăîş",
+                                                           std::string(1000, 'x'), std::string("a\0b", 3)}) {
+    const std::string stored = ProtectSecret(plain);
+    EXPECT_TRUE(IsProtectedSecret(stored));
+    EXPECT_EQ(stored.find(plain), std::string::npos);
+    EXPECT_EQ(UnprotectSecret(stored), plain);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(keyFile.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_size, 32);
+  // A fresh nonce every time: the same text gives different stored forms.
+  EXPECT_NE(ProtectSecret("same"), ProtectSecret("same"));
+}
+
+TEST_F(SecretStoreTest, PlainValuesPassUnchanged) {
+  EXPECT_FALSE(IsProtectedSecret("masterkey"));
+  EXPECT_EQ(UnprotectSecret("masterkey"), "masterkey");
+  EXPECT_EQ(UnprotectSecret(""), "");
+  EXPECT_EQ(ProtectSecret(""), "");
+  EXPECT_FALSE(fs::exists(SecretKeyFileName()));  // nothing needed a key
+}
+
+TEST_F(SecretStoreTest, DamagedOrForeignValuesRaise) {
+  const std::string stored = ProtectSecret("secret");
+  std::string flipped = stored;
+  flipped[stored.size() - 3] = flipped[stored.size() - 3] == 'A' ? 'B' : 'A';
+  EXPECT_THROW(UnprotectSecret(flipped), ENorvaError);
+  EXPECT_THROW(UnprotectSecret("enc:v1:not base64!"), ENorvaError);
+  EXPECT_THROW(UnprotectSecret("enc:v1:AAAA"), ENorvaError);  // too short
+
+  // Another machine's key cannot read it.
+  fs::remove(SecretKeyFileName());
+  ProtectSecret("new key");
+  EXPECT_THROW(UnprotectSecret(stored), ENorvaError);
+}
+
+TEST_F(SecretStoreTest, AKeyFileOfTheWrongSizeIsRefused) {
+  fs::create_directories(dir / "NorvaSoft");
+  std::ofstream(SecretKeyFileName()) << "short";
+  EXPECT_THROW(ProtectSecret("x"), ENorvaError);
+}
+
+TEST(Base64, EncodesAndDecodesTheStandardForm) {
+  struct Case {
+    std::string plain, encoded;
+  } cases[] = {{"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+               {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe", "//4="}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(EncodeBase64Text(c.plain), c.encoded);
+    std::string back;
+    ASSERT_TRUE(TryDecodeBase64(c.encoded, back));
+    EXPECT_EQ(back, c.plain);
+  }
+  std::string out;
+  EXPECT_TRUE(TryDecodeBase64("Zm9v\r\nYg==", out));
+  EXPECT_EQ(out, "foob");
+  for (const char* bad : {"Zm9", "Zm9v!A==", "=Zm9", "Z===", "Zm=v"}) {
+    EXPECT_FALSE(TryDecodeBase64(bad, out)) << bad;
+    EXPECT_TRUE(out.empty());
+  }
+}
+
+}  // namespace
+}  // namespace bovaris

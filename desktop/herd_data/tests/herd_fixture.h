@@ -1,0 +1,109 @@
+// Test fixture of the herd data module: a fresh farm database per suite (a
+// copy of the starter database in a temporary folder), the shell doubles
+// installed, and a TdmMain set up on that database.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/core_info.h"
+#include "core/firebird_db_conn.h"
+#include "core/ib_obj_components.h"
+#include "core/log.h"
+#include "db/fresh_farm_db.h"
+#include "desktop/herd_data/dm_main.h"
+#include "desktop/herd_data/tests/shell_doubles.h"
+
+namespace bovaris::testing {
+
+// Once per test program: the Firebird root, a temporary data root and
+// configuration folder, the log, and the Firebird settings on an INI there.
+inline const std::string& HerdTestRoot() {
+  static TempDir root("herd_env");
+  static const bool ready = [] {
+    setenv("FIREBIRD", BOVARIS_TEST_FIREBIRD_ROOT, 1);
+    setenv("BOVARIS_DATA_ROOT", (root.Path() + "/data").c_str(), 1);
+    setenv("BOVARIS_CONFIG_DIR", (root.Path() + "/config").c_str(), 1);
+    TLOG& log = TLOG::GetInstance();
+    log.SetupPROGRAM_INFO("Bovaris 8", "8.0.0.0", 1);
+    if (!log.IsInitialized()) log.Setup(20);
+    TFIREBIRD_DB_CONN::GetInstance().Setup(root.Path() + "/config/Bovaris8.ini");
+    return true;
+  }();
+  (void)ready;
+  return root.Path();
+}
+
+// The application INI of the tests.
+inline std::string HerdTestIni() { return HerdTestRoot() + "/config/Bovaris8.ini"; }
+
+class HerdDataFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    HerdTestRoot();
+    sDir = std::make_unique<TempDir>("herd_db");
+    sDatabase = FreshFarmDatabase(sDir->Path());
+  }
+  static void TearDownTestSuite() { sDir.reset(); }
+
+  void SetUp() override {
+    shell = std::make_unique<TShellDoubles>();
+    shell->options.databasePath = sDatabase;
+    module = std::make_unique<TdmMain>();
+    dmMain = module.get();
+    module->Setup();
+    ASSERT_TRUE(module->IsConnectedOk) << MessagesText();
+    shell->messages.Clear();
+  }
+
+  void TearDown() override {
+    module.reset();
+    dmMain = nullptr;
+    shell.reset();
+  }
+
+  // A further fresh database in the suite's folder.
+  static std::string NewDatabase() { return FreshFarmDatabase(sDir->Path()); }
+
+  // Runs one statement on the module's connection in its own transaction.
+  void Exec(const std::string& aSQL) {
+    TIB_Transaction tr(&module->dbSource());
+    TIB_Query q;
+    q.SetIB_Connection(&module->dbSource());
+    q.SetIB_Transaction(&tr);
+    q.SQL().SetText(aSQL);
+    tr.StartTransaction();
+    q.ExecSQL();
+    tr.Commit();
+  }
+
+  // One integer of a SELECT's first row (its first column); -1 without a row.
+  int QueryInt(const std::string& aSQL) {
+    TIB_Transaction tr(&module->dbSource());
+    TIB_Query q;
+    q.SetIB_Connection(&module->dbSource());
+    q.SetIB_Transaction(&tr);
+    q.SQL().SetText(aSQL);
+    q.Open();
+    const int value = q.Eof() ? -1 : q.Fields()[0].AsInteger();
+    q.Close();
+    tr.Commit();
+    return value;
+  }
+
+  std::string MessagesText() const {
+    std::string out;
+    for (const auto& m : shell->messages.Boxes()) out += m.text + "\n";
+    return out;
+  }
+
+  static inline std::unique_ptr<TempDir> sDir;
+  static inline std::string sDatabase;
+  std::unique_ptr<TShellDoubles> shell;
+  std::unique_ptr<TdmMain> module;
+};
+
+}  // namespace bovaris::testing
