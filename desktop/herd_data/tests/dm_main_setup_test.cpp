@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/firebird_db_conn.h"
+#include "core/uni_dac_components.h"
+#include "desktop/herd_data/ib_routines.h"
+#include "desktop/herd_data/syncronize_log.h"
+#include "desktop/herd_data/tests/herd_fixture.h"
+
+namespace bovaris::testing {
+namespace {
+
+using DmMainSetup = HerdDataFixture;
+
+TEST_F(DmMainSetup, SetupOpensBothConnectionsAndPublishesTheReadTransaction) {
+  EXPECT_TRUE(module->dbSource().Connected());
+  EXPECT_TRUE(module->dbSource_UNI().Connected());
+  EXPECT_EQ(UniReadTransaction, &module->trRead());
+  EXPECT_TRUE(shell->messages.Boxes().empty());
+  // The connection takes the administrator password setting, not the typed one.
+  EXPECT_EQ(module->dbSource().Username, "SYSDBA");
+  EXPECT_EQ(module->dbSource().Password, GetDefaultDatabaseAdminPassword());
+  // The state colours of the options replace the defaults after connecting.
+  EXPECT_EQ(module->ibspMain().inserting, shell->options.colours[TStateShape::shInsert]);
+  EXPECT_EQ(module->ibspMain().editing, shell->options.colours[TStateShape::shEdit]);
+  EXPECT_EQ(module->ibspMain().browsing, shell->options.colours[TStateShape::shBrowse]);
+  EXPECT_EQ(module->ibspMain().deleting, shell->options.colours[TStateShape::shDelete]);
+  // The Firebird settings follow the live connection.
+  EXPECT_EQ(TFIREBIRD_DB_CONN::GetInstance().DB_CONNECTION().DB_DATABASE(), sDatabase);
+
+  // Both connections work on the same database.
+  TUniQuery q;
+  q.SetConnection(&module->dbSource_UNI());
+  q.SetTransaction(&module->trRead());
+  q.SQL().SetText("SELECT DBVERSION FROM HOME");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("DBVERSION").AsInteger(), 818);
+}
+
+TEST_F(DmMainSetup, TheTwoLogsAreSetUpInTheSharedLogFile) {
+  TSyncronizeLogSQLITE& internal = module->logInternalOperations();
+  EXPECT_EQ(internal.LogTableName(), "INTERNAL_OPERATIONS");
+  EXPECT_EQ(module->logTerminalID().LogTableName(), "LOG_TERMINAL");
+  EXPECT_EQ(internal.LogKeepDays, 150);
+  EXPECT_EQ(internal.ProgramName, "Bovaris 8");
+  EXPECT_EQ(internal.IDINSTANCE, shell->options.idInstance);
+  EXPECT_EQ(internal.GetSQLITE_DatabaseFullPath(), module->logTerminalID().GetSQLITE_DatabaseFullPath());
+  EXPECT_NE(internal.GetSQLITE_DatabaseFullPath().find("/NorvaSoft/LogDatabase/syncroLOGGING.DB"), std::string::npos);
+}
+
+TEST_F(DmMainSetup, VerifyDBVersionByHomeRow) {
+  struct Case {
+    const char* name;
+    const char* update;  // applied to the HOME row (nullptr: the row is deleted)
+    std::vector<std::string> warnings;
+    bool terminates;
+    int dbVersion;  // -1: not set
+  };
+  const std::vector<Case> cases = {
+      {"no row", nullptr, {"Tabela Home este goala!\r\nVa rugam contactati personalul autorizat."}, false, -1},
+      {"upgrade in progress",
+       "UPDATE HOME SET UPDATEPROGRESS = 1",
+       {"In acest moment exista un update al bazei de date in progress!\r\n"
+        "Nici un utilizator nu se poate conecta la baza de date!\r\n"
+        "Va rugam sa asteptati si intrebati un administrator cand s-a terminat update-ul si incercati din nou..."},
+       true,
+       818},
+      {"version 817",
+       "UPDATE HOME SET DBVERSION = 817",
+       {"Versiunea bazei de date NU este corecta!\r\nVersiune DB = 817\r\nProgramul necesita versiunea = 818\r\n\r\n"
+        "Va rugam contactati personalul autorizat."},
+       false,
+       817},
+      {"version 818", "UPDATE HOME SET DBVERSION = 818", {}, false, 818},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM HOME");
+    Exec("INSERT INTO HOME (ID, DBVERSION, UPDATEPROGRESS, NEEDREINITIALIZARE) VALUES (1, 818, 0, 0)");
+    if (c.update)
+      Exec(c.update);
+    else
+      Exec("DELETE FROM HOME");
+    shell->messages.Clear();
+    shell->application.terminateCount = 0;
+    shell->mainWindow.dbVersion = -1;
+
+    module->VerifyDBVersion();
+
+    EXPECT_EQ(shell->messages.Of(TMessageKind::Warning), c.warnings);
+    EXPECT_EQ(shell->messages.Of(TMessageKind::DebugLog), c.warnings);  // warnings also go to DebugLog.txt
+    EXPECT_EQ(shell->application.IsTerminateRequested(), c.terminates);
+    EXPECT_EQ(shell->mainWindow.dbVersion, c.dbVersion);
+  }
+  Exec("DELETE FROM HOME");
+  Exec("INSERT INTO HOME (ID, DBVERSION, UPDATEPROGRESS, NEEDREINITIALIZARE) VALUES (1, 818, 0, 0)");
+}
+
+TEST_F(DmMainSetup, EmptyPathShowsThePathMessageTheOptionsTwiceAndTerminates) {
+  shell->options.databasePath = "   ";
+  TdmMain other;
+  other.Setup();
+
+  EXPECT_FALSE(other.IsConnectedOk);
+  const auto errors = shell->messages.Of(TMessageKind::Error);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0],
+            "Calea catre baza de date este necompletata!\r\nVa rugam sa completati calea si sa verificati conexiunea.");
+  EXPECT_FALSE(errors[1].empty());
+  EXPECT_EQ(shell->options.showModalCount, 2);
+  EXPECT_TRUE(shell->application.IsTerminateRequested());
+  EXPECT_FALSE(other.dbSource().Connected());
+}
+
+TEST_F(DmMainSetup, FailedConnectionShowsTheErrorAndTheOptions) {
+  shell->options.databasePath = sDir->File("missing.fdb");
+  TdmMain other;
+  other.Setup();
+
+  EXPECT_FALSE(other.IsConnectedOk);
+  const auto errors = shell->messages.Of(TMessageKind::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("missing.fdb"), std::string::npos) << errors[0];
+  EXPECT_EQ(shell->messages.Of(TMessageKind::ErrorLog), errors);
+  EXPECT_EQ(shell->options.showModalCount, 1);
+  EXPECT_FALSE(shell->application.IsTerminateRequested());
+}
+
+TEST_F(DmMainSetup, SecondSetupReconnects) {
+  const std::string second = NewDatabase();
+  shell->options.databasePath = second;
+  module->Setup();
+  EXPECT_TRUE(module->IsConnectedOk);
+  EXPECT_EQ(module->dbSource().ConnectString(), second);
+  EXPECT_EQ(module->dbSource_UNI().Database, second);
+  EXPECT_TRUE(module->dbSource_UNI().Connected());
+}
+
+TEST_F(DmMainSetup, HomeReadsAndTheServerClock) {
+  EXPECT_EQ(module->GetDbVersion(), 818);
+  const TDateTime oneMinute = 1.0 / 1440.0;
+  EXPECT_LT(std::fabs(module->GetServerDate() - Now()), oneMinute);
+  // Embedded engine on this computer: the server clock is the local one.
+  EXPECT_LT(std::fabs(module->GetForceServerDate() - Now()), oneMinute);
+  EXPECT_LT(std::fabs(module->GetForceServerDate() - Now()), oneMinute);  // refreshed when open
+  EXPECT_TRUE(shell->messages.Of(TMessageKind::DebugLog).empty());
+}
+
+TEST_F(DmMainSetup, ReadFailuresGiveTheFallbacks) {
+  Exec("DELETE FROM HOME");
+  EXPECT_EQ(module->GetDbVersion(), 0);
+  EXPECT_LT(std::fabs(module->GetForceServerDate() - Now()), 1.0 / 1440.0);
+  const auto debug = shell->messages.Of(TMessageKind::DebugLog);
+  ASSERT_EQ(debug.size(), 1u);
+  EXPECT_EQ(debug[0].rfind("eroare la functia GetForceServerDate\r\n", 0), 0u);
+  Exec("INSERT INTO HOME (ID, DBVERSION, UPDATEPROGRESS, NEEDREINITIALIZARE) VALUES (1, 818, 0, 0)");
+}
+
+TEST_F(DmMainSetup, NeedReinitializareIsReadAndReset) {
+  EXPECT_FALSE(module->IsNeedReinitializare());
+  Exec("UPDATE HOME SET NEEDREINITIALIZARE = 1");
+  EXPECT_TRUE(module->IsNeedReinitializare());
+
+  auto tr = CreateTransaction(module->dbSource());
+  tr->StartTransaction();
+  module->ResetNeedReinitializare(*tr);
+  EXPECT_TRUE(module->IsNeedReinitializare());  // not committed by the method
+  tr->Commit();
+  EXPECT_FALSE(module->IsNeedReinitializare());
+}
+
+TEST_F(DmMainSetup, EmptyTempTableDeletesOnlyTheOperatorsRowsOfThatKind) {
+  Exec("DELETE FROM TEMP_TABLE");
+  for (const char* row : {"(1, 7, 3)", "(2, 7, 4)", "(3, 8, 3)", "(4, 7, 3)"})
+    Exec(std::string("INSERT INTO TEMP_TABLE (ID, IDOPERATOR, TYPEOF) VALUES ") + row);
+  shell->mainWindow.idOperatorAuth = 7;
+
+  module->EmptyTempTable(3);
+
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TEMP_TABLE WHERE IDOPERATOR = 7 AND TYPEOF = 3"), 0);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TEMP_TABLE"), 2);
+  EXPECT_EQ(QueryInt("SELECT ID FROM TEMP_TABLE WHERE IDOPERATOR = 8"), 3);
+  EXPECT_EQ(QueryInt("SELECT ID FROM TEMP_TABLE WHERE TYPEOF = 4"), 2);
+  EXPECT_TRUE(shell->messages.Boxes().empty());
+}
+
+TEST_F(DmMainSetup, EmptyTempTableFailureIsLoggedNotShown) {
+  Exec("DELETE FROM TEMP_TABLE");
+  Exec("INSERT INTO TEMP_TABLE (ID, IDOPERATOR, TYPEOF) VALUES (1, 1, 3)");
+  shell->windows.mainWindow = nullptr;  // no logged-in operator to delete for
+
+  module->EmptyTempTable(3);
+
+  EXPECT_TRUE(shell->messages.Boxes().empty());
+  const auto debug = shell->messages.Of(TMessageKind::DebugLog);
+  ASSERT_EQ(debug.size(), 1u);
+  EXPECT_EQ(debug[0].rfind("EmptyTempTable\r\n", 0), 0u);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TEMP_TABLE"), 1);
+}
+
+TEST_F(DmMainSetup, CloseAndConnectionRecord) {
+  shell->options.server = "  ";
+  shell->options.userName = "SYSDBA";
+  shell->options.serverPass = "secret";
+  const TDatabaseConnectionInfo info = module->GetDatabaseConnection();
+  EXPECT_EQ(info.mServerName, "");  // the embedded engine
+  EXPECT_EQ(info.mDatabasePath, sDatabase);
+  EXPECT_EQ(info.mFirebirdUser, "SYSDBA");
+  EXPECT_EQ(info.mFirebirdPass, "secret");
+  EXPECT_EQ(info.mTypeOfDatabase, dbFIREBIRD);
+
+  shell->options.server = "db.farm.local";
+  EXPECT_EQ(module->GetDatabaseConnection().mServerName, "db.farm.local");
+
+  module->CloseDatabaseBovaris();
+  EXPECT_FALSE(module->dbSource().Connected());
+  module->CloseDatabaseBovaris();  // closing a closed connection does nothing
+  EXPECT_FALSE(module->dbSource().Connected());
+}
+
+}  // namespace
+}  // namespace bovaris::testing
