@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -27,9 +28,11 @@ inline const std::string& HerdTestRoot() {
     setenv("FIREBIRD", BOVARIS_TEST_FIREBIRD_ROOT, 1);
     setenv("BOVARIS_DATA_ROOT", (root.Path() + "/data").c_str(), 1);
     setenv("BOVARIS_CONFIG_DIR", (root.Path() + "/config").c_str(), 1);
-    TLOG& log = TLOG::GetInstance();
-    log.SetupPROGRAM_INFO("Bovaris 8", "8.0.0.0", 1);
-    if (!log.IsInitialized()) log.Setup(20);
+    // The desktop program's identity (application 1) with its INI in the
+    // temporary configuration folder; this also starts the log.
+    std::error_code ec;
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    TNorvaCoreInfo::GetInstance().Setup(exe, false, 1, root.Path() + "/config/Bovaris8.ini");
     TFIREBIRD_DB_CONN::GetInstance().Setup(root.Path() + "/config/Bovaris8.ini");
     return true;
   }();
