@@ -18,11 +18,16 @@ struct TDetailKeyword {
 };
 
 // Keywords of a detail-line template and the report-row columns they stand for.
-const TDetailKeyword kDetailKeywords[] = {
-    {"P_NUME", "PROPRIETAR"},   {"P_COD", "CODEXPLOATATIE"}, {"P_TELEFON", "P_TELEFON"},
-    {"O_NUME", "O_NUME"},       {"O_PRENUME", "O_PRENUME"},  {"O_TELEFON", "O_TELEFON"},
-    {"O_COD", "O_COD"},         {"1_DENUMIRE", "CLASIFICARE1"}, {"2_DENUMIRE", "CLASIFICARE2"},
-    {"3_DENUMIRE", "CLASIFICARE3"}};
+const TDetailKeyword kDetailKeywords[] = {{"P_NUME", "PROPRIETAR"},
+                                          {"P_COD", "CODEXPLOATATIE"},
+                                          {"P_TELEFON", "P_TELEFON"},
+                                          {"O_NUME", "O_NUME"},
+                                          {"O_PRENUME", "O_PRENUME"},
+                                          {"O_TELEFON", "O_TELEFON"},
+                                          {"O_COD", "O_COD"},
+                                          {"1_DENUMIRE", "CLASIFICARE1"},
+                                          {"2_DENUMIRE", "CLASIFICARE2"},
+                                          {"3_DENUMIRE", "CLASIFICARE3"}};
 
 std::string ReplaceAllCI(const std::string& aText, const std::string& aToken, const std::string& aValue) {
   if (aToken.empty()) return aText;
@@ -67,7 +72,8 @@ const TEventSource kEventSources[] = {
     {16, &TRaportBovarisRecord::IsControlGestatie,
      "SELECT * FROM RAP_CONTROLGESTATIE(:ATYPEOF, :AIDMASTER, :ASTRIMPUT, 0, %D, :ADATABEGIN, :ADATAEND) XX"},
     {17, &TRaportBovarisRecord::IsIntroducereMaternitate,
-     "SELECT * FROM RAP_INTRODUCERE_MATERNITATE(:ATYPEOF, :AIDMASTER, :ASTRIMPUT, 0, :ADATABEGIN, :ADATAEND) XX"},
+     "SELECT * FROM RAP_INTRODUCERE_MATERNITATE(:ATYPEOF, :AIDMASTER, :ASTRIMPUT, 0, :ADATABEGIN, :ADATAEND) "
+     "XX"},
     {26, &TRaportBovarisRecord::IsRapeluri,
      "SELECT * FROM GETEVENTS_RAPEL(:ATYPEOF, :AIDMASTER, :ASTRIMPUT, :ADATABEGIN, :ADATAEND) XX"},
     {27, &TRaportBovarisRecord::IsIntarcareVitel,
@@ -108,13 +114,14 @@ std::string GetProprietarFullString(TNativeDataSet& aDataSet, const TRaportBovar
 }
 
 void SetRaportCalculatedFields(const TRaportBovarisRecord& aRecord, TNativeDataSet& aDataSet) {
-  if (TField* field = aDataSet.FindField("DetaliiRaport")) field->SetAsString(GetDetaliiRaportString(aDataSet, aRecord));
+  if (TField* field = aDataSet.FindField("DetaliiRaport"))
+    field->SetAsString(GetDetaliiRaportString(aDataSet, aRecord));
   if (TField* field = aDataSet.FindField("PROPRIETARFULL"))
     field->SetAsString(GetProprietarFullString(aDataSet, aRecord));
 }
 
-void SetupRaportGroup(const TRaportBovarisRecord& aRecord, IReportGroupBand& aGroupBand, IReportDataText& aDataText,
-                      IReportLabel& aLabel) {
+void SetupRaportGroup(const TRaportBovarisRecord& aRecord, IReportGroupBand& aGroupBand,
+                      IReportDataText& aDataText, IReportLabel& aLabel) {
   if (aRecord.TypeOfRaport == 0) {
     aGroupBand.SetExpression("qMain.IDPROPRIETAR");
     aDataText.SetDataField("PROPRIETARFULL");
@@ -132,13 +139,16 @@ std::string AddLotFilterSQL(const TRaportBovarisRecord& aRecord, const TTextLine
   const std::string keyword = aStatement.Text().find("WHERE") == std::string::npos ? "WHERE" : "AND";
   if (aRecord.isAllLot) return "";
   const std::string alias = CheckedAlias(aAlias);
-  const std::string param = std::string(":") + kLotFilterParam;
+  // The value may be longer than the LOT column: typed as a wider text it
+  // simply matches nothing instead of failing the statement.
+  const std::string param = std::string("CAST(:") + kLotFilterParam + " AS VARCHAR(100))";
   if (!Trim(aRecord.LOT).empty()) return keyword + " UPPER(" + alias + ".LOT) = UPPER(" + param + ")";
   return keyword + " ((UPPER(" + alias + ".LOT) = UPPER(" + param + ")) OR (" + alias + ".LOT IS NULL))";
 }
 
 int FillTempTableEvenimenteCurente(TIB_Transaction& aReadTransaction, const TRaportBovarisRecord& aRecord,
-                                   TIB_Transaction& aWriteTransaction, int aIDOperator, int aKind, int aReportKind) {
+                                   TIB_Transaction& aWriteTransaction, int aIDOperator, int aKind,
+                                   int aReportKind) {
   const TEventSource* source = nullptr;
   for (const auto& s : kEventSources)
     if (s.kind == aKind) source = &s;
@@ -149,7 +159,8 @@ int FillTempTableEvenimenteCurente(TIB_Transaction& aReadTransaction, const TRap
 
   std::string statement = source->source;
   if (aKind == 14)
-    statement = FormatMsg(statement, {std::to_string(aRecord.isShowOnlyInterval), std::to_string(aRecord.isShowIntarcari_VG)});
+    statement = FormatMsg(
+        statement, {std::to_string(aRecord.isShowOnlyInterval), std::to_string(aRecord.isShowIntarcari_VG)});
   else if (aKind == 16)
     statement = FormatMsg(statement, {aRecord.isExcludeReforma ? "1" : "0"});
 

@@ -58,7 +58,9 @@ std::string ReplaceTokens(std::string aFormat, const std::vector<TTokenValue>& a
   return aFormat;
 }
 
-std::string FieldText(TNativeDataSet& aRow, const std::string& aName) { return aRow.FieldByName(aName).AsString(); }
+std::string FieldText(TNativeDataSet& aRow, const std::string& aName) {
+  return aRow.FieldByName(aName).AsString();
+}
 
 // Numbers of the texts for people: "###,##0.##" with the regional separators.
 std::string FormatNumber2(double aValue) { return FormatFloat("###,##0.##", aValue); }
@@ -90,8 +92,8 @@ std::string GetFullCodAnimal(TNativeDataSet& aRow) {
   }
 }
 
-std::string GetFullCodTaur(TNativeDataSet& aRow, const std::string& aMatricolField, const std::string& aNumeField,
-                           const std::string& aCodAnimalField) {
+std::string GetFullCodTaur(TNativeDataSet& aRow, const std::string& aMatricolField,
+                           const std::string& aNumeField, const std::string& aCodAnimalField) {
   try {
     return ReplaceTokens(OptionFormat(&IOptionsStore::GetFormatAfisareTaur, kDefaultFormatTaur),
                          {{"#MATRICOL", [&] { return FieldText(aRow, aMatricolField); }},
@@ -128,8 +130,9 @@ std::string GetRasaFullString(TNativeDataSet& aRow) {
                                        FieldText(aRow, "SIMBOL_RASA"), FieldText(aRow, "TULPINA")});
 }
 
-std::string FormatRasaString(bool aSingle, bool aFirst, const std::string& aDenumire, const std::string& aSimbol,
-                             const std::string& aCod, const std::string& aTulpina, double aPercent) {
+std::string FormatRasaString(bool aSingle, bool aFirst, const std::string& aDenumire,
+                             const std::string& aSimbol, const std::string& aCod, const std::string& aTulpina,
+                             double aPercent) {
   try {
     const std::string format =
         aSingle ? OptionFormat(&IOptionsStore::GetFormatRasaSingle, kDefaultFormatRasaSingle)
@@ -323,9 +326,9 @@ std::string GetProvenientaStocString(TNativeDataSet& aDataSet) {
                              : GetLotExpiraString(FieldText(aDataSet, "LOT"),
                                                   aDataSet.FieldByName("DATAEXPIRARE").AsDateTime());
     if (!origin.empty()) origin = "din " + origin;
-    const std::string part =
-        FormatMsg("%S %S %S", {FormatNumber2(aDataSet.FieldByName("CANTITATE").AsFloat()),
-                               FieldText(aDataSet, "UNITATE"), origin});
+    const std::string part = FormatMsg(
+        "%S %S %S",
+        {FormatNumber2(aDataSet.FieldByName("CANTITATE").AsFloat()), FieldText(aDataSet, "UNITATE"), origin});
     result = result.empty() ? part : result + ", " + part;
     aDataSet.Next();
   }
@@ -343,8 +346,9 @@ std::string GetPretAchizitieString(TNativeDataSet& aQuery) {
   for (aQuery.First(); !aQuery.Eof(); aQuery.Next()) {
     const int qty = std::abs(aQuery.FieldByName("QTY").AsInteger());
     result = ConcatWithComma(
-        result, FormatMsg("%D x %S", {std::to_string(qty),
-                                      FormatFloat("##0.##", aQuery.FieldByName("PRET_ACHIZITIE").AsFloat())}));
+        result,
+        FormatMsg("%D x %S", {std::to_string(qty),
+                              FormatFloat("##0.##", aQuery.FieldByName("PRET_ACHIZITIE").AsFloat())}));
   }
   return result;
 }
@@ -379,8 +383,10 @@ std::string TrimSeparators(const std::string& aText) {
 // ---- Pedigree ------------------------------------------------------------------
 
 void GetParintiAnimal(const TAnimalRecord& aAnimal, TAnimalRecord& aMama, TAnimalRecord& aTata) {
-  if (!aAnimal.CodAnimalMama.empty()) dmMain->GetAnimalByCodAnimal(dmMain->ibtrRead(), aAnimal.CodAnimalMama, aMama);
-  if (!aAnimal.CodAnimalTata.empty()) dmMain->GetAnimalByCodAnimal(dmMain->ibtrRead(), aAnimal.CodAnimalTata, aTata);
+  if (!aAnimal.CodAnimalMama.empty())
+    dmMain->GetAnimalByCodAnimal(dmMain->ibtrRead(), aAnimal.CodAnimalMama, aMama);
+  if (!aAnimal.CodAnimalTata.empty())
+    dmMain->GetAnimalByCodAnimal(dmMain->ibtrRead(), aAnimal.CodAnimalTata, aTata);
   aMama.PrefixPedigree = "MAMA";
   aTata.PrefixPedigree = "TATA";
 }
@@ -405,11 +411,11 @@ std::string GetPerformanteAnimalString(const TAnimalRecord& aAnimal) {
         {std::to_string(aAnimal.HLINDEX), std::to_string(aAnimal.NRLACTATII), std::to_string(aAnimal.HLLAPTE),
          FormatNumber2(aAnimal.HLGRASIME), FormatNumber2(aAnimal.HLGRASIMEPROCENT) + "%",
          FormatNumber2(aAnimal.HLPROTEINE), FormatNumber2(aAnimal.HLPROTEINEPROCENT) + "%"});
-    const std::string total = FormatMsg(
-        "[Total L:%D, G:%S kg / %S, P:%S kg / %S]",
-        {std::to_string(aAnimal.TOTALLAPTE), FormatNumber2(aAnimal.TOTALGRASIME),
-         FormatNumber2(aAnimal.TOTALGRASIMEPROCENT) + "%", FormatNumber2(aAnimal.TOTALPROTEINE),
-         FormatNumber2(aAnimal.TOTALPROTEINEPROCENT) + "%"});
+    const std::string total =
+        FormatMsg("[Total L:%D, G:%S kg / %S, P:%S kg / %S]",
+                  {std::to_string(aAnimal.TOTALLAPTE), FormatNumber2(aAnimal.TOTALGRASIME),
+                   FormatNumber2(aAnimal.TOTALGRASIMEPROCENT) + "%", FormatNumber2(aAnimal.TOTALPROTEINE),
+                   FormatNumber2(aAnimal.TOTALPROTEINEPROCENT) + "%"});
     return JoinLines({hl, total});
   }
   if (aAnimal.TYPEOF == 4)
@@ -422,8 +428,8 @@ std::string GetPerformanteAnimalString(const TAnimalRecord& aAnimal) {
 // ---- Record resets -------------------------------------------------------------
 
 void ClearAnimalRecord(TAnimalRecord& aRecord) {
-  const std::string tratamente = aRecord.Tratamente, observatii = aRecord.Observatii, otherInfo = aRecord.OtherInfo,
-                    idGlobal = aRecord.IDGLOBAL;
+  const std::string tratamente = aRecord.Tratamente, observatii = aRecord.Observatii,
+                    otherInfo = aRecord.OtherInfo, idGlobal = aRecord.IDGLOBAL;
   aRecord = TAnimalRecord();
   aRecord.TYPEOF = -1;
   aRecord.TYPEOFDETAILS_F = -1;
@@ -439,7 +445,9 @@ void ClearInsertAnimalRecord(TInsertAnimalRecord& aRecord) {
   aRecord.TypeOf = typeOf;
 }
 
-void ClearInsertLactatieDetailRecord(TInsertLactatieDetailRecord& aRecord) { aRecord = TInsertLactatieDetailRecord(); }
+void ClearInsertLactatieDetailRecord(TInsertLactatieDetailRecord& aRecord) {
+  aRecord = TInsertLactatieDetailRecord();
+}
 
 void ClearInsertCalduriRecord(TInsertCalduriRecord& aRecord) { aRecord = TInsertCalduriRecord(); }
 
@@ -530,7 +538,8 @@ bool RecomputeStocMedicament(TIB_Transaction& aTransaction, int aID) {
       ", (SELECT SUM(OIMS.CANTITATE) FROM IESIRIITEMS_MEDICAMENTE OIMS WHERE OIMS.IDMEDICAMENT = M.ID) AS "
       "SUM_IESIRI");
   sums->SQL().Add(
-      ", (SELECT SUM(IVIMS.FAPTIC - IVIMS.SCRIPTIC) FROM INVENTARITEMS_MEDICAMENTE IVIMS WHERE IVIMS.IDMEDICAMENT = "
+      ", (SELECT SUM(IVIMS.FAPTIC - IVIMS.SCRIPTIC) FROM INVENTARITEMS_MEDICAMENTE IVIMS WHERE "
+      "IVIMS.IDMEDICAMENT = "
       "M.ID) AS SUM_INVENTAR");
   sums->SQL().Add("FROM MEDICAMENTE M");
   sums->SQL().Add("WHERE M.ID = :AIDMEDICAMENT");

@@ -77,9 +77,10 @@ const TSyncTable* FindSyncTable(int aIndex) {
 const TSyncTable& SyncTableOrRaise(int aIndex) {
   const TSyncTable* t = FindSyncTable(aIndex);
   if (t == nullptr)
-    RaiseError(FormatMsg("Eroare Tehnica in functia GetTableNameByIndex.\r\n"
-                         "Nu s-a putut identifica tipul intern al tabelei cu indexul %D!",
-                         {std::to_string(aIndex)}));
+    RaiseError(
+        FormatMsg("Eroare Tehnica in functia GetTableNameByIndex.\r\n"
+                  "Nu s-a putut identifica tipul intern al tabelei cu indexul %D!",
+                  {std::to_string(aIndex)}));
   return *t;
 }
 
@@ -199,10 +200,11 @@ std::string GetDataNasteriiVarstaString(TDateTime aDataNasterii) {
   if (aDataNasterii == 0) return "";
   constexpr std::int64_t kMsPerDay = 24LL * 60 * 60 * 1000;
   const auto msPerMonth = static_cast<std::int64_t>(30.4375 * static_cast<double>(kMsPerDay));
-  const auto elapsed = static_cast<std::int64_t>(std::llround(std::fabs(Now() - aDataNasterii) * static_cast<double>(kMsPerDay)));
+  const auto elapsed = static_cast<std::int64_t>(
+      std::llround(std::fabs(Now() - aDataNasterii) * static_cast<double>(kMsPerDay)));
   const std::int64_t months = elapsed / msPerMonth;
-  return FormatMsg("%S (%D ani %D luni)", {FormatDateTime("dd.mm.yyyy", aDataNasterii), std::to_string(months / 12),
-                                           std::to_string(months % 12)});
+  return FormatMsg("%S (%D ani %D luni)", {FormatDateTime("dd.mm.yyyy", aDataNasterii),
+                                           std::to_string(months / 12), std::to_string(months % 12)});
 }
 
 std::string GetTypeOfIntrareIesireString(int aTypeOf) {

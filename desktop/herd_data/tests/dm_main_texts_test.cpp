@@ -44,9 +44,12 @@ class DmMainTextsDb : public HerdDataFixture {
       q.Open();
     }
   };
-  std::unique_ptr<TOpenQuery> Open(const std::string& aSQL) { return std::make_unique<TOpenQuery>(*module, aSQL); }
+  std::unique_ptr<TOpenQuery> Open(const std::string& aSQL) {
+    return std::make_unique<TOpenQuery>(*module, aSQL);
+  }
   static std::string AnimalRow(const std::string& aExtra = "") {
-    return "SELECT '000123' AS MATRICOL, '77' AS NUMAR, 'RO0000000123' AS COD_ANIMAL, 'L2' AS LOT, 'Joiana' AS NUME" +
+    return "SELECT '000123' AS MATRICOL, '77' AS NUMAR, 'RO0000000123' AS COD_ANIMAL, 'L2' AS LOT, 'Joiana' "
+           "AS NUME" +
            aExtra + " FROM RDB$DATABASE";
   }
 };
@@ -96,7 +99,8 @@ TEST_F(DmMainTextsDb, NameWithCodeAndBreedFullText) {
   auto noCod = Open("SELECT 'Mamita' AS DENUMIRE, '' AS COD FROM RDB$DATABASE");
   EXPECT_EQ(GetDenumireCodString(noCod->q), "Mamita");
   auto rasa = Open(
-      "SELECT 'Holstein' AS DENUMIRE, '15' AS COD_RASA, 'HO' AS SIMBOL_RASA, 'T1' AS TULPINA FROM RDB$DATABASE");
+      "SELECT 'Holstein' AS DENUMIRE, '15' AS COD_RASA, 'HO' AS SIMBOL_RASA, 'T1' AS TULPINA FROM "
+      "RDB$DATABASE");
   EXPECT_EQ(GetRasaFullString(rasa->q), "Holstein [15, HO, T1]");
 }
 
@@ -126,21 +130,28 @@ TEST_F(DmMainTexts, OneBreedAfterTheSingleOrMultipleFormat) {
 }
 
 TEST_F(DmMainTextsDb, BreedCompositionOfAnAnimal) {
-  Exec("INSERT INTO RASE (ID, DENUMIRE, COD_RASA, SIMBOL_RASA, TULPINA) VALUES (2001, 'Holstein', '15', 'HO', '')");
-  Exec("INSERT INTO RASE (ID, DENUMIRE, COD_RASA, SIMBOL_RASA, TULPINA) VALUES (2002, 'Bruna', '09', 'BR', '')");
+  Exec(
+      "INSERT INTO RASE (ID, DENUMIRE, COD_RASA, SIMBOL_RASA, TULPINA) VALUES (2001, 'Holstein', '15', 'HO', "
+      "'')");
+  Exec(
+      "INSERT INTO RASE (ID, DENUMIRE, COD_RASA, SIMBOL_RASA, TULPINA) VALUES (2002, 'Bruna', '09', 'BR', "
+      "'')");
   auto composition = [&](const std::string& aIds) {
     auto row = Open("SELECT " + aIds + " FROM RDB$DATABASE");
     return GetRasaAnimalString(row->q);
   };
   const std::string zero34 = ", 0 AS IDRASA3, 0 AS PROCENT_RASA3, NULL AS IDRASA4, NULL AS PROCENT_RASA4";
-  EXPECT_EQ(composition("2001 AS IDRASA1, 75 AS PROCENT_RASA1, 2002 AS IDRASA2, 25 AS PROCENT_RASA2" + zero34),
-            "Metis G2: 75% HO, 25% BR");
+  EXPECT_EQ(
+      composition("2001 AS IDRASA1, 75 AS PROCENT_RASA1, 2002 AS IDRASA2, 25 AS PROCENT_RASA2" + zero34),
+      "Metis G2: 75% HO, 25% BR");
   EXPECT_EQ(composition("2001 AS IDRASA1, 95 AS PROCENT_RASA1, 2002 AS IDRASA2, 5 AS PROCENT_RASA2" + zero34),
             "HO, 5% BR");
-  EXPECT_EQ(composition("2002 AS IDRASA1, 100 AS PROCENT_RASA1, 0 AS IDRASA2, 0 AS PROCENT_RASA2" + zero34), "Bruna");
+  EXPECT_EQ(composition("2002 AS IDRASA1, 100 AS PROCENT_RASA1, 0 AS IDRASA2, 0 AS PROCENT_RASA2" + zero34),
+            "Bruna");
   EXPECT_EQ(composition("0 AS IDRASA1, 0 AS PROCENT_RASA1, 0 AS IDRASA2, 0 AS PROCENT_RASA2" + zero34),
             "Rasa Necompletata");
-  EXPECT_EQ(composition("0 AS IDRASA1, 0 AS PROCENT_RASA1, 2002 AS IDRASA2, 30 AS PROCENT_RASA2" + zero34), "30% BR");
+  EXPECT_EQ(composition("0 AS IDRASA1, 0 AS PROCENT_RASA1, 2002 AS IDRASA2, 30 AS PROCENT_RASA2" + zero34),
+            "30% BR");
 }
 
 // ---- Names and small texts ------------------------------------------------------
@@ -149,10 +160,11 @@ TEST_F(DmMainTexts, CodeNames) {
   EXPECT_EQ(GetSexByTypeOf(4), "M");
   EXPECT_EQ(GetSexByTypeOf(1), "F");
   EXPECT_EQ(GetSexByTypeOf(0), "F");
-  const std::pair<int, const char*> shortNames[] = {{1, "Vaca"}, {2, "VDez"}, {3, "VGest"}, {4, "M"}, {5, ""}};
+  const std::pair<int, const char*> shortNames[] = {
+      {1, "Vaca"}, {2, "VDez"}, {3, "VGest"}, {4, "M"}, {5, ""}};
   for (const auto& [k, t] : shortNames) EXPECT_EQ(GetTypeOfAnimalShortString(k), t);
-  const std::pair<const char*, int> byName[] = {
-      {"Mascul", 4}, {"Vitea Gestatie", 3}, {"Vitea Dezvoltare", 2}, {"Vaca", 1}, {"vaca", -1}, {"", -1}};
+  const std::pair<const char*, int> byName[] = {{"Mascul", 4}, {"Vitea Gestatie", 3}, {"Vitea Dezvoltare", 2},
+                                                {"Vaca", 1},   {"vaca", -1},          {"", -1}};
   for (const auto& [t, k] : byName) EXPECT_EQ(GetTypeOfAnimalByString(t), k) << t;
   EXPECT_EQ(GetCategorieVarstaString(1), "Femele 0 - 3 luni (1-122 zile)");
   EXPECT_EQ(GetCategorieVarstaString(5), "Femele > 18 luni (> 549 zile)");
@@ -195,13 +207,14 @@ TEST_F(DmMainTexts, RadioTextLotExpiryAndTrimmedSeparators) {
 
 TEST_F(DmMainTextsDb, StockOriginOfTheRemainingRows) {
   auto rows = Open(
-      "SELECT 1 AS K, 2.5 AS CANTITATE, 'ml' AS UNITATE, 0 AS IDINVENTAR_ITEM, 'L1' AS LOT, CAST(NULL AS DATE) AS "
+      "SELECT 1 AS K, 2.5 AS CANTITATE, 'ml' AS UNITATE, 0 AS IDINVENTAR_ITEM, 'L1' AS LOT, CAST(NULL AS "
+      "DATE) AS "
       "DATAEXPIRARE FROM RDB$DATABASE UNION ALL "
       "SELECT 2, 1234.5, 'ml', 7, 'L2', NULL FROM RDB$DATABASE UNION ALL "
       "SELECT 3, 3, 'buc', 0, NULL, NULL FROM RDB$DATABASE ORDER BY 1");
   const std::string text = GetProvenientaStocString(rows->q);
-  EXPECT_EQ(text, FormatFloat("###,##0.##", 2.5) + " ml din lot \"L1\", " + FormatFloat("###,##0.##", 1234.5) +
-                      " ml din intrare inventar, 3 buc ");
+  EXPECT_EQ(text, FormatFloat("###,##0.##", 2.5) + " ml din lot \"L1\", " +
+                      FormatFloat("###,##0.##", 1234.5) + " ml din intrare inventar, 3 buc ");
   EXPECT_TRUE(rows->q.Eof());
   rows->q.First();
   rows->q.Next();  // from the current row on
@@ -222,10 +235,12 @@ TEST_F(DmMainTextsDb, PurchasePriceOfSemenLines) {
   Exec("INSERT INTO TAURI (ID, IDANIMAL) VALUES (9101, 9101)");
   Exec("INSERT INTO FD_MATERIALSEMINAL (ID, IDTAUR) VALUES (9101, 9101)");
   auto line = [&](int aID, int aLink, int aTypeOf, int aQty, const char* aPrice) {
-    Exec("INSERT INTO FD_MATERIALSEMINAL_ITEMS (ID, IDFISA, IDTAUR, EVENT_DATE, TYPEOF, IDLINK, QTY, PRET_ACHIZITIE, "
-         "STOCK) VALUES (" +
-         std::to_string(aID) + ", 9101, 9101, DATE '2024-01-01', " + std::to_string(aTypeOf) + ", " +
-         std::to_string(aLink) + ", " + std::to_string(aQty) + ", " + aPrice + ", 0)");
+    Exec(
+        "INSERT INTO FD_MATERIALSEMINAL_ITEMS (ID, IDFISA, IDTAUR, EVENT_DATE, TYPEOF, IDLINK, QTY, "
+        "PRET_ACHIZITIE, "
+        "STOCK) VALUES (" +
+        std::to_string(aID) + ", 9101, 9101, DATE '2024-01-01', " + std::to_string(aTypeOf) + ", " +
+        std::to_string(aLink) + ", " + std::to_string(aQty) + ", " + aPrice + ", 0)");
   };
   line(9101, 55, 2, -1, "20");
   line(9102, 55, 2, -1, "22.5");
@@ -237,11 +252,15 @@ TEST_F(DmMainTextsDb, PurchasePriceOfSemenLines) {
 }
 
 TEST_F(DmMainTextsDb, DateOfTheLastCalvingOrAbortion) {
-  Exec("INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA) VALUES (9201, 'Pop', 'Ion', 'e', 'x')");
+  Exec(
+      "INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA) VALUES (9201, 'Pop', 'Ion', 'e', "
+      "'x')");
   Exec("INSERT INTO ANIMALE (ID, TYPEOF, COD_ANIMAL, MATRICOL) VALUES (9201, 1, 'RO9201', '009201')");
   Exec("INSERT INTO ANIMALE (ID, TYPEOF, COD_ANIMAL, MATRICOL) VALUES (9202, 1, 'RO9202', '009202')");
-  Exec("INSERT INTO FATARI (ID, IDANIMAL, IDOPERATOR, DATAFATARII) VALUES (0, 9201, 9201, DATE '2023-03-04')");
-  Exec("INSERT INTO AVORTURI (ID, IDANIMAL, IDOPERATOR, DATAAVORT) VALUES (0, 9201, 9201, DATE '2024-02-05')");
+  Exec(
+      "INSERT INTO FATARI (ID, IDANIMAL, IDOPERATOR, DATAFATARII) VALUES (0, 9201, 9201, DATE '2023-03-04')");
+  Exec(
+      "INSERT INTO AVORTURI (ID, IDANIMAL, IDOPERATOR, DATAAVORT) VALUES (0, 9201, 9201, DATE '2024-02-05')");
   EXPECT_EQ(GetDataUltimEveniment(module->ibtrRead(), 9201), EncodeDate(2024, 2, 5));
   EXPECT_EQ(GetDataUltimEveniment(module->ibtrRead(), 9202), 0);
 }
@@ -275,9 +294,9 @@ TAnimalRecord Cow() {
 TEST_F(DmMainTexts, PerformanceLinesByCategory) {
   const auto n = [](double v) { return FormatFloat("###,##0.##", v); };
   TAnimalRecord cow = Cow();
-  EXPECT_EQ(GetPerformanteAnimalString(cow),
-            "[HL: [2/3], L:7500, G:" + n(300.25) + " kg / 4%, P:250 kg / " + n(3.33) + "%]\r\n[Total L:20000, G:800 kg " +
-                "/ 4%, P:" + n(660.5) + " kg / " + n(3.3) + "%]");
+  EXPECT_EQ(GetPerformanteAnimalString(cow), "[HL: [2/3], L:7500, G:" + n(300.25) + " kg / 4%, P:250 kg / " +
+                                                 n(3.33) + "%]\r\n[Total L:20000, G:800 kg " +
+                                                 "/ 4%, P:" + n(660.5) + " kg / " + n(3.3) + "%]");
   cow.TYPEOFDETAILS_F = 1;
   EXPECT_EQ(GetPerformanteAnimalString(cow), "");
   TAnimalRecord bull;
@@ -309,7 +328,9 @@ TEST_F(DmMainTexts, PedigreeBlockOfOneAncestor) {
 }
 
 TEST_F(DmMainTextsDb, ParentsByTheirCodes) {
-  Exec("INSERT INTO ANIMALE (ID, TYPEOF, NUME, COD_ANIMAL, MATRICOL) VALUES (9301, 1, 'Mama', 'RO9301', '009301')");
+  Exec(
+      "INSERT INTO ANIMALE (ID, TYPEOF, NUME, COD_ANIMAL, MATRICOL) VALUES (9301, 1, 'Mama', 'RO9301', "
+      "'009301')");
   TAnimalRecord calf;
   calf.CodAnimalMama = "ro9301";
   TAnimalRecord mama, tata;
@@ -393,7 +414,7 @@ TEST_F(DmMainTexts, ImportedCategoryIsNormalised) {
     const char* out;
   } cases[] = {
       {"femela", 100, "VD"}, {"Femela", 3 * 365, "V"}, {" f ", 549, "VD"}, {"F", 550, "V"},
-      {"MASCUL", 10, "M"},   {" vg ", 10, "VG"},       {"vd", 900, "VD"}, {"x", 10, "X"},
+      {"MASCUL", 10, "M"},   {" vg ", 10, "VG"},       {"vd", 900, "VD"},  {"x", 10, "X"},
   };
   for (const auto& c : cases) {
     TInsertAnimalRecord r;
@@ -409,8 +430,12 @@ TEST_F(DmMainTexts, BullOrderClauseByTheOption) {
     int option;
     const char* clause;
   } cases[] = {
-      {0, " G.TYPEOF, G.ORDERINDEX DESC, G.MATRICOL"}, {1, " G.TYPEOF, G.MATRICOL"}, {2, " G.TYPEOF, G.COD_ANIMAL"},
-      {3, " G.TYPEOF, G.ORDERINDEX DESC, G.COD_ANIMAL"}, {4, " G.TYPEOF, G.NUME"},  {5, ""},
+      {0, " G.TYPEOF, G.ORDERINDEX DESC, G.MATRICOL"},
+      {1, " G.TYPEOF, G.MATRICOL"},
+      {2, " G.TYPEOF, G.COD_ANIMAL"},
+      {3, " G.TYPEOF, G.ORDERINDEX DESC, G.COD_ANIMAL"},
+      {4, " G.TYPEOF, G.NUME"},
+      {5, ""},
   };
   for (const auto& c : cases) {
     shell.options.ordonareTauri = c.option;
@@ -427,11 +452,15 @@ TEST_F(DmMainTextsDb, CombosOfCategoriesAndOwnerLots) {
   TItemsList combo;
   combo.AddItem("vechi");
   FillComboTypeOfAnimal(combo);
-  EXPECT_EQ(combo.Items(), (std::vector<std::string>{"Vaci", "Vitele Dezvoltare", "Vitele Gestatie",
-                                                     "Masculi Dezvoltare"}));
+  EXPECT_EQ(combo.Items(),
+            (std::vector<std::string>{"Vaci", "Vitele Dezvoltare", "Vitele Gestatie", "Masculi Dezvoltare"}));
   Exec("INSERT INTO PROPRIETARI (ID, DENUMIRE) VALUES (9401, 'F')");
-  Exec("INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, LOT) VALUES (9401, 9401, 1, 'A', '1', 'l2')");
-  Exec("INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, LOT) VALUES (9402, 9401, 1, 'B', '2', 'L1')");
+  Exec(
+      "INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, LOT) VALUES (9401, 9401, 1, 'A', "
+      "'1', 'l2')");
+  Exec(
+      "INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, LOT) VALUES (9402, 9401, 1, 'B', "
+      "'2', 'L1')");
   FillComboLoturiByProprietar(module->ibtrRead(), 9401, combo, true);
   EXPECT_EQ(combo.Items(), (std::vector<std::string>{"<Toate>", "", "L1", "L2"}));
   FillComboLoturiByProprietar(module->ibtrRead(), 9401, combo, false);
@@ -443,27 +472,30 @@ TEST_F(DmMainTextsDb, CombosOfCategoriesAndOwnerLots) {
 class DmMainTextsStock : public DmMainTextsDb {
  protected:
   void Medicine(int aID) {
-    Exec("INSERT INTO MEDICAMENTE (ID, DENUMIRE) VALUES (" + std::to_string(aID) + ", 'Med" + std::to_string(aID) + "')");
+    Exec("INSERT INTO MEDICAMENTE (ID, DENUMIRE) VALUES (" + std::to_string(aID) + ", 'Med" +
+         std::to_string(aID) + "')");
   }
   void Documents(int aMed, const std::string& aIn, const std::string& aOut, const std::string& aScriptic,
                  const std::string& aFaptic) {
     const std::string m = std::to_string(aMed);
     Exec("INSERT INTO INTRARI_MEDICAMENTE (ID, NRFACTURA, DATAFACTURA, DATAINCHIDERII) VALUES (" + m +
          ", 'F1', DATE '2024-01-02', TIMESTAMP '2024-01-02 10:00:00')");
-    Exec("INSERT INTO INTRARIITEMS_MEDICAMENTE (ID, IDINTRARE, IDMEDICAMENT, CANTITATE) VALUES (0, " + m + ", " + m +
-         ", " + aIn + ")");
+    Exec("INSERT INTO INTRARIITEMS_MEDICAMENTE (ID, IDINTRARE, IDMEDICAMENT, CANTITATE) VALUES (0, " + m +
+         ", " + m + ", " + aIn + ")");
     Exec("INSERT INTO IESIRI_MEDICAMENTE (ID, DATAIESIRE, DATAINCHIDERII) VALUES (" + m +
          ", DATE '2024-01-05', TIMESTAMP '2024-01-05 10:00:00')");
-    Exec("INSERT INTO IESIRIITEMS_MEDICAMENTE (ID, IDIESIRE, IDMEDICAMENT, CANTITATE) VALUES (0, " + m + ", " + m +
-         ", " + aOut + ")");
+    Exec("INSERT INTO IESIRIITEMS_MEDICAMENTE (ID, IDIESIRE, IDMEDICAMENT, CANTITATE) VALUES (0, " + m +
+         ", " + m + ", " + aOut + ")");
     Exec("INSERT INTO INVENTAR_MEDICAMENTE (ID, NRINVENTAR, DATABEGIN, DATAINCHIDERII) VALUES (" + m +
          ", 1, TIMESTAMP '2024-01-10 00:00:00', TIMESTAMP '2024-01-10 10:00:00')");
-    Exec("INSERT INTO INVENTARITEMS_MEDICAMENTE (ID, IDINVENTAR, IDMEDICAMENT, SCRIPTIC, FAPTIC) VALUES (0, " + m +
-         ", " + m + ", " + aScriptic + ", " + aFaptic + ")");
+    Exec(
+        "INSERT INTO INVENTARITEMS_MEDICAMENTE (ID, IDINVENTAR, IDMEDICAMENT, SCRIPTIC, FAPTIC) VALUES (0, " +
+        m + ", " + m + ", " + aScriptic + ", " + aFaptic + ")");
   }
   std::string Stoc(int aMed) {
     auto q = Open("SELECT STOC, (SELECT COUNT(*) FROM STOCURI_MEDICAMENTE S2 WHERE S2.IDMEDICAMENT = " +
-                  std::to_string(aMed) + ") FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(aMed));
+                  std::to_string(aMed) +
+                  ") FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(aMed));
     return q->q.Eof() ? "none" : q->q.Fields()[0].AsString() + " x" + q->q.Fields()[1].AsString();
   }
   void Recompute(int aMed, bool aCommit) {
@@ -505,11 +537,17 @@ TEST_F(DmMainTextsStock, MissingStockRowIsCreatedAndNothingIsCommittedByTheRouti
 }
 
 TEST_F(DmMainTextsStock, WeighingAndLactationRecomputationsRunTheirProcedures) {
-  Exec("INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA) VALUES (9601, 'Pop', 'Ion', 'e6', 'x')");
-  Exec("INSERT INTO ANIMALE (ID, TYPEOF, COD_ANIMAL, MATRICOL, DATANASTERII) VALUES (9601, 2, 'RO9601', '9601', DATE "
-       "'2024-01-01')");
-  Exec("INSERT INTO CANTARIRI (ID, IDANIMAL, IDOPERATOR, DATA_CANTARIRII, GREUTATE) VALUES (0, 9601, 9601, DATE "
-       "'2024-01-11', 50)");
+  Exec(
+      "INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA) VALUES (9601, 'Pop', 'Ion', 'e6', "
+      "'x')");
+  Exec(
+      "INSERT INTO ANIMALE (ID, TYPEOF, COD_ANIMAL, MATRICOL, DATANASTERII) VALUES (9601, 2, 'RO9601', "
+      "'9601', DATE "
+      "'2024-01-01')");
+  Exec(
+      "INSERT INTO CANTARIRI (ID, IDANIMAL, IDOPERATOR, DATA_CANTARIRII, GREUTATE) VALUES (0, 9601, 9601, "
+      "DATE "
+      "'2024-01-11', 50)");
   TIB_Transaction tr(&module->dbSource());
   tr.StartTransaction();
   EXPECT_TRUE(RecomputeCantariri(tr, 9601));

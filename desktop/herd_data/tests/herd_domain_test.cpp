@@ -131,8 +131,8 @@ TEST(HerdDomainTexts, CategoryAndRegisterKindNames) {
   const std::pair<int, const char*> categories[] = {
       {1, "Vaca"}, {2, "Vitea Dezvoltare"}, {3, "Vitea Gestatie"}, {4, "Mascul"}, {0, ""}, {5, ""}};
   for (const auto& [k, name] : categories) EXPECT_EQ(GetTypeOfAnimalString(k), name) << k;
-  const std::pair<int, const char*> kinds[] = {{1, "Nastere"}, {2, "Cumparare"}, {11, "Sacrificare"},
-                                              {12, "Vanzare"}, {13, "Deces"}};
+  const std::pair<int, const char*> kinds[] = {
+      {1, "Nastere"}, {2, "Cumparare"}, {11, "Sacrificare"}, {12, "Vanzare"}, {13, "Deces"}};
   for (const auto& [k, name] : kinds) {
     EXPECT_EQ(GetTypeOfIntrareIesireString(k), name);
     EXPECT_EQ(GetTypeOfIntrareIesireByString(name), k);
