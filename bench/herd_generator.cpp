@@ -117,9 +117,20 @@ THerdSummary GenerateHerd(TIB_Connection& aConnection, const THerdGeneratorOptio
       {1003, "Siementhal"}, {1009, "Bruna"},         {1011, "Braunvieh"}, {1014, "Baltata neagra"},
       {1015, "Holstein"},   {1028, "Aberdeen-Angus"}, {1033, "Montbelliarde"}, {1044, "Metis"}};
   {
+    // A new farm database already has these breeds; any that is missing is added.
+    TIB_Query missing;
+    missing.SetIB_Connection(&aConnection);
+    missing.SetIB_Transaction(&tr);
+    missing.SQL().SetText("SELECT COUNT(*) FROM RASE WHERE ID = :ID");
     TInserter ins(aConnection, tr, "RASE", {"ID", "DENUMIRE", "COD_RASA", "SIMBOL_RASA", "ISACTIV", "IDGLOBAL"});
-    for (const auto& [id, name] : breeds)
-      ins.Row({id, name, std::to_string(id), std::string(name).substr(0, 2), 1, "HG.R." + std::to_string(id)});
+    for (const auto& [id, name] : breeds) {
+      missing.ParamByName("ID").SetAsInteger(id);
+      missing.Open();
+      const bool present = missing.Fields()[0].AsInteger() > 0;
+      missing.Close();
+      if (!present)
+        ins.Row({id, name, std::to_string(id), std::string(name).substr(0, 2), 1, "HG.R." + std::to_string(id)});
+    }
   }
 
   // The animals: the bulls' animals first, then founders born before the

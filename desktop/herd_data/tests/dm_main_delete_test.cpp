@@ -60,12 +60,13 @@ class DeleteFixture : public HerdDataFixture {
   void Bull(int aIDTaur, int aIDAnimal) {
     const std::string t = N(aIDTaur);
     Exec("INSERT INTO TAURI (ID, IDANIMAL, IDGLOBAL) VALUES (" + t + ", " + N(aIDAnimal) + ", 'T" + t + "')");
-    Exec("INSERT INTO STOCURI_TAUR (ID, IDTAUR, STOC) VALUES (" + t + ", " + t + ", 4)");
-    Exec("INSERT INTO FD_MATERIALSEMINAL (ID, IDTAUR, ISDIRTY) VALUES (" + t + ", " + t + ", 0)");
-    Exec("INSERT INTO FD_MATERIALSEMINAL_ITEMS (ID, IDFISA, IDTAUR, EVENT_DATE, TYPEOF, IDLINK, QTY, STOCK) "
-         "VALUES (" + t + ", " + t + ", " + t + ", '2024-01-01', 1, 1, 4, 4)");
-    Exec("INSERT INTO STACK_MATERIAL_SEMINAL (ID, IDTAUR, EVENT_DATE, TYPEOF, IDLINK, QTY, REMAIN) VALUES (" + t +
-         ", " + t + ", '2024-01-01', 1, 1, 4, 4)");
+    // The stock row and the card may come with the bull already.
+    Exec("UPDATE OR INSERT INTO STOCURI_TAUR (IDTAUR, STOC) VALUES (" + t + ", 4) MATCHING (IDTAUR)");
+    Exec("UPDATE OR INSERT INTO FD_MATERIALSEMINAL (IDTAUR, ISDIRTY) VALUES (" + t + ", 0) MATCHING (IDTAUR)");
+    Exec("INSERT INTO FD_MATERIALSEMINAL_ITEMS (IDFISA, IDTAUR, EVENT_DATE, TYPEOF, IDLINK, QTY, STOCK) "
+         "SELECT ID, IDTAUR, '2024-01-01', 1, 1, 4, 4 FROM FD_MATERIALSEMINAL WHERE IDTAUR = " + t);
+    Exec("INSERT INTO STACK_MATERIAL_SEMINAL (IDTAUR, EVENT_DATE, TYPEOF, IDLINK, QTY, REMAIN) VALUES (" + t +
+         ", '2024-01-01', 1, 1, 4, 4)");
   }
 
   // A cow with a record of every kind, its mating with the bull aIDTaur
@@ -551,13 +552,15 @@ TEST_F(DeleteImports, BreedBySymbol) {
   EXPECT_NE(id, 6000);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM RASE WHERE SIMBOL_RASA = 'JE'"), 0);  // not committed
   tr.Commit();
-  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM RASE"), 2);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM RASE WHERE SIMBOL_RASA IN ('HO', 'JE')"), 2);
   EXPECT_EQ(QueryInt("SELECT ID FROM RASE WHERE SIMBOL_RASA = 'JE' AND DENUMIRE = 'Jersey' AND COD_RASA = 'JE1' "
                      "AND IDGLOBAL > ''"),
             id);
 }
 
 TEST_F(DeleteImports, BullAndItsAnimalCreatedThenUpdated) {
+  const int generic = QueryInt("SELECT ID FROM PROPRIETARI WHERE IDGLOBAL = 'PROPRIETAR_GENERIC_12345'");
+  ASSERT_GE(generic, 0);
   TIB_Transaction tr(&module->dbSource());
   tr.StartTransaction();
   TTaurRecord t;
@@ -571,29 +574,22 @@ TEST_F(DeleteImports, BullAndItsAnimalCreatedThenUpdated) {
   t.IDRASA2 = 1009;
   t.PROCENT_RASA2 = 50;
   t.IDRASA3 = 0;
-  // No generic owner: the animal is filed under -1.
   EXPECT_EQ(module->ImportUpdateTaur(tr, t), 6101);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TAURI WHERE ID = 6101"), 0);  // not committed
   tr.Commit();
-  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE ID = 6100 AND TYPEOF = 4 AND IDPROPRIETAR = -1 AND "
-                     "NUME = 'Goliat' AND MATRICOL = 'GOL1' AND COD_ANIMAL = 'DE123' AND IDRASA1 = 1015 AND "
-                     "IDRASA2 = 1009 AND PROCENT_RASA2 = 50 AND IDRASA3 IS NULL AND IDRASA4 IS NULL"),
+  // A missing animal: a male under the generic owner; slot 3 at 0 is null.
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE ID = 6100 AND TYPEOF = 4 AND IDPROPRIETAR = " +
+                     N(generic) +
+                     " AND NUME = 'Goliat' AND MATRICOL = 'GOL1' AND COD_ANIMAL = 'DE123' AND IDRASA1 = 1015 AND "
+                     "PROCENT_RASA1 = 50 AND IDRASA2 = 1009 AND PROCENT_RASA2 = 50 AND IDRASA3 IS NULL AND "
+                     "IDRASA4 IS NULL AND IDGLOBAL > ''"),
             1);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TAURI WHERE ID = 6101 AND IDANIMAL = 6100 AND RANK = 0 AND "
                      "OTHER_INFO = '' AND IDGLOBAL > ''"),
             1);
 
-  // With the generic owner, a new bull's animal is filed under it.
-  Exec("INSERT INTO PROPRIETARI (ID, DENUMIRE, IDGLOBAL) VALUES (6200, 'Generic', 'PROPRIETAR_GENERIC_12345')");
-  TTaurRecord n = t;
-  n.IDTaur = 6111;
-  n.IDAnimal = 6110;
-  n.CodAnimal = "DE124";
-  tr.StartTransaction();
-  EXPECT_EQ(module->ImportUpdateTaur(tr, n), 6111);
-  tr.Commit();
-  EXPECT_EQ(QueryInt("SELECT IDPROPRIETAR FROM ANIMALE WHERE ID = 6110"), 6200);
-
-  // Existing rows are updated in place.
+  // Existing rows are updated in place; the owner stays.
+  Exec("UPDATE ANIMALE SET IDPROPRIETAR = NULL WHERE ID = 6100");
   Exec("UPDATE TAURI SET RANK = 7, OTHER_INFO = 'x' WHERE ID = 6101");
   t.Nume = "Goliat II";
   t.IDRASA2 = 0;
@@ -602,12 +598,23 @@ TEST_F(DeleteImports, BullAndItsAnimalCreatedThenUpdated) {
   tr.StartTransaction();
   EXPECT_EQ(module->ImportUpdateTaur(tr, t), 6101);
   tr.Commit();
-  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE ID = 6100 AND NUME = 'Goliat II' AND IDPROPRIETAR = -1 "
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE ID = 6100 AND NUME = 'Goliat II' AND IDPROPRIETAR IS NULL "
                      "AND IDRASA2 IS NULL AND IDRASA3 = 1003"),
             1);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TAURI WHERE ID = 6101 AND RANK = 0 AND OTHER_INFO = ''"), 1);
-  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TAURI"), 2);
-  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE"), 2);
+
+  // Without IDs of its own the rows keep the generators' and stay linked.
+  TTaurRecord n = t;
+  n.IDTaur = 0;
+  n.IDAnimal = 0;
+  n.CodAnimal = "DE124";
+  tr.StartTransaction();
+  const int idTaur = module->ImportUpdateTaur(tr, n);
+  tr.Commit();
+  EXPECT_GE(idTaur, 1);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TAURI T JOIN ANIMALE A ON A.ID = T.IDANIMAL WHERE T.ID = " + N(idTaur) +
+                     " AND A.COD_ANIMAL = 'DE124' AND A.ID >= 1"),
+            1);
 }
 
 }  // namespace

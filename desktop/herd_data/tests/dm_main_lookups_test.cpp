@@ -133,18 +133,18 @@ TEST_F(LookupsDuplicateChecks, AnimalCodeAndMatricolByActivity) {
 }
 
 TEST_F(LookupsDuplicateChecks, RegisterBreedNamesMapToFixedBreeds) {
-  Exec("INSERT INTO RASE (ID, DENUMIRE, IDGLOBAL) VALUES (61, 'Metis', 'r61')");
+  // A breed named like a register name wins over the register table.
+  Exec("INSERT INTO RASE (ID, DENUMIRE, IDGLOBAL) VALUES (61, 'Hollstein', 'r61')");
   struct Case {
     std::string value;
     bool found;
     int id;
   };
   const std::vector<Case> cases = {
-      {"  friza ", true, 1015},     {"HOLLSTEIN", true, 1015},       {"baltata cu negru rom.", true, 1014},
-      {"Bruna de Maramures", true, 1009}, {"braunvieh", true, 1011}, {"Siementhal", true, 1003},
-      {"MONTBELLIARDE", true, 1033}, {"aberdeen-angus", true, 1028}, {"Baltata bruna", true, 1009},
-      {"metis", true, 61},  // a breed of that name wins over the register table
-      {"Holstein", false, -7},      {"", false, -7},
+      {"  friza ", true, 1015},          {"FRIZA", true, 1015},          {"baltata cu negru rom.", true, 1014},
+      {"Bruna de Maramures", true, 1009}, {"  baltata bruna", true, 1009}, {"MONTBELLIARDE ", true, 1033},
+      {" aberdeen-angus", true, 1028},     {"hollstein", true, 61},          {"Holstein-Friza", false, -7},
+      {"", false, -7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
@@ -152,11 +152,33 @@ TEST_F(LookupsDuplicateChecks, RegisterBreedNamesMapToFixedBreeds) {
     EXPECT_EQ(module->existRasaBySNIA(c.value, id), c.found);
     EXPECT_EQ(id, c.id);
   }
+  // Every register name maps, whatever its letter case, when RASE has no row of that name.
+  Exec("DELETE FROM RASE WHERE ID <> 61");
+  const std::vector<std::pair<std::string, int>> table = {
+      {"Hollstein", 61},  // RASE row
+      {"Friza", 1015},     {"Metis", 1044},     {"Baltata neagra", 1014}, {"Baltata cu Negru Rom.", 1014},
+      {"Bruna", 1009},     {"Baltata bruna", 1009}, {"Bruna de Maramures", 1009}, {"Braunvieh", 1011},
+      {"Siementhal", 1003}, {"Montbelliarde", 1033}, {"Aberdeen-Angus", 1028}};
+  for (const auto& [name, expected] : table) {
+    SCOPED_TRACE(name);
+    int id = 0;
+    EXPECT_TRUE(module->existRasaBySNIA(LowerCase(name), id));
+    EXPECT_EQ(id, expected);
+  }
 }
 
 TEST_F(LookupsDuplicateChecks, GenericOwner) {
   auto tr = Tran();
   int id = 0;
+  EXPECT_TRUE(module->existProprietarGeneric(id, module->dbSource(), *tr));
+  EXPECT_EQ(id, QueryInt("SELECT ID FROM PROPRIETARI WHERE IDGLOBAL = 'PROPRIETAR_GENERIC_12345'"));
+  EXPECT_GE(id, 0);
+  tr->Commit();
+  // Without it (the database refuses to delete it, so its guard is set aside here).
+  Exec("ALTER TRIGGER PROPRIETARI_BD INACTIVE");
+  Exec("DELETE FROM PROPRIETARI WHERE IDGLOBAL = 'PROPRIETAR_GENERIC_12345'");
+  Exec("ALTER TRIGGER PROPRIETARI_BD ACTIVE");
+  id = 0;
   EXPECT_FALSE(module->existProprietarGeneric(id, module->dbSource(), *tr));
   EXPECT_EQ(id, -1);
   Owner(70, "Proprietar generic", "GEN", true, "PROPRIETAR_GENERIC_12345");
@@ -575,13 +597,15 @@ TEST_F(LookupsOther, ClassificationMastersIntoTheMainWindowAndTheControls) {
 using LookupsSummary = LookupsFixture;
 
 TEST_F(LookupsSummary, SumOfDistinctCounts) {
-  // 3 owners, 3 animals, no events: the counts 3, 3, 0, 0, 0 merge to 3 and 0.
-  for (int i = 1; i <= 3; ++i) {
-    Owner(700 + i, "P" + std::to_string(i), "C" + std::to_string(i));
-    Animal(710 + i, 700 + i, 1, "A" + std::to_string(i), "M" + std::to_string(i));
-  }
+  // 3 owners (the generic one of a new database among them), 3 animals, no
+  // events: the counts 3, 3, 0, 0, 0 merge to 3 and 0.
+  const int owners = QueryInt("SELECT COUNT(*) FROM PROPRIETARI");
+  ASSERT_LE(owners, 3);
+  for (int i = owners + 1; i <= 3; ++i) Owner(700 + i, "P" + std::to_string(i), "C" + std::to_string(i));
+  const int owner = QueryInt("SELECT MIN(ID) FROM PROPRIETARI");
+  for (int i = 1; i <= 3; ++i) Animal(710 + i, owner, 1, "A" + std::to_string(i), "M" + std::to_string(i));
   EXPECT_EQ(module->GetSumarRecorduri(), 3);
-  Animal(720, 701, 1, "A20", "M20");
+  Animal(720, owner, 1, "A20", "M20");
   EXPECT_EQ(module->GetSumarRecorduri(), 7);  // read again: 3 + 4
 }
 
