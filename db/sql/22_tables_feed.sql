@@ -3,9 +3,9 @@
 
 CREATE TABLE PRODUSE (
   ID                INTEGER NOT NULL,
-  COD               VARCHAR(30),
+  COD               VARCHAR(20),
   DENUMIRE          VARCHAR(100) NOT NULL,
-  OTHERINFO         VARCHAR(2000),
+  OTHERINFO         VARCHAR(1000),
   IDUM              INTEGER,
   DATASTERGERE      TIMESTAMP,
   IDGLOBAL          VARCHAR(128) NOT NULL,

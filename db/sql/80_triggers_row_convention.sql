@@ -1,7 +1,7 @@
 /* Row convention triggers.
-   Part 1: the tables whose triggers have their own shape (event date checks, options, the
+   First: the tables whose triggers have their own shape (event date checks, options, the
    deletion rows, the generic owner and units, milk documents).
-   Part 2: every other table, generated from its columns:
+   Then: every other table, generated from its columns:
      <T>_BI  (before insert, 0)  ID from the table's generator when NULL or 0;
      <T>_1   (before insert, 0)  ISDIRTY = 1, REC_VERSION = 0 when NULL, IDGLOBAL made by the
                                  database (COMPUTEIDGLOBAL + IDGLOBAL_GEN) when NULL;

@@ -233,4 +233,34 @@ TEST_F(Herd, SixCharacterMatricolsShortenedWhenUnique) {
             Table({{"1", "1234", "1"}, {"2", "RO5678", "0"}}));
 }
 
+TEST_F(Herd, BreedUsesCountEachBreedColumn) {
+  db.Execute("INSERT INTO RASE (ID, DENUMIRE, COD_RASA, SIMBOL_RASA, TULPINA, ISACTIV, IDGLOBAL) "
+             "VALUES (9001, 'Baltata', 'BR', 'BR', '01', 1, 'r9001')");
+  db.Execute("INSERT INTO RASE (ID, DENUMIRE, COD_RASA, SIMBOL_RASA, TULPINA, ISACTIV, IDGLOBAL) "
+             "VALUES (9002, 'Sura', 'SR', 'SR', NULL, 0, 'r9002')");
+  Animal(1, "0001");
+  Animal(2, "0002");
+  Animal(3, "0003");
+  db.Execute("UPDATE ANIMALE SET IDRASA1 = 9001, IDRASA2 = 9001 WHERE ID = 1");  // twice: counts twice
+  db.Execute("UPDATE ANIMALE SET IDRASA1 = 9002, IDRASA4 = 9001 WHERE ID = 2");
+  EXPECT_EQ(db.Rows("SELECT IDRASA, DENUMIRE, COD_RASA, SIMBOL_RASA, TULPINA, ISACTIV, NRUSED FROM GET_RASE_USED "
+                    "WHERE IDRASA IN (9001, 9002) ORDER BY NRUSED DESC"),
+            Table({{"9001", "Baltata", "BR", "BR", "01", "1", "3"}, {"9002", "Sura", "SR", "SR", nullptr, "0", "1"}}));
+}
+
+TEST_F(Herd, DistinctLotsOfAnOwner) {
+  db.Execute("INSERT INTO PROPRIETARI (ID, DENUMIRE, IDGLOBAL) VALUES (5, 'Ferma 5', 'p5')");
+  db.Execute("INSERT INTO PROPRIETARI (ID, DENUMIRE, IDGLOBAL) VALUES (6, 'Ferma 6', 'p6')");
+  for (int i = 1; i <= 6; ++i) Animal(i, nullptr);
+  db.Execute("UPDATE ANIMALE SET IDPROPRIETAR = 5, LOT = 'vaci' WHERE ID = 1");
+  db.Execute("UPDATE ANIMALE SET IDPROPRIETAR = 5, LOT = 'VACI' WHERE ID = 2");
+  db.Execute("UPDATE ANIMALE SET IDPROPRIETAR = 5, LOT = 'Junici' WHERE ID = 3");
+  db.Execute("UPDATE ANIMALE SET IDPROPRIETAR = 5, LOT = '' WHERE ID = 4");
+  db.Execute("UPDATE ANIMALE SET IDPROPRIETAR = 5, LOT = NULL WHERE ID = 5");
+  db.Execute("UPDATE ANIMALE SET IDPROPRIETAR = 6, LOT = 'ALTUL' WHERE ID = 6");
+  EXPECT_EQ(db.Rows("SELECT LOT FROM GETDISTINCT_LOTBYIDPROPRIETAR(5)"), Table({{""}, {"JUNICI"}, {"VACI"}}));
+  EXPECT_EQ(db.Rows("SELECT LOT FROM GETDISTINCT_LOTBYIDPROPRIETAR(7)"), Table({{""}}));
+  EXPECT_TRUE(db.Rows("SELECT LOT FROM GETDISTINCT_LOTBYIDPROPRIETAR(0)").empty());
+}
+
 }  // namespace
