@@ -1,6 +1,7 @@
 // Report helpers: the detail line of a report row, the grouping of a report,
 // the lot condition of a report's statement and the current-events work rows.
 #include <cctype>
+#include <unordered_set>
 
 #include "core/core_info.h"
 #include "core/ib_obj_components.h"
@@ -176,10 +177,26 @@ int FillTempTableEvenimenteCurente(TIB_Transaction& aReadTransaction, const TRap
   rows->ParamByName("ADATAEND").SetAsDateTime(aRecord.DataEnd);
 
   // An animal is listed once per operator and report, under the first kind
-  // that finds it; rows of other operators or reports are not looked at.
-  auto temp = CreateQuery(aWriteTransaction);
-  temp->SQL().Add("SELECT * FROM TEMP_TABLE WHERE INTEGER2 = :AIDANIMAL");
-  temp->SQL().Add("AND IDOPERATOR = :AIDOPERATOR AND TYPEOF = :ATYPEOF");
+  // that finds it; rows of other operators or reports are not looked at. The
+  // animals already listed are read once; the new ones are added as they go.
+  std::unordered_set<int> listed;
+  {
+    auto temp = CreateQuery(aWriteTransaction);
+    temp->SQL().Add("SELECT INTEGER2 FROM TEMP_TABLE");
+    temp->SQL().Add("WHERE IDOPERATOR = :AIDOPERATOR AND TYPEOF = :ATYPEOF AND INTEGER2 IS NOT NULL");
+    temp->ParamByName("AIDOPERATOR").SetAsInteger(aIDOperator);
+    temp->ParamByName("ATYPEOF").SetAsInteger(aReportKind);
+    for (temp->Open(); !temp->Eof(); temp->Next()) listed.insert(temp->FieldByName("INTEGER2").AsInteger());
+  }
+  auto insert = CreateQuery(aWriteTransaction);
+  insert->SQL().Add(
+      "INSERT INTO TEMP_TABLE (ID, IDOPERATOR, TYPEOF, TIMESTAMP1, INTEGER1, INTEGER2, INTEGER3,");
+  insert->SQL().Add(
+      "  INTEGER4, STRINGSHORT1, STRINGSHORT2, STRINGSHORT3, STRINGSHORT4, STRINGSHORT5, STRINGLONG1)");
+  insert->SQL().Add("VALUES (0, :IDOPERATOR, :TYPEOF, :TIMESTAMP1, :INTEGER1, :INTEGER2, :INTEGER3,");
+  insert->SQL().Add(
+      "  :INTEGER4, :STRINGSHORT1, :STRINGSHORT2, :STRINGSHORT3, :STRINGSHORT4, :STRINGSHORT5, "
+      ":STRINGLONG1)");
 
   const TDateTime dayBegin = DateOf(aRecord.DataBegin);
   const TDateTime dayEnd = DateOf(aRecord.DataEnd);
@@ -198,12 +215,7 @@ int FillTempTableEvenimenteCurente(TIB_Transaction& aReadTransaction, const TRap
     if (!kept) continue;
 
     const int idAnimal = rows->FieldByName("IDANIMAL").AsInteger();
-    temp->Close();
-    temp->ParamByName("AIDANIMAL").SetAsInteger(idAnimal);
-    temp->ParamByName("AIDOPERATOR").SetAsInteger(aIDOperator);
-    temp->ParamByName("ATYPEOF").SetAsInteger(aReportKind);
-    temp->Open();
-    if (!temp->Eof()) continue;
+    if (listed.count(idAnimal) != 0) continue;
 
     TDateTime eventDate = 0;
     std::string details;
@@ -237,22 +249,21 @@ int FillTempTableEvenimenteCurente(TIB_Transaction& aReadTransaction, const TRap
         break;
     }
 
-    temp->Insert();
-    temp->FieldByName("ID").SetAsInteger(0);
-    temp->FieldByName("IDOPERATOR").SetAsInteger(aIDOperator);
-    temp->FieldByName("TYPEOF").SetAsInteger(aReportKind);
-    temp->FieldByName("TIMESTAMP1").SetAsDateTime(eventDate);
-    temp->FieldByName("INTEGER1").SetAsInteger(aKind);
-    temp->FieldByName("INTEGER2").SetAsInteger(idAnimal);
-    temp->FieldByName("INTEGER3").SetAsInteger(rows->FieldByName("IDPROPRIETAR").AsInteger());
-    temp->FieldByName("INTEGER4").SetAsInteger(rows->FieldByName("TYPEOF").AsInteger());
-    temp->FieldByName("STRINGSHORT1").SetAsString(rows->FieldByName("COD_ANIMAL").AsString());
-    temp->FieldByName("STRINGSHORT2").SetAsString(rows->FieldByName("MATRICOL").AsString());
-    temp->FieldByName("STRINGSHORT3").SetAsString(rows->FieldByName("NUMAR").AsString());
-    temp->FieldByName("STRINGSHORT4").SetAsString(rows->FieldByName("PROPRIETAR").AsString());
-    temp->FieldByName("STRINGSHORT5").SetAsString(rows->FieldByName("CODEXPLOATATIE").AsString());
-    temp->FieldByName("STRINGLONG1").SetAsString(details);
-    temp->Post();
+    insert->ParamByName("IDOPERATOR").SetAsInteger(aIDOperator);
+    insert->ParamByName("TYPEOF").SetAsInteger(aReportKind);
+    insert->ParamByName("TIMESTAMP1").SetAsDateTime(eventDate);
+    insert->ParamByName("INTEGER1").SetAsInteger(aKind);
+    insert->ParamByName("INTEGER2").SetAsInteger(idAnimal);
+    insert->ParamByName("INTEGER3").SetAsInteger(rows->FieldByName("IDPROPRIETAR").AsInteger());
+    insert->ParamByName("INTEGER4").SetAsInteger(rows->FieldByName("TYPEOF").AsInteger());
+    insert->ParamByName("STRINGSHORT1").SetAsString(rows->FieldByName("COD_ANIMAL").AsString());
+    insert->ParamByName("STRINGSHORT2").SetAsString(rows->FieldByName("MATRICOL").AsString());
+    insert->ParamByName("STRINGSHORT3").SetAsString(rows->FieldByName("NUMAR").AsString());
+    insert->ParamByName("STRINGSHORT4").SetAsString(rows->FieldByName("PROPRIETAR").AsString());
+    insert->ParamByName("STRINGSHORT5").SetAsString(rows->FieldByName("CODEXPLOATATIE").AsString());
+    insert->ParamByName("STRINGLONG1").SetAsString(details);
+    insert->ExecSQL();
+    listed.insert(idAnimal);
     ++count;
   }
   return count;
