@@ -233,14 +233,20 @@ TEST_F(DmMainTextsDb, PurchasePriceOfSemenLines) {
 
   Exec("INSERT INTO ANIMALE (ID, TYPEOF, COD_ANIMAL, MATRICOL) VALUES (9101, 4, 'DE1', '000001')");
   Exec("INSERT INTO TAURI (ID, IDANIMAL) VALUES (9101, 9101)");
-  Exec("INSERT INTO FD_MATERIALSEMINAL (ID, IDTAUR) VALUES (9101, 9101)");
+  // The bull's card (made by the database with the bull, or here).
+  Exec(
+      "INSERT INTO FD_MATERIALSEMINAL (ID, IDTAUR) SELECT 0, 9101 FROM RDB$DATABASE WHERE NOT EXISTS (SELECT "
+      "1 "
+      "FROM FD_MATERIALSEMINAL WHERE IDTAUR = 9101)");
   auto line = [&](int aID, int aLink, int aTypeOf, int aQty, const char* aPrice) {
     Exec(
         "INSERT INTO FD_MATERIALSEMINAL_ITEMS (ID, IDFISA, IDTAUR, EVENT_DATE, TYPEOF, IDLINK, QTY, "
         "PRET_ACHIZITIE, "
         "STOCK) VALUES (" +
-        std::to_string(aID) + ", 9101, 9101, DATE '2024-01-01', " + std::to_string(aTypeOf) + ", " +
-        std::to_string(aLink) + ", " + std::to_string(aQty) + ", " + aPrice + ", 0)");
+        std::to_string(aID) +
+        ", (SELECT ID FROM FD_MATERIALSEMINAL WHERE IDTAUR = 9101), 9101, DATE '2024-01-01', " +
+        std::to_string(aTypeOf) + ", " + std::to_string(aLink) + ", " + std::to_string(aQty) + ", " + aPrice +
+        ", 0)");
   };
   line(9101, 55, 2, -1, "20");
   line(9102, 55, 2, -1, "22.5");
