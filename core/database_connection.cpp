@@ -2,9 +2,11 @@
 
 #include <limits>
 
+#include "core/core_functions.h"
+#include "core/ib_obj_components.h"
 #include "core/json_segments.h"
-#include "core/secret_store.h"
 #include "core/types.h"
+#include "core/uni_dac_components.h"
 
 namespace bovaris {
 
@@ -36,7 +38,8 @@ std::string TDatabaseConnection::JSON_INFO() const {
 }
 
 std::string TDatabaseConnection::ENCODED_JSON_INFO() const {
-  std::string encoded = EncodeBase64Text(JSON_INFO());
+  const std::string json = JSON_INFO();
+  std::string encoded = StreamToBase64(TBytes(json.begin(), json.end()));
   std::erase_if(encoded, [](char c) { return c == '\r' || c == '\n'; });
   return encoded;
 }
@@ -64,9 +67,8 @@ void TDatabaseConnection::FillFromJSON(const std::string& jsonCONNECTION_INFO) {
 }
 
 void TDatabaseConnection::FillFromENCODED_JSON(const std::string& jsonCONNECTION_INFO) {
-  std::string json;
-  if (!TryDecodeBase64(jsonCONNECTION_INFO, json)) RaiseError("Invalid JSON");
-  FillFromJSON(json);
+  const TBytes bytes = Base64ToStream(jsonCONNECTION_INFO);
+  FillFromJSON(std::string(bytes.begin(), bytes.end()));
 }
 
 void TDatabaseConnection::CopyInfo(const TNorvaBaseClass& Sender) {
@@ -80,24 +82,29 @@ void TDatabaseConnection::CopyInfo(const TNorvaBaseClass& Sender) {
     fDB_PORT = other->fDB_PORT;
     return;
   }
-  if (const auto* source = dynamic_cast<const IDatabaseConnectionSource*>(&Sender)) {
-    const std::string provider = source->ConnectionProviderName();
-    TDB_TYPEOF kind = fDB_TYPEOF;
-    if (SameText(provider, "MSSQL"))
-      kind = TDB_TYPEOF::dbMSSQL;
-    else if (SameText(provider, "InterBase"))
-      kind = TDB_TYPEOF::dbFIREBIRD;
-    else if (SameText(provider, "Sqlite"))
-      kind = TDB_TYPEOF::dbSQLITE;
-    std::string server = source->ConnectionServer();
-    std::string database = source->ConnectionDatabase();
-    std::string user = source->ConnectionUserName();
-    std::string pass = source->ConnectionPassword();
-    fDB_TYPEOF = kind;
-    fDB_SERVER = std::move(server);
-    fDB_DATABASE = std::move(database);
-    fDB_USER = std::move(user);
-    fDB_PASS = std::move(pass);
+  const TUniConnection* uni = dynamic_cast<const TUniConnection*>(&Sender);
+  if (const auto* transaction = dynamic_cast<const TUniTransaction*>(&Sender)) {
+    uni = transaction->DefaultConnection();
+    if (!uni) RaiseError("TDatabaseConnection.CopyInfo->TUniTransaction has no default connection");
+  }
+  if (uni) {
+    if (SameText(uni->ProviderName, "MSSQL"))
+      fDB_TYPEOF = TDB_TYPEOF::dbMSSQL;
+    else if (SameText(uni->ProviderName, "InterBase"))
+      fDB_TYPEOF = TDB_TYPEOF::dbFIREBIRD;
+    else if (SameText(uni->ProviderName, "Sqlite"))
+      fDB_TYPEOF = TDB_TYPEOF::dbSQLITE;
+    fDB_SERVER = uni->Server;
+    fDB_DATABASE = uni->Database;
+    fDB_USER = uni->Username;
+    fDB_PASS = uni->Password;
+    return;
+  }
+  if (const auto* ib = dynamic_cast<const TIB_Database*>(&Sender)) {
+    fDB_SERVER = ib->Server;
+    fDB_DATABASE = ib->ConnectString();
+    fDB_USER = ib->Username;
+    fDB_PASS = ib->Password;
     return;
   }
   RaiseError(FormatMsg("TDatabaseConnection.CopyInfo->Invalid Sender class type %S", {Sender.ClassName()}));

@@ -11,22 +11,6 @@
 
 namespace bovaris {
 
-// What a native connection object of the query layer tells about itself so
-// that TDatabaseConnection::CopyInfo can take it over. A class of the query
-// layer that derives from TNorvaBaseClass implements it as well.
-class IDatabaseConnectionSource {
- public:
-  virtual ~IDatabaseConnectionSource() = default;
-  // Provider name of a UniDAC-style connection ("MSSQL", "InterBase",
-  // "Sqlite", ...); empty for a connection that names no provider (an IB
-  // Objects database), whose kind is then left as it was.
-  virtual std::string ConnectionProviderName() const = 0;
-  virtual std::string ConnectionServer() const = 0;
-  virtual std::string ConnectionDatabase() const = 0;
-  virtual std::string ConnectionUserName() const = 0;
-  virtual std::string ConnectionPassword() const = 0;
-};
-
 class TDatabaseConnection : public TNorvaBaseClass {
  public:
   std::string ClassName() const override { return "TDatabaseConnection"; }
@@ -56,14 +40,19 @@ class TDatabaseConnection : public TNorvaBaseClass {
   // JSON raises "Invalid JSON"; a missing "DB_PORT" gives 0. A kind outside
   // 0..4 or a port outside 32 bits is refused. Nothing changes on error.
   void FillFromJSON(const std::string& jsonCONNECTION_INFO);
-  // Base64-decodes the text and reads it as FillFromJSON does; a text that
-  // is not Base64 raises "Invalid JSON".
+  // Base64-decodes the text (line breaks ignored) and reads it as
+  // FillFromJSON does; a text that is not Base64 raises the decoder's error.
   void FillFromENCODED_JSON(const std::string& jsonCONNECTION_INFO);
 
-  // Takes the values of another descriptor (all six) or of a native
-  // connection (IDatabaseConnectionSource: server, database, user, password,
-  // and the kind from its provider name; the port stays); any other class
-  // raises "TDatabaseConnection.CopyInfo->Invalid Sender class type %S".
+  // Takes the values of another object, by its class:
+  // - TDatabaseConnection: all six;
+  // - TUniConnection (or a TUniTransaction's default connection): the kind
+  //   from the provider name ("MSSQL", "InterBase", "Sqlite"; another
+  //   provider leaves it), server, database, user and password;
+  // - TIB_Database: server, the connection text (server and path), user and
+  //   password; the kind stays;
+  // the port stays for the native connections. Any other class raises
+  // "TDatabaseConnection.CopyInfo->Invalid Sender class type %S".
   void CopyInfo(const TNorvaBaseClass& Sender);
 
  private:

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "core/data_root.h"
 #include "core/types.h"
 
 namespace bovaris {
@@ -21,23 +22,6 @@ constexpr const char* kConfText =
     "ServerMode = SuperClassic\n"
     "UdfAccess = Restrict UDF\n"
     "Providers = Remote, Engine12, Loopback\n";
-
-bool IsWritableDir(const fs::path& p) {
-  std::error_code ec;
-  if (fs::is_directory(p, ec)) return ::access(p.c_str(), W_OK | X_OK) == 0;
-  // Not there yet: writable when it can be created.
-  fs::path parent = p.parent_path();
-  return fs::is_directory(parent, ec) && ::access(parent.c_str(), W_OK | X_OK) == 0;
-}
-
-fs::path DataRoot() {
-  if (const char* v = std::getenv("BOVARIS_DATA_ROOT"); v && *v) return v;
-  if (IsWritableDir("/var/lib/bovaris")) return "/var/lib/bovaris";
-  if (const char* v = std::getenv("XDG_DATA_HOME"); v && *v) return v;
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) RaiseError("Firebird root: neither BOVARIS_DATA_ROOT nor HOME is set");
-  return fs::path(home) / ".local" / "share";
-}
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -72,14 +56,21 @@ void PrepareFirebirdRoot(const std::string& folder) {
   if (ec) RaiseError("Firebird root: cannot write " + conf.string() + ": " + ec.message());
 }
 
+std::string DefaultFirebirdRoot() {
+  const std::string root = DataRootCandidate();
+  if (root.empty()) RaiseError("Firebird root: cannot determine the data root folder");
+  return root + "NorvaSoft/Firebird";
+}
+
 std::string EnsureFirebirdEnvironment() {
   static std::once_flag once;
   static std::string error;
   std::call_once(once, [] {
     if (const char* v = std::getenv("FIREBIRD"); v && *v) return;
     try {
-      const fs::path root = DataRoot() / "NorvaSoft" / "Firebird";
-      PrepareFirebirdRoot(root.string());
+      ResolveDataRootFolder();
+      const std::string root = DefaultFirebirdRoot();
+      PrepareFirebirdRoot(root);
       ::setenv("FIREBIRD", root.c_str(), 1);
     } catch (const std::exception& e) {
       error = e.what();

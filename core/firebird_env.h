@@ -15,6 +15,9 @@ namespace bovaris {
 // Throws ENorvaError when the folder cannot be prepared.
 std::string EnsureFirebirdEnvironment();
 
+// The folder EnsureFirebirdEnvironment uses: "<data root>/NorvaSoft/Firebird".
+std::string DefaultFirebirdRoot();
+
 // Writes firebird.conf and the links into `folder` (created when missing).
 void PrepareFirebirdRoot(const std::string& folder);
 

@@ -1,17 +1,13 @@
 #include "core/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "core/core_functions.h"
 #include "core/types.h"
 
 namespace bovaris {
@@ -63,16 +59,6 @@ std::string CheckedName(std::string_view aName, bool isSection) {
                          {std::string(aName)}));
   }
   return name;
-}
-
-mode_t ProcessUmask() {
-  // Read without changing it (umask() would set it process-wide).
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-  }
-  return 022;
 }
 
 }  // namespace
@@ -299,38 +285,8 @@ void TIniFile::UpdateFile() const {
     const fs::path resolved = fs::weakly_canonical(target, ec);
     if (!ec) target = resolved;
   }
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  fs::create_directories(folder, ec);
-  if (ec) RaiseError(FormatMsg("Cannot create file \"%s\". %s", {fFileName, ec.message()}));
-
-  mode_t mode = 0666 & ~ProcessUmask();
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-
-  std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) RaiseError(FormatMsg("Cannot create file \"%s\". %s", {fFileName, ErrnoText(errno)}));
-
-  const std::string text = ToText();
-  int err = 0;
-  if (::fchmod(fd, mode) != 0) err = errno;
-  size_t done = 0;
-  while (err == 0 && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(tmpl.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(tmpl.c_str());
-    RaiseError(FormatMsg("Cannot create file \"%s\". %s", {fFileName, ErrnoText(err)}));
-  }
+  ForceFileFolder(target.string());
+  WriteFileAtomically(target.string(), ToText());
 }
 
 }  // namespace bovaris

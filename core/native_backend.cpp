@@ -1,7 +1,9 @@
 #include "core/native_backend.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "core/native_fb.h"
 #include "core/native_pg.h"
@@ -29,41 +31,108 @@ TStorageKind StorageOf(TFieldType type) {
   }
 }
 
+namespace {
+constexpr std::size_t kCellBlockBytes = 1 << 20;
+constexpr std::size_t kHeapBlockBytes = 256 << 10;
+}  // namespace
+
 void TRowStore::Reset(std::size_t columns) {
   fColumns = columns;
-  fRows = 0;
-  fCells.clear();
-  fHeap.clear();
+  fRows.clear();
+  // keep one block of each kind for the next rows
+  const std::size_t perBlock = std::max<std::size_t>(kCellBlockBytes / sizeof(TCell), columns);
+  if (perBlock != fCellsPerBlock) fCellBlocks.clear();
+  if (fCellBlocks.size() > 1) fCellBlocks.resize(1);
+  fCellsPerBlock = perBlock;
+  fCellBlock = 0;
+  fCellsUsed = 0;
+  // a standard text block is kept for reuse, large ones are freed
+  std::size_t keep = 0;
+  while (keep < fHeapBlocks.size() && fHeapSizes[keep] != kHeapBlockBytes) ++keep;
+  if (keep < fHeapBlocks.size()) {
+    std::swap(fHeapBlocks[0], fHeapBlocks[keep]);
+    fHeapBlocks.resize(1);
+    fHeapSizes.assign(1, kHeapBlockBytes);
+  } else {
+    fHeapBlocks.clear();
+    fHeapSizes.clear();
+  }
+  if (!fHeapBlocks.empty()) {
+    fHeapPos = fHeapBlocks[0].get();
+    fHeapLeft = kHeapBlockBytes;
+  } else {
+    fHeapPos = nullptr;
+    fHeapLeft = 0;
+  }
+}
+
+TCell* TRowStore::NewRow() {
+  if (fCellBlocks.empty() || fCellsUsed + fColumns > fCellsPerBlock) {
+    if (!fCellBlocks.empty()) ++fCellBlock;
+    if (fCellBlock >= fCellBlocks.size()) {
+      void* p = std::malloc(fCellsPerBlock * sizeof(TCell));
+      if (!p) throw std::bad_alloc();
+      fCellBlocks.emplace_back(static_cast<char*>(p));
+      fCellBlock = fCellBlocks.size() - 1;
+    }
+    fCellsUsed = 0;
+  }
+  TCell* row = reinterpret_cast<TCell*>(fCellBlocks[fCellBlock].get()) + fCellsUsed;
+  fCellsUsed += fColumns;
+  std::fill_n(row, fColumns, TCell{});
+  return row;
 }
 
 TCell* TRowStore::AppendRow() {
-  fCells.resize(fCells.size() + fColumns);
-  ++fRows;
-  return Row(fRows - 1);
+  TCell* row = NewRow();
+  fRows.push_back(row);
+  return row;
 }
 
 void TRowStore::InsertRow(std::size_t r) {
-  fCells.insert(fCells.begin() + static_cast<std::ptrdiff_t>(r * fColumns), fColumns, TCell{});
-  ++fRows;
+  TCell* row = NewRow();
+  fRows.insert(fRows.begin() + static_cast<std::ptrdiff_t>(r), row);
 }
 
-void TRowStore::EraseRow(std::size_t r) {
-  auto first = fCells.begin() + static_cast<std::ptrdiff_t>(r * fColumns);
-  fCells.erase(first, first + static_cast<std::ptrdiff_t>(fColumns));
-  --fRows;
-}
+void TRowStore::EraseRow(std::size_t r) { fRows.erase(fRows.begin() + static_cast<std::ptrdiff_t>(r)); }
 
 void TRowStore::DropLastRow() {
-  if (!fRows) return;
-  fCells.resize(fCells.size() - fColumns);
-  --fRows;
+  if (!fRows.empty()) fRows.pop_back();
+}
+
+char* TRowStore::HeapSpace(std::size_t size) {
+  if (size > kHeapBlockBytes / 4) {
+    // a large value gets a block of its own; the current block goes on
+    void* p = std::malloc(size);
+    if (!p) throw std::bad_alloc();
+    fHeapBlocks.emplace_back(static_cast<char*>(p));
+    fHeapSizes.push_back(size);
+    return fHeapBlocks.back().get();
+  }
+  if (size > fHeapLeft) {
+    void* p = std::malloc(kHeapBlockBytes);
+    if (!p) throw std::bad_alloc();
+    fHeapBlocks.emplace_back(static_cast<char*>(p));
+    fHeapSizes.push_back(kHeapBlockBytes);
+    fHeapPos = fHeapBlocks.back().get();
+    fHeapLeft = kHeapBlockBytes;
+  }
+  char* out = fHeapPos;
+  fHeapPos += size;
+  fHeapLeft -= size;
+  return out;
 }
 
 void TRowStore::PutText(TCell& cell, const char* data, std::size_t size) {
   cell.null = false;
   cell.len = static_cast<std::uint32_t>(size);
-  cell.off = fHeap.size();
-  if (size) fHeap.insert(fHeap.end(), data, data + size);
+  if (!size) {
+    cell.off = 0;
+    return;
+  }
+  char* dst = HeapSpace(size);
+  std::memcpy(dst, data, size);
+  cell.off = reinterpret_cast<std::uint64_t>(dst);
 }
 
 void TRowStore::CopyRow(std::size_t r, const TRowStore& from, std::size_t fromRow) {
@@ -72,7 +141,7 @@ void TRowStore::CopyRow(std::size_t r, const TRowStore& from, std::size_t fromRo
   for (std::size_t c = 0; c < fColumns; ++c) {
     dst[c] = src[c];
     if (!src[c].null && src[c].len) {
-      // texts and bytes move into this store's heap
+      // texts and bytes move into this store
       const std::string_view t = from.Text(src[c]);
       PutText(dst[c], t.data(), t.size());
     }

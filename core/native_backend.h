@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -30,15 +31,22 @@ struct TCell {
   bool null = true;
 };
 
-// Rows of fixed-width cells in one array plus one heap for texts and bytes.
+// Rows of fixed-width cells plus texts and bytes, kept in blocks that never
+// move: rows are appended without copying what is already there, and a row
+// is found through one pointer per row (inserting and erasing rows moves only
+// these pointers).
 class TRowStore {
  public:
+  TRowStore() = default;
+  TRowStore(const TRowStore&) = delete;
+  TRowStore& operator=(const TRowStore&) = delete;
+
   void Reset(std::size_t columns);
   std::size_t Columns() const { return fColumns; }
-  std::size_t RowCount() const { return fRows; }
-  TCell* Row(std::size_t r) { return fCells.data() + r * fColumns; }
-  const TCell* Row(std::size_t r) const { return fCells.data() + r * fColumns; }
-  // A new null row at the end; the pointer is valid until the next row is added.
+  std::size_t RowCount() const { return fRows.size(); }
+  TCell* Row(std::size_t r) { return fRows[r]; }
+  const TCell* Row(std::size_t r) const { return fRows[r]; }
+  // A new null row at the end.
   TCell* AppendRow();
   void InsertRow(std::size_t r);
   void EraseRow(std::size_t r);
@@ -47,16 +55,28 @@ class TRowStore {
   void PutText(TCell& cell, const char* data, std::size_t size);
   void PutText(TCell& cell, std::string_view s) { PutText(cell, s.data(), s.size()); }
   std::string_view Text(const TCell& cell) const {
-    return cell.len ? std::string_view(fHeap.data() + cell.off, cell.len) : std::string_view();
+    return cell.len ? std::string_view(reinterpret_cast<const char*>(cell.off), cell.len) : std::string_view();
   }
   // Copies one row of another store (same width) over row r of this one.
   void CopyRow(std::size_t r, const TRowStore& from, std::size_t fromRow);
 
  private:
+  struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+  };
+  using Block = std::unique_ptr<char, FreeDeleter>;
+  TCell* NewRow();
+  char* HeapSpace(std::size_t size);
   std::size_t fColumns = 0;
-  std::size_t fRows = 0;
-  std::vector<TCell> fCells;
-  std::vector<char> fHeap;
+  std::vector<TCell*> fRows;
+  std::vector<Block> fCellBlocks;
+  std::size_t fCellBlock = 0;     // block rows are taken from
+  std::size_t fCellsUsed = 0;     // cells taken from it
+  std::size_t fCellsPerBlock = 0;
+  std::vector<Block> fHeapBlocks;
+  std::vector<std::size_t> fHeapSizes;
+  char* fHeapPos = nullptr;
+  std::size_t fHeapLeft = 0;
 };
 
 // A result or parameter column as the engine describes it.

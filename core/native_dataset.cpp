@@ -1,6 +1,7 @@
 #include "core/native_dataset.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -169,7 +170,7 @@ void TParam::Assign(const TParam& other) {
 // ------------------------------------------------------------------ TParams
 
 void TParams::Touch() {
-  static std::uint64_t counter = 0;
+  static std::atomic<std::uint64_t> counter{0};
   fVersion = ++counter;
 }
 
@@ -619,11 +620,11 @@ void TNativeTransaction::ConnectionClosing() {
 // ----------------------------------------------------------- TNativeDataSet
 
 TNativeDataSet::~TNativeDataSet() {
+  fListeners.clear();  // nobody hears a dataset going away
   try {
     Close();
   } catch (...) {
   }
-  fListeners.clear();
   fWriteStmts.clear();
   fStmt.reset();
   if (fRegisteredWith) fRegisteredWith->Unregister(this);
@@ -994,6 +995,47 @@ void TNativeDataSet::SetRecNo(int value) {
   fBof = fEof = false;
   RecomputeCalc();
   Notify(TDataEvent::Scrolled);
+}
+
+int TNativeDataSet::FetchRecords(int count) {
+  int n = 0;
+  while (n < count && FetchOne()) ++n;
+  return n;
+}
+
+TVariant TNativeDataSet::ValueAt(int recNo, int fieldIndex) {
+  CheckActive();
+  if (fieldIndex < 0 || fieldIndex >= FieldCount())
+    throw EDatabaseError(FormatMsg("Field index out of range (%D)", {std::to_string(fieldIndex)}));
+  while (fRows.RowCount() < static_cast<std::size_t>(std::max(recNo, 0)) && FetchOne()) {
+  }
+  if (recNo < 1 || static_cast<std::size_t>(recNo) > fRows.RowCount())
+    throw EDatabaseError(FormatMsg("Record number out of range (%D)", {std::to_string(recNo)}));
+  const auto r = static_cast<long>(recNo - 1);
+  const bool editingThis = (fState == dsEdit && r == fCur);
+  if (static_cast<std::size_t>(fieldIndex) < fDataColumns) {
+    if (editingThis) return CellToVariant(fEdit, fEdit.Row(0)[fieldIndex], fColumns[fieldIndex]);
+    return CellToVariant(fRows, fRows.Row(r)[fieldIndex], fColumns[fieldIndex]);
+  }
+  const auto& col = fColumns[static_cast<std::size_t>(fieldIndex)];
+  const std::size_t calc = static_cast<std::size_t>(fieldIndex) - fDataColumns;
+  if (r == fCur || fState == dsEdit || fState == dsInsert)
+    return r == fCur ? CellToVariant(fCalc, fCalc.Row(0)[calc], col) : TVariant();
+  // another row's calculated value: compute it there, then come back
+  const long saved = fCur;
+  fCur = r;
+  TVariant v;
+  try {
+    RecomputeCalc();
+    v = CellToVariant(fCalc, fCalc.Row(0)[calc], col);
+  } catch (...) {
+    fCur = saved;
+    RecomputeCalc();
+    throw;
+  }
+  fCur = saved;
+  RecomputeCalc();
+  return v;
 }
 
 int TNativeDataSet::RecordCount() {

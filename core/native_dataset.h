@@ -326,6 +326,13 @@ class TNativeDataSet : public TNorvaBaseClass {
   int RecNo() const;
   void SetRecNo(int value);
   int RecordCount();
+  // For grids: rows read so far, reading more, and the value of any row's
+  // field without moving to it (recNo from 1; calculated fields included).
+  int FetchedRecordCount() const { return static_cast<int>(fRows.RowCount()); }
+  bool AllRecordsFetched() const { return !fCursorOpen; }
+  // Reads up to `count` more rows from the cursor; returns how many came.
+  int FetchRecords(int count);
+  TVariant ValueAt(int recNo, int fieldIndex);
   // KeyFields: names separated by ";"; KeyValues: one value or an array.
   bool Locate(const std::string& KeyFields, const TVariant& KeyValues, TLocateOptions Options);
 

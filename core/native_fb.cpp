@@ -758,8 +758,13 @@ IXpbBuilder* BuildDpb(Status& st, const std::string& user, const std::string& pa
 std::string FirebirdConnectString(const std::string& server, const std::string& database, int port) {
   if (Trim(server).empty()) return database;
   std::string s = Trim(server);
-  if (port > 0) s += "/" + std::to_string(port);
-  return s + ":" + database;
+  if (port > 0) {
+    s += '/';
+    s += std::to_string(port);
+  }
+  s += ':';
+  s += database;
+  return s;
 }
 
 std::unique_ptr<IBackendConnection> ConnectFirebird(const TConnectParams& p) {

@@ -101,7 +101,7 @@ class PgStatement final : public IBackendStatement {
       const TVariant& v = *params[i];
       switch (v.Raw().index()) {
         case 0: values[i] = nullptr; continue;
-        case 1: texts[i] = v.AsBoolean() ? "1" : "0"; break;
+        case 1: texts[i].assign(1, v.AsBoolean() ? '1' : '0'); break;
         case 2: texts[i] = std::to_string(v.AsInt64()); break;
         case 3: {
           char buf[40];
@@ -223,7 +223,11 @@ class PgConnection final : public IBackendConnection {
   bool SingleTransaction() const override { return true; }
   bool AutoCommitsOutsideTransactions() const override { return true; }
   std::unique_ptr<IBackendTransaction> NewTransaction() override { return std::make_unique<PgTransaction>(fConn); }
-  std::string PlaceHolder(std::size_t n) const override { return "$" + std::to_string(n + 1); }
+  std::string PlaceHolder(std::size_t n) const override {
+    std::string s(1, '$');
+    s += std::to_string(n + 1);
+    return s;
+  }
 
   std::unique_ptr<IBackendStatement> Prepare(IBackendTransaction*, const std::string& sql) override {
     const std::string name = "bovaris_" + std::to_string(++fCounter);
@@ -301,20 +305,26 @@ class PgConnection final : public IBackendConnection {
       const std::string t = std::to_string(table), a = std::to_string(attnum);
       const char* values[] = {t.c_str(), a.c_str()};
       Result r(Checked(fConn, PQexecParams(fConn,
-                                           "SELECT c.relname, a.attname FROM pg_class c JOIN pg_attribute a "
+                                           "SELECT c.relname, a.attname, a.attnotnull FROM pg_class c JOIN pg_attribute a "
                                            "ON a.attrelid = c.oid WHERE c.oid = $1::oid AND a.attnum = $2::int",
                                            2, nullptr, values, nullptr, nullptr, 0)));
-      std::pair<std::string, std::string> origin;
-      if (PQntuples(r.r) == 1) origin = {PQgetvalue(r.r, 0, 0), PQgetvalue(r.r, 0, 1)};
+      Origin origin;
+      if (PQntuples(r.r) == 1)
+        origin = {PQgetvalue(r.r, 0, 0), PQgetvalue(r.r, 0, 1), PQgetvalue(r.r, 0, 2)[0] == 't'};
       it = fOrigins.emplace(key, origin).first;
     }
-    c.relation = it->second.first;
-    c.fieldName = it->second.second;
+    c.relation = it->second.table;
+    c.fieldName = it->second.column;
+    c.required = it->second.notNull;
   }
 
   PGconn* fConn;
   unsigned long fCounter = 0;
-  std::map<std::pair<unsigned, int>, std::pair<std::string, std::string>> fOrigins;
+  struct Origin {
+    std::string table, column;
+    bool notNull = false;
+  };
+  std::map<std::pair<unsigned, int>, Origin> fOrigins;
 };
 
 }  // namespace

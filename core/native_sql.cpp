@@ -145,7 +145,8 @@ TParsedSQL ParseSQLParams(std::string_view sql, TPlaceholderStyle style, bool pa
         out.sql += '?';
         out.bindNames.push_back(out.distinctNames[distinct]);
       } else {
-        out.sql += "$" + std::to_string(distinct + 1);
+        out.sql += '$';
+        out.sql += std::to_string(distinct + 1);
       }
       i = j;
       continue;

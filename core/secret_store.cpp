@@ -4,17 +4,17 @@
 #include <grp.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <vector>
+
+#include "core/core_functions.h"
+#include "core/data_root.h"
 
 namespace bovaris {
 
@@ -27,35 +27,6 @@ constexpr size_t kNonceSize = 12;
 constexpr size_t kTagSize = 16;
 
 using Key = std::array<unsigned char, kKeySize>;
-
-std::string EnvText(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::string(v) : std::string();
-}
-
-std::string WithSlash(std::string path) {
-  if (!path.empty() && path.back() != '/') path += '/';
-  return path;
-}
-
-// The data root: $BOVARIS_DATA_ROOT, else /var/lib/bovaris when writable,
-// else $XDG_DATA_HOME (absolute) or ~/.local/share.
-std::string DataRootFolder() {
-  const std::string fromEnv = EnvText("BOVARIS_DATA_ROOT");
-  if (!fromEnv.empty()) return WithSlash(fromEnv);
-  std::error_code ec;
-  if (fs::is_directory("/var/lib/bovaris", ec) && ::access("/var/lib/bovaris", W_OK | X_OK) == 0) {
-    return "/var/lib/bovaris/";
-  }
-  const std::string xdg = EnvText("XDG_DATA_HOME");
-  if (!xdg.empty() && xdg.front() == '/') return WithSlash(xdg);
-  std::string home = EnvText("HOME");
-  if (home.empty()) {
-    if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir ? pw->pw_dir : "";
-  }
-  if (home.empty()) RaiseError("The data folder cannot be determined (HOME is not set)!");
-  return WithSlash(home) + ".local/share/";
-}
 
 [[noreturn]] void RaiseKeyFileError(const std::string& file, const std::string& why) {
   RaiseError(FormatMsg("Invalid key file \"%s\": %s", {file, why}));
@@ -146,20 +117,16 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 const unsigned char* Aad() { return reinterpret_cast<const unsigned char*>(kProtectedSecretPrefix.data()); }
 int AadSize() { return static_cast<int>(kProtectedSecretPrefix.size()); }
 
-bool IsBase64Char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-}
-
 }  // namespace
 
-std::string SecretKeyFileName() { return DataRootFolder() + "NorvaSoft/secret.key"; }
+std::string SecretKeyFileName() { return ResolveDataRootFolder() + "NorvaSoft/secret.key"; }
 
 bool IsProtectedSecret(std::string_view aStored) { return aStored.starts_with(kProtectedSecretPrefix); }
 
 std::string ProtectSecret(std::string_view aPlain) {
   if (aPlain.empty()) return std::string();
   Key key = LoadKey(true);
-  std::vector<unsigned char> blob(kNonceSize + aPlain.size() + kTagSize);
+  TBytes blob(kNonceSize + aPlain.size() + kTagSize);
   unsigned char* nonce = blob.data();
   unsigned char* cipher = nonce + kNonceSize;
   unsigned char* tag = cipher + aPlain.size();
@@ -176,16 +143,20 @@ std::string ProtectSecret(std::string_view aPlain) {
        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag) == 1;
   OPENSSL_cleanse(key.data(), key.size());
   if (!ok) RaiseError("The value cannot be protected (encryption failed)!");
-  return std::string(kProtectedSecretPrefix) + EncodeBase64Bytes(blob.data(), blob.size());
+  std::string encoded = StreamToBase64(blob);
+  std::erase_if(encoded, [](char c) { return c == '\r' || c == '\n'; });
+  return std::string(kProtectedSecretPrefix) + encoded;
 }
 
 std::string UnprotectSecret(std::string_view aStored) {
   if (!IsProtectedSecret(aStored)) return std::string(aStored);
-  std::string blob;
-  if (!TryDecodeBase64(aStored.substr(kProtectedSecretPrefix.size()), blob) ||
-      blob.size() < kNonceSize + kTagSize) {
-    RaiseError("The protected value is damaged and cannot be read!");
+  TBytes blob;
+  try {
+    blob = Base64ToStream(aStored.substr(kProtectedSecretPrefix.size()));
+  } catch (const ENorvaError&) {
+    blob.clear();
   }
+  if (blob.size() < kNonceSize + kTagSize) RaiseError("The protected value is damaged and cannot be read!");
   const auto* data = reinterpret_cast<const unsigned char*>(blob.data());
   const size_t cipherSize = blob.size() - kNonceSize - kTagSize;
   const unsigned char* nonce = data;
@@ -212,40 +183,6 @@ std::string UnprotectSecret(std::string_view aStored) {
     RaiseError("The protected value cannot be read with this machine's key!");
   }
   return plain;
-}
-
-std::string EncodeBase64Bytes(const void* aData, size_t aSize) {
-  if (aSize == 0) return std::string();
-  std::string out(4 * ((aSize + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                static_cast<const unsigned char*>(aData), static_cast<int>(aSize));
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
-}
-
-bool TryDecodeBase64(std::string_view aText, std::string& aResult) {
-  aResult.clear();
-  std::string clean;
-  clean.reserve(aText.size());
-  for (char c : aText) {
-    if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
-    clean += c;
-  }
-  if (clean.empty()) return true;
-  if (clean.size() % 4 != 0) return false;
-  size_t padding = 0;
-  while (padding < 2 && clean[clean.size() - 1 - padding] == '=') ++padding;
-  for (size_t i = 0; i < clean.size() - padding; ++i) {
-    if (!IsBase64Char(clean[i])) return false;
-  }
-  std::string out(clean.size() / 4 * 3, '\0');
-  const int n =
-      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                      reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
-  if (n < 0 || static_cast<size_t>(n) < padding) return false;
-  out.resize(static_cast<size_t>(n) - padding);
-  aResult = std::move(out);
-  return true;
 }
 
 }  // namespace bovaris

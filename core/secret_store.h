@@ -31,13 +31,4 @@ std::string UnprotectSecret(std::string_view aStored);
 // Full path of the key file: "<data root>NorvaSoft/secret.key".
 std::string SecretKeyFileName();
 
-// Base64 (standard alphabet, "=" padding, no line breaks).
-std::string EncodeBase64Bytes(const void* aData, size_t aSize);
-inline std::string EncodeBase64Text(std::string_view aText) {
-  return EncodeBase64Bytes(aText.data(), aText.size());
-}
-// Decodes Base64; CR, LF and blanks are ignored. Returns false (and leaves
-// aResult empty) when the text is not valid Base64.
-bool TryDecodeBase64(std::string_view aText, std::string& aResult);
-
 }  // namespace bovaris

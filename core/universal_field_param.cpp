@@ -53,8 +53,8 @@ IQueryFieldParamPtr TUniversalField::AsIQueryFieldParam(TNorvaBaseClass* Value) 
   return std::make_shared<TUniversalField>(Value);
 }
 
-TField* TUniversalField::AsField() const { return dynamic_cast<TField*>(fField); }
-TIB_Column* TUniversalField::AsColumn() const { return dynamic_cast<TIB_Column*>(fField); }
+TUniversalField::TUniversalField(TNorvaBaseClass* field)
+    : fField(field), fAsField(dynamic_cast<TField*>(field)), fAsColumn(dynamic_cast<TIB_Column*>(field)) {}
 
 void TUniversalField::Invalid(const char* pattern) const {
   throw ENorvaError(FormatMsg(pattern, {ClassNameOf(fField)}));
@@ -241,8 +241,8 @@ IQueryFieldParamPtr TUniversalParam::AsIQueryFieldParam(TNorvaBaseClass* Value) 
   return std::make_shared<TUniversalParam>(Value);
 }
 
-TParam* TUniversalParam::AsParam() const { return dynamic_cast<TParam*>(fParam); }
-TIB_Column* TUniversalParam::AsColumn() const { return dynamic_cast<TIB_Column*>(fParam); }
+TUniversalParam::TUniversalParam(TNorvaBaseClass* param)
+    : fParam(param), fAsParam(dynamic_cast<TParam*>(param)), fAsColumn(dynamic_cast<TIB_Column*>(param)) {}
 
 void TUniversalParam::Invalid() const {
   throw ENorvaError(FormatMsg("Invalid Parameter class type %S", {ClassNameOf(fParam)}));

@@ -11,7 +11,7 @@ class TIB_Column;
 
 class TUniversalField : public IQueryFieldParam {
  public:
-  explicit TUniversalField(TNorvaBaseClass* field) : fField(field) {}
+  explicit TUniversalField(TNorvaBaseClass* field);
   static IQueryFieldParamPtr AsIQueryFieldParam(TNorvaBaseClass* Value);
 
   TFieldType GetDataType() override;
@@ -39,15 +39,18 @@ class TUniversalField : public IQueryFieldParam {
   void SaveToStream(std::ostream& Stream) override;
 
  private:
-  TField* AsField() const;
-  TIB_Column* AsColumn() const;
+  TField* AsField() const { return fAsField; }
+  TIB_Column* AsColumn() const { return fAsColumn; }
   [[noreturn]] void Invalid(const char* pattern) const;
   TNorvaBaseClass* fField;
+  // the family of fField, found once (a native object keeps its class)
+  TField* fAsField;
+  TIB_Column* fAsColumn;
 };
 
 class TUniversalParam : public IQueryFieldParam {
  public:
-  explicit TUniversalParam(TNorvaBaseClass* param) : fParam(param) {}
+  explicit TUniversalParam(TNorvaBaseClass* param);
   static IQueryFieldParamPtr AsIQueryFieldParam(TNorvaBaseClass* Value);
 
   TFieldType GetDataType() override;
@@ -75,10 +78,12 @@ class TUniversalParam : public IQueryFieldParam {
   void SaveToStream(std::ostream& Stream) override;
 
  private:
-  TParam* AsParam() const;
-  TIB_Column* AsColumn() const;
+  TParam* AsParam() const { return fAsParam; }
+  TIB_Column* AsColumn() const { return fAsColumn; }
   [[noreturn]] void Invalid() const;
   TNorvaBaseClass* fParam;
+  TParam* fAsParam;
+  TIB_Column* fAsColumn;
 };
 
 // The IB Objects column classes as field types: text ftString, date-time

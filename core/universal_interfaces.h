@@ -59,6 +59,9 @@ class IUniversalTransactionDriver {
 using IUniversalTransactionDriverPtr = std::shared_ptr<IUniversalTransactionDriver>;
 
 // One native dataset of one data-access library behind TUniversalQuery.
+// FieldByName and ParamByName give a reference to the wrapper the driver
+// keeps: it stays valid while the query's fields (or parameters) stay the
+// same; copy it (auto f = q.FieldByName(...)) to hold it longer.
 class TUniversalQueryDriver : public TNorvaBaseClass {
  public:
   // Refuses: a driver is always made on a transaction object.
@@ -73,8 +76,8 @@ class TUniversalQueryDriver : public TNorvaBaseClass {
   virtual bool Eof() = 0;
   virtual void First() = 0;
   virtual void Next() = 0;
-  virtual IQueryFieldParamPtr FieldByName(const std::string& FieldName) = 0;
-  virtual IQueryFieldParamPtr ParamByName(const std::string& ParamName) = 0;
+  virtual const IQueryFieldParamPtr& FieldByName(std::string_view FieldName) = 0;
+  virtual const IQueryFieldParamPtr& ParamByName(std::string_view ParamName) = 0;
   virtual TTextLines* GetSQL() = 0;
   virtual void SetSQL(const TTextLines& Value) = 0;
   virtual TTextLines* GetDELETE_SQL() = 0;

@@ -27,8 +27,8 @@ class TUniversalQuery : public TNorvaBaseClass {
   void First() { fInternalQuery->First(); }
   void Next() { fInternalQuery->Next(); }
   void ExecSQL() { fInternalQuery->ExecSQL(); }
-  IQueryFieldParamPtr FieldByName(const std::string& FieldName) { return fInternalQuery->FieldByName(FieldName); }
-  IQueryFieldParamPtr ParamByName(const std::string& ParamName) { return fInternalQuery->ParamByName(ParamName); }
+  const IQueryFieldParamPtr& FieldByName(std::string_view FieldName) { return fInternalQuery->FieldByName(FieldName); }
+  const IQueryFieldParamPtr& ParamByName(std::string_view ParamName) { return fInternalQuery->ParamByName(ParamName); }
   bool IsEmpty() { return fInternalQuery->IsEmpty(); }
   bool Eof() { return fInternalQuery->Eof(); }
   int RecNo() { return fInternalQuery->RecNo(); }

@@ -16,34 +16,18 @@ TUniQueryDriver::TUniQueryDriver(TNorvaBaseClass* transactionObject)
   fQuery = CreateUniQuery(t);
 }
 
-TUniQueryDriver::~TUniQueryDriver() {
-  fFieldWrappers.clear();
-  fParamWrappers.clear();
+TUniQueryDriver::~TUniQueryDriver() = default;
+
+const IQueryFieldParamPtr& TUniQueryDriver::FieldByName(std::string_view FieldName) {
+  fFieldWrappers.Sync(fQuery->FieldsGeneration());
+  if (const IQueryFieldParamPtr* w = fFieldWrappers.Find(FieldName)) return *w;
+  return fFieldWrappers.Add(FieldName, TUniversalField::AsIQueryFieldParam(&fQuery->FieldByName(FieldName)));
 }
 
-IQueryFieldParamPtr TUniQueryDriver::FieldByName(const std::string& FieldName) {
-  if (fFieldsGeneration != fQuery->FieldsGeneration()) {
-    fFieldWrappers.clear();
-    fFieldsGeneration = fQuery->FieldsGeneration();
-  }
-  for (const auto& [name, wrapper] : fFieldWrappers)
-    if (name == FieldName) return wrapper;
-  auto wrapper = TUniversalField::AsIQueryFieldParam(&fQuery->FieldByName(FieldName));
-  fFieldWrappers.emplace_back(FieldName, wrapper);
-  return wrapper;
-}
-
-IQueryFieldParamPtr TUniQueryDriver::ParamByName(const std::string& ParamName) {
-  TParam& p = fQuery->ParamByName(ParamName);  // parses a changed text first
-  if (fParamsVersion != fQuery->Params().Version()) {
-    fParamWrappers.clear();
-    fParamsVersion = fQuery->Params().Version();
-  }
-  for (const auto& [name, wrapper] : fParamWrappers)
-    if (name == ParamName) return wrapper;
-  auto wrapper = TUniversalParam::AsIQueryFieldParam(&p);
-  fParamWrappers.emplace_back(ParamName, wrapper);
-  return wrapper;
+const IQueryFieldParamPtr& TUniQueryDriver::ParamByName(std::string_view ParamName) {
+  fParamWrappers.Sync(fQuery->Params().Version());  // a changed text is parsed first
+  if (const IQueryFieldParamPtr* w = fParamWrappers.Find(ParamName)) return *w;
+  return fParamWrappers.Add(ParamName, TUniversalParam::AsIQueryFieldParam(&fQuery->ParamByName(ParamName)));
 }
 
 std::string TUniQueryDriver::ProviderName() const {
@@ -65,22 +49,18 @@ TIB_Obj_QueryDriver::TIB_Obj_QueryDriver(TNorvaBaseClass* transactionObject)
   fQuery = CreateIBObjQuery(t);
 }
 
-TIB_Obj_QueryDriver::~TIB_Obj_QueryDriver() { fFieldWrappers.clear(); }
+TIB_Obj_QueryDriver::~TIB_Obj_QueryDriver() = default;
 
-IQueryFieldParamPtr TIB_Obj_QueryDriver::FieldByName(const std::string& FieldName) {
-  if (fFieldsGeneration != fQuery->FieldsGeneration()) {
-    fFieldWrappers.clear();
-    fFieldsGeneration = fQuery->FieldsGeneration();
-  }
-  for (const auto& [name, wrapper] : fFieldWrappers)
-    if (name == FieldName) return wrapper;
-  auto wrapper = TUniversalField::AsIQueryFieldParam(&fQuery->FieldByName(FieldName));
-  fFieldWrappers.emplace_back(FieldName, wrapper);
-  return wrapper;
+const IQueryFieldParamPtr& TIB_Obj_QueryDriver::FieldByName(std::string_view FieldName) {
+  fFieldWrappers.Sync(fQuery->FieldsGeneration());
+  if (const IQueryFieldParamPtr* w = fFieldWrappers.Find(FieldName)) return *w;
+  return fFieldWrappers.Add(FieldName, TUniversalField::AsIQueryFieldParam(&fQuery->FieldByName(FieldName)));
 }
 
-IQueryFieldParamPtr TIB_Obj_QueryDriver::ParamByName(const std::string& ParamName) {
-  return TUniversalParam::AsIQueryFieldParam(&fQuery->ParamByName(ParamName));
+const IQueryFieldParamPtr& TIB_Obj_QueryDriver::ParamByName(std::string_view ParamName) {
+  fParamWrappers.Sync(fQuery->Params().Version());
+  if (const IQueryFieldParamPtr* w = fParamWrappers.Find(ParamName)) return *w;
+  return fParamWrappers.Add(ParamName, TUniversalParam::AsIQueryFieldParam(&fQuery->ParamByName(ParamName)));
 }
 
 bool TIB_Obj_QueryDriver::Locate(const std::string& KeyFields, const TVariant& KeyValues, TLocateOptions Options) {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/ib_obj_components.h"
@@ -14,6 +15,41 @@
 #include "core/universal_interfaces.h"
 
 namespace bovaris {
+
+// Wrappers handed out by name, reused while the native objects stay the
+// same (a deque: references to them stay valid as others are added). The
+// search starts after the last hit: loops read fields in order.
+class TWrapperCache {
+ public:
+  // Forgets everything when the generation of the native objects changed.
+  void Sync(std::uint64_t generation) {
+    if (generation == fGeneration) return;
+    fItems.clear();
+    fNext = 0;
+    fGeneration = generation;
+  }
+  const IQueryFieldParamPtr* Find(std::string_view name) {
+    const std::size_t n = fItems.size();
+    for (std::size_t k = 0, i = fNext; k < n; ++k, ++i) {
+      if (i >= n) i = 0;
+      if (fItems[i].first == name) {
+        fNext = i + 1;
+        return &fItems[i].second;
+      }
+    }
+    return nullptr;
+  }
+  const IQueryFieldParamPtr& Add(std::string_view name, IQueryFieldParamPtr wrapper) {
+    fItems.emplace_back(std::string(name), std::move(wrapper));
+    fNext = fItems.size();
+    return fItems.back().second;
+  }
+
+ private:
+  std::deque<std::pair<std::string, IQueryFieldParamPtr>> fItems;
+  std::size_t fNext = 0;
+  std::uint64_t fGeneration = ~0ull;
+};
 
 class TUniQueryDriver : public TUniversalQueryDriver {
  public:
@@ -29,8 +65,8 @@ class TUniQueryDriver : public TUniversalQueryDriver {
   bool Eof() override { return fQuery->Eof(); }
   void First() override { fQuery->First(); }
   void Next() override { fQuery->Next(); }
-  IQueryFieldParamPtr FieldByName(const std::string& FieldName) override;
-  IQueryFieldParamPtr ParamByName(const std::string& ParamName) override;
+  const IQueryFieldParamPtr& FieldByName(std::string_view FieldName) override;
+  const IQueryFieldParamPtr& ParamByName(std::string_view ParamName) override;
   TTextLines* GetSQL() override { return &fQuery->SQL(); }
   void SetSQL(const TTextLines& Value) override { fQuery->SQL().Assign(Value); }
   TTextLines* GetDELETE_SQL() override { return nullptr; }
@@ -66,11 +102,8 @@ class TUniQueryDriver : public TUniversalQueryDriver {
  private:
   std::string ProviderName() const;
   std::unique_ptr<TUniQuery> fQuery;
-  // Wrappers handed out, reused while the fields stay the same.
-  std::deque<std::pair<std::string, IQueryFieldParamPtr>> fFieldWrappers;
-  std::uint64_t fFieldsGeneration = ~0ull;
-  std::deque<std::pair<std::string, IQueryFieldParamPtr>> fParamWrappers;
-  std::uint64_t fParamsVersion = ~0ull;
+  TWrapperCache fFieldWrappers;
+  TWrapperCache fParamWrappers;
 };
 
 class TIB_Obj_QueryDriver : public TUniversalQueryDriver {
@@ -87,8 +120,8 @@ class TIB_Obj_QueryDriver : public TUniversalQueryDriver {
   bool Eof() override { return fQuery->Eof(); }
   void First() override { fQuery->First(); }
   void Next() override { fQuery->Next(); }
-  IQueryFieldParamPtr FieldByName(const std::string& FieldName) override;
-  IQueryFieldParamPtr ParamByName(const std::string& ParamName) override;
+  const IQueryFieldParamPtr& FieldByName(std::string_view FieldName) override;
+  const IQueryFieldParamPtr& ParamByName(std::string_view ParamName) override;
   TTextLines* GetSQL() override { return &fQuery->SQL(); }
   void SetSQL(const TTextLines& Value) override { fQuery->SQL().Assign(Value); }
   TTextLines* GetDELETE_SQL() override { return &fQuery->DeleteSQL(); }
@@ -121,8 +154,8 @@ class TIB_Obj_QueryDriver : public TUniversalQueryDriver {
 
  private:
   std::unique_ptr<TIB_Query> fQuery;
-  std::deque<std::pair<std::string, IQueryFieldParamPtr>> fFieldWrappers;
-  std::uint64_t fFieldsGeneration = ~0ull;
+  TWrapperCache fFieldWrappers;
+  TWrapperCache fParamWrappers;
 };
 
 }  // namespace bovaris

@@ -6,8 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/secret_store.h"
+#include "core/core_functions.h"
+#include "core/ib_obj_components.h"
 #include "core/types.h"
+#include "core/uni_dac_components.h"
 
 namespace bovaris {
 namespace {
@@ -65,9 +67,8 @@ TEST(DatabaseConnection, EncodedFormIsOneWordAndReadsBack) {
   c.SetDB_PORT(3050);
   const std::string encoded = c.ENCODED_JSON_INFO();
   EXPECT_EQ(encoded.find_first_of("\r\n"), std::string::npos);
-  std::string decoded;
-  ASSERT_TRUE(TryDecodeBase64(encoded, decoded));
-  EXPECT_EQ(decoded, c.JSON_INFO());
+  const TBytes decoded = Base64ToStream(encoded);
+  EXPECT_EQ(std::string(decoded.begin(), decoded.end()), c.JSON_INFO());
 
   TDatabaseConnection back;
   back.FillFromENCODED_JSON(encoded);
@@ -110,8 +111,10 @@ TEST(DatabaseConnection, FillFromJsonMissingMembersAndBadInput) {
       c.FillFromJSON(R"({"DB_TYPEOF":"two","DB_SERVER":"s","DB_DATABASE":"d","DB_USER":"u","DB_PASS":"p"})"),
       std::exception);
   ExpectSame(c, before);
-  EXPECT_EQ(ErrorOf([&] { c.FillFromENCODED_JSON("!!not base64!!"); }), "Invalid JSON");
-  EXPECT_EQ(ErrorOf([&] { c.FillFromENCODED_JSON(EncodeBase64Text("[1,2]")); }), "Invalid class typecast");
+  auto encode = [](const std::string& text) { return StreamToBase64(TBytes(text.begin(), text.end())); };
+  EXPECT_EQ(ErrorOf([&] { c.FillFromENCODED_JSON("!!not base64!!"); }), "Invalid Base64 text");
+  EXPECT_EQ(ErrorOf([&] { c.FillFromENCODED_JSON(encode("not json")); }), "Invalid JSON");
+  EXPECT_EQ(ErrorOf([&] { c.FillFromENCODED_JSON(encode("[1,2]")); }), "Invalid class typecast");
   ExpectSame(c, before);
 }
 
@@ -125,47 +128,71 @@ TEST(DatabaseConnection, TextMembersTakeNumbersAsTheirDigits) {
   EXPECT_EQ(c.DB_PORT(), 0);
 }
 
-class FakeNativeConnection : public TNorvaBaseClass, public IDatabaseConnectionSource {
- public:
-  explicit FakeNativeConnection(std::string provider) : fProvider(std::move(provider)) {}
-  std::string ClassName() const override { return "TFakeConnection"; }
-  std::string ConnectionProviderName() const override { return fProvider; }
-  std::string ConnectionServer() const override { return "srv"; }
-  std::string ConnectionDatabase() const override { return "/data/farm.fdb"; }
-  std::string ConnectionUserName() const override { return "OPERATOR"; }
-  std::string ConnectionPassword() const override { return "secret"; }
-
- private:
-  std::string fProvider;
-};
-
-TEST(DatabaseConnection, CopyInfoBySenderClass) {
+TEST(DatabaseConnection, CopyInfoFromAnotherDescriptor) {
   const TDatabaseConnection source = Sample();
   TDatabaseConnection copy;
   copy.CopyInfo(source);
   ExpectSame(copy, source);
+  copy.CopyInfo(copy);
+  ExpectSame(copy, source);
+}
 
+TEST(DatabaseConnection, CopyInfoFromAUniDacConnectionOrTransaction) {
   struct Case {
     std::string provider;
     TDB_TYPEOF expected;
   } cases[] = {{"mssql", TDB_TYPEOF::dbMSSQL},
                {"InterBase", TDB_TYPEOF::dbFIREBIRD},
                {"SQLITE", TDB_TYPEOF::dbSQLITE},
-               {"PostgreSQL", TDB_TYPEOF::dbMSSQL},  // no kind of its own: keeps the old one
-               {"", TDB_TYPEOF::dbMSSQL}};           // an IB Objects-style source keeps it too
+               {"PostgreSQL", TDB_TYPEOF::dbNone}};  // no kind of its own: the old one stays
   for (const auto& k : cases) {
-    TDatabaseConnection d;
-    d.SetDB_TYPEOF(TDB_TYPEOF::dbMSSQL);
-    d.SetDB_PORT(1433);
-    d.CopyInfo(FakeNativeConnection(k.provider));
-    EXPECT_EQ(d.DB_TYPEOF(), k.expected) << k.provider;
-    EXPECT_EQ(d.DB_PORT(), 1433);
-    EXPECT_EQ(d.DB_SERVER(), "srv");
-    EXPECT_EQ(d.DB_DATABASE(), "/data/farm.fdb");
-    EXPECT_EQ(d.DB_USER(), "OPERATOR");
-    EXPECT_EQ(d.DB_PASS(), "secret");
+    TUniConnection uni;
+    uni.ProviderName = k.provider;
+    uni.Server = "srv";
+    uni.Database = "/data/farm.fdb";
+    uni.Username = "OPERATOR";
+    uni.Password = "secret";
+    uni.Port = 3050;
+    TUniTransaction transaction(&uni);
+    for (const TNorvaBaseClass* sender :
+         {static_cast<const TNorvaBaseClass*>(&uni), static_cast<const TNorvaBaseClass*>(&transaction)}) {
+      TDatabaseConnection d;
+      d.SetDB_PORT(1433);
+      d.CopyInfo(*sender);
+      EXPECT_EQ(d.DB_TYPEOF(), k.expected) << k.provider << " " << sender->ClassName();
+      EXPECT_EQ(d.DB_PORT(), 1433);  // UniDAC senders copy no port
+      EXPECT_EQ(d.DB_SERVER(), "srv");
+      EXPECT_EQ(d.DB_DATABASE(), "/data/farm.fdb");
+      EXPECT_EQ(d.DB_USER(), "OPERATOR");
+      EXPECT_EQ(d.DB_PASS(), "secret");
+    }
   }
+  TUniTransaction orphan;
+  TDatabaseConnection d;
+  EXPECT_THROW(d.CopyInfo(orphan), ENorvaError);
+}
 
+TEST(DatabaseConnection, CopyInfoFromAnIBObjectsDatabaseKeepsKindAndPort) {
+  TIB_Database ib;
+  ib.Protocol = cpTCP_IP;
+  ib.Server = "db.farm";
+  ib.Path = "/data/farm.fdb";
+  ib.Username = "SYSDBA";
+  ib.Password = "pw";
+  TDatabaseConnection d;
+  d.SetDB_TYPEOF(TDB_TYPEOF::dbFIREBIRD);
+  d.SetDB_PORT(7);
+  d.CopyInfo(ib);
+  EXPECT_EQ(d.DB_TYPEOF(), TDB_TYPEOF::dbFIREBIRD);
+  EXPECT_EQ(d.DB_PORT(), 7);
+  EXPECT_EQ(d.DB_SERVER(), "db.farm");
+  EXPECT_EQ(d.DB_DATABASE(), ib.ConnectString());
+  EXPECT_NE(d.DB_DATABASE().find("/data/farm.fdb"), std::string::npos);
+  EXPECT_EQ(d.DB_USER(), "SYSDBA");
+  EXPECT_EQ(d.DB_PASS(), "pw");
+}
+
+TEST(DatabaseConnection, CopyInfoRefusesOtherClasses) {
   TNorvaBaseClass other;
   TDatabaseConnection d = Sample();
   EXPECT_EQ(ErrorOf([&] { d.CopyInfo(other); }),

@@ -11,6 +11,7 @@
 
 #include "core/core_functions.h"
 #include "core/core_info.h"
+#include "core/ib_obj_components.h"
 #include "core/ini_file.h"
 #include "core/secret_store.h"
 #include "core/types.h"
@@ -247,17 +248,11 @@ TEST_F(FirebirdDbConnTest, SettingOfOneObjectAmongSeveral) {
 }
 
 TEST_F(FirebirdDbConnTest, CopyInfoFromANativeDatabaseKeepsTheKind) {
-  class TIBDatabaseLike : public TNorvaBaseClass, public IDatabaseConnectionSource {
-   public:
-    std::string ClassName() const override { return "TIB_Database"; }
-    std::string ConnectionProviderName() const override { return ""; }
-    std::string ConnectionServer() const override { return "localhost"; }
-    std::string ConnectionDatabase() const override { return "localhost:/data/farm.fdb"; }
-    std::string ConnectionUserName() const override { return "SYSDBA"; }
-    std::string ConnectionPassword() const override { return "pw"; }
-  };
+  TIB_Database ib;
+  ib.DatabaseName = "localhost:/data/farm.fdb";
+  ib.Username = "SYSDBA";
   TFIREBIRD_DB_CONN conn;
-  conn.DB_CONNECTION().CopyInfo(TIBDatabaseLike());
+  conn.DB_CONNECTION().CopyInfo(ib);
   EXPECT_EQ(conn.DB_CONNECTION().DB_TYPEOF(), TDB_TYPEOF::dbFIREBIRD);
   EXPECT_EQ(conn.DB_CONNECTION().DB_DATABASE(), "localhost:/data/farm.fdb");
 }

@@ -247,6 +247,7 @@ TEST_F(NativeFirebird, CancelAndFailedPostKeepTheRow) {
     EXPECT_NE(std::string(e.what()).find("violation of PRIMARY or UNIQUE KEY constraint"), std::string::npos)
         << e.what();
     EXPECT_NE(std::string(e.what()).find("ITEMS"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("\"INTEG_"), std::string::npos);  // the constraint's name
     EXPECT_EQ(e.SQLCode(), -803);
     EXPECT_NE(e.ErrorCode(), 0);
   }

@@ -68,9 +68,13 @@ TEST_F(SecretStoreTest, PlainValuesPassUnchanged) {
 
 TEST_F(SecretStoreTest, DamagedOrForeignValuesRaise) {
   const std::string stored = ProtectSecret("secret");
-  std::string flipped = stored;
-  flipped[stored.size() - 3] = flipped[stored.size() - 3] == 'A' ? 'B' : 'A';
-  EXPECT_THROW(UnprotectSecret(flipped), ENorvaError);
+  // Any changed character of nonce, ciphertext or tag is detected (the last
+  // group holds padding bits, which carry nothing).
+  for (size_t i = kProtectedSecretPrefix.size(); i + 4 < stored.size(); ++i) {
+    std::string flipped = stored;
+    flipped[i] = flipped[i] == 'A' ? 'B' : 'A';
+    EXPECT_THROW(UnprotectSecret(flipped), ENorvaError) << i;
+  }
   EXPECT_THROW(UnprotectSecret("enc:v1:not base64!"), ENorvaError);
   EXPECT_THROW(UnprotectSecret("enc:v1:AAAA"), ENorvaError);  // too short
 
@@ -84,26 +88,6 @@ TEST_F(SecretStoreTest, AKeyFileOfTheWrongSizeIsRefused) {
   fs::create_directories(dir / "NorvaSoft");
   std::ofstream(SecretKeyFileName()) << "short";
   EXPECT_THROW(ProtectSecret("x"), ENorvaError);
-}
-
-TEST(Base64, EncodesAndDecodesTheStandardForm) {
-  struct Case {
-    std::string plain, encoded;
-  } cases[] = {{"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
-               {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe", "//4="}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(EncodeBase64Text(c.plain), c.encoded);
-    std::string back;
-    ASSERT_TRUE(TryDecodeBase64(c.encoded, back));
-    EXPECT_EQ(back, c.plain);
-  }
-  std::string out;
-  EXPECT_TRUE(TryDecodeBase64("Zm9v\r\nYg==", out));
-  EXPECT_EQ(out, "foob");
-  for (const char* bad : {"Zm9", "Zm9v!A==", "=Zm9", "Z===", "Zm=v"}) {
-    EXPECT_FALSE(TryDecodeBase64(bad, out)) << bad;
-    EXPECT_TRUE(out.empty());
-  }
 }
 
 }  // namespace

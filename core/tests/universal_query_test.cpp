@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 #include "core/ib_obj_functions.h"
 #include "core/tests/native_test_support.h"
@@ -347,6 +348,31 @@ TEST_F(Universal, ObjectsLoadThemselvesThroughAQuery) {
   a.Reload();
   EXPECT_EQ(a.matricol, "RO6");
   EXPECT_NE(a.GetObjectAsJSON().find("\"ID\""), std::string::npos);
+}
+
+TEST_F(Universal, ThreadsWriteThroughOneConnection) {
+  std::vector<std::thread> threads;
+  std::vector<std::string> errors(4);
+  for (int k = 0; k < 4; ++k)
+    threads.emplace_back([&, k] {
+      try {
+        TUniversalTransaction t(fRead.get());
+        t.StartTransaction(false);
+        TUniversalQuery q(&t);
+        q.SQL().Add("INSERT INTO ANIMALE (ID, MATRICOL) VALUES (:ID, :M)");
+        for (int i = 0; i < 100; ++i) {
+          q.ParamByName("ID")->SetAsInteger(k * 1000 + i);
+          q.ParamByName("M")->SetAsString("t" + std::to_string(k));
+          q.ExecSQL();
+        }
+        t.CommitTransaction();
+      } catch (const std::exception& e) {
+        errors[static_cast<std::size_t>(k)] = e.what();
+      }
+    });
+  for (auto& t : threads) t.join();
+  for (const auto& e : errors) EXPECT_EQ(e, "");
+  EXPECT_EQ(Count(fRead.get()), 400);
 }
 
 TEST_F(Universal, FetchThroughWrappersKeepsValuesPerRow) {

@@ -1,6 +1,8 @@
 // TdmMain: components, connections, set-up, version check, HOME and clock.
 #include "desktop/herd_data/dm_main.h"
 
+#include "core/uni_dac_functions.h"
+
 #include <filesystem>
 
 #include "core/core_functions.h"
@@ -73,7 +75,8 @@ std::unique_ptr<TIB_Query> MakeQuery(TIB_Connection& aConnection, TIB_Transactio
 // only its own field.
 void CalcFullName(TNativeDataSet& aDataSet) {
   if (TField* f = aDataSet.FindField("FULLNAME"))
-    f->SetAsString(aDataSet.FieldByName("NUME").AsString() + " " + aDataSet.FieldByName("PRENUME").AsString());
+    f->SetAsString(aDataSet.FieldByName("NUME").AsString() + " " +
+                   aDataSet.FieldByName("PRENUME").AsString());
 }
 
 void CalcFullOperator(TNativeDataSet& aDataSet) {
@@ -130,21 +133,22 @@ void TdmMain::CreateComponents() {
   TIB_Connection& db = *fdbSource;
   fqWork = MakeQuery(db, nullptr, {});
   fqGetProjectPageID = MakeQuery(db, nullptr, {});
-  fqGetDateTime = MakeQuery(db, fibtrDateTime.get(),
-                            {"SELECT ID, CURRENT_DATE AS CDATE, CURRENT_TIME AS CTIME, CURRENT_TIMESTAMP AS CNOW",
-                             "FROM HOME"});
+  fqGetDateTime = MakeQuery(
+      db, fibtrDateTime.get(),
+      {"SELECT ID, CURRENT_DATE AS CDATE, CURRENT_TIME AS CTIME, CURRENT_TIMESTAMP AS CNOW", "FROM HOME"});
   fqCategorii = MakeQuery(db, nullptr, {"SELECT *", "FROM CLASIFICAREMASTER"});
   fqGetUserRights = MakeQuery(db, nullptr, {"SELECT * FROM GETPROJECTPAGESRIGHT(:aIDROLE, :ITEMNAME)"});
-  fqGetGrupari = MakeQuery(db, nullptr, {"SELECT C.ID, C.DENUMIRE", "FROM CLASIFICAREMASTER C", "ORDER BY C.ID"});
-  fqGetSumarRecords = MakeQuery(db, nullptr,
-                                {"SELECT COUNT(P.ID) AS RECCOUNT", "FROM PROPRIETARI P", "UNION",
-                                 "SELECT COUNT(A.ID) AS RECCOUNT", "FROM ANIMALE A", "UNION",
-                                 "SELECT COUNT(F.ID) AS RECCOUNT", "FROM FATARI F", "UNION",
-                                 "SELECT COUNT(M.ID) AS RECCOUNT", "FROM MONTE M", "UNION",
-                                 "SELECT COUNT(AV.ID) AS RECCOUNT", "FROM AVORTURI AV"});
-  fqGetOperatoriAutorizati = MakeQuery(
-      db, nullptr,
-      {"SELECT ID, NUME, COD_AUTORIZARE ", "FROM OPERATORI_AUTORIZATI", "WHERE DATASTERGERE IS NULL", "ORDER BY NUME"});
+  fqGetGrupari =
+      MakeQuery(db, nullptr, {"SELECT C.ID, C.DENUMIRE", "FROM CLASIFICAREMASTER C", "ORDER BY C.ID"});
+  fqGetSumarRecords =
+      MakeQuery(db, nullptr,
+                {"SELECT COUNT(P.ID) AS RECCOUNT", "FROM PROPRIETARI P", "UNION",
+                 "SELECT COUNT(A.ID) AS RECCOUNT", "FROM ANIMALE A", "UNION",
+                 "SELECT COUNT(F.ID) AS RECCOUNT", "FROM FATARI F", "UNION", "SELECT COUNT(M.ID) AS RECCOUNT",
+                 "FROM MONTE M", "UNION", "SELECT COUNT(AV.ID) AS RECCOUNT", "FROM AVORTURI AV"});
+  fqGetOperatoriAutorizati = MakeQuery(db, nullptr,
+                                       {"SELECT ID, NUME, COD_AUTORIZARE ", "FROM OPERATORI_AUTORIZATI",
+                                        "WHERE DATASTERGERE IS NULL", "ORDER BY NUME"});
   fqGetOperatoriAutorizati->AddCalculatedField("FULLOPERATOR", ftString, 125);
   fqGetOperatoriAutorizati->OnCalcFields = CalcFullOperator;
   for (const char* hidden : {"ID=FALSE", "NUME=FALSE", "COD_AUTORIZARE=FALSE"})
@@ -154,8 +158,9 @@ void TdmMain::CreateComponents() {
                                "AND IDGLOBAL IS NOT NULL", "ORDER BY NUME, PRENUME"});
   fqFillOperatori->AddCalculatedField("FULLNAME", ftString, 200);
   fqFillOperatori->OnCalcFields = CalcFullName;
-  fqOperatoriActivi = MakeQuery(
-      db, nullptr, {"SELECT COUNT(ID) AS RECCOUNT", "FROM OPERATORI_AUTORIZATI ", "WHERE DATASTERGERE IS NULL"});
+  fqOperatoriActivi =
+      MakeQuery(db, nullptr,
+                {"SELECT COUNT(ID) AS RECCOUNT", "FROM OPERATORI_AUTORIZATI ", "WHERE DATASTERGERE IS NULL"});
   fqFillCodReteaOptiuni =
       MakeQuery(db, nullptr, {"SELECT * FROM OPERATORI_AUTORIZATI", "WHERE UPPER(EMAIL) = UPPER(:AEMAIL)"});
   fqFillCodReteaOptiuni->AddCalculatedField("FULLNAME", ftString, 200);
@@ -166,14 +171,16 @@ void TdmMain::CreateComponents() {
                                    {"SELECT * FROM LOT_OPERATIONS_ANIMALE", "WHERE IDANIMAL = :AIDANIMAL"});
   fqOperatiiLotAnimale->GeneratorLinks().Add("ID=LOT_OPERATIONS_ANIMALE_GEN");
   fqDeleteOperatiiLot = MakeQuery(db, fibtrInsertLotAnimal.get(), {"DELETE FROM LOT_OPERATIONS_ANIMALE"});
-  fqReadUserOptions = MakeQuery(db, fibtrReadUserOptions.get(),
-                                {"SELECT * FROM USERS_OPTIONS", "WHERE TYPEOF = :ATYPEOF", "AND IDUSER = :AIDUSER"});
+  fqReadUserOptions =
+      MakeQuery(db, fibtrReadUserOptions.get(),
+                {"SELECT * FROM USERS_OPTIONS", "WHERE TYPEOF = :ATYPEOF", "AND IDUSER = :AIDUSER"});
   fqReadUserOptions->GeneratorLinks().Add("ID=OPTIONS_GEN");
-  fqUpdateUserOptions = MakeQuery(db, fibtrUserOptions.get(),
-                                  {"SELECT * FROM USERS_OPTIONS", "WHERE TYPEOF = :ATYPEOF", "AND IDUSER = :AIDUSER"});
+  fqUpdateUserOptions =
+      MakeQuery(db, fibtrUserOptions.get(),
+                {"SELECT * FROM USERS_OPTIONS", "WHERE TYPEOF = :ATYPEOF", "AND IDUSER = :AIDUSER"});
   fqUpdateUserOptions->GeneratorLinks().Add("ID=OPTIONS_GEN");
-  fqGetCS_STATUS =
-      MakeQuery(db, fibtrRead.get(), {"SELECT * FROM GET_CONSANGVINIZARE_STATUS(:AIDANIMAL, :AIDANIMAL_TAUR)"});
+  fqGetCS_STATUS = MakeQuery(db, fibtrRead.get(),
+                             {"SELECT * FROM GET_CONSANGVINIZARE_STATUS(:AIDANIMAL, :AIDANIMAL_TAUR)"});
 
   fdbSource_UNI = std::make_unique<TUniConnection>();
   fdbSource_UNI->LoginPrompt = false;
@@ -234,7 +241,9 @@ void TdmMain::Setup() {
   const std::string password = options.ServerPassText();
 
   if (Trim(path).empty()) {
-    ShowError("Calea catre baza de date este necompletata!\r\nVa rugam sa completati calea si sa verificati conexiunea.");
+    ShowError(
+        "Calea catre baza de date este necompletata!\r\nVa rugam sa completati calea si sa verificati "
+        "conexiunea.");
     ShowOptionsModal();
     TerminateApplication();
   }
@@ -258,10 +267,7 @@ void TdmMain::Setup() {
 
     TFIREBIRD_DB_CONN& settings = TFIREBIRD_DB_CONN::GetInstance();
     TDatabaseConnection& descriptor = settings.DB_CONNECTION();
-    descriptor.SetDB_SERVER(server);
-    descriptor.SetDB_DATABASE(fdbSource->ConnectString());
-    descriptor.SetDB_USER(fdbSource->Username);
-    descriptor.SetDB_PASS(fdbSource->Password);
+    descriptor.CopyInfo(*fdbSource);
     if (descriptor.DB_DATABASE() != path) {
       descriptor.SetDB_DATABASE(path);
       if (settings.SaveSettings()) LogInfo("Salvare setari DB_FIREBIRD cu succes");
@@ -269,16 +275,7 @@ void TdmMain::Setup() {
 
     TUniConnection& uni = *fdbSource_UNI;
     uni.Disconnect();
-    uni.LoginPrompt = false;
-    uni.AutoCommit = false;
-    uni.SpecificOptions.Clear();
-    uni.ProviderName = "InterBase";
-    uni.Server = descriptor.DB_SERVER();
-    uni.Database = descriptor.DB_DATABASE();
-    uni.Username = descriptor.DB_USER();
-    uni.Password = descriptor.DB_PASS();
-    uni.SetSpecificOption("Charset", "UTF8");
-    uni.SetSpecificOption("SQLDialect", "3");
+    SetupUniDacConnection(&uni, descriptor.JSON_INFO());
     try {
       uni.Connect();
     } catch (const std::exception& e) {
@@ -324,12 +321,13 @@ void TdmMain::VerifyDBVersion() {
     ShowWarning(
         "In acest moment exista un update al bazei de date in progress!\r\n"
         "Nici un utilizator nu se poate conecta la baza de date!\r\n"
-        "Va rugam sa asteptati si intrebati un administrator cand s-a terminat update-ul si incercati din nou...");
+        "Va rugam sa asteptati si intrebati un administrator cand s-a terminat update-ul si incercati din "
+        "nou...");
     TerminateApplication();
   } else if (version != kRequiredDBVersion) {
-    ShowWarning("Versiunea bazei de date NU este corecta!\r\nVersiune DB = " + std::to_string(version) + "\r\n" +
-                "Programul necesita versiunea = " + std::to_string(kRequiredDBVersion) + "\r\n" + "\r\n" +
-                "Va rugam contactati personalul autorizat.");
+    ShowWarning("Versiunea bazei de date NU este corecta!\r\nVersiune DB = " + std::to_string(version) +
+                "\r\n" + "Programul necesita versiunea = " + std::to_string(kRequiredDBVersion) + "\r\n" +
+                "\r\n" + "Va rugam contactati personalul autorizat.");
   }
   if (IMainWindow* w = MainWindowOrNull()) w->SetDBVersion(version);
 }

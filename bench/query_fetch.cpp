@@ -1,0 +1,133 @@
+// Reading 100,000 rows of ten mixed columns through TUniversalQuery against
+// a bare OO API fetch loop over the same query, embedded Firebird.
+#include <string>
+
+#include "bench/query_bench_support.h"
+#include "core/uni_dac_functions.h"
+#include "core/universal_query.h"
+
+namespace bovaris::bench {
+namespace {
+
+constexpr int kRows = 100000;
+
+void EnsureTable() {
+  static bool done = false;
+  if (done) return;
+  BenchDatabase& db = BenchDatabase::Get();
+  db.Exec({std::string("CREATE TABLE T_FETCH (") + kColumns + ")"});
+  db.Exec({"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(kRows) +
+           ") DO BEGIN INSERT INTO T_FETCH VALUES (:I, 'name ' || :I, :I * 3, :I * 1000000, :I * 0.5, "
+           ":I * 1.25, DATEADD(:I SECOND TO TIMESTAMP '2020-01-01 00:00:00'), DATEADD(MOD(:I, 3000) DAY TO "
+           "DATE '2015-01-01'), 'a somewhat longer description of row number ' || :I, MOD(:I, 100)); "
+           "I = I + 1; END END"});
+  done = true;
+}
+
+void BM_FetchBare(benchmark::State& state) {
+  EnsureTable();
+  CheckStatusWrapper st(Master()->getStatus());
+  IAttachment* att = BenchDatabase::Get().Attach(st);
+  const std::string sql = std::string(kSelect) + "T_FETCH";
+  for (auto _ : state) {
+    ITransaction* tra = att->startTransaction(&st, 0, nullptr);
+    Check(st);
+    IStatement* stmt = att->prepare(&st, tra, 0, sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+    Check(st);
+    IMessageMetadata* meta = stmt->getOutputMetadata(&st);
+    std::vector<unsigned char> buf(meta->getMessageLength(&st));
+    unsigned off[10], nul[10];
+    for (unsigned i = 0; i < 10; ++i) {
+      off[i] = meta->getOffset(&st, i);
+      nul[i] = meta->getNullOffset(&st, i);
+    }
+    IResultSet* rs = stmt->openCursor(&st, tra, nullptr, nullptr, meta, 0);
+    Check(st);
+    std::int64_t sum = 0;
+    double fsum = 0;
+    std::string name, descr;
+    int rows = 0;
+    auto isNull = [&](int i) { return *reinterpret_cast<short*>(&buf[nul[i]]) != 0; };
+    while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK) {
+      const unsigned char* b = buf.data();
+      if (!isNull(0)) sum += *reinterpret_cast<const std::int32_t*>(b + off[0]);
+      if (!isNull(1)) name.assign(reinterpret_cast<const char*>(b + off[1] + 2), *reinterpret_cast<const unsigned short*>(b + off[1]));
+      if (!isNull(2)) sum += *reinterpret_cast<const std::int32_t*>(b + off[2]);
+      if (!isNull(3)) sum += *reinterpret_cast<const std::int64_t*>(b + off[3]);
+      if (!isNull(4)) fsum += *reinterpret_cast<const double*>(b + off[4]);
+      if (!isNull(5)) fsum += static_cast<double>(*reinterpret_cast<const std::int64_t*>(b + off[5])) / 100.0;
+      if (!isNull(6)) {
+        const auto* ts = reinterpret_cast<const ISC_TIMESTAMP*>(b + off[6]);
+        fsum += static_cast<double>(ts->timestamp_date - 15018) + ts->timestamp_time / 864000000.0;
+      }
+      if (!isNull(7)) fsum += static_cast<double>(*reinterpret_cast<const ISC_DATE*>(b + off[7]) - 15018);
+      if (!isNull(8)) descr.assign(reinterpret_cast<const char*>(b + off[8] + 2), *reinterpret_cast<const unsigned short*>(b + off[8]));
+      if (!isNull(9)) sum += *reinterpret_cast<const short*>(b + off[9]);
+      ++rows;
+    }
+    Check(st);
+    rs->close(&st);
+    meta->release();
+    stmt->free(&st);
+    tra->commit(&st);
+    Check(st);
+    if (rows != kRows) state.SkipWithError("wrong row count");
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(fsum);
+    benchmark::DoNotOptimize(name);
+    benchmark::DoNotOptimize(descr);
+  }
+  att->detach(&st);
+  st.dispose();
+}
+
+void BM_FetchUniversal(benchmark::State& state) {
+  EnsureTable();
+  TUniConnection conn;
+  conn.ProviderName = "InterBase";
+  conn.Database = BenchDatabase::Get().Path();
+  conn.Username = "SYSDBA";
+  conn.AutoCommit = false;
+  auto read = CreateUniTransaction(&conn);
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    double fsum = 0;
+    std::string name, descr;
+    int rows = 0;
+    {
+      TUniversalQuery q(read.get());
+      q.SQL().Add(std::string(kSelect) + "T_FETCH");
+      q.Open();
+      while (!q.Eof()) {
+        sum += q.FieldByName("ID")->GetAsInteger();
+        name = q.FieldByName("NAME")->GetAsString();
+        sum += q.FieldByName("QTY")->GetAsInteger();
+        sum += q.FieldByName("BIG")->GetAsInteger();
+        fsum += q.FieldByName("PRICE")->GetAsFloat();
+        fsum += q.FieldByName("AMOUNT")->GetAsFloat();
+        fsum += q.FieldByName("WHEN_AT")->GetAsDateTime();
+        fsum += q.FieldByName("DAY_AT")->GetAsDateTime();
+        descr = q.FieldByName("DESCR")->GetAsString();
+        sum += q.FieldByName("SMALL")->GetAsInteger();
+        ++rows;
+        q.Next();
+      }
+    }
+    read->Commit();
+    if (rows != kRows) state.SkipWithError("wrong row count");
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(fsum);
+    benchmark::DoNotOptimize(name);
+    benchmark::DoNotOptimize(descr);
+  }
+}
+
+BENCHMARK(BM_FetchBare)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.5);
+BENCHMARK(BM_FetchUniversal)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.5);
+
+}  // namespace
+}  // namespace bovaris::bench
+
+int main(int argc, char** argv) {
+  return bovaris::bench::RunAndPrintRatio(argc, argv, "query_fetch_100k", "BM_FetchUniversal", "BM_FetchBare");
+}
