@@ -11,8 +11,8 @@ namespace bovaris::testing {
 namespace {
 
 const std::string kOperatieImposibila = "Operatie imposibila!\r\nOriginal message from server :\r\n\r\n";
-// Not UTF-8: the server refuses it as a parameter value ("Malformed string").
-const std::string kMalformed = "\xff\xfe";
+// Longer than any text parameter can be: the query cannot run.
+const std::string kTooLong(40000, 'x');
 
 bool StartsWith(const std::string& aText, const std::string& aPrefix) {
   return aText.compare(0, aPrefix.size(), aPrefix) == 0;
@@ -189,10 +189,10 @@ TEST_F(LookupsDuplicateChecks, GenericOwner) {
 TEST_F(LookupsDuplicateChecks, AFailedCheckIsShownAndStopsTheSave) {
   TdmMain& m = *module;
   const std::vector<std::pair<const char*, std::function<void()>>> checks = {
-      {"existCodAnimal", [&] { int id = 0; m.existCodAnimal(kMalformed, true, id); }},
-      {"existAfectiune", [&] { int id = 0; bool s = false; m.existAfectiune(kMalformed, id, s); }},
-      {"existRasaBySNIA", [&] { int id = 0; m.existRasaBySNIA(kMalformed, id); }},
-      {"existUM", [&] { int id = 0; m.existUM(kMalformed, id); }},
+      {"existCodAnimal", [&] { int id = 0; m.existCodAnimal(kTooLong, true, id); }},
+      {"existAfectiune", [&] { int id = 0; bool s = false; m.existAfectiune(kTooLong, id, s); }},
+      {"existRasaBySNIA", [&] { int id = 0; m.existRasaBySNIA(kTooLong, id); }},
+      {"existUM", [&] { int id = 0; m.existUM(kTooLong, id); }},
       {"existProprietarGeneric", [&] {
          TIB_Transaction orphan;  // no connection: the query cannot run
          int id = 0;
@@ -492,7 +492,7 @@ TEST_F(LookupsOther, TypeTreatmentsAndDependencyCounts) {
 
   EXPECT_EQ(module->GetAnimalDependences("G401"), 2);
   EXPECT_EQ(module->GetAnimalDependences("G402"), 0);
-  EXPECT_EQ(module->GetAnimalDependences(kMalformed), -1);
+  EXPECT_EQ(module->GetAnimalDependences(kTooLong), -1);
   EXPECT_EQ(module->GetProprietarDependences(400), 3);
   EXPECT_EQ(module->GetProprietarDependences(401), 0);
   EXPECT_EQ(module->GetLotHaremDependences(1), 2);  // still in the lot
