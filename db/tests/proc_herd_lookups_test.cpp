@@ -34,9 +34,11 @@ class HerdLookupProcs : public ::testing::Test {
   void Animal(int id, const std::string& mother = "", const std::string& father = "") {
     const std::string s = std::to_string(id);
     auto text = [](const std::string& v) { return v.empty() ? std::string("NULL") : "'" + v + "'"; };
-    db.Execute("INSERT INTO ANIMALE (ID, NUME, COD_ANIMAL, MATRICOL, IDGLOBAL, IDGLOBAL_MAMA, IDGLOBAL_TATA) VALUES (" +
-               s + ", 'N" + s + "', 'RO" + s + "', 'M" + s + "', 'g" + s + "', " + text(mother) + ", " +
-               text(father) + ")");
+    db.Execute(
+        "INSERT INTO ANIMALE (ID, NUME, COD_ANIMAL, MATRICOL, IDGLOBAL, IDGLOBAL_MAMA, IDGLOBAL_TATA) VALUES "
+        "(" +
+        s + ", 'N" + s + "', 'RO" + s + "', 'M" + s + "', 'g" + s + "', " + text(mother) + ", " +
+        text(father) + ")");
   }
 
   std::vector<FbRow> Status(int animal, int bull) {
@@ -51,9 +53,12 @@ class HerdLookupProcs : public ::testing::Test {
 };
 
 TEST_F(HerdLookupProcs, ClassificationsOfAGroupingDefaultFirstThenByName) {
-  db.Execute("INSERT INTO CLASIFICARE (ID, IDCLASIFICAREMASTER, DENUMIRE, IDGLOBAL) VALUES (10, 2, 'Zeta', 'c10')");
-  db.Execute("INSERT INTO CLASIFICARE (ID, IDCLASIFICAREMASTER, DENUMIRE, IDGLOBAL) VALUES (11, 2, 'Alfa', 'c11')");
-  db.Execute("INSERT INTO CLASIFICARE (ID, IDCLASIFICAREMASTER, DENUMIRE, IDGLOBAL) VALUES (12, 1, 'Beta', 'c12')");
+  db.Execute(
+      "INSERT INTO CLASIFICARE (ID, IDCLASIFICAREMASTER, DENUMIRE, IDGLOBAL) VALUES (10, 2, 'Zeta', 'c10')");
+  db.Execute(
+      "INSERT INTO CLASIFICARE (ID, IDCLASIFICAREMASTER, DENUMIRE, IDGLOBAL) VALUES (11, 2, 'Alfa', 'c11')");
+  db.Execute(
+      "INSERT INTO CLASIFICARE (ID, IDCLASIFICAREMASTER, DENUMIRE, IDGLOBAL) VALUES (12, 1, 'Beta', 'c12')");
   EXPECT_EQ(db.Rows("SELECT ID, DENUMIRE, IDCLASIFICAREMASTER, TYPEOF FROM GETCLASIFICAREBYMASTER(2)"),
             Table({{"2", "Necompletat", "2", "0"}, {"11", "Alfa", "2", "1"}, {"10", "Zeta", "2", "1"}}));
   for (int master : {1, 2, 3})
@@ -64,14 +69,20 @@ TEST_F(HerdLookupProcs, ClassificationsOfAGroupingDefaultFirstThenByName) {
 
 TEST_F(HerdLookupProcs, UserOptionRowInsertedOnceThenUpdated) {
   const std::string before = *db.Scalar("SELECT GEN_ID(OPTIONS_GEN, 0) FROM RDB$DATABASE");
-  db.Execute("EXECUTE PROCEDURE INSERTUPDATE_USERS_OPTIONS(7, 20, NULL, NULL, NULL, NULL, NULL, NULL, 3, NULL, NULL)");
-  db.Execute("EXECUTE PROCEDURE INSERTUPDATE_USERS_OPTIONS(7, 5, 'ion', 'x', NULL, NULL, NULL, NULL, NULL, NULL, 1)");
+  db.Execute(
+      "EXECUTE PROCEDURE INSERTUPDATE_USERS_OPTIONS(7, 20, NULL, NULL, NULL, NULL, NULL, NULL, 3, NULL, "
+      "NULL)");
+  db.Execute(
+      "EXECUTE PROCEDURE INSERTUPDATE_USERS_OPTIONS(7, 5, 'ion', 'x', NULL, NULL, NULL, NULL, NULL, NULL, "
+      "1)");
   const std::string id = *db.Scalar("SELECT ID FROM USERS_OPTIONS WHERE IDUSER = 7 AND TYPEOF = 20");
   EXPECT_GT(std::stoll(id), std::stoll(before));
-  db.Execute("EXECUTE PROCEDURE INSERTUPDATE_USERS_OPTIONS(7, 20, 'a', NULL, NULL, NULL, NULL, 'f', 4, 5, NULL)");
-  EXPECT_EQ(db.Rows("SELECT VALUE_STRING_1, VALUE_STRING_6, VALUE_INTEGER_1, VALUE_INTEGER_2, VALUE_INTEGER_3 "
-                    "FROM USERS_OPTIONS WHERE IDUSER = 7 AND TYPEOF = 20"),
-            Table({{"a", "f", "4", "5", nullptr}}));
+  db.Execute(
+      "EXECUTE PROCEDURE INSERTUPDATE_USERS_OPTIONS(7, 20, 'a', NULL, NULL, NULL, NULL, 'f', 4, 5, NULL)");
+  EXPECT_EQ(
+      db.Rows("SELECT VALUE_STRING_1, VALUE_STRING_6, VALUE_INTEGER_1, VALUE_INTEGER_2, VALUE_INTEGER_3 "
+              "FROM USERS_OPTIONS WHERE IDUSER = 7 AND TYPEOF = 20"),
+      Table({{"a", "f", "4", "5", nullptr}}));
   EXPECT_EQ(db.Scalar("SELECT ID FROM USERS_OPTIONS WHERE IDUSER = 7 AND TYPEOF = 20"), id);
   EXPECT_EQ(db.Rows("SELECT VALUE_STRING_1, VALUE_STRING_2, VALUE_INTEGER_3 FROM USERS_OPTIONS "
                     "WHERE IDUSER = 7 AND TYPEOF = 5"),
@@ -106,10 +117,14 @@ TEST_F(HerdLookupProcs, InbreedingStatusOfAFemaleAndABull) {
   EXPECT_EQ(Status(4, 3), Table({{"1", "0", "0", nullptr, nullptr, nullptr, nullptr, nullptr}}));
 
   // Completeness of her pedigree: 2 parents (25 each) and 4 grandparents (12.5 each).
-  EXPECT_EQ(db.Rows("SELECT ANIMAL_ANCESTORS_COUNT, ANIMAL_ANCESTOR_PERCENT FROM GET_CONSANGVINIZARE_STATUS(1, 30)"),
-            Table({{"6", "100.000"}}));
-  EXPECT_EQ(db.Rows("SELECT ANIMAL_ANCESTORS_COUNT, ANIMAL_ANCESTOR_PERCENT FROM GET_CONSANGVINIZARE_STATUS(999, 3)"),
-            Table({{"0", "0.000"}}));
+  EXPECT_EQ(
+      db.Rows(
+          "SELECT ANIMAL_ANCESTORS_COUNT, ANIMAL_ANCESTOR_PERCENT FROM GET_CONSANGVINIZARE_STATUS(1, 30)"),
+      Table({{"6", "100.000"}}));
+  EXPECT_EQ(
+      db.Rows(
+          "SELECT ANIMAL_ANCESTORS_COUNT, ANIMAL_ANCESTOR_PERCENT FROM GET_CONSANGVINIZARE_STATUS(999, 3)"),
+      Table({{"0", "0.000"}}));
 }
 
 }  // namespace
