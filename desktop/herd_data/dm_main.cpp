@@ -73,7 +73,8 @@ std::unique_ptr<TIB_Query> MakeQuery(TIB_Connection& aConnection, TIB_Transactio
 // only its own field.
 void CalcFullName(TNativeDataSet& aDataSet) {
   if (TField* f = aDataSet.FindField("FULLNAME"))
-    f->SetAsString(aDataSet.FieldByName("NUME").AsString() + " " + aDataSet.FieldByName("PRENUME").AsString());
+    f->SetAsString(aDataSet.FieldByName("NUME").AsString() + " " +
+                   aDataSet.FieldByName("PRENUME").AsString());
 }
 
 void CalcFullOperator(TNativeDataSet& aDataSet) {
@@ -130,21 +131,22 @@ void TdmMain::CreateComponents() {
   TIB_Connection& db = *fdbSource;
   fqWork = MakeQuery(db, nullptr, {});
   fqGetProjectPageID = MakeQuery(db, nullptr, {});
-  fqGetDateTime = MakeQuery(db, fibtrDateTime.get(),
-                            {"SELECT ID, CURRENT_DATE AS CDATE, CURRENT_TIME AS CTIME, CURRENT_TIMESTAMP AS CNOW",
-                             "FROM HOME"});
+  fqGetDateTime = MakeQuery(
+      db, fibtrDateTime.get(),
+      {"SELECT ID, CURRENT_DATE AS CDATE, CURRENT_TIME AS CTIME, CURRENT_TIMESTAMP AS CNOW", "FROM HOME"});
   fqCategorii = MakeQuery(db, nullptr, {"SELECT *", "FROM CLASIFICAREMASTER"});
   fqGetUserRights = MakeQuery(db, nullptr, {"SELECT * FROM GETPROJECTPAGESRIGHT(:aIDROLE, :ITEMNAME)"});
-  fqGetGrupari = MakeQuery(db, nullptr, {"SELECT C.ID, C.DENUMIRE", "FROM CLASIFICAREMASTER C", "ORDER BY C.ID"});
-  fqGetSumarRecords = MakeQuery(db, nullptr,
-                                {"SELECT COUNT(P.ID) AS RECCOUNT", "FROM PROPRIETARI P", "UNION",
-                                 "SELECT COUNT(A.ID) AS RECCOUNT", "FROM ANIMALE A", "UNION",
-                                 "SELECT COUNT(F.ID) AS RECCOUNT", "FROM FATARI F", "UNION",
-                                 "SELECT COUNT(M.ID) AS RECCOUNT", "FROM MONTE M", "UNION",
-                                 "SELECT COUNT(AV.ID) AS RECCOUNT", "FROM AVORTURI AV"});
-  fqGetOperatoriAutorizati = MakeQuery(
-      db, nullptr,
-      {"SELECT ID, NUME, COD_AUTORIZARE ", "FROM OPERATORI_AUTORIZATI", "WHERE DATASTERGERE IS NULL", "ORDER BY NUME"});
+  fqGetGrupari =
+      MakeQuery(db, nullptr, {"SELECT C.ID, C.DENUMIRE", "FROM CLASIFICAREMASTER C", "ORDER BY C.ID"});
+  fqGetSumarRecords =
+      MakeQuery(db, nullptr,
+                {"SELECT COUNT(P.ID) AS RECCOUNT", "FROM PROPRIETARI P", "UNION",
+                 "SELECT COUNT(A.ID) AS RECCOUNT", "FROM ANIMALE A", "UNION",
+                 "SELECT COUNT(F.ID) AS RECCOUNT", "FROM FATARI F", "UNION", "SELECT COUNT(M.ID) AS RECCOUNT",
+                 "FROM MONTE M", "UNION", "SELECT COUNT(AV.ID) AS RECCOUNT", "FROM AVORTURI AV"});
+  fqGetOperatoriAutorizati = MakeQuery(db, nullptr,
+                                       {"SELECT ID, NUME, COD_AUTORIZARE ", "FROM OPERATORI_AUTORIZATI",
+                                        "WHERE DATASTERGERE IS NULL", "ORDER BY NUME"});
   fqGetOperatoriAutorizati->AddCalculatedField("FULLOPERATOR", ftString, 125);
   fqGetOperatoriAutorizati->OnCalcFields = CalcFullOperator;
   for (const char* hidden : {"ID=FALSE", "NUME=FALSE", "COD_AUTORIZARE=FALSE"})
@@ -154,8 +156,9 @@ void TdmMain::CreateComponents() {
                                "AND IDGLOBAL IS NOT NULL", "ORDER BY NUME, PRENUME"});
   fqFillOperatori->AddCalculatedField("FULLNAME", ftString, 200);
   fqFillOperatori->OnCalcFields = CalcFullName;
-  fqOperatoriActivi = MakeQuery(
-      db, nullptr, {"SELECT COUNT(ID) AS RECCOUNT", "FROM OPERATORI_AUTORIZATI ", "WHERE DATASTERGERE IS NULL"});
+  fqOperatoriActivi =
+      MakeQuery(db, nullptr,
+                {"SELECT COUNT(ID) AS RECCOUNT", "FROM OPERATORI_AUTORIZATI ", "WHERE DATASTERGERE IS NULL"});
   fqFillCodReteaOptiuni =
       MakeQuery(db, nullptr, {"SELECT * FROM OPERATORI_AUTORIZATI", "WHERE UPPER(EMAIL) = UPPER(:AEMAIL)"});
   fqFillCodReteaOptiuni->AddCalculatedField("FULLNAME", ftString, 200);
@@ -166,14 +169,16 @@ void TdmMain::CreateComponents() {
                                    {"SELECT * FROM LOT_OPERATIONS_ANIMALE", "WHERE IDANIMAL = :AIDANIMAL"});
   fqOperatiiLotAnimale->GeneratorLinks().Add("ID=LOT_OPERATIONS_ANIMALE_GEN");
   fqDeleteOperatiiLot = MakeQuery(db, fibtrInsertLotAnimal.get(), {"DELETE FROM LOT_OPERATIONS_ANIMALE"});
-  fqReadUserOptions = MakeQuery(db, fibtrReadUserOptions.get(),
-                                {"SELECT * FROM USERS_OPTIONS", "WHERE TYPEOF = :ATYPEOF", "AND IDUSER = :AIDUSER"});
+  fqReadUserOptions =
+      MakeQuery(db, fibtrReadUserOptions.get(),
+                {"SELECT * FROM USERS_OPTIONS", "WHERE TYPEOF = :ATYPEOF", "AND IDUSER = :AIDUSER"});
   fqReadUserOptions->GeneratorLinks().Add("ID=OPTIONS_GEN");
-  fqUpdateUserOptions = MakeQuery(db, fibtrUserOptions.get(),
-                                  {"SELECT * FROM USERS_OPTIONS", "WHERE TYPEOF = :ATYPEOF", "AND IDUSER = :AIDUSER"});
+  fqUpdateUserOptions =
+      MakeQuery(db, fibtrUserOptions.get(),
+                {"SELECT * FROM USERS_OPTIONS", "WHERE TYPEOF = :ATYPEOF", "AND IDUSER = :AIDUSER"});
   fqUpdateUserOptions->GeneratorLinks().Add("ID=OPTIONS_GEN");
-  fqGetCS_STATUS =
-      MakeQuery(db, fibtrRead.get(), {"SELECT * FROM GET_CONSANGVINIZARE_STATUS(:AIDANIMAL, :AIDANIMAL_TAUR)"});
+  fqGetCS_STATUS = MakeQuery(db, fibtrRead.get(),
+                             {"SELECT * FROM GET_CONSANGVINIZARE_STATUS(:AIDANIMAL, :AIDANIMAL_TAUR)"});
 
   fdbSource_UNI = std::make_unique<TUniConnection>();
   fdbSource_UNI->LoginPrompt = false;
@@ -234,7 +239,9 @@ void TdmMain::Setup() {
   const std::string password = options.ServerPassText();
 
   if (Trim(path).empty()) {
-    ShowError("Calea catre baza de date este necompletata!\r\nVa rugam sa completati calea si sa verificati conexiunea.");
+    ShowError(
+        "Calea catre baza de date este necompletata!\r\nVa rugam sa completati calea si sa verificati "
+        "conexiunea.");
     ShowOptionsModal();
     TerminateApplication();
   }
@@ -324,12 +331,13 @@ void TdmMain::VerifyDBVersion() {
     ShowWarning(
         "In acest moment exista un update al bazei de date in progress!\r\n"
         "Nici un utilizator nu se poate conecta la baza de date!\r\n"
-        "Va rugam sa asteptati si intrebati un administrator cand s-a terminat update-ul si incercati din nou...");
+        "Va rugam sa asteptati si intrebati un administrator cand s-a terminat update-ul si incercati din "
+        "nou...");
     TerminateApplication();
   } else if (version != kRequiredDBVersion) {
-    ShowWarning("Versiunea bazei de date NU este corecta!\r\nVersiune DB = " + std::to_string(version) + "\r\n" +
-                "Programul necesita versiunea = " + std::to_string(kRequiredDBVersion) + "\r\n" + "\r\n" +
-                "Va rugam contactati personalul autorizat.");
+    ShowWarning("Versiunea bazei de date NU este corecta!\r\nVersiune DB = " + std::to_string(version) +
+                "\r\n" + "Programul necesita versiunea = " + std::to_string(kRequiredDBVersion) + "\r\n" +
+                "\r\n" + "Va rugam contactati personalul autorizat.");
   }
   if (IMainWindow* w = MainWindowOrNull()) w->SetDBVersion(version);
 }

@@ -298,7 +298,7 @@ struct TDataStateColours {
   std::uint32_t readOnly = 0x00C0C0C0;   // silver
   std::uint32_t selected = 0x00FF0000;   // blue
   std::uint32_t preparedText = 0x00808080;
-  std::uint32_t browsing = 0x00FFFFFF;   // window colour
+  std::uint32_t browsing = 0x00FFFFFF;  // window colour
 };
 
 // The version of the database structure the program works with.
@@ -391,7 +391,8 @@ class TdmMain {
   bool InactiveUser(int aID);
   bool ActivareUser(int aID);
   // Role < 1 removes the user's role row; otherwise creates or updates it.
-  bool SetOperatorRole(TIB_Connection& Database, TIB_Transaction& Tran, int aIDRole, int aIDUser, bool NeedCommit);
+  bool SetOperatorRole(TIB_Connection& Database, TIB_Transaction& Tran, int aIDRole, int aIDUser,
+                       bool NeedCommit);
   // -1 when the user has no role.
   int GetIDRole(int aIDUser);
   void OpenRefreshUserRights(int aIDRole, const std::string& ItemName);
@@ -494,11 +495,12 @@ class TdmMain {
   void CreateComponents();
 
   std::unique_ptr<TIB_Connection> fdbSource;
-  std::unique_ptr<TIB_Transaction> fibtrDelete, fibtrRead, fibtrDateTime, fibtrUpdate, fibtrInsert, fibtrInsertJudet,
-      fibtrUpdateLactatii, fibtrInsertLotAnimal, fibtrReadUserOptions, fibtrUserOptions;
-  std::unique_ptr<TIB_Query> fqWork, fqGetProjectPageID, fqGetDateTime, fqCategorii, fqGetUserRights, fqGetGrupari,
-      fqGetSumarRecords, fqGetOperatoriAutorizati, fqFillOperatori, fqOperatoriActivi, fqFillCodReteaOptiuni,
-      fqInventarMS, fqOperatiiLotAnimale, fqDeleteOperatiiLot, fqReadUserOptions, fqUpdateUserOptions, fqGetCS_STATUS;
+  std::unique_ptr<TIB_Transaction> fibtrDelete, fibtrRead, fibtrDateTime, fibtrUpdate, fibtrInsert,
+      fibtrInsertJudet, fibtrUpdateLactatii, fibtrInsertLotAnimal, fibtrReadUserOptions, fibtrUserOptions;
+  std::unique_ptr<TIB_Query> fqWork, fqGetProjectPageID, fqGetDateTime, fqCategorii, fqGetUserRights,
+      fqGetGrupari, fqGetSumarRecords, fqGetOperatoriAutorizati, fqFillOperatori, fqOperatoriActivi,
+      fqFillCodReteaOptiuni, fqInventarMS, fqOperatiiLotAnimale, fqDeleteOperatiiLot, fqReadUserOptions,
+      fqUpdateUserOptions, fqGetCS_STATUS;
   std::unique_ptr<TUniConnection> fdbSource_UNI;
   std::unique_ptr<TUniTransaction> ftrRead, ftrWrite;
   std::unique_ptr<TSyncronizeLogSQLITE> flogTerminalID, flogInternalOperations;
@@ -521,7 +523,8 @@ class ISyncronizeThread {
  public:
   virtual ~ISyncronizeThread() = default;
   virtual void SetupProgress(TFeedbackJSON_Callback aCallback) = 0;
-  virtual void Setup(TUniTransaction* aReadTransaction, const TTerminalInfo& aTerminalInfo, bool aShowInterface) = 0;
+  virtual void Setup(TUniTransaction* aReadTransaction, const TTerminalInfo& aTerminalInfo,
+                     bool aShowInterface) = 0;
   virtual void Start() = 0;
 };
 
@@ -570,14 +573,15 @@ void StartSyncronizareProcess(bool aShowInterface);
 // ClearInfoLiberRecord is declared with TInfoLiberRecord in herd_domain.h.
 
 std::string GetFullCodAnimal(TNativeDataSet& aRow);
-std::string GetFullCodTaur(TNativeDataSet& aRow, const std::string& aMatricolField, const std::string& aNumeField,
-                           const std::string& aCodAnimalField);
+std::string GetFullCodTaur(TNativeDataSet& aRow, const std::string& aMatricolField,
+                           const std::string& aNumeField, const std::string& aCodAnimalField);
 std::string GetFullCodTaur(const TTaurRecord& aTaur);
 std::string GetDenumireCodString(TNativeDataSet& aRow);
 std::string GetRasaFullString(TNativeDataSet& aRow);
 std::string GetRasaAnimalString(TNativeDataSet& aRow);
-std::string FormatRasaString(bool aSingle, bool aFirst, const std::string& aDenumire, const std::string& aSimbol,
-                             const std::string& aCod, const std::string& aTulpina, double aPercent);
+std::string FormatRasaString(bool aSingle, bool aFirst, const std::string& aDenumire,
+                             const std::string& aSimbol, const std::string& aCod, const std::string& aTulpina,
+                             double aPercent);
 
 std::string GetSexByTypeOf(int aTypeOf);
 std::string GetTypeOfAnimalShortString(int aTypeOf);
@@ -646,8 +650,8 @@ void ReplaceFieldInText(std::string& aText, TNativeDataSet& aDataSet, const std:
 std::string GetDetaliiRaportString(TNativeDataSet& aDataSet, const TRaportBovarisRecord& aRecord);
 std::string GetProprietarFullString(TNativeDataSet& aDataSet, const TRaportBovarisRecord& aRecord);
 void SetRaportCalculatedFields(const TRaportBovarisRecord& aRecord, TNativeDataSet& aDataSet);
-void SetupRaportGroup(const TRaportBovarisRecord& aRecord, IReportGroupBand& aGroupBand, IReportDataText& aDataText,
-                      IReportLabel& aLabel);
+void SetupRaportGroup(const TRaportBovarisRecord& aRecord, IReportGroupBand& aGroupBand,
+                      IReportDataText& aDataText, IReportLabel& aLabel);
 // The lot condition to append to the statement; its parameter is bound by
 // the caller (kLotFilterParam) to aRecord.LOT.
 std::string AddLotFilterSQL(const TRaportBovarisRecord& aRecord, const TTextLines& aStatement,
@@ -655,6 +659,7 @@ std::string AddLotFilterSQL(const TRaportBovarisRecord& aRecord, const TTextLine
 inline constexpr const char* kLotFilterParam = "ALOTFILTER";
 // Rows added to TEMP_TABLE; nothing is committed.
 int FillTempTableEvenimenteCurente(TIB_Transaction& aReadTransaction, const TRaportBovarisRecord& aRecord,
-                                   TIB_Transaction& aWriteTransaction, int aIDOperator, int aKind, int aReportKind);
+                                   TIB_Transaction& aWriteTransaction, int aIDOperator, int aKind,
+                                   int aReportKind);
 
 }  // namespace bovaris

@@ -97,7 +97,8 @@ bool TdmMain::SetOperatorRole(TIB_Connection& Database, TIB_Transaction& Tran, i
       q->SQL().SetText("DELETE FROM USERS_OPTIONS WHERE IDUSER = :IDUSER AND TYPEOF = :TYPEOF");
     } else {
       q->SQL().SetText(
-          "EXECUTE PROCEDURE INSERTUPDATE_USERS_OPTIONS(:IDUSER, :TYPEOF, NULL, NULL, NULL, NULL, NULL, NULL, "
+          "EXECUTE PROCEDURE INSERTUPDATE_USERS_OPTIONS(:IDUSER, :TYPEOF, NULL, NULL, NULL, NULL, NULL, "
+          "NULL, "
           ":IDROLE, NULL, NULL)");
       q->ParamByName("IDROLE").SetAsInteger(aIDRole);
     }
@@ -182,7 +183,8 @@ TOperatorAutorizatRecord TdmMain::GetOperatorAutorizat(const std::string& aCod) 
       r.Nume = q->FieldByName("NUME").AsString();
       r.CodAutorizare = q->FieldByName("COD_AUTORIZARE").AsString();
       r.OtherInfo = q->FieldByName("OTHER_INFO").AsString();
-      r.DataStergere = q->FieldByName("DATASTERGERE").IsNull() ? 0 : q->FieldByName("DATASTERGERE").AsDateTime();
+      r.DataStergere =
+          q->FieldByName("DATASTERGERE").IsNull() ? 0 : q->FieldByName("DATASTERGERE").AsDateTime();
       // The rights columns exist only in older structures; without them
       // every right reads as not granted.
       r.IsDetaliiAnimale = FlagOf(*q, "ISANIMALE");
@@ -217,7 +219,8 @@ int MaxRaportare(TIB_Transaction& aTransaction, const std::string* aCodOperator)
     auto q = CreateQuery(aTransaction);
     if (aCodOperator) {
       q->SQL().SetText(
-          "SELECT FIRST 1 ID, NRRAPORTARE FROM RAPORTARI WHERE CODOPERATOR = :CODOPERATOR AND TYPEOF = :TYPEOF "
+          "SELECT FIRST 1 ID, NRRAPORTARE FROM RAPORTARI WHERE CODOPERATOR = :CODOPERATOR AND TYPEOF = "
+          ":TYPEOF "
           "ORDER BY NRRAPORTARE DESC");
       q->ParamByName("CODOPERATOR").SetAsString(*aCodOperator);
       q->ParamByName("TYPEOF").SetAsInteger(2);

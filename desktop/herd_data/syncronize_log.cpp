@@ -16,8 +16,8 @@ namespace {
 std::string IsoDateTimeText(TDateTime value) {
   const TDateTimeParts p = DecodeDateTime(value);
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour, p.minute,
-                p.second, p.msec);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour,
+                p.minute, p.second, p.msec);
   return buf;
 }
 
@@ -99,7 +99,8 @@ void TSyncronizeLogSQLITE::WriteLog(int aTypeOf, const std::string& aFirstMessag
   WriteLog(aTypeOf, aFirstMessage, std::string());
 }
 
-void TSyncronizeLogSQLITE::WriteLog(int aTypeOf, const std::string& aFirstMessage, const std::string& aSecondMessage) {
+void TSyncronizeLogSQLITE::WriteLog(int aTypeOf, const std::string& aFirstMessage,
+                                    const std::string& aSecondMessage) {
   if (aTypeOf == 5 && !IsLogDebug) return;
   const int kind = aTypeOf == 5 ? 2 : aTypeOf;
   std::string error;
@@ -112,11 +113,12 @@ void TSyncronizeLogSQLITE::WriteLog(int aTypeOf, const std::string& aFirstMessag
     db.Open(path);
     try {
       db.Begin();
-      logdb::Statement ins(db, "INSERT INTO " + fLogTableName +
-                                   " (IDINSTANCE, TYPEOF, DATA_EVENT, FIRST_MESSAGE, SECOND_MESSAGE, PROGRAM_NAME, "
-                                   "PROGRAM_VERSION, ISDELETED)\n"
-                                   "VALUES (:IDINSTANCE, :TYPEOF, :DATA_EVENT, :FIRST_MESSAGE, :SECOND_MESSAGE, "
-                                   ":PROGRAM_NAME, :PROGRAM_VERSION, 0)");
+      logdb::Statement ins(
+          db, "INSERT INTO " + fLogTableName +
+                  " (IDINSTANCE, TYPEOF, DATA_EVENT, FIRST_MESSAGE, SECOND_MESSAGE, PROGRAM_NAME, "
+                  "PROGRAM_VERSION, ISDELETED)\n"
+                  "VALUES (:IDINSTANCE, :TYPEOF, :DATA_EVENT, :FIRST_MESSAGE, :SECOND_MESSAGE, "
+                  ":PROGRAM_NAME, :PROGRAM_VERSION, 0)");
       ins.BindInt64(1, IDINSTANCE);
       ins.BindInt64(2, kind);
       ins.BindText(3, IsoDateTimeText(Now()));
@@ -132,7 +134,8 @@ void TSyncronizeLogSQLITE::WriteLog(int aTypeOf, const std::string& aFirstMessag
       db.RollbackQuietly();
       error = e.what();
       const std::string upper = UpperCase(error);
-      repair = upper.find("NOT FOUND") != std::string::npos || upper.find("NO SUCH TABLE") != std::string::npos ||
+      repair = upper.find("NOT FOUND") != std::string::npos ||
+               upper.find("NO SUCH TABLE") != std::string::npos ||
                upper.find("NO COLUMN NAMED") != std::string::npos;
     }
   } catch (const std::exception& e) {

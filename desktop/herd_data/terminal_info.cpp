@@ -24,7 +24,8 @@ TTerminalInfo ReadTerminalInfo(const std::string& aIniFile, int aInstanceNumber)
       ini.UpdateFile();
     } catch (const std::exception& e) {
       if (TLOG::GetInstance().IsInitialized())
-        TLOG::GetInstance().WriteWarningLog(std::string("INSTANCES: parola nu a putut fi protejata: ") + e.what());
+        TLOG::GetInstance().WriteWarningLog(std::string("INSTANCES: parola nu a putut fi protejata: ") +
+                                            e.what());
     }
   }
   return result;

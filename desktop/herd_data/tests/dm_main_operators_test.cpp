@@ -21,11 +21,12 @@ class DmMainOperators : public HerdDataFixture {
 
   void AddOperator(int aID, const std::string& aNume, const std::string& aPrenume, const std::string& aCod,
                    const std::string& aEmail, bool aRemoved = false) {
-    Exec("INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, COD_AUTORIZARE, EMAIL, PAROLA, OTHER_INFO, "
-         "DATASTERGERE, IDGLOBAL) VALUES (" +
-         std::to_string(aID) + ", '" + aNume + "', '" + aPrenume + "', '" + aCod + "', '" + aEmail +
-         "', 'X', 'info " + aCod + "', " + (aRemoved ? "CURRENT_TIMESTAMP" : "NULL") + ", 'G" + std::to_string(aID) +
-         "')");
+    Exec(
+        "INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, COD_AUTORIZARE, EMAIL, PAROLA, OTHER_INFO, "
+        "DATASTERGERE, IDGLOBAL) VALUES (" +
+        std::to_string(aID) + ", '" + aNume + "', '" + aPrenume + "', '" + aCod + "', '" + aEmail +
+        "', 'X', 'info " + aCod + "', " + (aRemoved ? "CURRENT_TIMESTAMP" : "NULL") + ", 'G" +
+        std::to_string(aID) + "')");
   }
 
   bool ProcedureExists(const std::string& aName) {
@@ -43,8 +44,8 @@ TEST_F(DmMainOperators, GetOperatorAutorizatByCodeInAnyCase) {
   EXPECT_EQ(found.OtherInfo, "info AB12");
   EXPECT_EQ(found.DataStergere, 0);
   // The structure in use keeps no rights on the operator row.
-  EXPECT_FALSE(found.IsDetaliiAnimale || found.IsCalduri || found.IsMonte || found.IsAvort || found.IsFatare ||
-               found.IsIntarcare || found.IsLactatie || found.IsCantarire);
+  EXPECT_FALSE(found.IsDetaliiAnimale || found.IsCalduri || found.IsMonte || found.IsAvort ||
+               found.IsFatare || found.IsIntarcare || found.IsLactatie || found.IsCantarire);
 
   const TOperatorAutorizatRecord unknown = module->GetOperatorAutorizat("ZZ99");
   EXPECT_EQ(unknown.ID, 0);
@@ -115,7 +116,8 @@ TEST_F(DmMainOperators, DeleteUserRefusesWhileTheDeleteTransactionIsBusy) {
   Exec("INSERT INTO USERS (ID, STATUS) VALUES (11, 1)");
   module->ibtrDelete().StartTransaction();
   module->DeleteUser(11);
-  EXPECT_EQ(shell->messages.Of(TMessageKind::Warning), std::vector<std::string>{"Tranzaction already started!!!"});
+  EXPECT_EQ(shell->messages.Of(TMessageKind::Warning),
+            std::vector<std::string>{"Tranzaction already started!!!"});
   module->ibtrDelete().Rollback();
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM USERS WHERE ID = 11"), 1);
 }
@@ -127,7 +129,8 @@ TEST_F(DmMainOperators, SetOperatorRoleRemovesAndSetsTheRoleRow) {
   EXPECT_TRUE(module->SetOperatorRole(module->dbSource(), *tr, 0, 11, true));
   EXPECT_EQ(module->GetIDRole(11), -1);
 
-  if (!ProcedureExists("INSERTUPDATE_USERS_OPTIONS")) GTEST_SKIP() << "INSERTUPDATE_USERS_OPTIONS is not in the database";
+  if (!ProcedureExists("INSERTUPDATE_USERS_OPTIONS"))
+    GTEST_SKIP() << "INSERTUPDATE_USERS_OPTIONS is not in the database";
   EXPECT_TRUE(module->SetOperatorRole(module->dbSource(), *tr, 3, 11, true));
   EXPECT_EQ(module->GetIDRole(11), 3);
   EXPECT_TRUE(module->SetOperatorRole(module->dbSource(), *tr, 4, 11, true));
@@ -138,7 +141,9 @@ TEST_F(DmMainOperators, SetOperatorRoleRemovesAndSetsTheRoleRow) {
 TEST_F(DmMainOperators, SetOperatorRoleRaisesAndLogsWhenTheStatementFails) {
   auto tr = CreateTransaction(module->dbSource());
   Exec("CREATE EXCEPTION E_ROLE_TEST 'role refused'");
-  Exec("CREATE TRIGGER USERS_OPTIONS_ROLE_TEST FOR USERS_OPTIONS BEFORE DELETE AS BEGIN EXCEPTION E_ROLE_TEST; END");
+  Exec(
+      "CREATE TRIGGER USERS_OPTIONS_ROLE_TEST FOR USERS_OPTIONS BEFORE DELETE AS BEGIN EXCEPTION "
+      "E_ROLE_TEST; END");
   Exec("INSERT INTO USERS_OPTIONS (ID, IDUSER, TYPEOF, VALUE_INTEGER_1) VALUES (1, 11, 20, 2)");
 
   EXPECT_THROW(module->SetOperatorRole(module->dbSource(), *tr, 0, 11, true), std::exception);

@@ -46,7 +46,8 @@ TEST_F(DmMainSetup, TheTwoLogsAreSetUpInTheSharedLogFile) {
   EXPECT_EQ(internal.ProgramName, "Bovaris 8");
   EXPECT_EQ(internal.IDINSTANCE, shell->options.idInstance);
   EXPECT_EQ(internal.GetSQLITE_DatabaseFullPath(), module->logTerminalID().GetSQLITE_DatabaseFullPath());
-  EXPECT_NE(internal.GetSQLITE_DatabaseFullPath().find("/NorvaSoft/LogDatabase/syncroLOGGING.DB"), std::string::npos);
+  EXPECT_NE(internal.GetSQLITE_DatabaseFullPath().find("/NorvaSoft/LogDatabase/syncroLOGGING.DB"),
+            std::string::npos);
 }
 
 TEST_F(DmMainSetup, VerifyDBVersionByHomeRow) {
@@ -58,17 +59,23 @@ TEST_F(DmMainSetup, VerifyDBVersionByHomeRow) {
     int dbVersion;  // -1: not set
   };
   const std::vector<Case> cases = {
-      {"no row", nullptr, {"Tabela Home este goala!\r\nVa rugam contactati personalul autorizat."}, false, -1},
+      {"no row",
+       nullptr,
+       {"Tabela Home este goala!\r\nVa rugam contactati personalul autorizat."},
+       false,
+       -1},
       {"upgrade in progress",
        "UPDATE HOME SET UPDATEPROGRESS = 1",
        {"In acest moment exista un update al bazei de date in progress!\r\n"
         "Nici un utilizator nu se poate conecta la baza de date!\r\n"
-        "Va rugam sa asteptati si intrebati un administrator cand s-a terminat update-ul si incercati din nou..."},
+        "Va rugam sa asteptati si intrebati un administrator cand s-a terminat update-ul si incercati din "
+        "nou..."},
        true,
        818},
       {"version 817",
        "UPDATE HOME SET DBVERSION = 817",
-       {"Versiunea bazei de date NU este corecta!\r\nVersiune DB = 817\r\nProgramul necesita versiunea = 818\r\n\r\n"
+       {"Versiunea bazei de date NU este corecta!\r\nVersiune DB = 817\r\nProgramul necesita versiunea = "
+        "818\r\n\r\n"
         "Va rugam contactati personalul autorizat."},
        false,
        817},
@@ -106,7 +113,8 @@ TEST_F(DmMainSetup, EmptyPathShowsThePathMessageTheOptionsTwiceAndTerminates) {
   const auto errors = shell->messages.Of(TMessageKind::Error);
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[0],
-            "Calea catre baza de date este necompletata!\r\nVa rugam sa completati calea si sa verificati conexiunea.");
+            "Calea catre baza de date este necompletata!\r\nVa rugam sa completati calea si sa verificati "
+            "conexiunea.");
   EXPECT_FALSE(errors[1].empty());
   EXPECT_EQ(shell->options.showModalCount, 2);
   EXPECT_TRUE(shell->application.IsTerminateRequested());

@@ -16,7 +16,8 @@ namespace {
 class TRecordingSyncThread : public ISyncronizeThread {
  public:
   void SetupProgress(TFeedbackJSON_Callback aCallback) override { progress = std::move(aCallback); }
-  void Setup(TUniTransaction* aReadTransaction, const TTerminalInfo& aTerminalInfo, bool aShowInterface) override {
+  void Setup(TUniTransaction* aReadTransaction, const TTerminalInfo& aTerminalInfo,
+             bool aShowInterface) override {
     readTransaction = aReadTransaction;
     terminalInfo = aTerminalInfo;
     showInterface = aShowInterface;
@@ -117,12 +118,14 @@ TEST_F(SyncState, NextSyncronizareTimeAndStatusPanel) {
   SetNextSyncronizare(true);
   const TDateTime second = 1.0 / 86400.0;
   EXPECT_LT(std::fabs(NextSyncronizareTime - Now()), 2 * second);
-  EXPECT_EQ(shell.mainWindow.statusPanels[1], "sincronizare dupa " + DateTimeToDisplayStr(NextSyncronizareTime));
+  EXPECT_EQ(shell.mainWindow.statusPanels[1],
+            "sincronizare dupa " + DateTimeToDisplayStr(NextSyncronizareTime));
 
   shell.options.syncronizareInterval = 10;
   SetNextSyncronizare(false);
   EXPECT_LT(std::fabs(NextSyncronizareTime - (Now() + 10.0 / 1440.0)), 2 * second);
-  EXPECT_EQ(shell.mainWindow.statusPanels[1], "sincronizare dupa " + DateTimeToDisplayStr(NextSyncronizareTime));
+  EXPECT_EQ(shell.mainWindow.statusPanels[1],
+            "sincronizare dupa " + DateTimeToDisplayStr(NextSyncronizareTime));
 
   // A start moves the next run on by the interval.
   NextSyncronizareTime = 0;

@@ -164,7 +164,9 @@ class TFakeShellWindows : public IShellWindows {
  public:
   IMainWindow* MainWindow() override { return mainWindow; }
   ISyncronizeWindow* SyncronizeWindow() override { return syncronizeWindow; }
-  bool IsListWindowOpen(const std::string& aWindowClass) override { return openListWindows.count(aWindowClass) > 0; }
+  bool IsListWindowOpen(const std::string& aWindowClass) override {
+    return openListWindows.count(aWindowClass) > 0;
+  }
   bool MarkListWindowDirty(const std::string& aWindowClass) override {
     if (!IsListWindowOpen(aWindowClass)) return false;
     dirtyListWindows.push_back(aWindowClass);
@@ -265,7 +267,8 @@ class TFakeMainThread : public IMainThread {
 
 class TFakeCloudAuthorization : public ICloudAuthorization {
  public:
-  std::string GetNorvaAdminTokenByOperatorAutorizat(const std::string& aCodClient, const std::string& aUserName,
+  std::string GetNorvaAdminTokenByOperatorAutorizat(const std::string& aCodClient,
+                                                    const std::string& aUserName,
                                                     const std::string& aPassword) override {
     calls.push_back({aCodClient, aUserName, aPassword});
     if (!failWith.empty()) throw std::runtime_error(failWith);

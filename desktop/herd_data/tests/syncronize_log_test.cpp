@@ -24,7 +24,9 @@ class SyncronizeLog : public ::testing::Test {
     log.ProgramVersion = "8.0.0.1";
     path = log.GetSQLITE_DatabaseFullPath();
   }
-  void TearDown() override { std::filesystem::remove_all(std::filesystem::path(path).parent_path().parent_path()); }
+  void TearDown() override {
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path().parent_path());
+  }
 
   struct Row {
     int idInstance, typeOf, isDeleted;
@@ -51,7 +53,8 @@ class SyncronizeLog : public ::testing::Test {
 
 TEST_F(SyncronizeLog, PathAndTableName) {
   EXPECT_EQ(log.LogTableName(), "INTERNAL_OPERATIONS");
-  EXPECT_EQ(path, std::string(getenv("BOVARIS_DATA_ROOT")) + "/" + log.LogFolder + "/LogDatabase/syncroLOGGING.DB");
+  EXPECT_EQ(path,
+            std::string(getenv("BOVARIS_DATA_ROOT")) + "/" + log.LogFolder + "/LogDatabase/syncroLOGGING.DB");
   EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(path).parent_path()));
 
   TSyncronizeLogSQLITE perClient;
