@@ -100,8 +100,8 @@ THerdSummary GenerateHerd(TIB_Connection& aConnection, const THerdGeneratorOptio
     for (int i = 0; i < o.owners; ++i) {
       const int id = ownerIds.Next();
       owners.push_back(id);
-      ins.Row({id, "Ferma " + std::to_string(i + 1), "RO" + std::to_string(1000000 + id), "Strada " + std::to_string(i),
-               "HG.P." + std::to_string(id)});
+      ins.Row({id, "Ferma " + std::to_string(i + 1), "RO" + std::to_string(1000000 + id),
+               "Strada " + std::to_string(i), "HG.P." + std::to_string(id)});
     }
   }
   ownerIds.Finish();
@@ -110,11 +110,12 @@ THerdSummary GenerateHerd(TIB_Connection& aConnection, const THerdGeneratorOptio
   TIdBlock operatorIds(tr, "OPERATORI_AUTORIZATI_GEN");
   const int idOperator = operatorIds.Next();
   TInserter(aConnection, tr, "OPERATORI_AUTORIZATI", {"ID", "NUME", "PRENUME", "EMAIL", "PAROLA", "IDGLOBAL"})
-      .Row({idOperator, "Operator", "Herd", "herd@example.invalid", "-", "HG.O." + std::to_string(idOperator)});
+      .Row({idOperator, "Operator", "Herd", "herd@example.invalid", "-",
+            "HG.O." + std::to_string(idOperator)});
   operatorIds.Finish();
 
   const std::vector<std::pair<int, const char*>> breeds = {
-      {1003, "Siementhal"}, {1009, "Bruna"},         {1011, "Braunvieh"}, {1014, "Baltata neagra"},
+      {1003, "Siementhal"}, {1009, "Bruna"},          {1011, "Braunvieh"},     {1014, "Baltata neagra"},
       {1015, "Holstein"},   {1028, "Aberdeen-Angus"}, {1033, "Montbelliarde"}, {1044, "Metis"}};
   {
     // A new farm database already has these breeds; any that is missing is added.
@@ -122,14 +123,16 @@ THerdSummary GenerateHerd(TIB_Connection& aConnection, const THerdGeneratorOptio
     missing.SetIB_Connection(&aConnection);
     missing.SetIB_Transaction(&tr);
     missing.SQL().SetText("SELECT COUNT(*) FROM RASE WHERE ID = :ID");
-    TInserter ins(aConnection, tr, "RASE", {"ID", "DENUMIRE", "COD_RASA", "SIMBOL_RASA", "ISACTIV", "IDGLOBAL"});
+    TInserter ins(aConnection, tr, "RASE",
+                  {"ID", "DENUMIRE", "COD_RASA", "SIMBOL_RASA", "ISACTIV", "IDGLOBAL"});
     for (const auto& [id, name] : breeds) {
       missing.ParamByName("ID").SetAsInteger(id);
       missing.Open();
       const bool present = missing.Fields()[0].AsInteger() > 0;
       missing.Close();
       if (!present)
-        ins.Row({id, name, std::to_string(id), std::string(name).substr(0, 2), 1, "HG.R." + std::to_string(id)});
+        ins.Row(
+            {id, name, std::to_string(id), std::string(name).substr(0, 2), 1, "HG.R." + std::to_string(id)});
     }
   }
 
@@ -155,9 +158,27 @@ THerdSummary GenerateHerd(TIB_Connection& aConnection, const THerdGeneratorOptio
   std::vector<int> femalesSoFar;  // indexes into plans
   {
     TInserter ins(aConnection, tr, "ANIMALE",
-                  {"ID", "IDPROPRIETAR", "TYPEOF", "NUME", "COD_ANIMAL", "MATRICOL", "NUMAR", "LOT", "DATANASTERII",
-                   "IDRASA1", "PROCENT_RASA1", "IDRASA2", "PROCENT_RASA2", "RASA_DENUMIRE", "IDGLOBAL_MAMA",
-                   "IDGLOBAL_TATA", "COD_ANIMAL_MAMA", "DATASTERGERE", "CAUZA_STERGERE", "OBSERVATII", "ISDIRTY",
+                  {"ID",
+                   "IDPROPRIETAR",
+                   "TYPEOF",
+                   "NUME",
+                   "COD_ANIMAL",
+                   "MATRICOL",
+                   "NUMAR",
+                   "LOT",
+                   "DATANASTERII",
+                   "IDRASA1",
+                   "PROCENT_RASA1",
+                   "IDRASA2",
+                   "PROCENT_RASA2",
+                   "RASA_DENUMIRE",
+                   "IDGLOBAL_MAMA",
+                   "IDGLOBAL_TATA",
+                   "COD_ANIMAL_MAMA",
+                   "DATASTERGERE",
+                   "CAUZA_STERGERE",
+                   "OBSERVATII",
+                   "ISDIRTY",
                    "IDGLOBAL"});
     for (std::size_t i = 0; i < plans.size(); ++i) {
       const TAnimalPlan& p = plans[i];
@@ -166,8 +187,8 @@ THerdSummary GenerateHerd(TIB_Connection& aConnection, const THerdGeneratorOptio
       const std::string code = "RO" + std::to_string(4000000000LL + p.id);
       std::string mother, motherCode, father;
       if (!femalesSoFar.empty() && static_cast<int>(i) >= founders) {
-        const TAnimalPlan& m = plans[static_cast<std::size_t>(femalesSoFar[static_cast<std::size_t>(
-            pick(static_cast<int>(femalesSoFar.size())))])];
+        const TAnimalPlan& m = plans[static_cast<std::size_t>(
+            femalesSoFar[static_cast<std::size_t>(pick(static_cast<int>(femalesSoFar.size())))])];
         if (m.birth < p.birth - 700) {
           mother = "HG.A." + std::to_string(m.id);
           motherCode = "RO" + std::to_string(4000000000LL + m.id);
@@ -178,14 +199,28 @@ THerdSummary GenerateHerd(TIB_Connection& aConnection, const THerdGeneratorOptio
       const bool two = chance(0.3);
       const auto& b2 = breeds[static_cast<std::size_t>(pick(static_cast<int>(breeds.size())))];
       const bool crossed = two && b2.first != b1.first;
-      ins.Row({p.id, p.owner, typeOf, "Animal " + std::to_string(p.id), code, code.substr(code.size() - 6),
-               std::to_string(i + 1), "L" + std::to_string(1 + pick(9)), D(p.birth), b1.first, crossed ? 50.0 : 100.0,
-               crossed ? TVariant(b2.first) : kNullValue, crossed ? TVariant(50.0) : kNullValue,
+      ins.Row({p.id,
+               p.owner,
+               typeOf,
+               "Animal " + std::to_string(p.id),
+               code,
+               code.substr(code.size() - 6),
+               std::to_string(i + 1),
+               "L" + std::to_string(1 + pick(9)),
+               D(p.birth),
+               b1.first,
+               crossed ? 50.0 : 100.0,
+               crossed ? TVariant(b2.first) : kNullValue,
+               crossed ? TVariant(50.0) : kNullValue,
                crossed ? std::string(b1.second) + " 50% " + b2.second + " 50%" : std::string(b1.second),
-               mother.empty() ? kNullValue : TVariant(mother), father.empty() ? kNullValue : TVariant(father),
-               motherCode.empty() ? kNullValue : TVariant(motherCode), p.removed > 0 ? D(p.removed) : kNullValue,
+               mother.empty() ? kNullValue : TVariant(mother),
+               father.empty() ? kNullValue : TVariant(father),
+               motherCode.empty() ? kNullValue : TVariant(motherCode),
+               p.removed > 0 ? D(p.removed) : kNullValue,
                p.removed > 0 ? TVariant(chance(0.5) ? "Vanduta" : "Sacrificata") : kNullValue,
-               chance(0.2) ? TVariant("observatie") : kNullValue, 0, "HG.A." + std::to_string(p.id)});
+               chance(0.2) ? TVariant("observatie") : kNullValue,
+               0,
+               "HG.A." + std::to_string(p.id)});
       summary.animalIDs.push_back(p.id);
       summary.animalCodes.push_back(code);
       if (!p.male) femalesSoFar.push_back(static_cast<int>(i));
@@ -212,28 +247,33 @@ THerdSummary GenerateHerd(TIB_Connection& aConnection, const THerdGeneratorOptio
       femaleDetailIds(tr, "DETALIIFEMELEAVANSATE_GEN"), maleDetailIds(tr, "DETALIIMASCULIAVANSATE_GEN");
   TInserter heats(aConnection, tr, "CALDURI", {"ID", "IDANIMAL", "IDOPERATOR", "DATACALDURII", "IDGLOBAL"});
   TInserter matings(aConnection, tr, "MONTE",
-                    {"ID", "IDANIMAL", "IDOPERATOR", "IDTAUR", "DATAMONTEI", "NUMARMONTA", "CONFIRMARE_GESTATIE",
-                     "IDGLOBAL"});
-  TInserter calvings(aConnection, tr, "FATARI",
-                     {"ID", "IDANIMAL", "IDOPERATOR", "DATAFATARII", "IDMONTA", "MODFATARE", "SEXPR1", "IDGLOBAL"});
+                    {"ID", "IDANIMAL", "IDOPERATOR", "IDTAUR", "DATAMONTEI", "NUMARMONTA",
+                     "CONFIRMARE_GESTATIE", "IDGLOBAL"});
+  TInserter calvings(
+      aConnection, tr, "FATARI",
+      {"ID", "IDANIMAL", "IDOPERATOR", "DATAFATARII", "IDMONTA", "MODFATARE", "SEXPR1", "IDGLOBAL"});
   TInserter abortions(aConnection, tr, "AVORTURI", {"ID", "IDANIMAL", "IDOPERATOR", "DATAAVORT", "IDGLOBAL"});
-  TInserter weanings(aConnection, tr, "INTARCARI", {"ID", "IDANIMAL", "IDOPERATOR", "DATAINTARCARE", "IDGLOBAL"});
+  TInserter weanings(aConnection, tr, "INTARCARI",
+                     {"ID", "IDANIMAL", "IDOPERATOR", "DATAINTARCARE", "IDGLOBAL"});
   TInserter weighings(aConnection, tr, "CANTARIRI",
                       {"ID", "IDANIMAL", "IDOPERATOR", "DATA_CANTARIRII", "GREUTATE", "IDGLOBAL"});
   TInserter lactations(aConnection, tr, "LACTATIE",
-                       {"ID", "IDANIMAL", "NRLACTATIE", "DATALACTATIE", "DATASFARSIT", "ORDERFIELD", "IDMASTEREVENT",
-                        "TYPEOFMASTEREVENT", "IDGLOBAL"});
+                       {"ID", "IDANIMAL", "NRLACTATIE", "DATALACTATIE", "DATASFARSIT", "ORDERFIELD",
+                        "IDMASTEREVENT", "TYPEOFMASTEREVENT", "IDGLOBAL"});
   TInserter controls(aConnection, tr, "LACTATIEDETAILS",
                      {"ID", "IDLACTATIE", "IDOPERATOR", "NRCONTROL", "DATAEVENIMENT", "DIMINEATA", "SEARA",
                       "PROCENTPROTEINE", "PROCENTGRASIME", "IDGLOBAL"});
-  TInserter femaleDetails(aConnection, tr, "DETALIIFEMELEAVANSATE",
-                          {"ID", "IDANIMAL", "TYPEOFDETAILS", "DATAACTUALIZARE", "NRLACTATII", "HLINDEX", "HLLAPTE",
-                           "HLPROTEINE", "HLPROTEINEPROCENT", "HLGRASIME", "HLGRASIMEPROCENT", "TOTALLAPTE",
-                           "TOTALPROTEINE", "COPNRLACTATII", "COPHLINDEX", "COPHLLAPTE", "IDGLOBAL"});
+  TInserter femaleDetails(
+      aConnection, tr, "DETALIIFEMELEAVANSATE",
+      {"ID", "IDANIMAL", "TYPEOFDETAILS", "DATAACTUALIZARE", "NRLACTATII", "HLINDEX", "HLLAPTE", "HLPROTEINE",
+       "HLPROTEINEPROCENT", "HLGRASIME", "HLGRASIMEPROCENT", "TOTALLAPTE", "TOTALPROTEINE", "COPNRLACTATII",
+       "COPHLINDEX", "COPHLLAPTE", "IDGLOBAL"});
   TInserter maleDetails(aConnection, tr, "DETALIIMASCULIAVANSATE",
-                        {"ID", "IDANIMAL", "PROCENTFECUNDITATE", "PRODUSIFEMELE", "PRODUSIMASCULI", "DATAACTUALIZARE",
-                         "IDGLOBAL"});
-  auto global = [](const char* aKind, int aID) { return std::string("HG.") + aKind + "." + std::to_string(aID); };
+                        {"ID", "IDANIMAL", "PROCENTFECUNDITATE", "PRODUSIFEMELE", "PRODUSIMASCULI",
+                         "DATAACTUALIZARE", "IDGLOBAL"});
+  auto global = [](const char* aKind, int aID) {
+    return std::string("HG.") + aKind + "." + std::to_string(aID);
+  };
   std::int64_t sinceCommit = 0;
   auto maybeCommit = [&] {
     if (++sinceCommit < 50000) return;
@@ -247,14 +287,14 @@ THerdSummary GenerateHerd(TIB_Connection& aConnection, const THerdGeneratorOptio
     for (TDateTime d = std::max(start, p.birth) + between(1, 180); d < last; d += between(160, 200)) {
       const int id = weighingIds.Next();
       const double ageYears = (d - p.birth) / 365.25;
-      weighings.Row({id, p.id, idOperator, D(std::floor(d)), static_cast<int>(40 + std::min(ageYears, 3.0) * 190),
-                     global("C", id)});
+      weighings.Row({id, p.id, idOperator, D(std::floor(d)),
+                     static_cast<int>(40 + std::min(ageYears, 3.0) * 190), global("C", id)});
       maybeCommit();
     }
     if (p.male) {
       const int id = maleDetailIds.Next();
-      maleDetails.Row({id, p.id, std::round(between(40, 95) * 100) / 100, pick(40), pick(40), D(end - pick(60)),
-                       global("DM", id)});
+      maleDetails.Row({id, p.id, std::round(between(40, 95) * 100) / 100, pick(40), pick(40),
+                       D(end - pick(60)), global("DM", id)});
       continue;
     }
     // Reproduction cycles from the first service on.
@@ -283,12 +323,13 @@ THerdSummary GenerateHerd(TIB_Connection& aConnection, const THerdGeneratorOptio
       const TDateTime calving = conceived + 283;
       if (calving >= last) break;
       const int fat = calvingIds.Next();
-      calvings.Row({fat, p.id, idOperator, D(calving), mating, "Normal", chance(0.5) ? "M" : "F", global("FA", fat)});
+      calvings.Row(
+          {fat, p.id, idOperator, D(calving), mating, "Normal", chance(0.5) ? "M" : "F", global("FA", fat)});
       ++lactation;
       const int lac = lactationIds.Next();
       const TDateTime dryOff = calving + 305;
-      lactations.Row({lac, p.id, lactation, D(calving), dryOff < last ? D(dryOff) : kNullValue, lactation, fat, 13,
-                      global("LA", lac)});
+      lactations.Row({lac, p.id, lactation, D(calving), dryOff < last ? D(dryOff) : kNullValue, lactation,
+                      fat, 13, global("LA", lac)});
       for (int c = 1; c <= 10; ++c) {
         const TDateTime cd = calving + 30.0 * c;
         if (cd >= last || cd >= dryOff) break;
@@ -313,8 +354,8 @@ THerdSummary GenerateHerd(TIB_Connection& aConnection, const THerdGeneratorOptio
                          lactation, 95 + pick(10), 7000 + pick(3000), global("DF", id)});
     }
   }
-  for (TIdBlock* b : {&heatIds, &matingIds, &calvingIds, &abortionIds, &weaningIds, &weighingIds, &lactationIds,
-                      &controlIds, &femaleDetailIds, &maleDetailIds})
+  for (TIdBlock* b : {&heatIds, &matingIds, &calvingIds, &abortionIds, &weaningIds, &weighingIds,
+                      &lactationIds, &controlIds, &femaleDetailIds, &maleDetailIds})
     b->Finish();
   summary.events = heats.Rows() + matings.Rows() + calvings.Rows() + abortions.Rows() + weanings.Rows() +
                    weighings.Rows() + lactations.Rows() + controls.Rows();

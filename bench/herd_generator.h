@@ -18,7 +18,7 @@ struct THerdGeneratorOptions {
   int animals = 5000;  // every animal, bulls' animal rows included
   int bulls = 40;      // males that get a bull entry
   int owners = 5;
-  int years = 10;      // events reach back this far from endDate
+  int years = 10;  // events reach back this far from endDate
   TDateTime endDate = EncodeDate(2025, 1, 1);
   std::uint32_t seed = 20250101;
 };
@@ -27,10 +27,10 @@ struct THerdSummary {
   int owners = 0;
   int animals = 0;
   int bulls = 0;
-  std::int64_t events = 0;  // event rows of every kind, milk controls included
-  std::vector<int> animalIDs;  // in creation order
+  std::int64_t events = 0;               // event rows of every kind, milk controls included
+  std::vector<int> animalIDs;            // in creation order
   std::vector<std::string> animalCodes;  // COD_ANIMAL of each animal, same order
-  std::vector<int> bullIDs;  // TAURI IDs
+  std::vector<int> bullIDs;              // TAURI IDs
 };
 
 // Writes the herd through the connection in transactions of its own (the

@@ -44,7 +44,8 @@ void Check(CheckStatusWrapper& st) {
 // column by column from the output buffer.
 class TBareStatement {
  public:
-  TBareStatement(CheckStatusWrapper& st, IAttachment* att, ITransaction* tra, const std::string& sql) : fSt(st) {
+  TBareStatement(CheckStatusWrapper& st, IAttachment* att, ITransaction* tra, const std::string& sql)
+      : fSt(st) {
     fStmt = att->prepare(&st, tra, 0, sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
     Check(st);
     fIn = fStmt->getInputMetadata(&st);
@@ -92,12 +93,21 @@ class TBareStatement {
     const unsigned char* p = &fBuf[c.offset];
     double v = 0;
     switch (c.type) {
-      case SQL_SHORT: v = *reinterpret_cast<const short*>(p); break;
-      case SQL_LONG: v = *reinterpret_cast<const std::int32_t*>(p); break;
-      case SQL_INT64: v = static_cast<double>(*reinterpret_cast<const std::int64_t*>(p)); break;
-      case SQL_DOUBLE: return *reinterpret_cast<const double*>(p);
-      case SQL_FLOAT: return *reinterpret_cast<const float*>(p);
-      default: throw std::runtime_error("not a number");
+      case SQL_SHORT:
+        v = *reinterpret_cast<const short*>(p);
+        break;
+      case SQL_LONG:
+        v = *reinterpret_cast<const std::int32_t*>(p);
+        break;
+      case SQL_INT64:
+        v = static_cast<double>(*reinterpret_cast<const std::int64_t*>(p));
+        break;
+      case SQL_DOUBLE:
+        return *reinterpret_cast<const double*>(p);
+      case SQL_FLOAT:
+        return *reinterpret_cast<const float*>(p);
+      default:
+        throw std::runtime_error("not a number");
     }
     for (int s = c.scale; s < 0; ++s) v /= 10;
     return v;
@@ -313,15 +323,16 @@ void BM_GetAnimalByParam_Bare(benchmark::State& state) {
   IXpbBuilder* dpb = Master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
   dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
   dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
-  IAttachment* att = Master()->getDispatcher()->attachDatabase(&st, h.Database().c_str(), dpb->getBufferLength(&st),
-                                                               dpb->getBuffer(&st));
+  IAttachment* att = Master()->getDispatcher()->attachDatabase(
+      &st, h.Database().c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
   dpb->dispose();
   Check(st);
   CheckSameRecords(att, st);
   {
     ITransaction* prep = att->startTransaction(&st, 0, nullptr);
     Check(st);
-    TBareStatement a(st, att, prep, kAnimalByID), f(st, att, prep, kFemaleDetails), m(st, att, prep, kMaleDetails);
+    TBareStatement a(st, att, prep, kAnimalByID), f(st, att, prep, kFemaleDetails),
+        m(st, att, prep, kMaleDetails);
     prep->commit(&st);
     Check(st);
     TAnimalRecord r;
@@ -343,8 +354,14 @@ void BM_GetAnimalByParam_Bare(benchmark::State& state) {
   st.dispose();
 }
 
-BENCHMARK(BM_GetAnimalByParam_Bare)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_GetAnimalByParam_TdmMain)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GetAnimalByParam_Bare)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_GetAnimalByParam_TdmMain)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Console output as usual; keeps the median of each benchmark.
 class TRatioReporter : public benchmark::ConsoleReporter {

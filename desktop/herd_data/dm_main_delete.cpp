@@ -133,9 +133,11 @@ std::string DeleteTaurMessage(const std::string& aError) {
       {"FK_INTRARIITEMS_MATERIAL_TAUR",
        "Operatie imposibila!\r\nAcest taur are intrari de material seminal!\r\nVerificati Fisa de depozit!"},
       {"FK_INVENTARITEMS_MS_TAURI",
-       "Operatie imposibila!\r\nAcest taur are inventare de material seminal!\r\nVerificati Fisa de depozit!"},
+       "Operatie imposibila!\r\nAcest taur are inventare de material seminal!\r\nVerificati Fisa de "
+       "depozit!"},
       {"FK_IESIRIITEMS_MS_TAURI",
-       "Operatie imposibila!\r\nAcest taur are iesiri de material seminal(monte)!\r\nVerificati Fisa de depozit!"},
+       "Operatie imposibila!\r\nAcest taur are iesiri de material seminal(monte)!\r\nVerificati Fisa de "
+       "depozit!"},
       {"FK_MONTE_2", "Operatie imposibila!\r\nAcest taur are monte INREGISTRATE!"}};
   for (const auto& m : kMessages)
     if (aError.find(m.constraint) != std::string::npos) return m.message;
@@ -183,7 +185,8 @@ bool TdmMain::DeleteRecord(const std::string& aTableName, int aID) {
     const std::string error = e.what();
     if (error.find("violation of FOREIGN KEY") != std::string::npos)
       ShowError(
-          "Operatie imposibila!\r\nInregistrarea are legaturi cu alte inregistrari si nu poate fi stersa!\r\n\r\n"
+          "Operatie imposibila!\r\nInregistrarea are legaturi cu alte inregistrari si nu poate fi "
+          "stersa!\r\n\r\n"
           "Mesaj original returnat de server:\r\n\r\n" +
           error);
     else
@@ -278,20 +281,21 @@ bool TdmMain::InactiveRecordByInteger(int aID, const std::string& aTableName, co
 
 bool TdmMain::ActivareRecordByDate(int aID, const std::string& aTableName, const std::string& aFieldName) {
   const TSqlTableColumn n = AllowedSoftDeleteColumn(aTableName, aFieldName, TSoftDeleteKind::Date);
-  return RunSoftDelete(ibtrUpdate(), FormatMsg("UPDATE %S SET %S = NULL WHERE ID = :ID", {n.table, n.column}), aID,
-                       nullptr);
+  return RunSoftDelete(ibtrUpdate(), FormatMsg("UPDATE %S SET %S = NULL WHERE ID = :ID", {n.table, n.column}),
+                       aID, nullptr);
 }
 
 bool TdmMain::ActivareRecordByInteger(int aID, const std::string& aTableName, const std::string& aFieldName) {
   const TSqlTableColumn n = AllowedSoftDeleteColumn(aTableName, aFieldName, TSoftDeleteKind::Integer);
-  return RunSoftDelete(ibtrUpdate(), FormatMsg("UPDATE %S SET %S = 1 WHERE ID = :ID", {n.table, n.column}), aID,
-                       nullptr);
+  return RunSoftDelete(ibtrUpdate(), FormatMsg("UPDATE %S SET %S = 1 WHERE ID = :ID", {n.table, n.column}),
+                       aID, nullptr);
 }
 
 bool TdmMain::ActivareAnimal(int aID) {
-  return RunSoftDelete(ibtrUpdate(),
-                       "UPDATE ANIMALE SET DATASTERGERE = NULL, CAUZA_STERGERE = NULL, ISDIRTY = 1 WHERE ID = :ID",
-                       aID, nullptr);
+  return RunSoftDelete(
+      ibtrUpdate(),
+      "UPDATE ANIMALE SET DATASTERGERE = NULL, CAUZA_STERGERE = NULL, ISDIRTY = 1 WHERE ID = :ID", aID,
+      nullptr);
 }
 
 // ============================================================================

@@ -124,10 +124,9 @@ TCheckResult RunDuplicateCheck(TLookupStatements& aCache, TIB_Transaction& aRead
   return result;
 }
 
-std::string CheckSQL(const char* aTable, const char* aColumn, bool aWithStandard,
-                     const char* aExtra = "") {
-  return std::string("SELECT ID") + (aWithStandard ? ", ISSTANDARD" : "") + " FROM " + aTable + " WHERE UPPER(" +
-         aColumn + ") = UPPER(:AVALUE)" + aExtra;
+std::string CheckSQL(const char* aTable, const char* aColumn, bool aWithStandard, const char* aExtra = "") {
+  return std::string("SELECT ID") + (aWithStandard ? ", ISSTANDARD" : "") + " FROM " + aTable +
+         " WHERE UPPER(" + aColumn + ") = UPPER(:AVALUE)" + aExtra;
 }
 
 // ---- animal record --------------------------------------------------------------
@@ -282,15 +281,18 @@ struct TRegisterBreed {
   const char* name;
   int id;
 };
-const TRegisterBreed kRegisterBreeds[] = {
-    {"Hollstein", 1015}, {"Friza", 1015},
-    {"Metis", 1044},
-    {"Baltata neagra", 1014}, {"Baltata cu Negru Rom.", 1014},
-    {"Bruna", 1009}, {"Baltata bruna", 1009}, {"Bruna de Maramures", 1009},
-    {"Braunvieh", 1011},
-    {"Siementhal", 1003},
-    {"Montbelliarde", 1033},
-    {"Aberdeen-Angus", 1028}};
+const TRegisterBreed kRegisterBreeds[] = {{"Hollstein", 1015},
+                                          {"Friza", 1015},
+                                          {"Metis", 1044},
+                                          {"Baltata neagra", 1014},
+                                          {"Baltata cu Negru Rom.", 1014},
+                                          {"Bruna", 1009},
+                                          {"Baltata bruna", 1009},
+                                          {"Bruna de Maramures", 1009},
+                                          {"Braunvieh", 1011},
+                                          {"Siementhal", 1003},
+                                          {"Montbelliarde", 1033},
+                                          {"Aberdeen-Angus", 1028}};
 
 }  // namespace
 
@@ -413,7 +415,8 @@ bool TdmMain::existUM(const std::string& aValue, int& retID) {
   return r.found;
 }
 
-bool TdmMain::existProprietarGeneric(int& mID, TIB_Connection& workDatabase, TIB_Transaction& workTransaction) {
+bool TdmMain::existProprietarGeneric(int& mID, TIB_Connection& workDatabase,
+                                     TIB_Transaction& workTransaction) {
   // The caller's transaction is the caller's to roll back: a failure is shown
   // and raised, never answered with "no generic owner".
   try {
@@ -447,10 +450,22 @@ void TdmMain::GetAnimalByParam(TIB_Transaction& Tran, int aTypeOfParam, TAnimalR
     const std::string* sql = nullptr;
     const char* param = nullptr;
     switch (aTypeOfParam) {
-      case 1: sql = &byID; param = "AID"; break;
-      case 2: sql = &byCod; param = "ACOD_ANIMAL"; break;
-      case 3: sql = &byMatricol; param = "AMATRICOL"; break;
-      case 4: sql = &byIDGlobal; param = "AIDGLOBAL"; break;
+      case 1:
+        sql = &byID;
+        param = "AID";
+        break;
+      case 2:
+        sql = &byCod;
+        param = "ACOD_ANIMAL";
+        break;
+      case 3:
+        sql = &byMatricol;
+        param = "AMATRICOL";
+        break;
+      case 4:
+        sql = &byIDGlobal;
+        param = "AIDGLOBAL";
+        break;
       default:
         // Without a condition the first animal of the table would be answered.
         RaiseError(FormatMsg("Tip de cautare necunoscut: %D", {std::to_string(aTypeOfParam)}));
@@ -458,7 +473,8 @@ void TdmMain::GetAnimalByParam(TIB_Transaction& Tran, int aTypeOfParam, TAnimalR
     TStatement q(LookupStatements(), Tran, *sql);
     if (aTypeOfParam == 1) {
       const std::int64_t id = StrToInt64(Trim(mValueSearch));
-      if (id < INT_MIN || id > INT_MAX) RaiseError(FormatMsg("'%S' is not a valid integer value", {mValueSearch}));
+      if (id < INT_MIN || id > INT_MAX)
+        RaiseError(FormatMsg("'%S' is not a valid integer value", {mValueSearch}));
       q->ParamByName(param).SetAsInteger(static_cast<int>(id));
     } else {
       q->ParamByName(param).SetAsString(mValueSearch);
@@ -470,7 +486,8 @@ void TdmMain::GetAnimalByParam(TIB_Transaction& Tran, int aTypeOfParam, TAnimalR
   }
 }
 
-void TdmMain::GetAnimalByCodAnimal(TIB_Transaction& Tran, const std::string& mCodAnimal, TAnimalRecord& aRecord) {
+void TdmMain::GetAnimalByCodAnimal(TIB_Transaction& Tran, const std::string& mCodAnimal,
+                                   TAnimalRecord& aRecord) {
   static const std::string sql = AnimalSQL(false, "WHERE UPPER(A.COD_ANIMAL) = UPPER(:COD_ANIMAL)");
   aRecord.ID = 0;
   try {
@@ -483,7 +500,8 @@ void TdmMain::GetAnimalByCodAnimal(TIB_Transaction& Tran, const std::string& mCo
   }
 }
 
-void TdmMain::GetAnimalByMatricol(TIB_Transaction& Tran, const std::string& mMatricol, TAnimalRecord& aRecord) {
+void TdmMain::GetAnimalByMatricol(TIB_Transaction& Tran, const std::string& mMatricol,
+                                  TAnimalRecord& aRecord) {
   static const std::string sql = AnimalSQL(false, "WHERE UPPER(A.MATRICOL) = UPPER(:MATRICOL)");
   aRecord.ID = 0;
   try {
@@ -538,7 +556,8 @@ void TdmMain::GetProprietarByCodExploatatie(TIB_Transaction& Tran, const std::st
                                             TProprietarRecord& aRecord) {
   aRecord.ID = 0;
   try {
-    TStatement q(LookupStatements(), Tran, "SELECT * FROM PROPRIETARI WHERE CODEXPLOATATIE = :CODEXPLOATATIE");
+    TStatement q(LookupStatements(), Tran,
+                 "SELECT * FROM PROPRIETARI WHERE CODEXPLOATATIE = :CODEXPLOATATIE");
     q->ParamByName("CODEXPLOATATIE").SetAsString(mCodExploatatie);
     q->Open();
     if (!q->Eof()) FillProprietarRecord(*q, aRecord);
@@ -623,7 +642,8 @@ int TdmMain::GetAnimalTypeOf(TIB_Transaction& ibTran, int aIDAnimal) {
 void TdmMain::GetAnimalTratamente(int aID, int aTypeOf, std::string& aText) {
   try {
     if (aTypeOf < 1 || aTypeOf > 4)
-      RaiseError(FormatMsg("GetAnimalTratamente: categorie de animal necunoscuta (%D)", {std::to_string(aTypeOf)}));
+      RaiseError(
+          FormatMsg("GetAnimalTratamente: categorie de animal necunoscuta (%D)", {std::to_string(aTypeOf)}));
     TStatement q(LookupStatements(), ibtrRead(), "SELECT * FROM DETALIIFEMELE WHERE IDANIMAL = :IDANIMAL");
     q->ParamByName("IDANIMAL").SetAsInteger(aID);
     q->Open();
@@ -657,20 +677,22 @@ int TdmMain::GetAnimalDependences(const std::string& aIDGLOBAL) {
 
 int TdmMain::GetProprietarDependences(int aID) {
   return CountOrMinusOne(LookupStatements(), ibtrRead(),
-                         "SELECT COUNT(ID) AS RECCOUNT FROM ANIMALE WHERE IDPROPRIETAR = :ID", "ID", TVariant(aID));
+                         "SELECT COUNT(ID) AS RECCOUNT FROM ANIMALE WHERE IDPROPRIETAR = :ID", "ID",
+                         TVariant(aID));
 }
 
 int TdmMain::GetLotHaremDependences(int aID) {
   return CountOrMinusOne(
       LookupStatements(), ibtrRead(),
-      "SELECT COUNT(ID) AS RECCOUNT FROM MISCARI_HAREM WHERE IDLOT_HAREM = :AID AND DATA_SFARSIT IS NULL", "AID",
-      TVariant(aID));
+      "SELECT COUNT(ID) AS RECCOUNT FROM MISCARI_HAREM WHERE IDLOT_HAREM = :AID AND DATA_SFARSIT IS NULL",
+      "AID", TVariant(aID));
 }
 
 int TdmMain::GetMinIDClasificare(int mIDMaster) {
   try {
-    TStatement q(LookupStatements(), ibtrRead(),
-                 "SELECT FIRST 1 * FROM CLASIFICARE WHERE IDCLASIFICAREMASTER = :IDCLASIFICAREMASTER ORDER BY ID");
+    TStatement q(
+        LookupStatements(), ibtrRead(),
+        "SELECT FIRST 1 * FROM CLASIFICARE WHERE IDCLASIFICAREMASTER = :IDCLASIFICAREMASTER ORDER BY ID");
     q->ParamByName("IDCLASIFICAREMASTER").SetAsInteger(mIDMaster);
     q->Open();
     return q->Eof() ? 0 : Int(*q, "ID");
@@ -683,9 +705,9 @@ namespace {
 
 // The smallest ID of a table; when there is none, a "Necompletat" row is
 // added in its own transaction. A failed insert gives the value found (< 1).
-int MinIDOrPlaceholder(TdmMain& aModule, TLookupStatements& aCache, const char* aFunction, const char* aFirstSQL,
-                       const char* aLiveSQL, const char* aGenerator, TIB_Transaction& aInsert,
-                       const std::function<void(TIB_Query&)>& aFillExtra) {
+int MinIDOrPlaceholder(TdmMain& aModule, TLookupStatements& aCache, const char* aFunction,
+                       const char* aFirstSQL, const char* aLiveSQL, const char* aGenerator,
+                       TIB_Transaction& aInsert, const std::function<void(TIB_Query&)>& aFillExtra) {
   int id = 0;
   try {
     TStatement q(aCache, aModule.ibtrRead(), aFirstSQL);
@@ -724,22 +746,24 @@ int MinIDOrPlaceholder(TdmMain& aModule, TLookupStatements& aCache, const char* 
 }  // namespace
 
 int TdmMain::GetMinIDJudet() {
-  return MinIDOrPlaceholder(*this, LookupStatements(), "GetMinIDJudet", "SELECT FIRST 1 * FROM JUDETE ORDER BY ID",
-                            "SELECT * FROM JUDETE", "JUDETE_GEN", ibtrInsertJudet(), nullptr);
+  return MinIDOrPlaceholder(*this, LookupStatements(), "GetMinIDJudet",
+                            "SELECT FIRST 1 * FROM JUDETE ORDER BY ID", "SELECT * FROM JUDETE", "JUDETE_GEN",
+                            ibtrInsertJudet(), nullptr);
 }
 
 int TdmMain::GetMinIDLocalitate() {
-  return MinIDOrPlaceholder(*this, LookupStatements(), "GetMinIDLocalitate",
-                            "SELECT FIRST 1 * FROM LOCALITATI ORDER BY ID", "SELECT * FROM LOCALITATI",
-                            "LOCALITATI_GEN", ibtrInsert(),
-                            [this](TIB_Query& live) { live.FieldByName("IDJUDET").SetAsInteger(GetMinIDJudet()); });
+  return MinIDOrPlaceholder(
+      *this, LookupStatements(), "GetMinIDLocalitate", "SELECT FIRST 1 * FROM LOCALITATI ORDER BY ID",
+      "SELECT * FROM LOCALITATI", "LOCALITATI_GEN", ibtrInsert(),
+      [this](TIB_Query& live) { live.FieldByName("IDJUDET").SetAsInteger(GetMinIDJudet()); });
 }
 
 int TdmMain::GetIDProprietarByIDFactura(int aIDFactura) {
   try {
     int typeOf = 0, idLink = 0;
     {
-      TStatement q(LookupStatements(), ibtrRead(), "SELECT * FROM FACTURI_LINK\nWHERE IDFACTURA = :IDFACTURA");
+      TStatement q(LookupStatements(), ibtrRead(),
+                   "SELECT * FROM FACTURI_LINK\nWHERE IDFACTURA = :IDFACTURA");
       q->ParamByName("IDFACTURA").SetAsInteger(aIDFactura);
       q->Open();
       if (q->Eof()) return -1;
@@ -817,7 +841,8 @@ void OpenGrupari(TIB_Query& q) {
   if (q.Active()) return;
   IOptionsStore* options = ShellServices().options;
   const int count = options ? std::clamp(options->GetNrClasificari(), 0, 3) : 0;
-  if (q.SQL().Count() == 0) q.SQL().SetText("SELECT C.ID, C.DENUMIRE\nFROM CLASIFICAREMASTER C\nORDER BY C.ID");
+  if (q.SQL().Count() == 0)
+    q.SQL().SetText("SELECT C.ID, C.DENUMIRE\nFROM CLASIFICAREMASTER C\nORDER BY C.ID");
   q.SQL().Set(0, FormatMsg("SELECT FIRST %D C.ID, C.DENUMIRE", {std::to_string(count)}));
   q.Open();
 }

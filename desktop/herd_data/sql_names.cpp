@@ -23,12 +23,16 @@ const std::vector<std::string> kDeleteTables = {
     // milk documents
     "DOCUMENTE_LAPTE"};
 
-const std::vector<TSqlTableColumn> kDateColumns = {
-    {"TAURI", "DATASTERGERE"},       {"MEDICAMENTE", "DATASTERGERE"},
-    {"PRODUSE", "DATASTERGERE"},     {"PROPRIETARI", "DATASTERGERE"},
-    {"OPERATORI_AUTORIZATI", "DATASTERGERE"}, {"AFECTIUNI", "DATASTERGERE"},
-    {"TRATAMENTE", "DATASTERGERE"},  {"LOTURI_HAREM", "DATASTERGERE"},
-    {"ADMINISTRARE_FURAJE", "DATASTERGERE"},  {"ANIMALE", "DATASTERGERE"}};
+const std::vector<TSqlTableColumn> kDateColumns = {{"TAURI", "DATASTERGERE"},
+                                                   {"MEDICAMENTE", "DATASTERGERE"},
+                                                   {"PRODUSE", "DATASTERGERE"},
+                                                   {"PROPRIETARI", "DATASTERGERE"},
+                                                   {"OPERATORI_AUTORIZATI", "DATASTERGERE"},
+                                                   {"AFECTIUNI", "DATASTERGERE"},
+                                                   {"TRATAMENTE", "DATASTERGERE"},
+                                                   {"LOTURI_HAREM", "DATASTERGERE"},
+                                                   {"ADMINISTRARE_FURAJE", "DATASTERGERE"},
+                                                   {"ANIMALE", "DATASTERGERE"}};
 
 const std::vector<TSqlTableColumn> kIntegerColumns = {{"RASE", "ISACTIV"}};
 
@@ -50,7 +54,8 @@ std::string PlainUpper(std::string_view aName) {
 }
 
 [[noreturn]] void NotAllowed(std::string_view aWhat, std::string_view aName) {
-  throw ESqlNameNotAllowed(FormatMsg("%S not allowed in SQL: \"%S\"", {std::string(aWhat), std::string(aName)}));
+  throw ESqlNameNotAllowed(
+      FormatMsg("%S not allowed in SQL: \"%S\"", {std::string(aWhat), std::string(aName)}));
 }
 
 }  // namespace

@@ -31,18 +31,26 @@ class DeleteFixture : public HerdDataFixture {
   // One operator, the lines of feeding and a harem lot, once per database.
   void Basics() {
     if (QueryInt("SELECT COUNT(*) FROM OPERATORI_AUTORIZATI WHERE ID = 1") == 1) return;
-    Exec("INSERT INTO OPERATORI_AUTORIZATI (ID, PRENUME, EMAIL, PAROLA, IDGLOBAL) VALUES (1, 'Ion', 'i@x', 'p', 'o1')");
+    Exec(
+        "INSERT INTO OPERATORI_AUTORIZATI (ID, PRENUME, EMAIL, PAROLA, IDGLOBAL) VALUES (1, 'Ion', 'i@x', "
+        "'p', 'o1')");
     Exec("INSERT INTO AFECTIUNI (ID, COD, DENUMIRE, IDGLOBAL) VALUES (1, 'MAST', 'Mastita', 'af1')");
     Exec("INSERT INTO PRODUSE (ID, DENUMIRE, IDGLOBAL) VALUES (1, 'Furaj', 'pr1')");
-    Exec("INSERT INTO RETETE_PRODUSE (ID, IDPRODUS, IDGLOBAL, IDOPERATOR_INSERT, IDOPERATOR_UPDATE) "
-         "VALUES (1, 1, 'rp1', 1, 1)");
-    Exec("INSERT INTO RETETE_PRODUSE_HISTORY (ID, IDRETETA, IDPRODUS, RETETA_VERSION, IDGLOBAL, IDOPERATOR_INSERT, "
-         "IDOPERATOR_UPDATE) VALUES (1, 1, 1, 1, 'rph1', 1, 1)");
+    Exec(
+        "INSERT INTO RETETE_PRODUSE (ID, IDPRODUS, IDGLOBAL, IDOPERATOR_INSERT, IDOPERATOR_UPDATE) "
+        "VALUES (1, 1, 'rp1', 1, 1)");
+    Exec(
+        "INSERT INTO RETETE_PRODUSE_HISTORY (ID, IDRETETA, IDPRODUS, RETETA_VERSION, IDGLOBAL, "
+        "IDOPERATOR_INSERT, "
+        "IDOPERATOR_UPDATE) VALUES (1, 1, 1, 1, 'rph1', 1, 1)");
     Exec("INSERT INTO ADMINISTRARE_FURAJE (ID, IDRETETA, ISDEFAULT, IDGLOBAL) VALUES (1, 1, 1, 'adm1')");
-    Exec("INSERT INTO FURAJARE_EFECTIVA (ID, EVENT_DATE, IDGLOBAL, IDOPERATOR_INSERT, IDOPERATOR_UPDATE) "
-         "VALUES (1, '2024-01-01', 'fe1', 1, 1)");
-    Exec("INSERT INTO FURAJARE_EFECTIVA_ITEMS (ID, IDFURAJARE, IDADMINISTRARE, IDRETETA, IDRETETA_HISTORY, "
-         "COUNT_ANIMALE, IDGLOBAL, IDOPERATOR_INSERT, IDOPERATOR_UPDATE) VALUES (1, 1, 1, 1, 1, 5, 'fei1', 1, 1)");
+    Exec(
+        "INSERT INTO FURAJARE_EFECTIVA (ID, EVENT_DATE, IDGLOBAL, IDOPERATOR_INSERT, IDOPERATOR_UPDATE) "
+        "VALUES (1, '2024-01-01', 'fe1', 1, 1)");
+    Exec(
+        "INSERT INTO FURAJARE_EFECTIVA_ITEMS (ID, IDFURAJARE, IDADMINISTRARE, IDRETETA, IDRETETA_HISTORY, "
+        "COUNT_ANIMALE, IDGLOBAL, IDOPERATOR_INSERT, IDOPERATOR_UPDATE) VALUES (1, 1, 1, 1, 1, 5, 'fei1', 1, "
+        "1)");
   }
 
   void Owner(int aID) {
@@ -52,8 +60,8 @@ class DeleteFixture : public HerdDataFixture {
   }
 
   void Animal(int aID, int aOwner, int aTypeOf) {
-    Exec("INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, IDGLOBAL) VALUES (" + N(aID) + ", " +
-         N(aOwner) + ", " + N(aTypeOf) + ", 'RO" + N(aID) + "', '" + N(aID) + "', 'G" + N(aID) + "')");
+    Exec("INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, IDGLOBAL) VALUES (" + N(aID) +
+         ", " + N(aOwner) + ", " + N(aTypeOf) + ", 'RO" + N(aID) + "', '" + N(aID) + "', 'G" + N(aID) + "')");
   }
 
   // A bull entry for a male animal, with its stock rows and a card line.
@@ -62,9 +70,12 @@ class DeleteFixture : public HerdDataFixture {
     Exec("INSERT INTO TAURI (ID, IDANIMAL, IDGLOBAL) VALUES (" + t + ", " + N(aIDAnimal) + ", 'T" + t + "')");
     // The stock row and the card may come with the bull already.
     Exec("UPDATE OR INSERT INTO STOCURI_TAUR (IDTAUR, STOC) VALUES (" + t + ", 4) MATCHING (IDTAUR)");
-    Exec("UPDATE OR INSERT INTO FD_MATERIALSEMINAL (IDTAUR, ISDIRTY) VALUES (" + t + ", 0) MATCHING (IDTAUR)");
-    Exec("INSERT INTO FD_MATERIALSEMINAL_ITEMS (IDFISA, IDTAUR, EVENT_DATE, TYPEOF, IDLINK, QTY, STOCK) "
-         "SELECT ID, IDTAUR, '2024-01-01', 1, 1, 4, 4 FROM FD_MATERIALSEMINAL WHERE IDTAUR = " + t);
+    Exec("UPDATE OR INSERT INTO FD_MATERIALSEMINAL (IDTAUR, ISDIRTY) VALUES (" + t +
+         ", 0) MATCHING (IDTAUR)");
+    Exec(
+        "INSERT INTO FD_MATERIALSEMINAL_ITEMS (IDFISA, IDTAUR, EVENT_DATE, TYPEOF, IDLINK, QTY, STOCK) "
+        "SELECT ID, IDTAUR, '2024-01-01', 1, 1, 4, 4 FROM FD_MATERIALSEMINAL WHERE IDTAUR = " +
+        t);
     Exec("INSERT INTO STACK_MATERIAL_SEMINAL (IDTAUR, EVENT_DATE, TYPEOF, IDLINK, QTY, REMAIN) VALUES (" + t +
          ", '2024-01-01', 1, 1, 4, 4)");
   }
@@ -79,37 +90,45 @@ class DeleteFixture : public HerdDataFixture {
     auto row = [&](const std::string& aTable, const std::string& aColumns, const std::string& aValues) {
       Exec("INSERT INTO " + aTable + " (" + aColumns + ") VALUES (" + aValues + ")");
     };
-    row("MONTE", "ID, IDANIMAL, IDOPERATOR, IDTAUR, DATAMONTEI, IDGLOBAL", a + ", " + a + ", 1, " + t +
-        ", '2023-03-01', 'mo" + a + "'");
-    row("IESIRIITEMS_MATERIALSEMINAL", "ID, IDMONTA, IDTAUR, CANTITATE, IDGLOBAL", a + ", " + a + ", " + t +
-        ", 1, 'ie" + a + "'");
-    row("FATARI", "ID, IDANIMAL, IDOPERATOR, DATAFATARII, IDMONTA, IDGLOBAL", a + ", " + a + ", 1, '2023-12-05', " +
-        a + ", 'fa" + a + "'");
-    row("AVORTURI", "ID, IDANIMAL, IDOPERATOR, DATAAVORT, IDGLOBAL", a + ", " + a + ", 1, '2022-05-01', 'av" + a + "'");
+    row("MONTE", "ID, IDANIMAL, IDOPERATOR, IDTAUR, DATAMONTEI, IDGLOBAL",
+        a + ", " + a + ", 1, " + t + ", '2023-03-01', 'mo" + a + "'");
+    row("IESIRIITEMS_MATERIALSEMINAL", "ID, IDMONTA, IDTAUR, CANTITATE, IDGLOBAL",
+        a + ", " + a + ", " + t + ", 1, 'ie" + a + "'");
+    row("FATARI", "ID, IDANIMAL, IDOPERATOR, DATAFATARII, IDMONTA, IDGLOBAL",
+        a + ", " + a + ", 1, '2023-12-05', " + a + ", 'fa" + a + "'");
+    row("AVORTURI", "ID, IDANIMAL, IDOPERATOR, DATAAVORT, IDGLOBAL",
+        a + ", " + a + ", 1, '2022-05-01', 'av" + a + "'");
     row("CANTARIRI", "ID, IDANIMAL, IDOPERATOR, DATA_CANTARIRII, GREUTATE, IDGLOBAL",
         a + ", " + a + ", 1, '2024-01-10', 550, 'ca" + a + "'");
-    row("LACTATIE", "ID, IDANIMAL, NRLACTATIE, DATALACTATIE, IDGLOBAL", a + ", " + a + ", 1, '2023-12-05', 'la" + a + "'");
+    row("LACTATIE", "ID, IDANIMAL, NRLACTATIE, DATALACTATIE, IDGLOBAL",
+        a + ", " + a + ", 1, '2023-12-05', 'la" + a + "'");
     row("LACTATIEDETAILS", "ID, IDLACTATIE, IDOPERATOR, DATAEVENIMENT, DIMINEATA, IDGLOBAL",
         a + ", " + a + ", 1, '2024-01-05', 12, 'ld" + a + "'");
-    row("INTARCARI", "ID, IDANIMAL, IDOPERATOR, DATAINTARCARE, IDGLOBAL", a + ", " + a + ", 1, '2024-02-01', 'in" + a + "'");
-    row("CALDURI", "ID, IDANIMAL, IDOPERATOR, DATACALDURII, IDGLOBAL", a + ", " + a + ", 1, '2023-02-10', 'cd" + a + "'");
+    row("INTARCARI", "ID, IDANIMAL, IDOPERATOR, DATAINTARCARE, IDGLOBAL",
+        a + ", " + a + ", 1, '2024-02-01', 'in" + a + "'");
+    row("CALDURI", "ID, IDANIMAL, IDOPERATOR, DATACALDURII, IDGLOBAL",
+        a + ", " + a + ", 1, '2023-02-10', 'cd" + a + "'");
     row("DETALIIFEMELEAVANSATE", "ID, IDANIMAL, IDGLOBAL", a + ", " + a + ", 'dfa" + a + "'");
     row("DETALIIMASCULIAVANSATE", "ID, IDANIMAL, IDGLOBAL", a + ", " + a + ", 'dma" + a + "'");
     row("DETALIIFEMELE", "ID, IDANIMAL, IDGLOBAL", a + ", " + a + ", 'df" + a + "'");
     row("DETALIIMASCULI", "ID, IDANIMAL, IDGLOBAL", a + ", " + a + ", 'dm" + a + "'");
-    row("INFOLIBERE", "ID, IDANIMAL, IDOPERATOR, INFO, IDGLOBAL", a + ", " + a + ", 1, 'nota', 'il" + a + "'");
+    row("INFOLIBERE", "ID, IDANIMAL, IDOPERATOR, INFO, IDGLOBAL",
+        a + ", " + a + ", 1, 'nota', 'il" + a + "'");
     row("ANIMALE_AFECTIUNI", "ID, IDANIMAL, IDAFECTIUNE, TYPEOF, DATAEVENT, IDGLOBAL",
         a + ", " + a + ", 1, 21, '2024-01-03 00:00:00', 'aa" + a + "'");
-    row("ANIMALE_AFECTIUNI_TMED", "ID, IDAA, IDANIMAL, CANTITATE, IDGLOBAL", a + ", " + a + ", " + a + ", 2, 'tm" + a + "'");
+    row("ANIMALE_AFECTIUNI_TMED", "ID, IDAA, IDANIMAL, CANTITATE, IDGLOBAL",
+        a + ", " + a + ", " + a + ", 2, 'tm" + a + "'");
     row("ANIMALE_AFECTIUNI_TODO", "ID, IDANIMAL, IDAFECTIUNE, DATAEVENT, CANTITATE, IDGLOBAL",
         a + ", " + a + ", 1, '2024-03-03 00:00:00', 1, 'td" + a + "'");
     row("TAURI_ASOCIATI", "ID, IDANIMAL, IDTAUR_1, IDGLOBAL", a + ", " + a + ", " + t + ", 'ta" + a + "'");
     if (QueryInt("SELECT COUNT(*) FROM LOTURI_HAREM WHERE ID = " + t) == 0)
       row("LOTURI_HAREM", "ID, NUME, IDTAUR, IDGLOBAL", t + ", 'Lot " + t + "', " + t + ", 'lh" + t + "'");
-    row("MISCARI_HAREM", "ID, IDANIMAL, IDLOT_HAREM, DATA_INCEPUT, IDOPERATOR_INCEPUT, NUME_LOT_HAREM, IDTAUR, IDGLOBAL",
+    row("MISCARI_HAREM",
+        "ID, IDANIMAL, IDLOT_HAREM, DATA_INCEPUT, IDOPERATOR_INCEPUT, NUME_LOT_HAREM, IDTAUR, IDGLOBAL",
         a + ", " + a + ", " + t + ", '2024-01-01', 1, 'Lot', " + t + ", 'mh" + a + "'");
     row("LOT_OPERATIONS_ANIMALE", "ID, IDANIMAL", a + ", " + a);
-    row("FURAJARE_EFECTIVA_ANIMALE", "ID, IDFEI, IDRETETA, IDANIMAL, IDGLOBAL, IDOPERATOR_INSERT, IDOPERATOR_UPDATE",
+    row("FURAJARE_EFECTIVA_ANIMALE",
+        "ID, IDFEI, IDRETETA, IDANIMAL, IDGLOBAL, IDOPERATOR_INSERT, IDOPERATOR_UPDATE",
         a + ", 1, 1, " + a + ", 'fa" + a + "', 1, 1");
   }
 
@@ -125,7 +144,8 @@ class DeleteFixture : public HerdDataFixture {
       q.SQL().SetText(
           "SELECT TRIM(RF.RDB$RELATION_NAME) FROM RDB$RELATION_FIELDS RF "
           "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
-          "WHERE RF.RDB$FIELD_NAME = 'IDANIMAL' AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL");
+          "WHERE RF.RDB$FIELD_NAME = 'IDANIMAL' AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS "
+          "NULL");
       for (q.Open(); !q.Eof(); q.Next()) tables.push_back(q.Fields()[0].AsString());
     }
     EXPECT_GE(tables.size(), 20u);
@@ -134,14 +154,16 @@ class DeleteFixture : public HerdDataFixture {
       if (int n = QueryInt("SELECT COUNT(*) FROM " + t + " WHERE IDANIMAL = " + N(aID))) rows[t] = n;
     if (int n = QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE ID = " + N(aID))) rows["ANIMALE"] = n;
     if (int n = QueryInt("SELECT COUNT(*) FROM LACTATIEDETAILS WHERE IDLACTATIE IN "
-                         "(SELECT ID FROM LACTATIE WHERE IDANIMAL = " + N(aID) + ")"))
+                         "(SELECT ID FROM LACTATIE WHERE IDANIMAL = " +
+                         N(aID) + ")"))
       rows["LACTATIEDETAILS"] = n;
     return rows;
   }
 
   int RowsOfBull(int aIDTaur) {
     int n = QueryInt("SELECT COUNT(*) FROM TAURI WHERE ID = " + N(aIDTaur));
-    for (const char* t : {"STOCURI_TAUR", "FD_MATERIALSEMINAL", "FD_MATERIALSEMINAL_ITEMS", "STACK_MATERIAL_SEMINAL"})
+    for (const char* t :
+         {"STOCURI_TAUR", "FD_MATERIALSEMINAL", "FD_MATERIALSEMINAL_ITEMS", "STACK_MATERIAL_SEMINAL"})
       n += QueryInt(std::string("SELECT COUNT(*) FROM ") + t + " WHERE IDTAUR = " + N(aIDTaur));
     return n;
   }
@@ -152,8 +174,8 @@ class DeleteFixture : public HerdDataFixture {
 TEST(SqlNames, OnlyListedNamesReachSQL) {
   EXPECT_EQ(AllowedDeleteTable("judete"), "JUDETE");
   EXPECT_EQ(AllowedDeleteTable("MISCARI_HAREM"), "MISCARI_HAREM");
-  for (const char* bad : {"", "JUDETE ", "JUDETE; DROP TABLE ANIMALE", "ANIMALE", "RDB$RELATIONS", "\"JUDETE\"",
-                          "JUDETE WHERE 1=1 OR ID", "HOME"}) {
+  for (const char* bad : {"", "JUDETE ", "JUDETE; DROP TABLE ANIMALE", "ANIMALE", "RDB$RELATIONS",
+                          "\"JUDETE\"", "JUDETE WHERE 1=1 OR ID", "HOME"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(AllowedDeleteTable(bad), ESqlNameNotAllowed);
   }
@@ -268,44 +290,48 @@ TEST_F(DeleteBulls, RefusalNamesTheDocumentsThatHoldTheBull) {
   const std::vector<Case> cases = {
       {"semen entries",
        [&](int t, int b) {
-         Exec("INSERT INTO INTRARI_MATERIALSEMINAL (ID, NRFACTURA, IDGLOBAL) VALUES (" + N(b) + ", 'F1', 'im" + N(b) +
-              "')");
-         Exec("INSERT INTO INTRARIITEMS_MATERIALSEMINAL (ID, IDINTRARE, IDTAUR, CANTITATE, IDGLOBAL) VALUES (" +
-              N(b) + ", " + N(b) + ", " + N(t) + ", 10, 'ii" + N(b) + "')");
+         Exec("INSERT INTO INTRARI_MATERIALSEMINAL (ID, NRFACTURA, IDGLOBAL) VALUES (" + N(b) +
+              ", 'F1', 'im" + N(b) + "')");
+         Exec(
+             "INSERT INTO INTRARIITEMS_MATERIALSEMINAL (ID, IDINTRARE, IDTAUR, CANTITATE, IDGLOBAL) VALUES "
+             "(" +
+             N(b) + ", " + N(b) + ", " + N(t) + ", 10, 'ii" + N(b) + "')");
        },
        "Operatie imposibila!\r\nAcest taur are intrari de material seminal!\r\nVerificati Fisa de depozit!"},
       {"inventories",
        [&](int t, int b) {
-         Exec("INSERT INTO INVENTAR_MATERIALSEMINAL (ID, NRINVENTAR, IDGLOBAL) VALUES (" + N(b) + ", 1, 'iv" + N(b) +
-              "')");
-         Exec("INSERT INTO INVENTARITEMS_MATERIALSEMINAL (ID, IDINVENTAR, IDTAUR, IDGLOBAL) VALUES (" + N(b) + ", " +
-              N(b) + ", " + N(t) + ", 'vi" + N(b) + "')");
+         Exec("INSERT INTO INVENTAR_MATERIALSEMINAL (ID, NRINVENTAR, IDGLOBAL) VALUES (" + N(b) + ", 1, 'iv" +
+              N(b) + "')");
+         Exec("INSERT INTO INVENTARITEMS_MATERIALSEMINAL (ID, IDINVENTAR, IDTAUR, IDGLOBAL) VALUES (" + N(b) +
+              ", " + N(b) + ", " + N(t) + ", 'vi" + N(b) + "')");
        },
-       "Operatie imposibila!\r\nAcest taur are inventare de material seminal!\r\nVerificati Fisa de depozit!"},
+       "Operatie imposibila!\r\nAcest taur are inventare de material seminal!\r\nVerificati Fisa de "
+       "depozit!"},
       {"semen exits",
        [&](int t, int b) {
          // The exit names this bull; its mating another one.
          Animal(b, 1, 1);
          Animal(b + 1, 1, 4);
-         Exec("INSERT INTO TAURI (ID, IDANIMAL, IDGLOBAL) VALUES (" + N(b + 1) + ", " + N(b + 1) + ", 't" + N(b + 1) +
-              "')");
-         Exec("INSERT INTO MONTE (ID, IDANIMAL, IDOPERATOR, IDTAUR, DATAMONTEI, IDGLOBAL) VALUES (" + N(b) + ", " +
-              N(b) + ", 1, " + N(b + 1) + ", '2024-01-01', 'mo" + N(b) + "')");
-         Exec("INSERT INTO IESIRIITEMS_MATERIALSEMINAL (ID, IDMONTA, IDTAUR, CANTITATE, IDGLOBAL) VALUES (" + N(b) +
-              ", " + N(b) + ", " + N(t) + ", 1, 'ie" + N(b) + "')");
+         Exec("INSERT INTO TAURI (ID, IDANIMAL, IDGLOBAL) VALUES (" + N(b + 1) + ", " + N(b + 1) + ", 't" +
+              N(b + 1) + "')");
+         Exec("INSERT INTO MONTE (ID, IDANIMAL, IDOPERATOR, IDTAUR, DATAMONTEI, IDGLOBAL) VALUES (" + N(b) +
+              ", " + N(b) + ", 1, " + N(b + 1) + ", '2024-01-01', 'mo" + N(b) + "')");
+         Exec("INSERT INTO IESIRIITEMS_MATERIALSEMINAL (ID, IDMONTA, IDTAUR, CANTITATE, IDGLOBAL) VALUES (" +
+              N(b) + ", " + N(b) + ", " + N(t) + ", 1, 'ie" + N(b) + "')");
        },
-       "Operatie imposibila!\r\nAcest taur are iesiri de material seminal(monte)!\r\nVerificati Fisa de depozit!"},
+       "Operatie imposibila!\r\nAcest taur are iesiri de material seminal(monte)!\r\nVerificati Fisa de "
+       "depozit!"},
       {"matings",
        [&](int t, int b) {
          Animal(b, 1, 1);
-         Exec("INSERT INTO MONTE (ID, IDANIMAL, IDOPERATOR, IDTAUR, DATAMONTEI, IDGLOBAL) VALUES (" + N(b) + ", " +
-              N(b) + ", 1, " + N(t) + ", '2024-01-01', 'mo" + N(b) + "')");
+         Exec("INSERT INTO MONTE (ID, IDANIMAL, IDOPERATOR, IDTAUR, DATAMONTEI, IDGLOBAL) VALUES (" + N(b) +
+              ", " + N(b) + ", 1, " + N(t) + ", '2024-01-01', 'mo" + N(b) + "')");
        },
        "Operatie imposibila!\r\nAcest taur are monte INREGISTRATE!"},
       {"harem lot",
        [&](int t, int b) {
-         Exec("INSERT INTO LOTURI_HAREM (ID, NUME, IDTAUR, IDGLOBAL) VALUES (" + N(b) + ", 'L" + N(b) + "', " + N(t) +
-              ", 'lh" + N(b) + "')");
+         Exec("INSERT INTO LOTURI_HAREM (ID, NUME, IDTAUR, IDGLOBAL) VALUES (" + N(b) + ", 'L" + N(b) +
+              "', " + N(t) + ", 'lh" + N(b) + "')");
        },
        ""},  // another reference: the server's own text
   };
@@ -347,8 +373,9 @@ TEST_F(DeleteBulls, InTheCallersTransactionAFailureLeavesNothingHalfDone) {
   Animal(950, 2, 4);
   Bull(951, 950);
   Animal(952, 2, 1);
-  Exec("INSERT INTO MONTE (ID, IDANIMAL, IDOPERATOR, IDTAUR, DATAMONTEI, IDGLOBAL) VALUES (952, 952, 1, 951, "
-       "'2024-01-01', 'mo952')");
+  Exec(
+      "INSERT INTO MONTE (ID, IDANIMAL, IDOPERATOR, IDTAUR, DATAMONTEI, IDGLOBAL) VALUES (952, 952, 1, 951, "
+      "'2024-01-01', 'mo952')");
   TIB_Transaction tr(&module->dbSource());
   tr.StartTransaction();
   EXPECT_THROW(module->DeleteTaur(&tr, 951), std::exception);
@@ -505,8 +532,9 @@ TEST_F(DeleteSoft, DateAndFlagColumns) {
   EXPECT_TRUE(module->ActivareRecordByInteger(5002, "rase", "isactiv"));
   EXPECT_EQ(QueryInt("SELECT ISACTIV FROM RASE WHERE ID = 5002"), 1);
 
-  Exec("UPDATE ANIMALE SET DATASTERGERE = '2024-01-01 00:00:00', CAUZA_STERGERE = 'vanduta', ISDIRTY = 0 "
-       "WHERE ID = 5000");
+  Exec(
+      "UPDATE ANIMALE SET DATASTERGERE = '2024-01-01 00:00:00', CAUZA_STERGERE = 'vanduta', ISDIRTY = 0 "
+      "WHERE ID = 5000");
   EXPECT_TRUE(module->ActivareAnimal(5000));
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE ID = 5000 AND DATASTERGERE IS NULL AND "
                      "CAUZA_STERGERE IS NULL AND ISDIRTY = 1"),
@@ -553,9 +581,10 @@ TEST_F(DeleteImports, BreedBySymbol) {
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM RASE WHERE SIMBOL_RASA = 'JE'"), 0);  // not committed
   tr.Commit();
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM RASE WHERE SIMBOL_RASA IN ('HO', 'JE')"), 2);
-  EXPECT_EQ(QueryInt("SELECT ID FROM RASE WHERE SIMBOL_RASA = 'JE' AND DENUMIRE = 'Jersey' AND COD_RASA = 'JE1' "
-                     "AND IDGLOBAL > ''"),
-            id);
+  EXPECT_EQ(
+      QueryInt("SELECT ID FROM RASE WHERE SIMBOL_RASA = 'JE' AND DENUMIRE = 'Jersey' AND COD_RASA = 'JE1' "
+               "AND IDGLOBAL > ''"),
+      id);
 }
 
 TEST_F(DeleteImports, BullAndItsAnimalCreatedThenUpdated) {
@@ -578,12 +607,13 @@ TEST_F(DeleteImports, BullAndItsAnimalCreatedThenUpdated) {
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TAURI WHERE ID = 6101"), 0);  // not committed
   tr.Commit();
   // A missing animal: a male under the generic owner; slot 3 at 0 is null.
-  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE ID = 6100 AND TYPEOF = 4 AND IDPROPRIETAR = " +
-                     N(generic) +
-                     " AND NUME = 'Goliat' AND MATRICOL = 'GOL1' AND COD_ANIMAL = 'DE123' AND IDRASA1 = 1015 AND "
-                     "PROCENT_RASA1 = 50 AND IDRASA2 = 1009 AND PROCENT_RASA2 = 50 AND IDRASA3 IS NULL AND "
-                     "IDRASA4 IS NULL AND IDGLOBAL > ''"),
-            1);
+  EXPECT_EQ(
+      QueryInt(
+          "SELECT COUNT(*) FROM ANIMALE WHERE ID = 6100 AND TYPEOF = 4 AND IDPROPRIETAR = " + N(generic) +
+          " AND NUME = 'Goliat' AND MATRICOL = 'GOL1' AND COD_ANIMAL = 'DE123' AND IDRASA1 = 1015 AND "
+          "PROCENT_RASA1 = 50 AND IDRASA2 = 1009 AND PROCENT_RASA2 = 50 AND IDRASA3 IS NULL AND "
+          "IDRASA4 IS NULL AND IDGLOBAL > ''"),
+      1);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TAURI WHERE ID = 6101 AND IDANIMAL = 6100 AND RANK = 0 AND "
                      "OTHER_INFO = '' AND IDGLOBAL > ''"),
             1);
@@ -598,9 +628,10 @@ TEST_F(DeleteImports, BullAndItsAnimalCreatedThenUpdated) {
   tr.StartTransaction();
   EXPECT_EQ(module->ImportUpdateTaur(tr, t), 6101);
   tr.Commit();
-  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE ID = 6100 AND NUME = 'Goliat II' AND IDPROPRIETAR IS NULL "
-                     "AND IDRASA2 IS NULL AND IDRASA3 = 1003"),
-            1);
+  EXPECT_EQ(
+      QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE ID = 6100 AND NUME = 'Goliat II' AND IDPROPRIETAR IS NULL "
+               "AND IDRASA2 IS NULL AND IDRASA3 = 1003"),
+      1);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TAURI WHERE ID = 6101 AND RANK = 0 AND OTHER_INFO = ''"), 1);
 
   // Without IDs of its own the rows keep the generators' and stay linked.
@@ -612,8 +643,8 @@ TEST_F(DeleteImports, BullAndItsAnimalCreatedThenUpdated) {
   const int idTaur = module->ImportUpdateTaur(tr, n);
   tr.Commit();
   EXPECT_GE(idTaur, 1);
-  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TAURI T JOIN ANIMALE A ON A.ID = T.IDANIMAL WHERE T.ID = " + N(idTaur) +
-                     " AND A.COD_ANIMAL = 'DE124' AND A.ID >= 1"),
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TAURI T JOIN ANIMALE A ON A.ID = T.IDANIMAL WHERE T.ID = " +
+                     N(idTaur) + " AND A.COD_ANIMAL = 'DE124' AND A.ID >= 1"),
             1);
 }
 

@@ -11,8 +11,8 @@ namespace bovaris::testing {
 namespace {
 
 const std::string kOperatieImposibila = "Operatie imposibila!\r\nOriginal message from server :\r\n\r\n";
-// Not UTF-8: the server refuses it as a parameter value ("Malformed string").
-const std::string kMalformed = "\xff\xfe";
+// Longer than any text parameter can be: the query cannot run.
+const std::string kTooLong(40000, 'x');
 
 bool StartsWith(const std::string& aText, const std::string& aPrefix) {
   return aText.compare(0, aPrefix.size(), aPrefix) == 0;
@@ -28,20 +28,23 @@ class LookupsFixture : public HerdDataFixture {
 
   void Owner(int aID, const std::string& aName, const std::string& aCod, bool aActive = true,
              const std::string& aIDGlobal = "") {
-    Exec("INSERT INTO PROPRIETARI (ID, DENUMIRE, CODEXPLOATATIE, ADRESA, TELEFON_1, TELEFON_2, TELEFON_3, OTHERINFO, "
-         "IDLOCALITATE, IDCLASIFICARE1, IDCLASIFICARE2, IDCLASIFICARE3, DATASTERGERE, IDGLOBAL) VALUES (" +
-         std::to_string(aID) + ", '" + aName + "', '" + aCod + "', 'Str. Mare 1', '0711', '0722', '0733', 'note', 7, " +
-         "11, 12, 13, " + (aActive ? "NULL" : "'2024-05-06 07:08:09'") + ", '" +
-         (aIDGlobal.empty() ? "P" + std::to_string(aID) : aIDGlobal) + "')");
+    Exec(
+        "INSERT INTO PROPRIETARI (ID, DENUMIRE, CODEXPLOATATIE, ADRESA, TELEFON_1, TELEFON_2, TELEFON_3, "
+        "OTHERINFO, "
+        "IDLOCALITATE, IDCLASIFICARE1, IDCLASIFICARE2, IDCLASIFICARE3, DATASTERGERE, IDGLOBAL) VALUES (" +
+        std::to_string(aID) + ", '" + aName + "', '" + aCod +
+        "', 'Str. Mare 1', '0711', '0722', '0733', 'note', 7, " + "11, 12, 13, " +
+        (aActive ? "NULL" : "'2024-05-06 07:08:09'") + ", '" +
+        (aIDGlobal.empty() ? "P" + std::to_string(aID) : aIDGlobal) + "')");
   }
 
   // An animal with its global identity "G<id>".
   void Animal(int aID, int aOwner, int aTypeOf, const std::string& aCod, const std::string& aMatricol,
               const std::string& aExtraColumns = "", const std::string& aExtraValues = "") {
-    Exec("INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, NUME, COD_ANIMAL, MATRICOL, IDGLOBAL" + aExtraColumns +
-         ") VALUES (" + std::to_string(aID) + ", " + std::to_string(aOwner) + ", " + std::to_string(aTypeOf) +
-         ", 'Nume" + std::to_string(aID) + "', '" + aCod + "', '" + aMatricol + "', 'G" + std::to_string(aID) + "'" +
-         aExtraValues + ")");
+    Exec("INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, NUME, COD_ANIMAL, MATRICOL, IDGLOBAL" +
+         aExtraColumns + ") VALUES (" + std::to_string(aID) + ", " + std::to_string(aOwner) + ", " +
+         std::to_string(aTypeOf) + ", 'Nume" + std::to_string(aID) + "', '" + aCod + "', '" + aMatricol +
+         "', 'G" + std::to_string(aID) + "'" + aExtraValues + ")");
   }
 
   std::vector<std::string> Errors() const { return shell->messages.Of(TMessageKind::Error); }
@@ -52,15 +55,23 @@ class LookupsFixture : public HerdDataFixture {
 using LookupsDuplicateChecks = LookupsFixture;
 
 TEST_F(LookupsDuplicateChecks, EveryCheckIgnoresLetterCaseAndAnswersTheRowID) {
-  Exec("INSERT INTO AFECTIUNI (ID, COD, DENUMIRE, ISSTANDARD, IDGLOBAL) VALUES (31, 'MAST-ă', 'Mastita', 1, 'a31')");
+  Exec(
+      "INSERT INTO AFECTIUNI (ID, COD, DENUMIRE, ISSTANDARD, IDGLOBAL) VALUES (31, 'MAST-ă', 'Mastita', 1, "
+      "'a31')");
   Exec("INSERT INTO CLASIFICAREAFECTIUNI (ID, DENUMIRE, IDGLOBAL) VALUES (32, 'Infectioase', 'ca32')");
   Exec("INSERT INTO CLASIFICAREMEDICAMENTE (ID, DENUMIRE, IDGLOBAL) VALUES (33, 'Antibiotice', 'cm33')");
   Exec("INSERT INTO JUDETE (ID, NUME, IDGLOBAL) VALUES (34, 'Bistrița', 'j34')");
   Exec("INSERT INTO LOCALITATI (ID, NUME, IDJUDET, IDGLOBAL) VALUES (35, 'Năsăud', 34, 'l35')");
-  Exec("INSERT INTO MEDICAMENTE (ID, COD, DENUMIRE, ISSTANDARD, IDGLOBAL) VALUES (36, 'PEN', 'Penicilina', 0, 'm36')");
+  Exec(
+      "INSERT INTO MEDICAMENTE (ID, COD, DENUMIRE, ISSTANDARD, IDGLOBAL) VALUES (36, 'PEN', 'Penicilina', 0, "
+      "'m36')");
   Owner(37, "Ferma Verde", "RO123");
-  Exec("INSERT INTO RASE (ID, DENUMIRE, SIMBOL_RASA, IDGLOBAL) VALUES (38, 'Bălțată românească', 'BR', 'r38')");
-  Exec("INSERT INTO TRATAMENTE (ID, COD, DENUMIRE, ISSTANDARD, IDGLOBAL) VALUES (39, 'TR1', 'Pansament', 1, 't39')");
+  Exec(
+      "INSERT INTO RASE (ID, DENUMIRE, SIMBOL_RASA, IDGLOBAL) VALUES (38, 'Bălțată românească', 'BR', "
+      "'r38')");
+  Exec(
+      "INSERT INTO TRATAMENTE (ID, COD, DENUMIRE, ISSTANDARD, IDGLOBAL) VALUES (39, 'TR1', 'Pansament', 1, "
+      "'t39')");
   Exec("INSERT INTO UNITATIMASURA (ID, UNITATE, IDGLOBAL) VALUES (40, 'Flacon', 'u40')");
 
   struct Case {
@@ -72,20 +83,26 @@ TEST_F(LookupsDuplicateChecks, EveryCheckIgnoresLetterCaseAndAnswersTheRowID) {
   };
   TdmMain& m = *module;
   const std::vector<Case> cases = {
-      {"existAfectiune", [&](auto& v, int& id, bool& s) { return m.existAfectiune(v, id, s); }, "mast-Ă", 31, true},
-      {"existClasificareAfectiune", [&](auto& v, int& id, bool&) { return m.existClasificareAfectiune(v, id); },
-       "INFECTIOASE", 32, false},
-      {"existClasificareMedicamente", [&](auto& v, int& id, bool&) { return m.existClasificareMedicamente(v, id); },
-       "antibiotice", 33, false},
-      {"existJudet", [&](auto& v, int& id, bool&) { return m.existJudet(v, id); }, "BISTRIȚA", 34, false},
-      {"existLocalitate", [&](auto& v, int& id, bool&) { return m.existLocalitate(v, id); }, "năSĂud", 35, false},
-      {"existMedicament", [&](auto& v, int& id, bool& s) { return m.existMedicament(v, id, s); }, "pen", 36, false},
-      {"existProprietarByCOD", [&](auto& v, int& id, bool&) { return m.existProprietarByCOD(v, id); }, "ro123", 37,
+      {"existAfectiune", [&](auto& v, int& id, bool& s) { return m.existAfectiune(v, id, s); }, "mast-Ă", 31,
+       true},
+      {"existClasificareAfectiune",
+       [&](auto& v, int& id, bool&) { return m.existClasificareAfectiune(v, id); }, "INFECTIOASE", 32, false},
+      {"existClasificareMedicamente",
+       [&](auto& v, int& id, bool&) { return m.existClasificareMedicamente(v, id); }, "antibiotice", 33,
        false},
+      {"existJudet", [&](auto& v, int& id, bool&) { return m.existJudet(v, id); }, "BISTRIȚA", 34, false},
+      {"existLocalitate", [&](auto& v, int& id, bool&) { return m.existLocalitate(v, id); }, "năSĂud", 35,
+       false},
+      {"existMedicament", [&](auto& v, int& id, bool& s) { return m.existMedicament(v, id, s); }, "pen", 36,
+       false},
+      {"existProprietarByCOD", [&](auto& v, int& id, bool&) { return m.existProprietarByCOD(v, id); },
+       "ro123", 37, false},
       {"existProprietarByNAME", [&](auto& v, int& id, bool&) { return m.existProprietarByNAME(v, id); },
        "FERMA verde", 37, false},
-      {"existRasa", [&](auto& v, int& id, bool&) { return m.existRasa(v, id); }, "BĂLȚATĂ ROMÂNEASCĂ", 38, false},
-      {"existTratament", [&](auto& v, int& id, bool& s) { return m.existTratament(v, id, s); }, "tr1", 39, true},
+      {"existRasa", [&](auto& v, int& id, bool&) { return m.existRasa(v, id); }, "BĂLȚATĂ ROMÂNEASCĂ", 38,
+       false},
+      {"existTratament", [&](auto& v, int& id, bool& s) { return m.existTratament(v, id, s); }, "tr1", 39,
+       true},
       {"existUM", [&](auto& v, int& id, bool&) { return m.existUM(v, id); }, "FLACON", 40, false},
   };
   for (const auto& c : cases) {
@@ -141,9 +158,15 @@ TEST_F(LookupsDuplicateChecks, RegisterBreedNamesMapToFixedBreeds) {
     int id;
   };
   const std::vector<Case> cases = {
-      {"  friza ", true, 1015},          {"FRIZA", true, 1015},          {"baltata cu negru rom.", true, 1014},
-      {"Bruna de Maramures", true, 1009}, {"  baltata bruna", true, 1009}, {"MONTBELLIARDE ", true, 1033},
-      {" aberdeen-angus", true, 1028},     {"hollstein", true, 61},          {"Holstein-Friza", false, -7},
+      {"  friza ", true, 1015},
+      {"FRIZA", true, 1015},
+      {"baltata cu negru rom.", true, 1014},
+      {"Bruna de Maramures", true, 1009},
+      {"  baltata bruna", true, 1009},
+      {"MONTBELLIARDE ", true, 1033},
+      {" aberdeen-angus", true, 1028},
+      {"hollstein", true, 61},
+      {"Holstein-Friza", false, -7},
       {"", false, -7},
   };
   for (const auto& c : cases) {
@@ -154,11 +177,18 @@ TEST_F(LookupsDuplicateChecks, RegisterBreedNamesMapToFixedBreeds) {
   }
   // Every register name maps, whatever its letter case, when RASE has no row of that name.
   Exec("DELETE FROM RASE WHERE ID <> 61");
-  const std::vector<std::pair<std::string, int>> table = {
-      {"Hollstein", 61},  // RASE row
-      {"Friza", 1015},     {"Metis", 1044},     {"Baltata neagra", 1014}, {"Baltata cu Negru Rom.", 1014},
-      {"Bruna", 1009},     {"Baltata bruna", 1009}, {"Bruna de Maramures", 1009}, {"Braunvieh", 1011},
-      {"Siementhal", 1003}, {"Montbelliarde", 1033}, {"Aberdeen-Angus", 1028}};
+  const std::vector<std::pair<std::string, int>> table = {{"Hollstein", 61},  // RASE row
+                                                          {"Friza", 1015},
+                                                          {"Metis", 1044},
+                                                          {"Baltata neagra", 1014},
+                                                          {"Baltata cu Negru Rom.", 1014},
+                                                          {"Bruna", 1009},
+                                                          {"Baltata bruna", 1009},
+                                                          {"Bruna de Maramures", 1009},
+                                                          {"Braunvieh", 1011},
+                                                          {"Siementhal", 1003},
+                                                          {"Montbelliarde", 1033},
+                                                          {"Aberdeen-Angus", 1028}};
   for (const auto& [name, expected] : table) {
     SCOPED_TRACE(name);
     int id = 0;
@@ -189,11 +219,29 @@ TEST_F(LookupsDuplicateChecks, GenericOwner) {
 TEST_F(LookupsDuplicateChecks, AFailedCheckIsShownAndStopsTheSave) {
   TdmMain& m = *module;
   const std::vector<std::pair<const char*, std::function<void()>>> checks = {
-      {"existCodAnimal", [&] { int id = 0; m.existCodAnimal(kMalformed, true, id); }},
-      {"existAfectiune", [&] { int id = 0; bool s = false; m.existAfectiune(kMalformed, id, s); }},
-      {"existRasaBySNIA", [&] { int id = 0; m.existRasaBySNIA(kMalformed, id); }},
-      {"existUM", [&] { int id = 0; m.existUM(kMalformed, id); }},
-      {"existProprietarGeneric", [&] {
+      {"existCodAnimal",
+       [&] {
+         int id = 0;
+         m.existCodAnimal(kTooLong, true, id);
+       }},
+      {"existAfectiune",
+       [&] {
+         int id = 0;
+         bool s = false;
+         m.existAfectiune(kTooLong, id, s);
+       }},
+      {"existRasaBySNIA",
+       [&] {
+         int id = 0;
+         m.existRasaBySNIA(kTooLong, id);
+       }},
+      {"existUM",
+       [&] {
+         int id = 0;
+         m.existUM(kTooLong, id);
+       }},
+      {"existProprietarGeneric",
+       [&] {
          TIB_Transaction orphan;  // no connection: the query cannot run
          int id = 0;
          m.existProprietarGeneric(id, m.dbSource(), orphan);
@@ -229,14 +277,17 @@ TEST_F(LookupsRecords, AnimalByEachSearchKind) {
   Exec("INSERT INTO RASE (ID, DENUMIRE, IDGLOBAL) VALUES (102, 'Jersey', 'r102')");
   Animal(110, 100, 1, "ROMAMA", "000110");
   Animal(111, 100, 4, "ROTATA", "000111");
-  Animal(12, 100, 1, "RO000012", "000012",
-         ", NUMAR, LOT, DATANASTERII, IDRASA1, PROCENT_RASA1, IDRASA2, PROCENT_RASA2, RASA_DENUMIRE, "
-         "IDGLOBAL_MAMA, IDGLOBAL_TATA, TRATAMENTE, OBSERVATII, OTHER_INFO, CAUZA_STERGERE",
-         ", '12', 'L1', '2020-03-04', 101, 75, 102, 25, 'HO 75% JE 25%', 'G110', 'G111', 'trat', 'obs', 'alte', "
-         "'vanduta'");
-  Exec("INSERT INTO DETALIIFEMELEAVANSATE (ID, IDANIMAL, TYPEOFDETAILS, DATAACTUALIZARE, NRLACTATII, HLINDEX, "
-       "HLLAPTE, HLPROTEINE, TOTALLAPTE, COPNRLACTATII, COPHLINDEX, COPHLLAPTE, COPHLPROTEINE, COPTOTALLAPTE, IDGLOBAL) "
-       "VALUES (1, 12, 0, '2024-02-03 10:00:00', 3, 105, 9000, 3.25, 27000, 1, 99, 1, 1, 1, 'dfa1')");
+  Animal(
+      12, 100, 1, "RO000012", "000012",
+      ", NUMAR, LOT, DATANASTERII, IDRASA1, PROCENT_RASA1, IDRASA2, PROCENT_RASA2, RASA_DENUMIRE, "
+      "IDGLOBAL_MAMA, IDGLOBAL_TATA, TRATAMENTE, OBSERVATII, OTHER_INFO, CAUZA_STERGERE",
+      ", '12', 'L1', '2020-03-04', 101, 75, 102, 25, 'HO 75% JE 25%', 'G110', 'G111', 'trat', 'obs', 'alte', "
+      "'vanduta'");
+  Exec(
+      "INSERT INTO DETALIIFEMELEAVANSATE (ID, IDANIMAL, TYPEOFDETAILS, DATAACTUALIZARE, NRLACTATII, HLINDEX, "
+      "HLLAPTE, HLPROTEINE, TOTALLAPTE, COPNRLACTATII, COPHLINDEX, COPHLLAPTE, COPHLPROTEINE, COPTOTALLAPTE, "
+      "IDGLOBAL) "
+      "VALUES (1, 12, 0, '2024-02-03 10:00:00', 3, 105, 9000, 3.25, 27000, 1, 99, 1, 1, 1, 'dfa1')");
 
   TAnimalRecord r;
   auto tr = Tran();
@@ -295,8 +346,9 @@ TEST_F(LookupsRecords, AnimalByEachSearchKind) {
   EXPECT_DOUBLE_EQ(r.HLPROTEINE, 1);
 
   // A male: fertility details.
-  Exec("INSERT INTO DETALIIMASCULIAVANSATE (ID, IDANIMAL, PROCENTFECUNDITATE, PRODUSIFEMELE, PRODUSIMASCULI, "
-       "DATAACTUALIZARE, IDGLOBAL) VALUES (1, 111, 62.5, 7, 5, '2024-01-02 00:00:00', 'dma1')");
+  Exec(
+      "INSERT INTO DETALIIMASCULIAVANSATE (ID, IDANIMAL, PROCENTFECUNDITATE, PRODUSIFEMELE, PRODUSIMASCULI, "
+      "DATAACTUALIZARE, IDGLOBAL) VALUES (1, 111, 62.5, 7, 5, '2024-01-02 00:00:00', 'dma1')");
   module->GetAnimalByParam(*tr, 3, r, "000111");
   EXPECT_EQ(r.ID, 111);
   EXPECT_DOUBLE_EQ(r.PROCENTFECUNDITATE, 62.5);
@@ -335,10 +387,11 @@ TEST_F(LookupsRecords, AnimalByCodeOrMatricolKeepsTheFieldsItDoesNotRead) {
 
 TEST_F(LookupsRecords, BullOwnerBreedAndMedicine) {
   Owner(300, "Ferma Taur", "RO300");
-  Animal(301, 300, 4, "ROTAUR301", "TAUR01",
-         ", IDRASA1, PROCENT_RASA1, IDRASA2, PROCENT_RASA2", ", 1015, 50, 1009, 50");
-  Exec("INSERT INTO TAURI (ID, IDANIMAL, ORDERINDEX, OTHER_INFO, DATASTERGERE, IDGLOBAL) "
-       "VALUES (77, 301, 3, 'taur info', '2024-06-01 00:00:00', 't77')");
+  Animal(301, 300, 4, "ROTAUR301", "TAUR01", ", IDRASA1, PROCENT_RASA1, IDRASA2, PROCENT_RASA2",
+         ", 1015, 50, 1009, 50");
+  Exec(
+      "INSERT INTO TAURI (ID, IDANIMAL, ORDERINDEX, OTHER_INFO, DATASTERGERE, IDGLOBAL) "
+      "VALUES (77, 301, 3, 'taur info', '2024-06-01 00:00:00', 't77')");
   auto tr = Tran();
   for (int pass = 0; pass < 2; ++pass) {
     TTaurRecord t;
@@ -382,8 +435,9 @@ TEST_F(LookupsRecords, BullOwnerBreedAndMedicine) {
   module->GetProprietarByCodExploatatie(*tr, "ro300", byCod);  // exact match only
   EXPECT_EQ(byCod.ID, 0);
 
-  Exec("INSERT INTO RASE (ID, DENUMIRE, COD_RASA, SIMBOL_RASA, ISACTIV, IDGLOBAL) "
-       "VALUES (310, 'Simmental', 'SI', 'SIM', 0, 'r310')");
+  Exec(
+      "INSERT INTO RASE (ID, DENUMIRE, COD_RASA, SIMBOL_RASA, ISACTIV, IDGLOBAL) "
+      "VALUES (310, 'Simmental', 'SI', 'SIM', 0, 'r310')");
   TRasaRecord b;
   b.IsActiv = true;
   module->GetRasaByID(*tr, 310, b);
@@ -400,9 +454,11 @@ TEST_F(LookupsRecords, BullOwnerBreedAndMedicine) {
 
   Exec("INSERT INTO UNITATIMASURA (ID, UNITATE, IDGLOBAL) VALUES (320, 'ml', 'u320')");
   Exec("INSERT INTO CLASIFICAREMEDICAMENTE (ID, DENUMIRE, IDGLOBAL) VALUES (321, 'Vaccinuri', 'c321')");
-  Exec("INSERT INTO MEDICAMENTE (ID, DENUMIRE, COD, SIMBOL, IDUM, IDCLASIFICARE, REACTII_ADVERSE, PRETVANZARE, "
-       "ISSOLUTIE, ISAFFECTING, DAYS_AFFECTING, ISSTANDARD, IDGLOBAL) "
-       "VALUES (322, 'Vaccin X', 'VX', 'V', 320, 321, 'febra', 12.5, 1, 1, 14, 0, 'm322')");
+  Exec(
+      "INSERT INTO MEDICAMENTE (ID, DENUMIRE, COD, SIMBOL, IDUM, IDCLASIFICARE, REACTII_ADVERSE, "
+      "PRETVANZARE, "
+      "ISSOLUTIE, ISAFFECTING, DAYS_AFFECTING, ISSTANDARD, IDGLOBAL) "
+      "VALUES (322, 'Vaccin X', 'VX', 'V', 320, 321, 'febra', 12.5, 1, 1, 14, 0, 'm322')");
   TInsertMedicamenteRecord med;
   module->GetMedicamentByID(*tr, 322, med);
   EXPECT_EQ(med.ID, 322);
@@ -464,7 +520,9 @@ TEST_F(LookupsOther, TypeTreatmentsAndDependencyCounts) {
   Animal(403, 400, 4, "RO403", "403", ", IDGLOBAL_MAMA", ", 'G401'");
   Exec("INSERT INTO DETALIIFEMELE (ID, IDANIMAL, TRATAMENTE, IDGLOBAL) VALUES (1, 401, 'vitamine', 'df1')");
   Exec("INSERT INTO TAURI (ID, IDANIMAL, IDGLOBAL) VALUES (1, 403, 't1')");
-  Exec("INSERT INTO OPERATORI_AUTORIZATI (ID, PRENUME, EMAIL, PAROLA, IDGLOBAL) VALUES (1, 'Ion', 'i@x', 'p', 'o1')");
+  Exec(
+      "INSERT INTO OPERATORI_AUTORIZATI (ID, PRENUME, EMAIL, PAROLA, IDGLOBAL) VALUES (1, 'Ion', 'i@x', 'p', "
+      "'o1')");
   Exec("INSERT INTO LOTURI_HAREM (ID, NUME, IDTAUR, IDGLOBAL) VALUES (1, 'H1', 1, 'lh1')");
   Exec("INSERT INTO LOTURI_HAREM (ID, NUME, IDTAUR, IDGLOBAL) VALUES (2, 'H2', 1, 'lh2')");
   const char* stay =
@@ -492,7 +550,7 @@ TEST_F(LookupsOther, TypeTreatmentsAndDependencyCounts) {
 
   EXPECT_EQ(module->GetAnimalDependences("G401"), 2);
   EXPECT_EQ(module->GetAnimalDependences("G402"), 0);
-  EXPECT_EQ(module->GetAnimalDependences(kMalformed), -1);
+  EXPECT_EQ(module->GetAnimalDependences(kTooLong), -1);
   EXPECT_EQ(module->GetProprietarDependences(400), 3);
   EXPECT_EQ(module->GetProprietarDependences(401), 0);
   EXPECT_EQ(module->GetLotHaremDependences(1), 2);  // still in the lot
@@ -527,10 +585,12 @@ TEST_F(LookupsOther, InvoiceOwnerAndBillingDetails) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.owner);
     if (c.values)
-      Exec("INSERT INTO PROPRIETARI_DETAILS (ID, IDPROPRIETAR, ISPF, CNP, SERIECI, NUMARCI, REGCOM, CUI, IDGLOBAL) "
-           "VALUES (" +
-           std::to_string(c.owner) + ", " + std::to_string(c.owner) + ", " + c.values + ", 'pd" +
-           std::to_string(c.owner) + "')");
+      Exec(
+          "INSERT INTO PROPRIETARI_DETAILS (ID, IDPROPRIETAR, ISPF, CNP, SERIECI, NUMARCI, REGCOM, CUI, "
+          "IDGLOBAL) "
+          "VALUES (" +
+          std::to_string(c.owner) + ", " + std::to_string(c.owner) + ", " + c.values + ", 'pd" +
+          std::to_string(c.owner) + "')");
     EXPECT_EQ(module->IsDetaliiFacturaProprietarFilled(c.owner), c.filled);
   }
 }
@@ -554,7 +614,8 @@ TEST_F(LookupsOther, PlaceholderCountyAndLocality) {
 TEST_F(LookupsOther, MinClassificationAndExportLocation) {
   Exec("INSERT INTO CLASIFICARE (ID, IDCLASIFICAREMASTER, DENUMIRE, IDGLOBAL) VALUES (607, 2, 'B', 'c607')");
   Exec("INSERT INTO CLASIFICARE (ID, IDCLASIFICAREMASTER, DENUMIRE, IDGLOBAL) VALUES (605, 2, 'A', 'c605')");
-  EXPECT_EQ(module->GetMinIDClasificare(2), QueryInt("SELECT MIN(ID) FROM CLASIFICARE WHERE IDCLASIFICAREMASTER = 2"));
+  EXPECT_EQ(module->GetMinIDClasificare(2),
+            QueryInt("SELECT MIN(ID) FROM CLASIFICARE WHERE IDCLASIFICAREMASTER = 2"));
   EXPECT_EQ(module->GetMinIDClasificare(77), 0);
 
   // The export destinations table is not part of the structure: the failure
