@@ -133,6 +133,17 @@ struct TRasaRecord {
   bool IsActiv = false;
 };
 
+// Raised by a duplicate check whose query failed, after the error has been
+// shown: the check cannot tell whether the value exists, so the caller's save
+// must not go on (nothing more needs to be shown).
+class EDuplicateCheckError : public ENorvaError {
+ public:
+  using ENorvaError::ENorvaError;
+};
+
+// The prepared statements the lookups keep (dm_main_lookups.cpp).
+struct TLookupStatements;
+
 struct TExportLocatieRecord {
   int ID = 0;
   std::string CodProprietar;
@@ -453,6 +464,12 @@ class TdmMain {
   void FillControlWithGrupari(IItemsControl& aComboBox, bool aShowOperators);
   int GetSumarRecorduri();
 
+ private:
+  // Prepared statements of the lookups, kept between calls.
+  std::shared_ptr<TLookupStatements> fLookupStatements;
+  TLookupStatements& LookupStatements();
+
+ public:
   // ---- Delete, soft delete, reactivation, imports (dm_main_delete.cpp) -----
 
   // In ibtrDelete, committed here.

@@ -1,0 +1,400 @@
+// TdmMain: delete, soft delete and reactivation; breed and bull imports.
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/core_functions.h"
+#include "core/ib_obj_components.h"
+#include "desktop/herd_data/dm_main.h"
+#include "desktop/herd_data/sql_names.h"
+
+namespace bovaris {
+
+namespace {
+
+const char kOperatieImposibila[] = "Operatie imposibila!\r\nOriginal message from server :\r\n\r\n";
+
+void ShowError(const std::string& aText) {
+  if (IMessageBoxes* m = ShellServices().messages) m->ShowErrorMessage(aText);
+}
+
+void StartIfIdle(TIB_Transaction& aTransaction) {
+  if (!aTransaction.InTransaction()) aTransaction.StartTransaction();
+}
+
+void RollbackQuietly(TIB_Transaction& aTransaction) {
+  try {
+    if (aTransaction.InTransaction()) aTransaction.RollbackRetaining();
+  } catch (...) {
+  }
+}
+
+// One temporary query on a transaction, for a run of statements.
+class TWorkQuery {
+ public:
+  explicit TWorkQuery(TIB_Transaction& aTransaction) {
+    fQuery.SetIB_Connection(aTransaction.IB_Connection());
+    fQuery.SetIB_Transaction(&aTransaction);
+  }
+  // Runs the statement with :ID = aID.
+  void Exec(const std::string& aSQL, int aID) {
+    fQuery.SQL().SetText(aSQL);
+    fQuery.ParamByName("ID").SetAsInteger(aID);
+    fQuery.ExecSQL();
+  }
+  // Runs a statement without parameters.
+  void Exec(const std::string& aSQL) {
+    fQuery.SQL().SetText(aSQL);
+    fQuery.ExecSQL();
+  }
+  // The first column of every row of a SELECT with :ID = aID.
+  std::vector<int> Ids(const std::string& aSQL, int aID) {
+    std::vector<int> ids;
+    fQuery.SQL().SetText(aSQL);
+    fQuery.ParamByName("ID").SetAsInteger(aID);
+    fQuery.Open();
+    for (; !fQuery.Eof(); fQuery.Next()) ids.push_back(fQuery.Fields()[0].AsInteger());
+    fQuery.Close();
+    return ids;
+  }
+
+ private:
+  TIB_Query fQuery;
+};
+
+// A delete in the caller's transaction is all or nothing there too: on a
+// failure the work done since the savepoint is undone before the error goes
+// on, so a caller that commits anyway never keeps half a delete.
+template <typename Work>
+void InSavepoint(TIB_Transaction& aTransaction, const char* aName, Work&& aWork) {
+  TWorkQuery q(aTransaction);
+  q.Exec(std::string("SAVEPOINT ") + aName);
+  try {
+    aWork(q);
+  } catch (...) {
+    try {
+      q.Exec(std::string("ROLLBACK TO SAVEPOINT ") + aName);
+    } catch (...) {
+    }
+    throw;
+  }
+  q.Exec(std::string("RELEASE SAVEPOINT ") + aName + " ONLY");
+}
+
+// The bull and its stock rows; documents and matings that still name the
+// bull make the last statement fail.
+void DeleteTaurRows(TWorkQuery& q, int aID) {
+  q.Exec("DELETE FROM STACK_MATERIAL_SEMINAL WHERE IDTAUR = :ID", aID);
+  q.Exec("DELETE FROM FD_MATERIALSEMINAL_ITEMS WHERE IDTAUR = :ID", aID);
+  q.Exec("DELETE FROM FD_MATERIALSEMINAL WHERE IDTAUR = :ID", aID);
+  q.Exec("DELETE FROM STOCURI_TAUR WHERE IDTAUR = :ID", aID);
+  q.Exec("DELETE FROM TAURI WHERE ID = :ID", aID);
+}
+
+// The animal and every row recorded on it. Besides the events, detail caches
+// and lactations, this removes the rows that would otherwise stop the delete
+// or be left pointing at nothing: the latest-event caches, planned
+// treatments, harem stays, the working list, feeding rows and the bull entry
+// of a male (whose own documents and matings still refuse the delete).
+void DeleteAnimalRows(TWorkQuery& q, int aID) {
+  static const char* const kStatements[] = {
+      "DELETE FROM IESIRIITEMS_MATERIALSEMINAL WHERE IDMONTA IN (SELECT ID FROM MONTE WHERE IDANIMAL = :ID)",
+      "DELETE FROM FATARI WHERE IDANIMAL = :ID",
+      "DELETE FROM MONTE WHERE IDANIMAL = :ID",
+      "DELETE FROM AVORTURI WHERE IDANIMAL = :ID",
+      "DELETE FROM CANTARIRI WHERE IDANIMAL = :ID",
+      "DELETE FROM LACTATIEDETAILS WHERE IDLACTATIE IN (SELECT ID FROM LACTATIE WHERE IDANIMAL = :ID)",
+      "DELETE FROM LACTATIE WHERE IDANIMAL = :ID",
+      "DELETE FROM INTARCARI WHERE IDANIMAL = :ID",
+      "DELETE FROM CALDURI WHERE IDANIMAL = :ID",
+      "DELETE FROM DETALIIFEMELEAVANSATE WHERE IDANIMAL = :ID",
+      "DELETE FROM DETALIIMASCULIAVANSATE WHERE IDANIMAL = :ID",
+      "DELETE FROM INFOLIBERE WHERE IDANIMAL = :ID",
+      "DELETE FROM ANIMALE_AFECTIUNI_TMED WHERE IDANIMAL = :ID",
+      "DELETE FROM ANIMALE_AFECTIUNI WHERE IDANIMAL = :ID",
+      "DELETE FROM TAURI_ASOCIATI WHERE IDANIMAL = :ID",
+      "DELETE FROM DETALIIFEMELE WHERE IDANIMAL = :ID",
+      "DELETE FROM DETALIIMASCULI WHERE IDANIMAL = :ID",
+      "DELETE FROM ANIMALE_AFECTIUNI_TODO WHERE IDANIMAL = :ID",
+      "DELETE FROM MISCARI_HAREM WHERE IDANIMAL = :ID",
+      "DELETE FROM LOT_OPERATIONS_ANIMALE WHERE IDANIMAL = :ID",
+      "DELETE FROM FURAJARE_EFECTIVA_ANIMALE WHERE IDANIMAL = :ID"};
+  for (const char* sql : kStatements) q.Exec(sql, aID);
+  for (int idTaur : q.Ids("SELECT ID FROM TAURI WHERE IDANIMAL = :ID", aID)) DeleteTaurRows(q, idTaur);
+  q.Exec("DELETE FROM ANIMALE WHERE ID = :ID", aID);
+}
+
+std::string DeleteTaurMessage(const std::string& aError) {
+  struct TConstraintMessage {
+    const char* constraint;
+    const char* message;
+  };
+  static const TConstraintMessage kMessages[] = {
+      {"FK_INTRARIITEMS_MATERIAL_TAUR",
+       "Operatie imposibila!\r\nAcest taur are intrari de material seminal!\r\nVerificati Fisa de depozit!"},
+      {"FK_INVENTARITEMS_MS_TAURI",
+       "Operatie imposibila!\r\nAcest taur are inventare de material seminal!\r\nVerificati Fisa de "
+       "depozit!"},
+      {"FK_IESIRIITEMS_MS_TAURI",
+       "Operatie imposibila!\r\nAcest taur are iesiri de material seminal(monte)!\r\nVerificati Fisa de "
+       "depozit!"},
+      {"FK_MONTE_2", "Operatie imposibila!\r\nAcest taur are monte INREGISTRATE!"}};
+  for (const auto& m : kMessages)
+    if (aError.find(m.constraint) != std::string::npos) return m.message;
+  return kOperatieImposibila + aError;
+}
+
+// UPDATE of one row's soft-delete column in ibtrUpdate, committed here.
+bool RunSoftDelete(TIB_Transaction& aUpdate, const std::string& aSQL, int aID,
+                   const std::function<void(TIB_Query&)>& aBind) {
+  try {
+    StartIfIdle(aUpdate);
+    TIB_Query q;
+    q.SetIB_Connection(aUpdate.IB_Connection());
+    q.SetIB_Transaction(&aUpdate);
+    q.SQL().SetText(aSQL);
+    q.ParamByName("ID").SetAsInteger(aID);
+    if (aBind) aBind(q);
+    q.ExecSQL();
+    aUpdate.CommitRetaining();
+    return true;
+  } catch (const std::exception& e) {
+    RollbackQuietly(aUpdate);
+    ShowError(kOperatieImposibila + std::string(e.what()));
+    return false;
+  }
+}
+
+}  // namespace
+
+// ============================================================================
+// Deletes
+// ============================================================================
+
+bool TdmMain::DeleteRecord(const std::string& aTableName, int aID) {
+  const std::string table = AllowedDeleteTable(aTableName);
+  TIB_Transaction& tr = ibtrDelete();
+  try {
+    StartIfIdle(tr);
+    TWorkQuery q(tr);
+    q.Exec("DELETE FROM " + table + " WHERE ID = :ID", aID);
+    tr.CommitRetaining();
+    return true;
+  } catch (const std::exception& e) {
+    RollbackQuietly(tr);
+    const std::string error = e.what();
+    if (error.find("violation of FOREIGN KEY") != std::string::npos)
+      ShowError(
+          "Operatie imposibila!\r\nInregistrarea are legaturi cu alte inregistrari si nu poate fi "
+          "stersa!\r\n\r\n"
+          "Mesaj original returnat de server:\r\n\r\n" +
+          error);
+    else
+      ShowError("Operatie imposibila!\r\nMesaj original returnat de server:\r\n\r\n" + error);
+    return false;
+  }
+}
+
+bool TdmMain::DeleteRecord(TIB_Transaction& workTran, const std::string& aTableName, int aID) {
+  const std::string table = AllowedDeleteTable(aTableName);
+  TWorkQuery q(workTran);
+  q.Exec("DELETE FROM " + table + " WHERE ID = :ID", aID);
+  return true;
+}
+
+bool TdmMain::DeleteTaur(TIB_Transaction* workTran, int aID) {
+  if (workTran) {
+    InSavepoint(*workTran, "BV_DELETE_TAUR", [&](TWorkQuery& q) { DeleteTaurRows(q, aID); });
+    return true;
+  }
+  TIB_Transaction& tr = ibtrDelete();
+  try {
+    StartIfIdle(tr);
+    TWorkQuery q(tr);
+    DeleteTaurRows(q, aID);
+    tr.CommitRetaining();
+    return true;
+  } catch (const std::exception& e) {
+    RollbackQuietly(tr);
+    ShowError(DeleteTaurMessage(e.what()));
+    return false;
+  }
+}
+
+bool TdmMain::DeleteAnimal(TIB_Transaction* workTran, int aID) {
+  if (workTran) {
+    InSavepoint(*workTran, "BV_DELETE_ANIMAL", [&](TWorkQuery& q) { DeleteAnimalRows(q, aID); });
+    return true;
+  }
+  TIB_Transaction& tr = ibtrDelete();
+  try {
+    StartIfIdle(tr);
+    TWorkQuery q(tr);
+    DeleteAnimalRows(q, aID);
+    tr.CommitRetaining();
+    return true;
+  } catch (const std::exception& e) {
+    RollbackQuietly(tr);
+    ShowError(kOperatieImposibila + std::string(e.what()));
+    return false;
+  }
+}
+
+bool TdmMain::DeleteProprietar(int aID) {
+  TIB_Transaction& tr = ibtrDelete();
+  try {
+    StartIfIdle(tr);
+    TWorkQuery q(tr);
+    for (int idAnimal : q.Ids("SELECT ID FROM ANIMALE WHERE IDPROPRIETAR = :ID ORDER BY ID", aID))
+      DeleteAnimal(&tr, idAnimal);
+    // Rows of the owner that nothing else removes.
+    q.Exec("DELETE FROM PROPRIETARI_DETAILS WHERE IDPROPRIETAR = :ID", aID);
+    q.Exec("DELETE FROM OA_PROPRIETARI WHERE IDPROPRIETAR = :ID", aID);
+    q.Exec("DELETE FROM PROPRIETARI WHERE ID = :ID", aID);
+    tr.CommitRetaining();
+    return true;
+  } catch (const std::exception& e) {
+    RollbackQuietly(tr);
+    ShowError(kOperatieImposibila + std::string(e.what()));
+    return false;
+  }
+}
+
+// ============================================================================
+// Soft delete and reactivation
+// ============================================================================
+
+bool TdmMain::InactiveRecordByDate(int aID, const std::string& aTableName, const std::string& aFieldName) {
+  const TSqlTableColumn n = AllowedSoftDeleteColumn(aTableName, aFieldName, TSoftDeleteKind::Date);
+  const TDateTime now = GetServerDate();
+  return RunSoftDelete(ibtrUpdate(),
+                       FormatMsg("UPDATE %S SET %S = :%S WHERE ID = :ID", {n.table, n.column, n.column}), aID,
+                       [&](TIB_Query& q) { q.ParamByName(n.column).SetAsDateTime(now); });
+}
+
+bool TdmMain::InactiveRecordByInteger(int aID, const std::string& aTableName, const std::string& aFieldName) {
+  const TSqlTableColumn n = AllowedSoftDeleteColumn(aTableName, aFieldName, TSoftDeleteKind::Integer);
+  return RunSoftDelete(ibtrUpdate(),
+                       FormatMsg("UPDATE %S SET %S = :%S WHERE ID = :ID", {n.table, n.column, n.column}), aID,
+                       [&](TIB_Query& q) { q.ParamByName(n.column).SetAsInteger(0); });
+}
+
+bool TdmMain::ActivareRecordByDate(int aID, const std::string& aTableName, const std::string& aFieldName) {
+  const TSqlTableColumn n = AllowedSoftDeleteColumn(aTableName, aFieldName, TSoftDeleteKind::Date);
+  return RunSoftDelete(ibtrUpdate(), FormatMsg("UPDATE %S SET %S = NULL WHERE ID = :ID", {n.table, n.column}),
+                       aID, nullptr);
+}
+
+bool TdmMain::ActivareRecordByInteger(int aID, const std::string& aTableName, const std::string& aFieldName) {
+  const TSqlTableColumn n = AllowedSoftDeleteColumn(aTableName, aFieldName, TSoftDeleteKind::Integer);
+  return RunSoftDelete(ibtrUpdate(), FormatMsg("UPDATE %S SET %S = 1 WHERE ID = :ID", {n.table, n.column}),
+                       aID, nullptr);
+}
+
+bool TdmMain::ActivareAnimal(int aID) {
+  return RunSoftDelete(
+      ibtrUpdate(),
+      "UPDATE ANIMALE SET DATASTERGERE = NULL, CAUZA_STERGERE = NULL, ISDIRTY = 1 WHERE ID = :ID", aID,
+      nullptr);
+}
+
+// ============================================================================
+// Breed and bull imports
+// ============================================================================
+
+int TdmMain::ImportRasa(TIB_Transaction& ibTran, const TRasaRecord& aRasa) {
+  TRasaRecord found;
+  GetRasaBySimbol(ibTran, aRasa.SimbolRasa, found);
+  if (found.ID >= 1) return found.ID;
+  TIB_Query q;
+  q.SetIB_Connection(ibTran.IB_Connection());
+  q.SetIB_Transaction(&ibTran);
+  q.SQL().SetText("SELECT *\nFROM RASE\nWHERE ID = -1");
+  q.GeneratorLinks().Add("ID=RASE_GEN");
+  q.Open();
+  q.Insert();
+  q.FieldByName("DENUMIRE").SetAsString(aRasa.Denumire);
+  q.FieldByName("COD_RASA").SetAsString(aRasa.CodRasa);
+  q.FieldByName("SIMBOL_RASA").SetAsString(aRasa.SimbolRasa);
+  // The global identity is the writer's to give (the column is required).
+  q.FieldByName("IDGLOBAL").SetAsString(GetNewIDGLOBAL());
+  const int id = q.FieldByName("ID").AsInteger();
+  q.Post();
+  return id;
+}
+
+int TdmMain::ImportUpdateTaur(TIB_Transaction& ibTran, const TTaurRecord& aTaur) {
+  try {
+    TIB_Query q;
+    q.SetIB_Connection(ibTran.IB_Connection());
+    q.SetIB_Transaction(&ibTran);
+
+    // The bull's animal row.
+    q.SQL().SetText("SELECT *\nFROM ANIMALE\nWHERE ID = :ID");
+    q.GeneratorLinks().Clear();
+    q.GeneratorLinks().Add("ID=ANIMALE_GEN");
+    q.ParamByName("ID").SetAsInteger(aTaur.IDAnimal);
+    q.Open();
+    if (q.Eof()) {
+      int idProprietar = -1;
+      existProprietarGeneric(idProprietar, *ibTran.IB_Connection(), ibTran);
+      q.Insert();
+      // Without an animal ID of its own the row keeps the generator's.
+      if (aTaur.IDAnimal >= 1) q.FieldByName("ID").SetAsInteger(aTaur.IDAnimal);
+      q.FieldByName("IDPROPRIETAR").SetAsInteger(idProprietar);
+      q.FieldByName("TYPEOF").SetAsInteger(4);
+      q.FieldByName("IDGLOBAL").SetAsString(GetNewIDGLOBAL());
+    } else {
+      q.Edit();
+    }
+    q.FieldByName("NUME").SetAsString(aTaur.Nume);
+    q.FieldByName("COD_ANIMAL").SetAsString(aTaur.CodAnimal);
+    q.FieldByName("MATRICOL").SetAsString(aTaur.Matricol);
+    q.FieldByName("IDRASA1").SetAsInteger(aTaur.IDRASA1);
+    q.FieldByName("PROCENT_RASA1").SetAsFloat(aTaur.PROCENT_RASA1);
+    const struct {
+      const char* id;
+      const char* procent;
+      int value;
+      double share;
+    } slots[] = {{"IDRASA2", "PROCENT_RASA2", aTaur.IDRASA2, aTaur.PROCENT_RASA2},
+                 {"IDRASA3", "PROCENT_RASA3", aTaur.IDRASA3, aTaur.PROCENT_RASA3},
+                 {"IDRASA4", "PROCENT_RASA4", aTaur.IDRASA4, aTaur.PROCENT_RASA4}};
+    for (const auto& s : slots) {
+      if (s.value < 1)
+        q.FieldByName(s.id).Clear();
+      else
+        q.FieldByName(s.id).SetAsInteger(s.value);
+      q.FieldByName(s.procent).SetAsFloat(s.share);
+    }
+    const int idAnimal = q.FieldByName("ID").AsInteger();
+    q.Post();
+    q.Close();
+
+    // The bull row.
+    q.SQL().SetText("SELECT *\nFROM TAURI\nWHERE ID = :ID");
+    q.GeneratorLinks().Clear();
+    q.GeneratorLinks().Add("ID=TAURI_GEN");
+    q.ParamByName("ID").SetAsInteger(aTaur.IDTaur);
+    q.Open();
+    if (q.Eof()) {
+      q.Insert();
+      if (aTaur.IDTaur >= 1) q.FieldByName("ID").SetAsInteger(aTaur.IDTaur);
+      q.FieldByName("IDGLOBAL").SetAsString(GetNewIDGLOBAL());
+    } else {
+      q.Edit();
+    }
+    q.FieldByName("IDANIMAL").SetAsInteger(idAnimal);
+    q.FieldByName("OTHER_INFO").SetAsString("");
+    q.FieldByName("RANK").SetAsInteger(0);
+    const int idTaur = q.FieldByName("ID").AsInteger();
+    q.Post();
+    return idTaur;
+  } catch (const EDuplicateCheckError&) {
+    throw;
+  } catch (const std::exception& e) {
+    RaiseError(e.what());
+  }
+}
+
+}  // namespace bovaris

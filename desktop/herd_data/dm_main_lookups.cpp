@@ -1,0 +1,888 @@
+// TdmMain: lookups and duplicate checks.
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/core_functions.h"
+#include "core/ib_obj_components.h"
+#include "desktop/herd_data/dm_main.h"
+
+namespace bovaris {
+
+// Prepared statements kept between calls: the lookups run in loops (imports,
+// reports), and preparing a statement costs more than running it. An entry in
+// use by a running lookup is never handed out twice.
+struct TLookupStatements {
+  struct Entry {
+    TIB_Query query;
+    bool inUse = false;
+  };
+  std::unordered_map<std::string, std::vector<std::unique_ptr<Entry>>> bySQL;
+};
+
+TLookupStatements& TdmMain::LookupStatements() {
+  if (!fLookupStatements) fLookupStatements = std::make_shared<TLookupStatements>();
+  return *fLookupStatements;
+}
+
+namespace {
+
+const char kOperatieImposibila[] = "Operatie imposibila!\r\nOriginal message from server :\r\n\r\n";
+
+// A prepared statement of the cache, bound to the transaction for one use
+// and closed when the use ends.
+class TStatement {
+ public:
+  TStatement(TLookupStatements& aCache, TIB_Transaction& aTransaction, const std::string& aSQL) {
+    auto& entries = aCache.bySQL[aSQL];
+    for (auto& e : entries)
+      if (!e->inUse) {
+        fEntry = e.get();
+        break;
+      }
+    if (!fEntry) {
+      entries.push_back(std::make_unique<TLookupStatements::Entry>());
+      fEntry = entries.back().get();
+      fEntry->query.SQL().SetText(aSQL);
+    }
+    fEntry->inUse = true;
+    TIB_Query& q = fEntry->query;
+    q.Close();
+    TIB_Connection* connection = aTransaction.IB_Connection();
+    if (q.IB_Connection() != connection) q.SetIB_Connection(connection);
+    if (q.IB_Transaction() != &aTransaction) q.SetIB_Transaction(&aTransaction);
+  }
+  ~TStatement() {
+    try {
+      fEntry->query.Close();
+    } catch (...) {
+    }
+    fEntry->inUse = false;
+  }
+  TStatement(const TStatement&) = delete;
+  TStatement& operator=(const TStatement&) = delete;
+
+  TIB_Query* operator->() { return &fEntry->query; }
+  TIB_Query& operator*() { return fEntry->query; }
+
+ private:
+  TLookupStatements::Entry* fEntry = nullptr;
+};
+
+IMessageBoxes* Messages() { return ShellServices().messages; }
+
+void ShowError(const std::string& aText) {
+  if (IMessageBoxes* m = Messages()) m->ShowErrorMessage(aText);
+}
+
+[[noreturn]] void RaiseInternal(const char* aFunction, const std::exception& e) {
+  RaiseError(std::string("Eroare interna a functiei ") + aFunction + "!\r\n" + e.what());
+}
+
+std::string Text(TIB_Query& q, const char* aField) { return q.FieldByName(aField).AsString(); }
+int Int(TIB_Query& q, const char* aField) { return q.FieldByName(aField).AsInteger(); }
+double Float(TIB_Query& q, const char* aField) { return q.FieldByName(aField).AsFloat(); }
+TDateTime Date(TIB_Query& q, const char* aField) { return q.FieldByName(aField).AsDateTime(); }
+bool IsNull(TIB_Query& q, const char* aField) { return q.FieldByName(aField).IsNull(); }
+
+// ---- duplicate checks ---------------------------------------------------------
+
+struct TCheckResult {
+  bool found = false;
+  int id = 0;
+  bool isStandard = false;
+};
+
+// Upper-case comparison of one column with a bound value on ibtrRead. A
+// failed query is shown, the read transaction rolled back, and the check
+// raises EDuplicateCheckError: "not found" would let a duplicate be saved.
+TCheckResult RunDuplicateCheck(TLookupStatements& aCache, TIB_Transaction& aRead, const std::string& aSQL,
+                               const std::string& aValue, bool aWithStandard) {
+  TCheckResult result;
+  try {
+    TStatement q(aCache, aRead, aSQL);
+    q->ParamByName("AVALUE").SetAsString(aValue);
+    q->Open();
+    if (!q->Eof()) {
+      result.found = true;
+      result.id = Int(*q, "ID");
+      if (aWithStandard) result.isStandard = Int(*q, "ISSTANDARD") == 1;
+    }
+  } catch (const std::exception& e) {
+    try {
+      if (aRead.InTransaction()) aRead.RollbackRetaining();
+    } catch (...) {
+    }
+    const std::string text = kOperatieImposibila + std::string(e.what());
+    ShowError(text);
+    throw EDuplicateCheckError(text);
+  }
+  return result;
+}
+
+std::string CheckSQL(const char* aTable, const char* aColumn, bool aWithStandard, const char* aExtra = "") {
+  return std::string("SELECT ID") + (aWithStandard ? ", ISSTANDARD" : "") + " FROM " + aTable +
+         " WHERE UPPER(" + aColumn + ") = UPPER(:AVALUE)" + aExtra;
+}
+
+// ---- animal record --------------------------------------------------------------
+
+const char kAnimalSelect[] =
+    "SELECT A.ID AS IDANIMAL, A.IDPROPRIETAR, MAMA.COD_ANIMAL AS COD_ANIMAL_MAMA, MAMA.NUME AS NUME_MAMA, "
+    "TATA.COD_ANIMAL AS COD_ANIMAL_TATA, TATA.NUME AS NUME_TATA, A.RASA_DENUMIRE,\n"
+    "A.IDRASA1, A.PROCENT_RASA1, A.IDRASA2, A.PROCENT_RASA2, A.IDRASA3, A.PROCENT_RASA3, A.IDRASA4, "
+    "A.PROCENT_RASA4,\n"
+    "A.TYPEOF, A.NUME, A.COD_ANIMAL, A.MATRICOL, A.NUMAR, A.LOT, A.DATANASTERII, A.DATASTERGERE,\n"
+    "A.CAUZA_STERGERE, P.DENUMIRE AS PROPRIETARNUME, P.DATASTERGERE AS PROPRIETARDATASTERGERE, "
+    "P.CODEXPLOATATIE AS PROPRIETARCODEXPLOATATIE";
+const char kAnimalSelectMore[] = ",\nA.IDGLOBAL, A.TRATAMENTE, A.OBSERVATII, A.OTHER_INFO";
+const char kAnimalFrom[] =
+    "\nFROM ANIMALE A\n"
+    "LEFT JOIN PROPRIETARI P ON P.ID = A.IDPROPRIETAR\n"
+    "LEFT JOIN ANIMALE MAMA ON MAMA.IDGLOBAL = A.IDGLOBAL_MAMA\n"
+    "LEFT JOIN ANIMALE TATA ON TATA.IDGLOBAL = A.IDGLOBAL_TATA\n";
+
+std::string AnimalSQL(bool aMore, const char* aWhere) {
+  return std::string(kAnimalSelect) + (aMore ? kAnimalSelectMore : "") + kAnimalFrom + aWhere;
+}
+
+const char kDetaliiFemeleSQL[] = "SELECT *\nFROM DETALIIFEMELEAVANSATE WHERE IDANIMAL = :ID";
+const char kDetaliiMasculiSQL[] = "SELECT *\nFROM DETALIIMASCULIAVANSATE WHERE IDANIMAL = :ID";
+
+// Fills the record from the current row of an animal query and the animal's
+// production or fertility details.
+void FillAnimalRecord(TLookupStatements& aCache, TIB_Transaction& aTran, TIB_Query& q, bool aMore,
+                      TAnimalRecord& r) {
+  r.ID = Int(q, "IDANIMAL");
+  r.IDProprietar = Int(q, "IDPROPRIETAR");
+  r.Proprietar = Text(q, "PROPRIETARNUME");
+  r.CodExploatatie = Text(q, "PROPRIETARCODEXPLOATATIE");
+  r.IsProprietarActiv = IsNull(q, "PROPRIETARDATASTERGERE");
+  r.IDRasa1 = Int(q, "IDRASA1");
+  r.PROCENT_RASA1 = Float(q, "PROCENT_RASA1");
+  r.IDRasa2 = Int(q, "IDRASA2");
+  r.PROCENT_RASA2 = Float(q, "PROCENT_RASA2");
+  r.IDRasa3 = Int(q, "IDRASA3");
+  r.PROCENT_RASA3 = Float(q, "PROCENT_RASA3");
+  r.IDRasa4 = Int(q, "IDRASA4");
+  r.PROCENT_RASA4 = Float(q, "PROCENT_RASA4");
+  r.Rasa = Text(q, "RASA_DENUMIRE");
+  r.TYPEOF = Int(q, "TYPEOF");
+  r.Nume = Text(q, "NUME");
+  r.CodAnimal = Text(q, "COD_ANIMAL");
+  r.Matricol = Text(q, "MATRICOL");
+  r.Numar = Text(q, "NUMAR");
+  r.Lot = Text(q, "LOT");
+  r.DataNasterii = Date(q, "DATANASTERII");
+  r.DataStergere = Date(q, "DATASTERGERE");
+  r.IsActiv = IsNull(q, "DATASTERGERE");
+  r.CauzaStergere = Text(q, "CAUZA_STERGERE");
+  r.CodAnimalMama = Text(q, "COD_ANIMAL_MAMA");
+  r.CodAnimalTata = Text(q, "COD_ANIMAL_TATA");
+  r.NumeMama = Text(q, "NUME_MAMA");
+  r.NumeTata = Text(q, "NUME_TATA");
+  if (aMore) {
+    r.IDGLOBAL = Text(q, "IDGLOBAL");
+    r.Tratamente = Text(q, "TRATAMENTE");
+    r.Observatii = Text(q, "OBSERVATII");
+    r.OtherInfo = Text(q, "OTHER_INFO");
+  }
+
+  if (r.TYPEOF >= 1 && r.TYPEOF <= 3) {
+    TStatement d(aCache, aTran, kDetaliiFemeleSQL);
+    d->ParamByName("ID").SetAsInteger(r.ID);
+    d->Open();
+    if (!d->Eof()) {
+      r.TYPEOFDETAILS_F = Int(*d, "TYPEOFDETAILS");
+      r.DATAACTUALIZARE_F = Date(*d, "DATAACTUALIZARE");
+      const std::string p = r.TYPEOFDETAILS_F == 1 ? "COP" : "";
+      auto f = [&](const char* aName) -> TIB_Column& { return d->FieldByName(p + aName); };
+      r.HLINDEX = f("HLINDEX").AsInteger();
+      r.HLLAPTE = f("HLLAPTE").AsInteger();
+      r.HLPROTEINE = f("HLPROTEINE").AsFloat();
+      r.HLPROTEINEPROCENT = f("HLPROTEINEPROCENT").AsFloat();
+      r.HLGRASIME = f("HLGRASIME").AsFloat();
+      r.HLGRASIMEPROCENT = f("HLGRASIMEPROCENT").AsFloat();
+      r.NRLACTATII = f("NRLACTATII").AsInteger();
+      r.TOTALLAPTE = f("TOTALLAPTE").AsInteger();
+      r.TOTALPROTEINE = f("TOTALPROTEINE").AsFloat();
+      r.TOTALPROTEINEPROCENT = f("TOTALPROTEINEPROCENT").AsFloat();
+      r.TOTALGRASIME = f("TOTALGRASIME").AsFloat();
+      r.TOTALGRASIMEPROCENT = f("TOTALGRASIMEPROCENT").AsFloat();
+    }
+  } else if (r.TYPEOF == 4) {
+    TStatement d(aCache, aTran, kDetaliiMasculiSQL);
+    d->ParamByName("ID").SetAsInteger(r.ID);
+    d->Open();
+    if (!d->Eof()) {
+      r.PROCENTFECUNDITATE = Float(*d, "PROCENTFECUNDITATE");
+      r.PRODUSIFEMELE = Int(*d, "PRODUSIFEMELE");
+      r.PRODUSIMASCULI = Int(*d, "PRODUSIMASCULI");
+      r.DATAACTUALIZARE_M = Date(*d, "DATAACTUALIZARE");
+    }
+  }
+}
+
+void FillTaurRecord(TIB_Query& q, TTaurRecord& r) {
+  // "ID" is the bull's: the animal's columns of the same name come second.
+  r.IDTaur = Int(q, "ID");
+  r.IDAnimal = Int(q, "IDANIMAL");
+  r.Nume = Text(q, "NUME");
+  r.Matricol = Text(q, "MATRICOL");
+  r.CodAnimal = Text(q, "COD_ANIMAL");
+  r.IDRASA1 = Int(q, "IDRASA1");
+  r.PROCENT_RASA1 = Float(q, "PROCENT_RASA1");
+  r.IDRASA2 = Int(q, "IDRASA2");
+  r.PROCENT_RASA2 = Float(q, "PROCENT_RASA2");
+  r.IDRASA3 = Int(q, "IDRASA3");
+  r.PROCENT_RASA3 = Float(q, "PROCENT_RASA3");
+  r.IDRASA4 = Int(q, "IDRASA4");
+  r.PROCENT_RASA4 = Float(q, "PROCENT_RASA4");
+  r.OrderIndex = Int(q, "ORDERINDEX");
+  r.OtherInfo = Text(q, "OTHER_INFO");
+  r.DataStergere = Date(q, "DATASTERGERE");
+}
+
+void FillProprietarRecord(TIB_Query& q, TProprietarRecord& r) {
+  r.ID = Int(q, "ID");
+  r.IDLocalitate = Int(q, "IDLOCALITATE");
+  r.Denumire = Text(q, "DENUMIRE");
+  r.CodExploatatie = Text(q, "CODEXPLOATATIE");
+  r.Adresa = Text(q, "ADRESA");
+  r.Telefon1 = Text(q, "TELEFON_1");
+  r.Telefon2 = Text(q, "TELEFON_2");
+  r.Telefon3 = Text(q, "TELEFON_3");
+  r.OtherInfo = Text(q, "OTHERINFO");
+  r.DataStergere = Date(q, "DATASTERGERE");
+  r.IDClasificare1 = Int(q, "IDCLASIFICARE1");
+  r.IDClasificare2 = Int(q, "IDCLASIFICARE2");
+  r.IDClasificare3 = Int(q, "IDCLASIFICARE3");
+}
+
+void FillRasaRecord(TIB_Query& q, TRasaRecord& r, bool aWithActiv) {
+  r.ID = Int(q, "ID");
+  r.Denumire = Text(q, "DENUMIRE");
+  r.CodRasa = Text(q, "COD_RASA");
+  r.SimbolRasa = Text(q, "SIMBOL_RASA");
+  if (aWithActiv) r.IsActiv = Int(q, "ISACTIV") != 0;
+}
+
+const char kTaurSQL[] =
+    "SELECT T.*, A.*\n"
+    "FROM TAURI T\n"
+    "LEFT JOIN ANIMALE A ON A.ID = T.IDANIMAL\n";
+
+// Breed names of the national animal register and the breeds they stand for.
+struct TRegisterBreed {
+  const char* name;
+  int id;
+};
+const TRegisterBreed kRegisterBreeds[] = {{"Hollstein", 1015},
+                                          {"Friza", 1015},
+                                          {"Metis", 1044},
+                                          {"Baltata neagra", 1014},
+                                          {"Baltata cu Negru Rom.", 1014},
+                                          {"Bruna", 1009},
+                                          {"Baltata bruna", 1009},
+                                          {"Bruna de Maramures", 1009},
+                                          {"Braunvieh", 1011},
+                                          {"Siementhal", 1003},
+                                          {"Montbelliarde", 1033},
+                                          {"Aberdeen-Angus", 1028}};
+
+}  // namespace
+
+// ============================================================================
+// Duplicate checks
+// ============================================================================
+
+bool TdmMain::existAfectiune(const std::string& aValue, int& retID, bool& retIsStandard) {
+  static const std::string sql = CheckSQL("AFECTIUNI", "COD", true);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aValue, true);
+  if (r.found) {
+    retID = r.id;
+    retIsStandard = r.isStandard;
+  }
+  return r.found;
+}
+
+bool TdmMain::existClasificareAfectiune(const std::string& aValue, int& retID) {
+  static const std::string sql = CheckSQL("CLASIFICAREAFECTIUNI", "DENUMIRE", false);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aValue, false);
+  if (r.found) retID = r.id;
+  return r.found;
+}
+
+bool TdmMain::existClasificareMedicamente(const std::string& aValue, int& retID) {
+  static const std::string sql = CheckSQL("CLASIFICAREMEDICAMENTE", "DENUMIRE", false);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aValue, false);
+  if (r.found) retID = r.id;
+  return r.found;
+}
+
+bool TdmMain::existCodAnimal(const std::string& aCodAnimal, bool showOnlyActive, int& retID) {
+  static const std::string all = CheckSQL("ANIMALE", "COD_ANIMAL", false);
+  static const std::string active = CheckSQL("ANIMALE", "COD_ANIMAL", false, " AND DATASTERGERE IS NULL");
+  const TCheckResult r =
+      RunDuplicateCheck(LookupStatements(), ibtrRead(), showOnlyActive ? active : all, aCodAnimal, false);
+  retID = r.found ? r.id : 0;
+  return r.found;
+}
+
+bool TdmMain::existMatricol(const std::string& aMatricol, bool showOnlyActive, int& retID) {
+  static const std::string all = CheckSQL("ANIMALE", "MATRICOL", false);
+  static const std::string active = CheckSQL("ANIMALE", "MATRICOL", false, " AND DATASTERGERE IS NULL");
+  const TCheckResult r =
+      RunDuplicateCheck(LookupStatements(), ibtrRead(), showOnlyActive ? active : all, aMatricol, false);
+  retID = r.found ? r.id : 0;
+  return r.found;
+}
+
+bool TdmMain::existJudet(const std::string& aValue, int& retID) {
+  static const std::string sql = CheckSQL("JUDETE", "NUME", false);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aValue, false);
+  if (r.found) retID = r.id;
+  return r.found;
+}
+
+bool TdmMain::existLocalitate(const std::string& aValue, int& retID) {
+  static const std::string sql = CheckSQL("LOCALITATI", "NUME", false);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aValue, false);
+  if (r.found) retID = r.id;
+  return r.found;
+}
+
+bool TdmMain::existMedicament(const std::string& aValue, int& retID, bool& retIsStandard) {
+  static const std::string sql = CheckSQL("MEDICAMENTE", "COD", true);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aValue, true);
+  if (r.found) {
+    retID = r.id;
+    retIsStandard = r.isStandard;
+  }
+  return r.found;
+}
+
+bool TdmMain::existProprietarByCOD(const std::string& aCodExploatatie, int& retID) {
+  static const std::string sql = CheckSQL("PROPRIETARI", "CODEXPLOATATIE", false);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aCodExploatatie, false);
+  if (r.found) retID = r.id;
+  return r.found;
+}
+
+bool TdmMain::existProprietarByNAME(const std::string& aNAME, int& retID) {
+  static const std::string sql = CheckSQL("PROPRIETARI", "DENUMIRE", false);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aNAME, false);
+  if (r.found) retID = r.id;
+  return r.found;
+}
+
+bool TdmMain::existRasa(const std::string& aValue, int& retID) {
+  static const std::string sql = CheckSQL("RASE", "DENUMIRE", false);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aValue, false);
+  if (r.found) retID = r.id;
+  return r.found;
+}
+
+bool TdmMain::existRasaBySNIA(const std::string& aValue, int& retID) {
+  if (existRasa(aValue, retID)) return true;
+  const std::string name = UpperCase(Trim(aValue));
+  for (const auto& b : kRegisterBreeds)
+    if (UpperCase(b.name) == name) {
+      retID = b.id;
+      return true;
+    }
+  return false;
+}
+
+bool TdmMain::existTratament(const std::string& aValue, int& retID, bool& retIsStandard) {
+  static const std::string sql = CheckSQL("TRATAMENTE", "COD", true);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aValue, true);
+  if (r.found) {
+    retID = r.id;
+    retIsStandard = r.isStandard;
+  }
+  return r.found;
+}
+
+bool TdmMain::existUM(const std::string& aValue, int& retID) {
+  static const std::string sql = CheckSQL("UNITATIMASURA", "UNITATE", false);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aValue, false);
+  if (r.found) retID = r.id;
+  return r.found;
+}
+
+bool TdmMain::existProprietarGeneric(int& mID, TIB_Connection& workDatabase,
+                                     TIB_Transaction& workTransaction) {
+  // The caller's transaction is the caller's to roll back: a failure is shown
+  // and raised, never answered with "no generic owner".
+  try {
+    TIB_Query q;
+    q.SetIB_Connection(&workDatabase);
+    q.SetIB_Transaction(&workTransaction);
+    q.SQL().SetText("SELECT ID FROM PROPRIETARI WHERE IDGLOBAL = :AIDGLOBAL");
+    q.ParamByName("AIDGLOBAL").SetAsString("PROPRIETAR_GENERIC_12345");
+    q.Open();
+    mID = q.Eof() ? -1 : Int(q, "ID");
+    return !q.Eof();
+  } catch (const std::exception& e) {
+    const std::string text = kOperatieImposibila + std::string(e.what());
+    ShowError(text);
+    throw EDuplicateCheckError(text);
+  }
+}
+
+// ============================================================================
+// Record lookups
+// ============================================================================
+
+void TdmMain::GetAnimalByParam(TIB_Transaction& Tran, int aTypeOfParam, TAnimalRecord& aRecord,
+                               const std::string& mValueSearch) {
+  static const std::string byID = AnimalSQL(true, "WHERE A.ID = :AID");
+  static const std::string byCod = AnimalSQL(true, "WHERE UPPER(A.COD_ANIMAL) = UPPER(:ACOD_ANIMAL)");
+  static const std::string byMatricol = AnimalSQL(true, "WHERE UPPER(A.MATRICOL) = UPPER(:AMATRICOL)");
+  static const std::string byIDGlobal = AnimalSQL(true, "WHERE A.IDGLOBAL = :AIDGLOBAL");
+  aRecord.ID = 0;
+  try {
+    const std::string* sql = nullptr;
+    const char* param = nullptr;
+    switch (aTypeOfParam) {
+      case 1:
+        sql = &byID;
+        param = "AID";
+        break;
+      case 2:
+        sql = &byCod;
+        param = "ACOD_ANIMAL";
+        break;
+      case 3:
+        sql = &byMatricol;
+        param = "AMATRICOL";
+        break;
+      case 4:
+        sql = &byIDGlobal;
+        param = "AIDGLOBAL";
+        break;
+      default:
+        // Without a condition the first animal of the table would be answered.
+        RaiseError(FormatMsg("Tip de cautare necunoscut: %D", {std::to_string(aTypeOfParam)}));
+    }
+    TStatement q(LookupStatements(), Tran, *sql);
+    if (aTypeOfParam == 1) {
+      const std::int64_t id = StrToInt64(Trim(mValueSearch));
+      if (id < INT_MIN || id > INT_MAX)
+        RaiseError(FormatMsg("'%S' is not a valid integer value", {mValueSearch}));
+      q->ParamByName(param).SetAsInteger(static_cast<int>(id));
+    } else {
+      q->ParamByName(param).SetAsString(mValueSearch);
+    }
+    q->Open();
+    if (!q->Eof()) FillAnimalRecord(LookupStatements(), Tran, *q, true, aRecord);
+  } catch (const std::exception& e) {
+    RaiseInternal("GetAnimalByParam", e);
+  }
+}
+
+void TdmMain::GetAnimalByCodAnimal(TIB_Transaction& Tran, const std::string& mCodAnimal,
+                                   TAnimalRecord& aRecord) {
+  static const std::string sql = AnimalSQL(false, "WHERE UPPER(A.COD_ANIMAL) = UPPER(:COD_ANIMAL)");
+  aRecord.ID = 0;
+  try {
+    TStatement q(LookupStatements(), Tran, sql);
+    q->ParamByName("COD_ANIMAL").SetAsString(mCodAnimal);
+    q->Open();
+    if (!q->Eof()) FillAnimalRecord(LookupStatements(), Tran, *q, false, aRecord);
+  } catch (const std::exception& e) {
+    RaiseInternal("GetAnimalByCodAnimal", e);
+  }
+}
+
+void TdmMain::GetAnimalByMatricol(TIB_Transaction& Tran, const std::string& mMatricol,
+                                  TAnimalRecord& aRecord) {
+  static const std::string sql = AnimalSQL(false, "WHERE UPPER(A.MATRICOL) = UPPER(:MATRICOL)");
+  aRecord.ID = 0;
+  try {
+    TStatement q(LookupStatements(), Tran, sql);
+    q->ParamByName("MATRICOL").SetAsString(mMatricol);
+    q->Open();
+    if (!q->Eof()) FillAnimalRecord(LookupStatements(), Tran, *q, false, aRecord);
+  } catch (const std::exception& e) {
+    RaiseInternal("GetAnimalByMatricol", e);
+  }
+}
+
+void TdmMain::GetTaurByID(TIB_Transaction& Tran, int mID, TTaurRecord& aRecord) {
+  static const std::string sql = std::string(kTaurSQL) + "WHERE T.ID = :ID";
+  aRecord.IDTaur = 0;
+  try {
+    TStatement q(LookupStatements(), Tran, sql);
+    q->ParamByName("ID").SetAsInteger(mID);
+    q->Open();
+    if (!q->Eof()) FillTaurRecord(*q, aRecord);
+  } catch (const std::exception& e) {
+    RaiseInternal("GetTaurByID", e);
+  }
+}
+
+void TdmMain::GetTaurByCodTaur(TIB_Transaction& Tran, const std::string& mCodTaur, TTaurRecord& aRecord) {
+  static const std::string sql = std::string(kTaurSQL) + "WHERE A.COD_ANIMAL = :COD_ANIMAL";
+  aRecord.IDTaur = 0;
+  try {
+    TStatement q(LookupStatements(), Tran, sql);
+    q->ParamByName("COD_ANIMAL").SetAsString(mCodTaur);
+    q->Open();
+    if (!q->Eof()) FillTaurRecord(*q, aRecord);
+  } catch (const std::exception& e) {
+    RaiseInternal("GetTaurByCodTaur", e);
+  }
+}
+
+void TdmMain::GetProprietarByID(TIB_Transaction& Tran, int mID, TProprietarRecord& aRecord) {
+  aRecord.ID = 0;
+  try {
+    TStatement q(LookupStatements(), Tran, "SELECT * FROM PROPRIETARI WHERE ID = :ID");
+    q->ParamByName("ID").SetAsInteger(mID);
+    q->Open();
+    if (!q->Eof()) FillProprietarRecord(*q, aRecord);
+  } catch (const std::exception& e) {
+    RaiseInternal("GetProprietarByID", e);
+  }
+}
+
+void TdmMain::GetProprietarByCodExploatatie(TIB_Transaction& Tran, const std::string& mCodExploatatie,
+                                            TProprietarRecord& aRecord) {
+  aRecord.ID = 0;
+  try {
+    TStatement q(LookupStatements(), Tran,
+                 "SELECT * FROM PROPRIETARI WHERE CODEXPLOATATIE = :CODEXPLOATATIE");
+    q->ParamByName("CODEXPLOATATIE").SetAsString(mCodExploatatie);
+    q->Open();
+    if (!q->Eof()) FillProprietarRecord(*q, aRecord);
+  } catch (const std::exception& e) {
+    RaiseInternal("GetProprietarByCodExploatatie", e);
+  }
+}
+
+void TdmMain::GetRasaByID(TIB_Transaction& Tran, int mID, TRasaRecord& aRecord) {
+  aRecord.ID = 0;
+  try {
+    TStatement q(LookupStatements(), Tran, "SELECT * FROM RASE WHERE ID = :ID");
+    q->ParamByName("ID").SetAsInteger(mID);
+    q->Open();
+    if (!q->Eof()) FillRasaRecord(*q, aRecord, true);
+  } catch (const std::exception& e) {
+    RaiseInternal("GetRasaByID", e);
+  }
+}
+
+void TdmMain::GetRasaBySimbol(TIB_Transaction& Tran, const std::string& mSimbolRasa, TRasaRecord& aRecord) {
+  aRecord.ID = 0;
+  try {
+    TStatement q(LookupStatements(), Tran, "SELECT * FROM RASE WHERE SIMBOL_RASA = :SIMBOL_RASA");
+    q->ParamByName("SIMBOL_RASA").SetAsString(mSimbolRasa);
+    q->Open();
+    if (!q->Eof()) FillRasaRecord(*q, aRecord, false);
+  } catch (const std::exception& e) {
+    RaiseInternal("GetRasaBySimbol", e);
+  }
+}
+
+void TdmMain::GetMedicamentByID(TIB_Transaction& Tran, int mID, TInsertMedicamenteRecord& aRecord) {
+  static const std::string sql =
+      "SELECT M.*, UM.UNITATE, CM.DENUMIRE AS CLASIFICARE\n"
+      "FROM MEDICAMENTE M\n"
+      "LEFT JOIN UNITATIMASURA UM ON UM.ID = M.IDUM\n"
+      "LEFT JOIN CLASIFICAREMEDICAMENTE CM ON CM.ID = M.IDCLASIFICARE\n"
+      "WHERE M.ID = :ID";
+  aRecord.ID = 0;
+  try {
+    TStatement q(LookupStatements(), Tran, sql);
+    q->ParamByName("ID").SetAsInteger(mID);
+    q->Open();
+    if (q->Eof()) return;
+    TIB_Query& m = *q;
+    aRecord.ID = Int(m, "ID");
+    aRecord.DENUMIRE = Text(m, "DENUMIRE");
+    aRecord.COD = Text(m, "COD");
+    aRecord.SIMBOL = Text(m, "SIMBOL");
+    aRecord.DATASTERGERE = Date(m, "DATASTERGERE");
+    aRecord.IDUM = Int(m, "IDUM");
+    aRecord.UM = Text(m, "UNITATE");
+    aRecord.REACTII_ADVERSE = Text(m, "REACTII_ADVERSE");
+    aRecord.PRETVANZARE = Float(m, "PRETVANZARE");
+    aRecord.ISSOLUTIE = Int(m, "ISSOLUTIE");
+    aRecord.ISSTANDARD = Int(m, "ISSTANDARD");
+    aRecord.IDCLASIFICARE = Int(m, "IDCLASIFICARE");
+    aRecord.CLASIFICARE = Text(m, "CLASIFICARE");
+    aRecord.ISAFFECTING = Int(m, "ISAFFECTING");
+    aRecord.DAYS_AFFECTING = Int(m, "DAYS_AFFECTING");
+  } catch (const std::exception& e) {
+    RaiseInternal("GetMedicamentByID", e);
+  }
+}
+
+// ============================================================================
+// Other lookups
+// ============================================================================
+
+int TdmMain::GetAnimalTypeOf(TIB_Transaction& ibTran, int aIDAnimal) {
+  try {
+    TStatement q(LookupStatements(), ibTran, "SELECT * \nFROM ANIMALE\nWHERE ID = :IDANIMAL");
+    q->ParamByName("IDANIMAL").SetAsInteger(aIDAnimal);
+    q->Open();
+    return q->Eof() ? 0 : Int(*q, "TYPEOF");
+  } catch (const std::exception& e) {
+    RaiseInternal("GetAnimalTypeOf", e);
+  }
+}
+
+void TdmMain::GetAnimalTratamente(int aID, int aTypeOf, std::string& aText) {
+  try {
+    if (aTypeOf < 1 || aTypeOf > 4)
+      RaiseError(
+          FormatMsg("GetAnimalTratamente: categorie de animal necunoscuta (%D)", {std::to_string(aTypeOf)}));
+    TStatement q(LookupStatements(), ibtrRead(), "SELECT * FROM DETALIIFEMELE WHERE IDANIMAL = :IDANIMAL");
+    q->ParamByName("IDANIMAL").SetAsInteger(aID);
+    q->Open();
+    aText = q->Eof() ? std::string() : Text(*q, "TRATAMENTE");
+  } catch (const std::exception& e) {
+    if (IMessageBoxes* m = Messages()) m->WriteErrorLogFile(e.what());
+  }
+}
+
+namespace {
+
+int CountOrMinusOne(TLookupStatements& aCache, TIB_Transaction& aRead, const char* aSQL, const char* aParam,
+                    const TVariant& aValue) {
+  try {
+    TStatement q(aCache, aRead, aSQL);
+    q->ParamByName(aParam).SetAsVariant(aValue);
+    q->Open();
+    return q->Eof() ? 0 : Int(*q, "RECCOUNT");
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+}  // namespace
+
+int TdmMain::GetAnimalDependences(const std::string& aIDGLOBAL) {
+  return CountOrMinusOne(LookupStatements(), ibtrRead(),
+                         "SELECT COUNT(ID) AS RECCOUNT FROM ANIMALE WHERE IDGLOBAL_MAMA = :AIDGLOBAL_MAMA",
+                         "AIDGLOBAL_MAMA", TVariant(aIDGLOBAL));
+}
+
+int TdmMain::GetProprietarDependences(int aID) {
+  return CountOrMinusOne(LookupStatements(), ibtrRead(),
+                         "SELECT COUNT(ID) AS RECCOUNT FROM ANIMALE WHERE IDPROPRIETAR = :ID", "ID",
+                         TVariant(aID));
+}
+
+int TdmMain::GetLotHaremDependences(int aID) {
+  return CountOrMinusOne(
+      LookupStatements(), ibtrRead(),
+      "SELECT COUNT(ID) AS RECCOUNT FROM MISCARI_HAREM WHERE IDLOT_HAREM = :AID AND DATA_SFARSIT IS NULL",
+      "AID", TVariant(aID));
+}
+
+int TdmMain::GetMinIDClasificare(int mIDMaster) {
+  try {
+    TStatement q(
+        LookupStatements(), ibtrRead(),
+        "SELECT FIRST 1 * FROM CLASIFICARE WHERE IDCLASIFICAREMASTER = :IDCLASIFICAREMASTER ORDER BY ID");
+    q->ParamByName("IDCLASIFICAREMASTER").SetAsInteger(mIDMaster);
+    q->Open();
+    return q->Eof() ? 0 : Int(*q, "ID");
+  } catch (const std::exception& e) {
+    RaiseInternal("GetMinIDClasificare", e);
+  }
+}
+
+namespace {
+
+// The smallest ID of a table; when there is none, a "Necompletat" row is
+// added in its own transaction. A failed insert gives the value found (< 1).
+int MinIDOrPlaceholder(TdmMain& aModule, TLookupStatements& aCache, const char* aFunction,
+                       const char* aFirstSQL, const char* aLiveSQL, const char* aGenerator,
+                       TIB_Transaction& aInsert, const std::function<void(TIB_Query&)>& aFillExtra) {
+  int id = 0;
+  try {
+    TStatement q(aCache, aModule.ibtrRead(), aFirstSQL);
+    q->Open();
+    id = q->Eof() ? 0 : Int(*q, "ID");
+  } catch (const std::exception& e) {
+    RaiseInternal(aFunction, e);
+  }
+  if (id >= 1) return id;
+  try {
+    if (!aInsert.InTransaction()) aInsert.StartTransaction();
+    TIB_Query live;
+    live.SetIB_Connection(aInsert.IB_Connection());
+    live.SetIB_Transaction(&aInsert);
+    live.SQL().SetText(aLiveSQL);
+    live.GeneratorLinks().Add(std::string("ID=") + aGenerator);
+    live.Open();
+    live.Insert();
+    live.FieldByName("NUME").SetAsString("Necompletat");
+    live.FieldByName("IDGLOBAL").SetAsString(GetNewIDGLOBAL());
+    if (aFillExtra) aFillExtra(live);
+    const int newID = live.FieldByName("ID").AsInteger();
+    live.Post();
+    live.Close();
+    aInsert.CommitRetaining();
+    return newID;
+  } catch (const std::exception&) {
+    try {
+      if (aInsert.InTransaction()) aInsert.RollbackRetaining();
+    } catch (...) {
+    }
+    return id;
+  }
+}
+
+}  // namespace
+
+int TdmMain::GetMinIDJudet() {
+  return MinIDOrPlaceholder(*this, LookupStatements(), "GetMinIDJudet",
+                            "SELECT FIRST 1 * FROM JUDETE ORDER BY ID", "SELECT * FROM JUDETE", "JUDETE_GEN",
+                            ibtrInsertJudet(), nullptr);
+}
+
+int TdmMain::GetMinIDLocalitate() {
+  return MinIDOrPlaceholder(
+      *this, LookupStatements(), "GetMinIDLocalitate", "SELECT FIRST 1 * FROM LOCALITATI ORDER BY ID",
+      "SELECT * FROM LOCALITATI", "LOCALITATI_GEN", ibtrInsert(),
+      [this](TIB_Query& live) { live.FieldByName("IDJUDET").SetAsInteger(GetMinIDJudet()); });
+}
+
+int TdmMain::GetIDProprietarByIDFactura(int aIDFactura) {
+  try {
+    int typeOf = 0, idLink = 0;
+    {
+      TStatement q(LookupStatements(), ibtrRead(),
+                   "SELECT * FROM FACTURI_LINK\nWHERE IDFACTURA = :IDFACTURA");
+      q->ParamByName("IDFACTURA").SetAsInteger(aIDFactura);
+      q->Open();
+      if (q->Eof()) return -1;
+      typeOf = Int(*q, "TYPEOF");
+      idLink = Int(*q, "IDLINK");
+    }
+    if (typeOf != 1) return -1;
+    TStatement q(LookupStatements(), ibtrRead(),
+                 "SELECT A.IDPROPRIETAR\nFROM ANIMALE_AFECTIUNI AAT\n"
+                 "LEFT JOIN ANIMALE A ON A.ID = AAT.IDANIMAL\nWHERE AAT.ID = :IDLINK");
+    q->ParamByName("IDLINK").SetAsInteger(idLink);
+    q->Open();
+    return q->Eof() ? -1 : Int(*q, "IDPROPRIETAR");
+  } catch (const std::exception& e) {
+    RaiseInternal("GetIDProprietarByIDFactura", e);
+  }
+}
+
+bool TdmMain::IsDetaliiFacturaProprietarFilled(int aID) {
+  try {
+    TStatement q(LookupStatements(), ibtrRead(),
+                 "SELECT * FROM PROPRIETARI_DETAILS\nWHERE IDPROPRIETAR = :IDPROPRIETAR");
+    q->ParamByName("IDPROPRIETAR").SetAsInteger(aID);
+    q->Open();
+    if (q->Eof()) return false;
+    auto filled = [&](const char* aField) { return !Text(*q, aField).empty(); };
+    if (Int(*q, "ISPF") == 1) return filled("CNP") && filled("SERIECI") && filled("NUMARCI");
+    return filled("REGCOM") && filled("CUI");
+  } catch (const std::exception& e) {
+    RaiseInternal("IsDetaliiFacturaProprietarFilled", e);
+  }
+}
+
+TExportLocatieRecord TdmMain::GetLocatieExport(int aID) {
+  TExportLocatieRecord r;
+  try {
+    TIB_Query q;
+    q.SetIB_Connection(&dbSource());
+    q.SetIB_Transaction(&ibtrRead());
+    q.SQL().SetText("SELECT * FROM EXPORTFILTERS WHERE ID = :ID");
+    q.ParamByName("ID").SetAsInteger(aID);
+    q.Open();
+    if (q.Eof()) return r;
+    r.ID = Int(q, "ID");
+    r.CodProprietar = Text(q, "CODPROPRIETAR");
+    r.TypeOfTrimitere = Int(q, "TYPEOFTRANSMITERE");
+    r.FTPServer = Text(q, "FTPSERVER");
+    r.FTPPort = Int(q, "FTPPORT");
+    r.FTPSecurity = Int(q, "FTPSECURIZARE");
+    r.FTPUserName = Text(q, "FTPUSER");
+    r.FTPPassword = Text(q, "FTPPASS");
+    r.FTPLocatie = Text(q, "LOCATIE");
+    r.LANLocatie = r.FTPLocatie;
+  } catch (const std::exception& e) {
+    if (IMessageBoxes* m = Messages()) m->WriteErrorLogFile(e.what());
+    return TExportLocatieRecord();
+  }
+  return r;
+}
+
+void TdmMain::FillCategorie() {
+  TIB_Query& q = qCategorii();
+  q.Close();
+  q.Open();
+  IMainWindow* window = MainWindowOrNull();
+  for (q.First(); !q.Eof(); q.Next()) {
+    const int id = Int(q, "ID");
+    if (id >= 1 && id <= 3 && window) window->SetCategorie(id, Text(q, "DENUMIRE"));
+  }
+}
+
+namespace {
+
+void OpenGrupari(TIB_Query& q) {
+  if (q.Active()) return;
+  IOptionsStore* options = ShellServices().options;
+  const int count = options ? std::clamp(options->GetNrClasificari(), 0, 3) : 0;
+  if (q.SQL().Count() == 0)
+    q.SQL().SetText("SELECT C.ID, C.DENUMIRE\nFROM CLASIFICAREMASTER C\nORDER BY C.ID");
+  q.SQL().Set(0, FormatMsg("SELECT FIRST %D C.ID, C.DENUMIRE", {std::to_string(count)}));
+  q.Open();
+}
+
+void AddGrupari(TIB_Query& q, IItemsControl& aControl) {
+  for (q.First(); !q.Eof(); q.Next()) aControl.AddItem(Text(q, "DENUMIRE"));
+}
+
+}  // namespace
+
+void TdmMain::FillControlWithGrupari(IItemsControl& aRadioGroup) {
+  OpenGrupari(qGetGrupari());
+  aRadioGroup.ClearItems();
+  aRadioGroup.AddItem("Proprietari");
+  AddGrupari(qGetGrupari(), aRadioGroup);
+}
+
+void TdmMain::FillControlWithGrupari(IItemsControl& aComboBox, bool aShowOperators) {
+  OpenGrupari(qGetGrupari());
+  aComboBox.ClearItems();
+  aComboBox.AddItem("Fara afisare");
+  aComboBox.AddItem("Proprietari");
+  if (aShowOperators) aComboBox.AddItem("Operatori");
+  AddGrupari(qGetGrupari(), aComboBox);
+}
+
+int TdmMain::GetSumarRecorduri() {
+  try {
+    TIB_Query& q = qGetSumarRecords();
+    // The counts are read anew on every call.
+    q.Close();
+    q.Open();
+    int sum = 0;
+    for (q.First(); !q.Eof(); q.Next()) sum += Int(q, "RECCOUNT");
+    q.Close();
+    return sum;
+  } catch (const std::exception& e) {
+    if (IMessageBoxes* m = Messages()) m->ShowWarningMessage(e.what());
+    return 220;
+  }
+}
+
+}  // namespace bovaris

@@ -1,0 +1,94 @@
+#include "desktop/herd_data/sql_names.h"
+
+#include <algorithm>
+
+namespace bovaris {
+
+namespace {
+
+// Tables whose rows the windows delete one by one, by ID.
+const std::vector<std::string> kDeleteTables = {
+    // nomenclatures
+    "AFECTIUNI", "CLASIFICARE", "CLASIFICAREAFECTIUNI", "CLASIFICAREMEDICAMENTE", "JUDETE", "LOCALITATI",
+    "MEDICAMENTE", "OPERATORI_AUTORIZATI", "PRODUSE", "PROPRIETARI", "RASE", "TAURI", "TRATAMENTE",
+    "UNITATIMASURA", "FURNIZORI",
+    // groups, recipes and feeding
+    "LOTURI_ANIMALE", "LOTURI_HAREM", "MISCARI_HAREM", "RETETE_PRODUSE", "RETETE_PRODUSE_ITEMS",
+    "ADMINISTRARE_FURAJE",
+    // events of an animal
+    "AVORTURI", "CALDURI", "CANTARIRI", "FATARI", "INFOLIBERE", "INTARCARI", "LACTATIEDETAILS",
+    // positions of stock documents
+    "INTRARIITEMS_MATERIALSEMINAL", "INVENTARITEMS_MATERIALSEMINAL", "INTRARIITEMS_MEDICAMENTE",
+    "INVENTARITEMS_MEDICAMENTE", "INTRARIITEMS_PRODUSE", "INVENTARITEMS_PRODUSE", "IESIRIITEMS_PRODUSE",
+    // milk documents
+    "DOCUMENTE_LAPTE"};
+
+const std::vector<TSqlTableColumn> kDateColumns = {{"TAURI", "DATASTERGERE"},
+                                                   {"MEDICAMENTE", "DATASTERGERE"},
+                                                   {"PRODUSE", "DATASTERGERE"},
+                                                   {"PROPRIETARI", "DATASTERGERE"},
+                                                   {"OPERATORI_AUTORIZATI", "DATASTERGERE"},
+                                                   {"AFECTIUNI", "DATASTERGERE"},
+                                                   {"TRATAMENTE", "DATASTERGERE"},
+                                                   {"LOTURI_HAREM", "DATASTERGERE"},
+                                                   {"ADMINISTRARE_FURAJE", "DATASTERGERE"},
+                                                   {"ANIMALE", "DATASTERGERE"}};
+
+const std::vector<TSqlTableColumn> kIntegerColumns = {{"RASE", "ISACTIV"}};
+
+// Aliases the bull lists order by.
+const std::vector<std::string> kAliases = {"G", "GT", "T", "A"};
+
+// Upper case of a plain name; empty when it holds anything but letters,
+// digits and underscores (so nothing with blanks, quotes or separators).
+std::string PlainUpper(std::string_view aName) {
+  std::string out;
+  out.reserve(aName.size());
+  for (char c : aName) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const bool digit = c >= '0' && c <= '9';
+    if (!letter && !digit && c != '_') return std::string();
+    out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  return out;
+}
+
+[[noreturn]] void NotAllowed(std::string_view aWhat, std::string_view aName) {
+  throw ESqlNameNotAllowed(
+      FormatMsg("%S not allowed in SQL: \"%S\"", {std::string(aWhat), std::string(aName)}));
+}
+
+}  // namespace
+
+std::string AllowedDeleteTable(std::string_view aTableName) {
+  const std::string name = PlainUpper(aTableName);
+  if (!name.empty() && std::find(kDeleteTables.begin(), kDeleteTables.end(), name) != kDeleteTables.end())
+    return name;
+  NotAllowed("Table name", aTableName);
+}
+
+TSqlTableColumn AllowedSoftDeleteColumn(std::string_view aTableName, std::string_view aFieldName,
+                                        TSoftDeleteKind aKind) {
+  const std::string table = PlainUpper(aTableName);
+  const std::string column = PlainUpper(aFieldName);
+  if (!table.empty() && !column.empty())
+    for (const auto& item : SoftDeleteColumns(aKind))
+      if (item.table == table && item.column == column) return item;
+  NotAllowed("Table and column", std::string(aTableName) + "." + std::string(aFieldName));
+}
+
+std::string AllowedTableAlias(std::string_view aAlias) {
+  const std::string name = PlainUpper(aAlias);
+  if (!name.empty() && std::find(kAliases.begin(), kAliases.end(), name) != kAliases.end()) return name;
+  NotAllowed("Table alias", aAlias);
+}
+
+const std::vector<std::string>& DeleteTableNames() { return kDeleteTables; }
+
+const std::vector<TSqlTableColumn>& SoftDeleteColumns(TSoftDeleteKind aKind) {
+  return aKind == TSoftDeleteKind::Date ? kDateColumns : kIntegerColumns;
+}
+
+const std::vector<std::string>& TableAliasNames() { return kAliases; }
+
+}  // namespace bovaris
