@@ -356,11 +356,11 @@ void BM_GetAnimalByParam_Bare(benchmark::State& state) {
 
 BENCHMARK(BM_GetAnimalByParam_Bare)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(12)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_GetAnimalByParam_TdmMain)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(12)
     ->ReportAggregatesOnly(true);
 
 // Console output as usual; keeps the median of each benchmark.
@@ -385,7 +385,13 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   using namespace bovaris::bench;
-  benchmark::Initialize(&argc, argv);
+  // The repetitions of the two ways take turns, so that a change in the
+  // machine's load falls on both alike.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   THerdBench::Get();  // the herd is made before any timing
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

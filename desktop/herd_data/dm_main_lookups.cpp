@@ -20,6 +20,10 @@ struct TLookupStatements {
   struct Entry {
     TIB_Query query;
     bool inUse = false;
+    // Fields resolved by name (the name's text is the key), for the
+    // query's current field set.
+    std::uint64_t fieldsGeneration = ~0ull;
+    std::unordered_map<const char*, TField*> fields;
   };
   std::unordered_map<std::string, std::vector<std::unique_ptr<Entry>>> bySQL;
 };
@@ -69,6 +73,21 @@ class TStatement {
   TIB_Query* operator->() { return &fEntry->query; }
   TIB_Query& operator*() { return fEntry->query; }
 
+  // A field of the open row by a name given as a constant text; resolved
+  // once for as long as the statement's fields stay the same.
+  TField& F(const char* aName) {
+    TLookupStatements::Entry& e = *fEntry;
+    if (e.fieldsGeneration != e.query.FieldsGeneration()) {
+      e.fields.clear();
+      e.fieldsGeneration = e.query.FieldsGeneration();
+    }
+    auto it = e.fields.find(aName);
+    if (it != e.fields.end()) return *it->second;
+    TField& f = static_cast<TNativeDataSet&>(e.query).FieldByName(aName);
+    e.fields.emplace(aName, &f);
+    return f;
+  }
+
  private:
   TLookupStatements::Entry* fEntry = nullptr;
 };
@@ -87,7 +106,6 @@ std::string Text(TIB_Query& q, const char* aField) { return q.FieldByName(aField
 int Int(TIB_Query& q, const char* aField) { return q.FieldByName(aField).AsInteger(); }
 double Float(TIB_Query& q, const char* aField) { return q.FieldByName(aField).AsFloat(); }
 TDateTime Date(TIB_Query& q, const char* aField) { return q.FieldByName(aField).AsDateTime(); }
-bool IsNull(TIB_Query& q, const char* aField) { return q.FieldByName(aField).IsNull(); }
 
 // ---- duplicate checks ---------------------------------------------------------
 
@@ -155,74 +173,87 @@ const char kDetaliiMasculiSQL[] = "SELECT *\nFROM DETALIIMASCULIAVANSATE WHERE I
 
 // Fills the record from the current row of an animal query and the animal's
 // production or fertility details.
-void FillAnimalRecord(TLookupStatements& aCache, TIB_Transaction& aTran, TIB_Query& q, bool aMore,
+void FillAnimalRecord(TLookupStatements& aCache, TIB_Transaction& aTran, TStatement& q, bool aMore,
                       TAnimalRecord& r) {
-  r.ID = Int(q, "IDANIMAL");
-  r.IDProprietar = Int(q, "IDPROPRIETAR");
-  r.Proprietar = Text(q, "PROPRIETARNUME");
-  r.CodExploatatie = Text(q, "PROPRIETARCODEXPLOATATIE");
-  r.IsProprietarActiv = IsNull(q, "PROPRIETARDATASTERGERE");
-  r.IDRasa1 = Int(q, "IDRASA1");
-  r.PROCENT_RASA1 = Float(q, "PROCENT_RASA1");
-  r.IDRasa2 = Int(q, "IDRASA2");
-  r.PROCENT_RASA2 = Float(q, "PROCENT_RASA2");
-  r.IDRasa3 = Int(q, "IDRASA3");
-  r.PROCENT_RASA3 = Float(q, "PROCENT_RASA3");
-  r.IDRasa4 = Int(q, "IDRASA4");
-  r.PROCENT_RASA4 = Float(q, "PROCENT_RASA4");
-  r.Rasa = Text(q, "RASA_DENUMIRE");
-  r.TYPEOF = Int(q, "TYPEOF");
-  r.Nume = Text(q, "NUME");
-  r.CodAnimal = Text(q, "COD_ANIMAL");
-  r.Matricol = Text(q, "MATRICOL");
-  r.Numar = Text(q, "NUMAR");
-  r.Lot = Text(q, "LOT");
-  r.DataNasterii = Date(q, "DATANASTERII");
-  r.DataStergere = Date(q, "DATASTERGERE");
-  r.IsActiv = IsNull(q, "DATASTERGERE");
-  r.CauzaStergere = Text(q, "CAUZA_STERGERE");
-  r.CodAnimalMama = Text(q, "COD_ANIMAL_MAMA");
-  r.CodAnimalTata = Text(q, "COD_ANIMAL_TATA");
-  r.NumeMama = Text(q, "NUME_MAMA");
-  r.NumeTata = Text(q, "NUME_TATA");
+  r.ID = q.F("IDANIMAL").AsInteger();
+  r.IDProprietar = q.F("IDPROPRIETAR").AsInteger();
+  r.Proprietar = q.F("PROPRIETARNUME").AsString();
+  r.CodExploatatie = q.F("PROPRIETARCODEXPLOATATIE").AsString();
+  r.IsProprietarActiv = q.F("PROPRIETARDATASTERGERE").IsNull();
+  r.IDRasa1 = q.F("IDRASA1").AsInteger();
+  r.PROCENT_RASA1 = q.F("PROCENT_RASA1").AsFloat();
+  r.IDRasa2 = q.F("IDRASA2").AsInteger();
+  r.PROCENT_RASA2 = q.F("PROCENT_RASA2").AsFloat();
+  r.IDRasa3 = q.F("IDRASA3").AsInteger();
+  r.PROCENT_RASA3 = q.F("PROCENT_RASA3").AsFloat();
+  r.IDRasa4 = q.F("IDRASA4").AsInteger();
+  r.PROCENT_RASA4 = q.F("PROCENT_RASA4").AsFloat();
+  r.Rasa = q.F("RASA_DENUMIRE").AsString();
+  r.TYPEOF = q.F("TYPEOF").AsInteger();
+  r.Nume = q.F("NUME").AsString();
+  r.CodAnimal = q.F("COD_ANIMAL").AsString();
+  r.Matricol = q.F("MATRICOL").AsString();
+  r.Numar = q.F("NUMAR").AsString();
+  r.Lot = q.F("LOT").AsString();
+  r.DataNasterii = q.F("DATANASTERII").AsDateTime();
+  r.DataStergere = q.F("DATASTERGERE").AsDateTime();
+  r.IsActiv = q.F("DATASTERGERE").IsNull();
+  r.CauzaStergere = q.F("CAUZA_STERGERE").AsString();
+  r.CodAnimalMama = q.F("COD_ANIMAL_MAMA").AsString();
+  r.CodAnimalTata = q.F("COD_ANIMAL_TATA").AsString();
+  r.NumeMama = q.F("NUME_MAMA").AsString();
+  r.NumeTata = q.F("NUME_TATA").AsString();
   if (aMore) {
-    r.IDGLOBAL = Text(q, "IDGLOBAL");
-    r.Tratamente = Text(q, "TRATAMENTE");
-    r.Observatii = Text(q, "OBSERVATII");
-    r.OtherInfo = Text(q, "OTHER_INFO");
+    r.IDGLOBAL = q.F("IDGLOBAL").AsString();
+    r.Tratamente = q.F("TRATAMENTE").AsString();
+    r.Observatii = q.F("OBSERVATII").AsString();
+    r.OtherInfo = q.F("OTHER_INFO").AsString();
   }
 
   if (r.TYPEOF >= 1 && r.TYPEOF <= 3) {
+    // The animal's own indices, or the COP* ones when TYPEOFDETAILS is 1, in
+    // the order of the record's fields HLINDEX .. TOTALGRASIMEPROCENT.
+    static const char* const kOwn[12] = {"HLINDEX",       "HLLAPTE",
+                                         "HLPROTEINE",    "HLPROTEINEPROCENT",
+                                         "HLGRASIME",     "HLGRASIMEPROCENT",
+                                         "NRLACTATII",    "TOTALLAPTE",
+                                         "TOTALPROTEINE", "TOTALPROTEINEPROCENT",
+                                         "TOTALGRASIME",  "TOTALGRASIMEPROCENT"};
+    static const char* const kCop[12] = {"COPHLINDEX",       "COPHLLAPTE",
+                                         "COPHLPROTEINE",    "COPHLPROTEINEPROCENT",
+                                         "COPHLGRASIME",     "COPHLGRASIMEPROCENT",
+                                         "COPNRLACTATII",    "COPTOTALLAPTE",
+                                         "COPTOTALPROTEINE", "COPTOTALPROTEINEPROCENT",
+                                         "COPTOTALGRASIME",  "COPTOTALGRASIMEPROCENT"};
     TStatement d(aCache, aTran, kDetaliiFemeleSQL);
     d->ParamByName("ID").SetAsInteger(r.ID);
     d->Open();
     if (!d->Eof()) {
-      r.TYPEOFDETAILS_F = Int(*d, "TYPEOFDETAILS");
-      r.DATAACTUALIZARE_F = Date(*d, "DATAACTUALIZARE");
-      const std::string p = r.TYPEOFDETAILS_F == 1 ? "COP" : "";
-      auto f = [&](const char* aName) -> TIB_Column& { return d->FieldByName(p + aName); };
-      r.HLINDEX = f("HLINDEX").AsInteger();
-      r.HLLAPTE = f("HLLAPTE").AsInteger();
-      r.HLPROTEINE = f("HLPROTEINE").AsFloat();
-      r.HLPROTEINEPROCENT = f("HLPROTEINEPROCENT").AsFloat();
-      r.HLGRASIME = f("HLGRASIME").AsFloat();
-      r.HLGRASIMEPROCENT = f("HLGRASIMEPROCENT").AsFloat();
-      r.NRLACTATII = f("NRLACTATII").AsInteger();
-      r.TOTALLAPTE = f("TOTALLAPTE").AsInteger();
-      r.TOTALPROTEINE = f("TOTALPROTEINE").AsFloat();
-      r.TOTALPROTEINEPROCENT = f("TOTALPROTEINEPROCENT").AsFloat();
-      r.TOTALGRASIME = f("TOTALGRASIME").AsFloat();
-      r.TOTALGRASIMEPROCENT = f("TOTALGRASIMEPROCENT").AsFloat();
+      r.TYPEOFDETAILS_F = d.F("TYPEOFDETAILS").AsInteger();
+      r.DATAACTUALIZARE_F = d.F("DATAACTUALIZARE").AsDateTime();
+      const char* const* n = r.TYPEOFDETAILS_F == 1 ? kCop : kOwn;
+      r.HLINDEX = d.F(n[0]).AsInteger();
+      r.HLLAPTE = d.F(n[1]).AsInteger();
+      r.HLPROTEINE = d.F(n[2]).AsFloat();
+      r.HLPROTEINEPROCENT = d.F(n[3]).AsFloat();
+      r.HLGRASIME = d.F(n[4]).AsFloat();
+      r.HLGRASIMEPROCENT = d.F(n[5]).AsFloat();
+      r.NRLACTATII = d.F(n[6]).AsInteger();
+      r.TOTALLAPTE = d.F(n[7]).AsInteger();
+      r.TOTALPROTEINE = d.F(n[8]).AsFloat();
+      r.TOTALPROTEINEPROCENT = d.F(n[9]).AsFloat();
+      r.TOTALGRASIME = d.F(n[10]).AsFloat();
+      r.TOTALGRASIMEPROCENT = d.F(n[11]).AsFloat();
     }
   } else if (r.TYPEOF == 4) {
     TStatement d(aCache, aTran, kDetaliiMasculiSQL);
     d->ParamByName("ID").SetAsInteger(r.ID);
     d->Open();
     if (!d->Eof()) {
-      r.PROCENTFECUNDITATE = Float(*d, "PROCENTFECUNDITATE");
-      r.PRODUSIFEMELE = Int(*d, "PRODUSIFEMELE");
-      r.PRODUSIMASCULI = Int(*d, "PRODUSIMASCULI");
-      r.DATAACTUALIZARE_M = Date(*d, "DATAACTUALIZARE");
+      r.PROCENTFECUNDITATE = d.F("PROCENTFECUNDITATE").AsFloat();
+      r.PRODUSIFEMELE = d.F("PRODUSIFEMELE").AsInteger();
+      r.PRODUSIMASCULI = d.F("PRODUSIMASCULI").AsInteger();
+      r.DATAACTUALIZARE_M = d.F("DATAACTUALIZARE").AsDateTime();
     }
   }
 }
@@ -480,7 +511,7 @@ void TdmMain::GetAnimalByParam(TIB_Transaction& Tran, int aTypeOfParam, TAnimalR
       q->ParamByName(param).SetAsString(mValueSearch);
     }
     q->Open();
-    if (!q->Eof()) FillAnimalRecord(LookupStatements(), Tran, *q, true, aRecord);
+    if (!q->Eof()) FillAnimalRecord(LookupStatements(), Tran, q, true, aRecord);
   } catch (const std::exception& e) {
     RaiseInternal("GetAnimalByParam", e);
   }
@@ -494,7 +525,7 @@ void TdmMain::GetAnimalByCodAnimal(TIB_Transaction& Tran, const std::string& mCo
     TStatement q(LookupStatements(), Tran, sql);
     q->ParamByName("COD_ANIMAL").SetAsString(mCodAnimal);
     q->Open();
-    if (!q->Eof()) FillAnimalRecord(LookupStatements(), Tran, *q, false, aRecord);
+    if (!q->Eof()) FillAnimalRecord(LookupStatements(), Tran, q, false, aRecord);
   } catch (const std::exception& e) {
     RaiseInternal("GetAnimalByCodAnimal", e);
   }
@@ -508,7 +539,7 @@ void TdmMain::GetAnimalByMatricol(TIB_Transaction& Tran, const std::string& mMat
     TStatement q(LookupStatements(), Tran, sql);
     q->ParamByName("MATRICOL").SetAsString(mMatricol);
     q->Open();
-    if (!q->Eof()) FillAnimalRecord(LookupStatements(), Tran, *q, false, aRecord);
+    if (!q->Eof()) FillAnimalRecord(LookupStatements(), Tran, q, false, aRecord);
   } catch (const std::exception& e) {
     RaiseInternal("GetAnimalByMatricol", e);
   }
