@@ -80,6 +80,17 @@ TEST_F(DmMainSetup, VerifyDBVersionByHomeRow) {
        false,
        817},
       {"version 818", "UPDATE HOME SET DBVERSION = 818", {}, false, 818},
+      {"upgrade in progress from 817",
+       "UPDATE HOME SET UPDATEPROGRESS = 1, DBVERSION = 817",
+       {"In acest moment exista un update al bazei de date in progress!\r\n"
+        "Nici un utilizator nu se poate conecta la baza de date!\r\n"
+        "Va rugam sa asteptati si intrebati un administrator cand s-a terminat update-ul si incercati din "
+        "nou...",
+        "Versiunea bazei de date NU este corecta!\r\nVersiune DB = 817\r\nProgramul necesita versiunea = "
+        "818\r\n\r\n"
+        "Va rugam contactati personalul autorizat."},
+       true,
+       817},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
