@@ -324,7 +324,8 @@ void TdmMain::VerifyDBVersion() {
         "Va rugam sa asteptati si intrebati un administrator cand s-a terminat update-ul si incercati din "
         "nou...");
     TerminateApplication();
-  } else if (version != kRequiredDBVersion) {
+  }
+  if (version != kRequiredDBVersion) {
     ShowWarning("Versiunea bazei de date NU este corecta!\r\nVersiune DB = " + std::to_string(version) +
                 "\r\n" + "Programul necesita versiunea = " + std::to_string(kRequiredDBVersion) + "\r\n" +
                 "\r\n" + "Va rugam contactati personalul autorizat.");

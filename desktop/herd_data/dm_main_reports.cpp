@@ -221,8 +221,10 @@ int FillTempTableEvenimenteCurente(TIB_Transaction& aReadTransaction, const TRap
     std::string details;
     switch (aKind) {
       case 13: {
+        // As for the other kinds: a calving already due shows the period's first
+        // day, a later one its own predicted day.
         const TDateTime previzibil = day("FATARE_PREVIZIBIL");
-        eventDate = previzibil >= dayBegin ? dayBegin : previzibil;
+        eventDate = previzibil > dayBegin ? previzibil : dayBegin;
         break;
       }
       case 14:

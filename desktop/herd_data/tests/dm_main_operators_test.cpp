@@ -112,6 +112,32 @@ TEST_F(DmMainOperators, UsersAreActivatedDeactivatedAndDeleted) {
   EXPECT_TRUE(shell->messages.Boxes().empty());
 }
 
+TEST_F(DmMainOperators, RefusedStatusChangeShowsTheServerMessageAndGivesFalse) {
+  Exec("INSERT INTO USERS (ID, STATUS) VALUES (11, 1)");
+  Exec("CREATE EXCEPTION E_STATUS_TEST 'status refused'");
+  Exec("CREATE TRIGGER USERS_STATUS_TEST FOR USERS BEFORE UPDATE AS BEGIN EXCEPTION E_STATUS_TEST; END");
+  const struct {
+    const char* name;
+    bool (TdmMain::*change)(int);
+  } cases[] = {{"InactiveUser", &TdmMain::InactiveUser}, {"ActivareUser", &TdmMain::ActivareUser}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell->messages.Clear();
+    EXPECT_FALSE((module.get()->*c.change)(11));
+    const auto errors = shell->messages.Of(TMessageKind::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string prefix = "Operatie imposibila!\r\nOriginal message from server :\r\n\r\n";
+    EXPECT_EQ(errors[0].rfind(prefix, 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("status refused", prefix.size()), std::string::npos) << errors[0];
+  }
+  Exec("DROP TRIGGER USERS_STATUS_TEST");
+  Exec("DROP EXCEPTION E_STATUS_TEST");
+  EXPECT_EQ(QueryInt("SELECT STATUS FROM USERS WHERE ID = 11"), 1);
+  // The update transaction is usable again after the refusal.
+  EXPECT_TRUE(module->InactiveUser(11));
+  EXPECT_EQ(QueryInt("SELECT STATUS FROM USERS WHERE ID = 11"), 0);
+}
+
 TEST_F(DmMainOperators, DeleteUserRefusesWhileTheDeleteTransactionIsBusy) {
   Exec("INSERT INTO USERS (ID, STATUS) VALUES (11, 1)");
   module->ibtrDelete().StartTransaction();

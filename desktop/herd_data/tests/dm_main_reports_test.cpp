@@ -244,6 +244,9 @@ class DmMainReportsEvents : public DmMainReports {
     Animal(8, 501, 1);  // calving predicted 03-01, but a heat after the mating: insemination first
     Monta(8, "2023-05-22", "G");
     Event("CALDURI", "DATACALDURII", 8, "2024-02-10");
+    Animal(9, 501, 1);  // calving predicted 03-05, inside the period, already dried off
+    Monta(9, "2023-05-26", "G");
+    Event("INTARCARI", "DATAINTARCARE", 9, "2024-01-05");
   }
   TRaportBovarisRecord Record() {
     TRaportBovarisRecord r;
@@ -290,20 +293,25 @@ TEST_F(DmMainReportsEvents, EachAnimalListedOnceUnderTheFirstKindThatFindsIt) {
   Herd();
   TIB_Transaction write(&module->dbSource());
   write.StartTransaction();
-  EXPECT_EQ(FillAll(write, Record()), (std::vector<int>{2, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(FillAll(write, Record()), (std::vector<int>{2, 1, 1, 1, 2, 1, 1}));
   write.Commit();
   const std::string rapel = FormatFloat("###,##0.##", 2.5) + " x (ml) x Penicilina (IM), Solutie " +
                             FormatFloat("###,##0.##", 10) + " %";
   using R = std::vector<std::string>;
   const auto rows = TempRows();
-  ASSERT_EQ(rows.size(), 8u);
+  ASSERT_EQ(rows.size(), 9u);
   EXPECT_EQ(rows[0], (R{"1", "15", "2024-03-01 00:00:00.0000", "3", "501", "1", "RO1", "M1", "F1",
                         "Ferma Unu", "RO501", "M101 (N101)"}));
   const std::vector<R> expected = {
-      {"2", "16", "2024-03-07 00:00:00.0000", ""}, {"3", "17", "2024-03-01 00:00:00.0000", ""},
-      {"4", "14", "2024-02-29 00:00:00.0000", ""}, {"5", "13", "2024-02-28 00:00:00.0000", ""},
-      {"6", "27", "2024-03-01 00:00:00.0000", ""}, {"7", "26", "2024-03-03 10:00:00.0000", rapel},
+      {"2", "16", "2024-03-07 00:00:00.0000", ""},
+      {"3", "17", "2024-03-01 00:00:00.0000", ""},
+      {"4", "14", "2024-02-29 00:00:00.0000", ""},
+      // A calving already due shows the period's first day, a later one its own day.
+      {"5", "13", "2024-03-01 00:00:00.0000", ""},
+      {"6", "27", "2024-03-01 00:00:00.0000", ""},
+      {"7", "26", "2024-03-03 10:00:00.0000", rapel},
       {"8", "15", "2024-03-01 00:00:00.0000", ""},
+      {"9", "13", "2024-03-05 00:00:00.0000", ""},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const auto& row = rows[i + 1];

@@ -80,6 +80,17 @@ TEST_F(DmMainSetup, VerifyDBVersionByHomeRow) {
        false,
        817},
       {"version 818", "UPDATE HOME SET DBVERSION = 818", {}, false, 818},
+      {"upgrade in progress from 817",
+       "UPDATE HOME SET UPDATEPROGRESS = 1, DBVERSION = 817",
+       {"In acest moment exista un update al bazei de date in progress!\r\n"
+        "Nici un utilizator nu se poate conecta la baza de date!\r\n"
+        "Va rugam sa asteptati si intrebati un administrator cand s-a terminat update-ul si incercati din "
+        "nou...",
+        "Versiunea bazei de date NU este corecta!\r\nVersiune DB = 817\r\nProgramul necesita versiunea = "
+        "818\r\n\r\n"
+        "Va rugam contactati personalul autorizat."},
+       true,
+       817},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,6 +146,49 @@ TEST_F(DmMainSetup, FailedConnectionShowsTheErrorAndTheOptions) {
   EXPECT_FALSE(shell->application.IsTerminateRequested());
 }
 
+TEST_F(DmMainSetup, SecondConnectionFailureShowsThePlainMessageAndStartUpGoesOn) {
+  // A database that accepts one attachment only: the farm connection opens,
+  // the second connection to the same database is refused.
+  const std::string path = NewDatabase();
+  {
+    TDatabaseConnectionInfo info;
+    info.mDatabasePath = path;
+    info.mFirebirdUser = "SYSDBA";
+    auto db = CreateIBDatabase(info);
+    db->Connect();
+    TIB_Transaction tr(db.get());
+    TIB_Query q;
+    q.SetIB_Connection(db.get());
+    q.SetIB_Transaction(&tr);
+    tr.StartTransaction();
+    for (const char* ddl :
+         {"CREATE EXCEPTION E_ONE_ATTACHMENT 'o singura conexiune'",
+          "CREATE TRIGGER ONE_ATTACHMENT ON CONNECT AS BEGIN IF (EXISTS(SELECT 1 FROM MON$ATTACHMENTS A "
+          "WHERE A.MON$SYSTEM_FLAG = 0 AND A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION)) THEN EXCEPTION "
+          "E_ONE_ATTACHMENT; END"}) {
+      q.SQL().SetText(ddl);
+      q.ExecSQL();
+      tr.CommitRetaining();
+    }
+    tr.Commit();
+    db->Disconnect();
+  }
+  shell->options.databasePath = path;
+  TdmMain other;
+  other.Setup();
+
+  EXPECT_TRUE(other.IsConnectedOk);
+  EXPECT_TRUE(other.dbSource().Connected());
+  EXPECT_FALSE(other.dbSource_UNI().Connected());
+  const auto plain = shell->messages.Of(TMessageKind::Plain);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0].rfind("Conexiune imposibila la baza de date!\r\n", 0), 0u) << plain[0];
+  EXPECT_NE(plain[0].find("o singura conexiune"), std::string::npos) << plain[0];
+  EXPECT_TRUE(shell->messages.Of(TMessageKind::Error).empty());
+  EXPECT_EQ(shell->options.showModalCount, 0);
+  EXPECT_FALSE(shell->application.IsTerminateRequested());
+}
+
 TEST_F(DmMainSetup, SecondSetupReconnects) {
   const std::string second = NewDatabase();
   shell->options.databasePath = second;
@@ -176,6 +230,19 @@ TEST_F(DmMainSetup, NeedReinitializareIsReadAndReset) {
   EXPECT_TRUE(module->IsNeedReinitializare());  // not committed by the method
   tr->Commit();
   EXPECT_FALSE(module->IsNeedReinitializare());
+
+  // A read that fails raises with the function's own prefix.
+  Exec("ALTER TABLE HOME ALTER COLUMN NEEDREINITIALIZARE TO NEEDREINIT_TEST");
+  try {
+    module->IsNeedReinitializare();
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    const std::string text = e.what();
+    const std::string prefix = "Eroare interna a functiei IsNeedReinitializare!\r\n";
+    EXPECT_EQ(text.rfind(prefix, 0), 0u) << text;
+    EXPECT_NE(text.find("NEEDREINITIALIZARE", prefix.size()), std::string::npos) << text;
+  }
+  Exec("ALTER TABLE HOME ALTER COLUMN NEEDREINIT_TEST TO NEEDREINITIALIZARE");
 }
 
 TEST_F(DmMainSetup, EmptyTempTableDeletesOnlyTheOperatorsRowsOfThatKind) {
