@@ -272,7 +272,7 @@ TBytes Base64ToStream(std::string_view aText) {
   size_t symbols = 0;
   for (const char c : aText) {
     if (c == '\r' || c == '\n') continue;
-    int v;
+    int v = 0;
     if (c >= 'A' && c <= 'Z')
       v = c - 'A';
     else if (c >= 'a' && c <= 'z')
@@ -397,7 +397,7 @@ std::int64_t VersionToInt64(std::string_view aVersion) {
   if (parts.size() != 4) fail();
   std::int64_t result = 0;
   for (const auto part : parts) {
-    int v;
+    int v = 0;
     if (part.size() > 4 || part.empty() || part[0] == '-' || !ParseStrictInt(part, v)) fail();
     result = result * 10000 + v;
   }
