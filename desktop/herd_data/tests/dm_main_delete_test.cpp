@@ -137,16 +137,12 @@ class DeleteFixture : public HerdDataFixture {
   std::map<std::string, int> RowsOfAnimal(int aID) {
     std::vector<std::string> tables;
     {
-      TIB_Transaction tr(&module->dbSource());
-      TIB_Query q;
-      q.SetIB_Connection(&module->dbSource());
-      q.SetIB_Transaction(&tr);
-      q.SQL().SetText(
-          "SELECT TRIM(RF.RDB$RELATION_NAME) FROM RDB$RELATION_FIELDS RF "
-          "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
-          "WHERE RF.RDB$FIELD_NAME = 'IDANIMAL' AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS "
-          "NULL");
-      for (q.Open(); !q.Eof(); q.Next()) tables.push_back(q.Fields()[0].AsString());
+      TModuleQuery m(*module,
+                     "SELECT TRIM(RF.RDB$RELATION_NAME) FROM RDB$RELATION_FIELDS RF "
+                     "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                     "WHERE RF.RDB$FIELD_NAME = 'IDANIMAL' AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND "
+                     "R.RDB$VIEW_BLR IS NULL");
+      for (m.q.Open(); !m.q.Eof(); m.q.Next()) tables.push_back(m.q.Fields()[0].AsString());
     }
     EXPECT_GE(tables.size(), 20u);
     std::map<std::string, int> rows;
@@ -512,15 +508,10 @@ TEST_F(DeleteSoft, DateAndFlagColumns) {
   const TDateTime before = Now();
   EXPECT_TRUE(module->InactiveRecordByDate(5001, "TAURI", "DATASTERGERE"));
   const TDateTime after = Now();
-  TIB_Transaction tr(&module->dbSource());
-  TIB_Query q;
-  q.SetIB_Connection(&module->dbSource());
-  q.SetIB_Transaction(&tr);
-  q.SQL().SetText("SELECT DATASTERGERE FROM TAURI WHERE ID = 5001");
-  q.Open();
-  const TDateTime stored = q.Fields()[0].AsDateTime();
-  q.Close();
-  tr.Commit();
+  auto q = Open("SELECT DATASTERGERE FROM TAURI WHERE ID = 5001");
+  const TDateTime stored = q->q.Fields()[0].AsDateTime();
+  q->q.Close();
+  q->tr.Commit();
   const double ms = 1.0 / 86400000.0;
   EXPECT_GE(stored, before - ms);
   EXPECT_LE(stored, after + ms);
