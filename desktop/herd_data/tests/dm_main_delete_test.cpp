@@ -28,6 +28,14 @@ class DeleteFixture : public HerdDataFixture {
  protected:
   std::vector<std::string> Errors() const { return shell->messages.Of(TMessageKind::Error); }
 
+  // An update left open in a transaction of its own; the caller ends it.
+  std::unique_ptr<TModuleQuery> Hold(const std::string& aUpdate) {
+    auto hold = std::make_unique<TModuleQuery>(*module, aUpdate);
+    hold->tr.StartTransaction();
+    hold->q.ExecSQL();
+    return hold;
+  }
+
   // One operator, the lines of feeding and a harem lot, once per database.
   void Basics() {
     if (QueryInt("SELECT COUNT(*) FROM OPERATORI_AUTORIZATI WHERE ID = 1") == 1) return;
@@ -234,18 +242,12 @@ TEST_F(DeleteRecords, OwnTransactionMessagesByCause) {
 
   // Any other failure: the plain message. A row another transaction holds.
   shell->messages.Clear();
-  TIB_Transaction other(&module->dbSource());
-  TIB_Query hold;
-  hold.SetIB_Connection(&module->dbSource());
-  hold.SetIB_Transaction(&other);
-  hold.SQL().SetText("UPDATE JUDETE SET NUME = 'Arad2' WHERE ID = 11");
-  other.StartTransaction();
-  hold.ExecSQL();
+  auto hold = Hold("UPDATE JUDETE SET NUME = 'Arad2' WHERE ID = 11");
   EXPECT_FALSE(module->DeleteRecord("JUDETE", 11));
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_TRUE(StartsWith(Errors()[0], kMesajOriginal)) << Errors()[0];
   EXPECT_GT(Errors()[0].size(), kMesajOriginal.size());
-  other.Rollback();
+  hold->tr.Rollback();
 
   // Then both deletes go through, one after the other in the same transaction.
   shell->messages.Clear();
@@ -536,17 +538,11 @@ TEST_F(DeleteSoft, DateAndFlagColumns) {
 TEST_F(DeleteSoft, AFailureIsShownAndRolledBack) {
   module->ibtrUpdate().Params().lockTimeout = 0;  // a held row fails at once
   Exec("INSERT INTO RASE (ID, DENUMIRE, ISACTIV, IDGLOBAL) VALUES (5100, 'Jersey', 1, 'r5100')");
-  TIB_Transaction other(&module->dbSource());
-  TIB_Query hold;
-  hold.SetIB_Connection(&module->dbSource());
-  hold.SetIB_Transaction(&other);
-  hold.SQL().SetText("UPDATE RASE SET DENUMIRE = 'Jersey 2' WHERE ID = 5100");
-  other.StartTransaction();
-  hold.ExecSQL();
+  auto hold = Hold("UPDATE RASE SET DENUMIRE = 'Jersey 2' WHERE ID = 5100");
   EXPECT_FALSE(module->InactiveRecordByInteger(5100, "RASE", "ISACTIV"));
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_TRUE(StartsWith(Errors()[0], kOperatieImposibila)) << Errors()[0];
-  other.Rollback();
+  hold->tr.Rollback();
   EXPECT_TRUE(module->InactiveRecordByInteger(5100, "RASE", "ISACTIV"));
   EXPECT_EQ(QueryInt("SELECT ISACTIV FROM RASE WHERE ID = 5100"), 0);
 }
