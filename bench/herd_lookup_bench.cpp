@@ -6,39 +6,22 @@
 #include <firebird/Interface.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
+#include "bench/herd_bench_support.h"
 #include "bench/herd_generator.h"
-#include "core/firebird_db_conn.h"
-#include "core/log.h"
-#include "db/fresh_farm_db.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/tests/shell_doubles.h"
 
 namespace bovaris::bench {
 namespace {
 
-using namespace Firebird;
-
 constexpr int kLookups = 1000;
 
 // ---- bare OO API ----------------------------------------------------------------
-
-IMaster* Master() { return fb_get_master_interface(); }
-
-void Check(CheckStatusWrapper& st) {
-  if (st.getState() & IStatus::STATE_ERRORS) {
-    char buf[2048];
-    Master()->getUtilInterface()->formatStatus(buf, sizeof buf, &st);
-    throw std::runtime_error(buf);
-  }
-}
 
 // A statement prepared once with one integer parameter, whose row is read
 // column by column from the output buffer.
@@ -240,41 +223,21 @@ class THerdBench {
     static THerdBench bench;
     return bench;
   }
-  TdmMain& Module() { return *fModule; }
+  TdmMain& Module() { return fBench.Module(); }
   const std::vector<int>& Sample() const { return fSample; }
-  const std::string& Database() const { return fDatabase; }
+  const std::string& Database() const { return fBench.Database(); }
 
  private:
-  THerdBench() : fRoot("herd_bench") {
-    ::setenv("FIREBIRD", BOVARIS_BENCH_FIREBIRD_ROOT, 1);
-    ::setenv("BOVARIS_DATA_ROOT", (fRoot.Path() + "/data").c_str(), 1);
-    ::setenv("BOVARIS_CONFIG_DIR", (fRoot.Path() + "/config").c_str(), 1);
-    TLOG& log = TLOG::GetInstance();
-    log.SetupPROGRAM_INFO("Bovaris 8", "8.0.0.0", 1);
-    if (!log.IsInitialized()) log.Setup(20);
-    TFIREBIRD_DB_CONN::GetInstance().Setup(fRoot.Path() + "/config/Bovaris8.ini");
-    fDatabase = testing::FreshFarmDatabase(fRoot.Path());
-    fShell = std::make_unique<testing::TShellDoubles>();
-    fShell->options.databasePath = fDatabase;
-    fModule = std::make_unique<TdmMain>();
-    dmMain = fModule.get();
-    fModule->Setup();
-    if (!fModule->IsConnectedOk) throw std::runtime_error("the data module did not connect");
-    const THerdSummary herd = GenerateHerd(fModule->dbSource());
+  THerdBench() : fBench("herd_bench") {
+    const THerdSummary herd = GenerateHerd(Module().dbSource());
     std::fprintf(stderr, "herd: %d animals, %d bulls, %lld event rows\n", herd.animals, herd.bulls,
                  static_cast<long long>(herd.events));
     const std::size_t step = herd.animalIDs.size() / kLookups;
     for (std::size_t i = 0; i < herd.animalIDs.size() && fSample.size() < kLookups; i += step)
       fSample.push_back(herd.animalIDs[i]);
   }
-  ~THerdBench() {
-    fModule.reset();
-    dmMain = nullptr;
-  }
-  testing::TempDir fRoot;
-  std::string fDatabase;
-  std::unique_ptr<testing::TShellDoubles> fShell;
-  std::unique_ptr<TdmMain> fModule;
+
+  THerdBenchModule fBench;
   std::vector<int> fSample;
 };
 
@@ -320,13 +283,7 @@ void BM_GetAnimalByParam_TdmMain(benchmark::State& state) {
 void BM_GetAnimalByParam_Bare(benchmark::State& state) {
   THerdBench& h = THerdBench::Get();
   CheckStatusWrapper st(Master()->getStatus());
-  IXpbBuilder* dpb = Master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-  dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
-  dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
-  IAttachment* att = Master()->getDispatcher()->attachDatabase(
-      &st, h.Database().c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-  dpb->dispose();
-  Check(st);
+  IAttachment* att = AttachDatabase(st, h.Database());
   CheckSameRecords(att, st);
   {
     ITransaction* prep = att->startTransaction(&st, 0, nullptr);
@@ -363,23 +320,6 @@ BENCHMARK(BM_GetAnimalByParam_TdmMain)
     ->Repetitions(12)
     ->ReportAggregatesOnly(true);
 
-// Console output as usual; keeps the median of each benchmark.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.aggregate_name == "median") fMedian[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Median(const std::string& name) const {
-    auto it = fMedian.find(name);
-    return it == fMedian.end() ? 0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> fMedian;
-};
-
 }  // namespace
 }  // namespace bovaris::bench
 
@@ -393,16 +333,9 @@ int main(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   THerdBench::Get();  // the herd is made before any timing
-  TRatioReporter reporter;
+  MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const double base = reporter.Median("BM_GetAnimalByParam_Bare");
-  const double value = reporter.Median("BM_GetAnimalByParam_TdmMain");
-  std::fflush(stdout);
-  if (base <= 0 || value <= 0) {
-    std::printf("ratio herd_get_animal_by_param n/a\n");
-    return 1;
-  }
-  std::printf("ratio herd_get_animal_by_param %.2f\n", value / base);
-  return 0;
+  return PrintRatio(reporter, "herd_get_animal_by_param", "BM_GetAnimalByParam_TdmMain",
+                    "BM_GetAnimalByParam_Bare");
 }

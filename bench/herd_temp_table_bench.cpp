@@ -7,20 +7,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
+#include "bench/herd_bench_support.h"
 #include "bench/herd_generator.h"
-#include "core/firebird_db_conn.h"
 #include "core/ib_obj_components.h"
-#include "core/log.h"
-#include "db/fresh_farm_db.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/tests/shell_doubles.h"
 
 namespace bovaris::bench {
 namespace {
@@ -35,39 +29,25 @@ class TTempTableBench {
     static TTempTableBench bench;
     return bench;
   }
-  TdmMain& Module() { return *fModule; }
+  TdmMain& Module() { return fBench.Module(); }
   const TRaportBovarisRecord& Record() const { return fRecord; }
 
   // One fill of every kind in a transaction that is rolled back; the rows added per kind.
   std::vector<int> FillAll() {
-    TIB_Transaction write(&fModule->dbSource());
+    TIB_Transaction write(&Module().dbSource());
     write.StartTransaction();
     std::vector<int> counts;
     for (int kind : kKinds)
       counts.push_back(
-          FillTempTableEvenimenteCurente(fModule->ibtrRead(), fRecord, write, kOperator, kind, kReportKind));
+          FillTempTableEvenimenteCurente(Module().ibtrRead(), fRecord, write, kOperator, kind, kReportKind));
     write.Rollback();
     return counts;
   }
 
  private:
-  TTempTableBench() : fRoot("herd_temp_bench") {
-    ::setenv("FIREBIRD", BOVARIS_BENCH_FIREBIRD_ROOT, 1);
-    ::setenv("BOVARIS_DATA_ROOT", (fRoot.Path() + "/data").c_str(), 1);
-    ::setenv("BOVARIS_CONFIG_DIR", (fRoot.Path() + "/config").c_str(), 1);
-    TLOG& log = TLOG::GetInstance();
-    log.SetupPROGRAM_INFO("Bovaris 8", "8.0.0.0", 1);
-    if (!log.IsInitialized()) log.Setup(20);
-    TFIREBIRD_DB_CONN::GetInstance().Setup(fRoot.Path() + "/config/Bovaris8.ini");
-    fDatabase = testing::FreshFarmDatabase(fRoot.Path());
-    fShell = std::make_unique<testing::TShellDoubles>();
-    fShell->options.databasePath = fDatabase;
-    fModule = std::make_unique<TdmMain>();
-    dmMain = fModule.get();
-    fModule->Setup();
-    if (!fModule->IsConnectedOk) throw std::runtime_error("the data module did not connect");
+  TTempTableBench() : fBench("herd_temp_bench") {
     const THerdGeneratorOptions options;
-    const THerdSummary herd = GenerateHerd(fModule->dbSource(), options);
+    const THerdSummary herd = GenerateHerd(Module().dbSource(), options);
     std::fprintf(stderr, "herd: %d animals, %d owners, %lld event rows\n", herd.animals, herd.owners,
                  static_cast<long long>(herd.events));
 
@@ -90,15 +70,8 @@ class TTempTableBench {
     std::fprintf(stderr, "rows per kind:%s (total %d)\n", line.c_str(), total);
     if (total == 0) throw std::runtime_error("the generated herd has no event due in the period");
   }
-  ~TTempTableBench() {
-    fModule.reset();
-    dmMain = nullptr;
-  }
 
-  testing::TempDir fRoot;
-  std::string fDatabase;
-  std::unique_ptr<testing::TShellDoubles> fShell;
-  std::unique_ptr<TdmMain> fModule;
+  THerdBenchModule fBench;
   TRaportBovarisRecord fRecord;
 };
 
@@ -179,23 +152,6 @@ BENCHMARK(BM_FillTempTableEvenimenteCurente_Kind)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
-// Console output as usual; keeps the median of each benchmark.
-class TMedianReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.aggregate_name == "median") fMedian[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Median(const std::string& name) const {
-    auto it = fMedian.find(name);
-    return it == fMedian.end() ? 0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> fMedian;
-};
-
 }  // namespace
 }  // namespace bovaris::bench
 
@@ -203,7 +159,7 @@ int main(int argc, char** argv) {
   using namespace bovaris::bench;
   benchmark::Initialize(&argc, argv);
   TTempTableBench::Get();  // the herd is made before any timing
-  TMedianReporter reporter;
+  MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   const double ms = reporter.Median("BM_FillTempTableEvenimenteCurente_AllKinds");

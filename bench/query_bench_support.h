@@ -1,34 +1,18 @@
 // Shared set-up of the query-layer benchmarks: an embedded Firebird database
-// in a temporary folder with a ten-column table, bare OO API access for the
-// baselines, and the reporter that prints the final "ratio NAME X.XX" line.
+// in a temporary folder with a ten-column table, and the run that prints the
+// final "ratio NAME X.XX" line.
 #pragma once
 
-#include <benchmark/benchmark.h>
-#include <firebird/Interface.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <stdexcept>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/native_fb.h"
+#include "core/uni_dac_components.h"
 
 namespace bovaris::bench {
-
-using namespace Firebird;
-
-inline IMaster* Master() { return fb_get_master_interface(); }
-
-// Throws on an error status, with the engine's text.
-inline void Check(CheckStatusWrapper& st) {
-  if (st.getState() & IStatus::STATE_ERRORS) {
-    char buf[2048];
-    Master()->getUtilInterface()->formatStatus(buf, sizeof buf, &st);
-    throw std::runtime_error(buf);
-  }
-}
 
 constexpr const char* kColumns =
     "ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(30), QTY INTEGER, BIG BIGINT, PRICE DOUBLE PRECISION, "
@@ -60,15 +44,14 @@ class BenchDatabase {
     st.dispose();
   }
 
-  IAttachment* Attach(CheckStatusWrapper& st) {
-    IXpbBuilder* dpb = Master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
-    dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
-    IAttachment* att = Master()->getDispatcher()->attachDatabase(&st, fPath.c_str(), dpb->getBufferLength(&st),
-                                                                 dpb->getBuffer(&st));
-    dpb->dispose();
-    Check(st);
-    return att;
+  IAttachment* Attach(CheckStatusWrapper& st) { return AttachDatabase(st, fPath); }
+
+  // A UniDAC-style connection to the database, not yet connected, without auto-commit.
+  void SetupConnection(TUniConnection& conn) const {
+    conn.ProviderName = "InterBase";
+    conn.Database = fPath;
+    conn.Username = "SYSDBA";
+    conn.AutoCommit = false;
   }
 
  private:
@@ -88,40 +71,14 @@ class BenchDatabase {
   std::string fPath;
 };
 
-// Console output as usual; keeps the median time of each benchmark.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  // no colours: the last line must read plainly
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.aggregate_name == "median") fMedian[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Median(const std::string& name) const {
-    auto it = fMedian.find(name);
-    return it == fMedian.end() ? 0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> fMedian;
-};
-
 // Runs the benchmarks and prints "ratio NAME X.XX" (measured / baseline) last.
 inline int RunAndPrintRatio(int argc, char** argv, const char* ratioName, const char* measured,
                             const char* baseline) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  MedianReporter reporter(MedianReporter::OO_Tabular);  // no colours: the last line must read plainly
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const double base = reporter.Median(baseline), value = reporter.Median(measured);
-  std::fflush(stdout);
-  if (base <= 0 || value <= 0) {
-    std::printf("ratio %s n/a\n", ratioName);
-    return 1;
-  }
-  std::printf("ratio %s %.2f\n", ratioName, value / base);
-  return 0;
+  return PrintRatio(reporter, ratioName, measured, baseline);
 }
 
 }  // namespace bovaris::bench

@@ -84,10 +84,7 @@ void BM_FetchBare(benchmark::State& state) {
 void BM_FetchUniversal(benchmark::State& state) {
   EnsureTable();
   TUniConnection conn;
-  conn.ProviderName = "InterBase";
-  conn.Database = BenchDatabase::Get().Path();
-  conn.Username = "SYSDBA";
-  conn.AutoCommit = false;
+  BenchDatabase::Get().SetupConnection(conn);
   auto read = CreateUniTransaction(&conn);
   for (auto _ : state) {
     std::int64_t sum = 0;

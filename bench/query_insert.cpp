@@ -91,10 +91,7 @@ void BM_InsertBare(benchmark::State& state) {
 void BM_InsertUniversal(benchmark::State& state) {
   EnsureTables();
   TUniConnection conn;
-  conn.ProviderName = "InterBase";
-  conn.Database = BenchDatabase::Get().Path();
-  conn.Username = "SYSDBA";
-  conn.AutoCommit = false;
+  BenchDatabase::Get().SetupConnection(conn);
   auto read = CreateUniTransaction(&conn);
   conn.Connect();
   for (auto _ : state) {

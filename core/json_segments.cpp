@@ -149,21 +149,6 @@ const TJSONValue* FindMember(const TJSONValue& aObject, std::string_view aName) 
   return it == aObject.end() ? nullptr : &*it;
 }
 
-std::string MemberText(const TJSONValue& m) {
-  switch (m.type()) {
-    case TJSONValue::value_t::string:
-      return m.get<std::string>();
-    case TJSONValue::value_t::boolean:
-      return m.get<bool>() ? "true" : "false";
-    case TJSONValue::value_t::number_integer:
-    case TJSONValue::value_t::number_unsigned:
-    case TJSONValue::value_t::number_float:
-      return m.dump();
-    default:  // null, object, array
-      return {};
-  }
-}
-
 std::int64_t MemberInteger(const TJSONValue& m) {
   switch (m.type()) {
     case TJSONValue::value_t::null:
@@ -191,7 +176,9 @@ bool MemberBoolean(const TJSONValue& m) {
   return m.get<bool>();
 }
 
-TDateTime MemberDateTime(const TJSONValue& m) { return JSONStrToDateTime(MemberText(m), true).AsDateTime(); }
+TDateTime MemberDateTime(const TJSONValue& m) {
+  return JSONStrToDateTime(JSONValueText(m), true).AsDateTime();
+}
 
 // A member name as it is written: a malformed UTF-8 sequence becomes U+FFFD,
 // so that the name looked up, removed and added is the one in the text.
@@ -248,6 +235,21 @@ std::string SuperObjectToString(const TJSONValue& aObject) {
   return out;
 }
 
+std::string JSONValueText(const TJSONValue& aValue) {
+  switch (aValue.type()) {
+    case TJSONValue::value_t::string:
+      return aValue.get<std::string>();
+    case TJSONValue::value_t::boolean:
+      return aValue.get<bool>() ? "true" : "false";
+    case TJSONValue::value_t::number_integer:
+    case TJSONValue::value_t::number_unsigned:
+    case TJSONValue::value_t::number_float:
+      return aValue.dump();
+    default:  // null, object, array
+      return {};
+  }
+}
+
 bool JSONHasMember(const TJSONValue& aObject, std::string_view aName) {
   return FindMember(aObject, aName) != nullptr;
 }
@@ -265,7 +267,7 @@ bool JSONMemberIsNull(const TJSONValue& aObject, std::string_view aName) {
 std::string GetStringFromJSON_OBJECT(const TJSONValue& aObject, std::string_view aName) {
   const TJSONValue* m = FindMember(aObject, aName);
   if (!m) RaiseMissing("GetStringFromJSON_OBJECT", aName);
-  return MemberText(*m);
+  return JSONValueText(*m);
 }
 
 std::int64_t GetIntegerFromJSON_OBJECT(const TJSONValue& aObject, std::string_view aName) {
@@ -296,7 +298,7 @@ int CopyToIntDef(std::string_view aText, int aIndex, int aCount) {
 // ---- Segments --------------------------------------------------------------
 
 std::string GetSegmentString(std::string_view aJSON, std::string_view aName, bool aMustExist) {
-  return GetSegment<std::string>(aJSON, aName, aMustExist, MemberText);
+  return GetSegment<std::string>(aJSON, aName, aMustExist, JSONValueText);
 }
 
 std::int64_t GetSegmentInteger(std::string_view aJSON, std::string_view aName, bool aMustExist) {

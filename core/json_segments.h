@@ -25,6 +25,9 @@ TJSONValue StringToSuperObject(std::string_view aText);
 bool TryParseJSON(std::string_view aText, TJSONValue& aResult);
 // The suite's JSON text of a value.
 std::string SuperObjectToString(const TJSONValue& aObject);
+// A value as text: a string's content, a number's digits, "true"/"false";
+// an object, an array or null gives "".
+std::string JSONValueText(const TJSONValue& aValue);
 
 // Members of a parsed object; a value that is not an object raises EInvalidCast.
 bool JSONHasMember(const TJSONValue& aObject, std::string_view aName);

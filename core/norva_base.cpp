@@ -50,21 +50,6 @@ TPropertyInfo MakeInfo(std::string name, TPropKind kind, T* field, bool writable
 
 // ---- Member conversions -------------------------------------------------
 
-std::string MemberText(const TJSONValue& m) {
-  switch (m.type()) {
-    case TJSONValue::value_t::string:
-      return m.get<std::string>();
-    case TJSONValue::value_t::boolean:
-      return m.get<bool>() ? "true" : "false";
-    case TJSONValue::value_t::number_integer:
-    case TJSONValue::value_t::number_unsigned:
-    case TJSONValue::value_t::number_float:
-      return m.dump();
-    default:
-      return {};
-  }
-}
-
 std::int64_t MemberInt64(const TJSONValue& m) {
   switch (m.type()) {
     case TJSONValue::value_t::null:
@@ -123,14 +108,14 @@ bool MemberBoolean(const TJSONValue& m) {
 }
 
 TVariant MemberEnumeration(const TPropertyInfo& p, const TJSONValue& m) {
-  const std::string id = MemberText(m);
+  const std::string id = JSONValueText(m);
   for (size_t i = 0; i < p.enumNames.size(); ++i)
     if (SameText(p.enumNames[i], id)) return TVariant(static_cast<int>(i));
   throw EConvertError(FormatMsg("'%s' is not a valid value of property %s", {id, p.name}));
 }
 
 double MemberFloatText(const TJSONValue& m) {
-  const TVariant v = JSONStrToFloat(MemberText(m));
+  const TVariant v = JSONStrToFloat(JSONValueText(m));
   if (v.IsNull()) throw EConvertError("Could not convert variant of type (Null) into type (Double)");
   return v.AsFloat();
 }
@@ -172,6 +157,46 @@ std::string EnumIdentifier(const TPropertyInfo& p, const TVariant& v) {
   const int ord = v.AsInteger();
   return (ord >= 0 && ord < static_cast<int>(p.enumNames.size())) ? p.enumNames[static_cast<size_t>(ord)]
                                                                   : std::to_string(ord);
+}
+
+// Writes an integer, boolean, enumeration or text property the way both JSON
+// forms do; false for the kinds each form writes (or skips) its own way.
+bool PutCommonMember(TJSONValue& j, const TPropertyInfo& p) {
+  switch (p.kind) {
+    case TPropKind::Integer:
+    case TPropKind::Int64:
+      j[p.name] = p.get().AsInt64();
+      return true;
+    case TPropKind::Boolean:
+      j[p.name] = p.get().AsBoolean();
+      return true;
+    case TPropKind::Enumeration:
+      j[p.name] = EnumIdentifier(p, p.get());
+      return true;
+    case TPropKind::String:
+    case TPropKind::Char:
+      j[p.name] = p.get().AsString();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A member's value the way both JSON forms read it: integers, booleans and
+// enumerations by their kind, anything else as text. Each form reads floats,
+// dates and its own kinds itself.
+TVariant CommonMemberValue(const TPropertyInfo& p, const TJSONValue& m) {
+  switch (p.kind) {
+    case TPropKind::Integer:
+    case TPropKind::Int64:
+      return MemberInteger(p, m);
+    case TPropKind::Boolean:
+      return TVariant(MemberBoolean(m));
+    case TPropKind::Enumeration:
+      return MemberEnumeration(p, m);
+    default:
+      return TVariant(JSONValueText(m));
+  }
 }
 
 // ---- Files ----------------------------------------------------------------
@@ -267,24 +292,11 @@ TJSONValue TNorvaBaseClass::GetObjectAsJSONValue() const {
   const TPropertyList props = Properties();
   for (const auto& p : props.Items()) {
     if (!p.get || j.contains(p.name)) continue;  // a name registered twice is written once
+    if (PutCommonMember(j, p)) continue;
     switch (p.kind) {
-      case TPropKind::Integer:
-      case TPropKind::Int64:
-        j[p.name] = p.get().AsInt64();
-        break;
-      case TPropKind::Boolean:
-        j[p.name] = p.get().AsBoolean();
-        break;
-      case TPropKind::Enumeration:
-        j[p.name] = EnumIdentifier(p, p.get());
-        break;
       case TPropKind::Float:
       case TPropKind::DateTime:
         j[p.name] = FloatToJSONStr(p.get().AsFloat());
-        break;
-      case TPropKind::String:
-      case TPropKind::Char:
-        j[p.name] = p.get().AsString();
         break;
       case TPropKind::Other:
         j[p.name] = "Unknown";
@@ -302,7 +314,7 @@ void TNorvaBaseClass::UpdateObjectFromJSONValue(const TJSONValue& aJSON) {
   std::string cls;
   if (aJSON.is_object()) {
     const auto it = aJSON.find("CLASS");
-    if (it != aJSON.end()) cls = MemberText(*it);
+    if (it != aJSON.end()) cls = JSONValueText(*it);
   }
   if (cls != ClassName())
     RaiseError(FormatMsg("Invalid JSON ClassName (json=%S, expecting %S)!", {cls, ClassName()}));
@@ -315,25 +327,10 @@ void TNorvaBaseClass::UpdateObjectFromJSONValue(const TJSONValue& aJSON) {
     const auto it = aJSON.find(p.name);
     if (it == aJSON.end()) continue;
     const TJSONValue& m = *it;
-    switch (p.kind) {
-      case TPropKind::Integer:
-      case TPropKind::Int64:
-        values.emplace_back(&p, MemberInteger(p, m));
-        break;
-      case TPropKind::Boolean:
-        values.emplace_back(&p, TVariant(MemberBoolean(m)));
-        break;
-      case TPropKind::Enumeration:
-        values.emplace_back(&p, MemberEnumeration(p, m));
-        break;
-      case TPropKind::Float:
-      case TPropKind::DateTime:
-        values.emplace_back(&p, TVariant(MemberFloatText(m)));
-        break;
-      default:
-        values.emplace_back(&p, TVariant(MemberText(m)));
-        break;
-    }
+    if (p.kind == TPropKind::Float || p.kind == TPropKind::DateTime)
+      values.emplace_back(&p, TVariant(MemberFloatText(m)));
+    else
+      values.emplace_back(&p, CommonMemberValue(p, m));
   }
   for (const auto& [p, v] : values) p->set(v);
 }
@@ -357,17 +354,8 @@ TJSONValue TNorvaBaseClass::GetObjectAsNeonJSONValue() const {
   const TPropertyList props = Properties();
   for (const auto& p : props.Items()) {
     if ((p.kind == TPropKind::Class ? !p.getJSON : !p.get) || j.contains(p.name)) continue;
+    if (PutCommonMember(j, p)) continue;
     switch (p.kind) {
-      case TPropKind::Integer:
-      case TPropKind::Int64:
-        j[p.name] = p.get().AsInt64();
-        break;
-      case TPropKind::Boolean:
-        j[p.name] = p.get().AsBoolean();
-        break;
-      case TPropKind::Enumeration:
-        j[p.name] = EnumIdentifier(p, p.get());
-        break;
       case TPropKind::Float: {
         const double d = p.get().AsFloat();
         j[p.name] = std::isfinite(d) ? TJSONValue(d) : TJSONValue();
@@ -375,10 +363,6 @@ TJSONValue TNorvaBaseClass::GetObjectAsNeonJSONValue() const {
       }
       case TPropKind::DateTime:
         j[p.name] = DateTimeToISO8601(p.get().AsFloat());
-        break;
-      case TPropKind::String:
-      case TPropKind::Char:
-        j[p.name] = p.get().AsString();
         break;
       case TPropKind::Variant:
         j[p.name] = VariantToJSON(p.get());
@@ -408,16 +392,6 @@ void TNorvaBaseClass::UpdateObjectFromNeonJSONValue(const TJSONValue& aJSON) {
     if (it == aJSON.end()) continue;
     const TJSONValue& m = *it;
     switch (p.kind) {
-      case TPropKind::Integer:
-      case TPropKind::Int64:
-        values.emplace_back(&p, MemberInteger(p, m));
-        break;
-      case TPropKind::Boolean:
-        values.emplace_back(&p, TVariant(MemberBoolean(m)));
-        break;
-      case TPropKind::Enumeration:
-        values.emplace_back(&p, MemberEnumeration(p, m));
-        break;
       case TPropKind::Float:
         if (m.is_null())
           values.emplace_back(&p, TVariant(0.0));
@@ -429,7 +403,7 @@ void TNorvaBaseClass::UpdateObjectFromNeonJSONValue(const TJSONValue& aJSON) {
       case TPropKind::DateTime:
         values.emplace_back(&p, TVariant(m.is_null() || (m.is_string() && Trim(m.get<std::string>()).empty())
                                              ? 0.0
-                                             : ISO8601ToDateTime(MemberText(m))));
+                                             : ISO8601ToDateTime(JSONValueText(m))));
         break;
       case TPropKind::Variant:
         values.emplace_back(&p, JSONToVariant(m));
@@ -440,7 +414,7 @@ void TNorvaBaseClass::UpdateObjectFromNeonJSONValue(const TJSONValue& aJSON) {
       case TPropKind::Method:
         break;
       default:
-        values.emplace_back(&p, TVariant(MemberText(m)));
+        values.emplace_back(&p, CommonMemberValue(p, m));
         break;
     }
   }

@@ -14,6 +14,7 @@
 #include <zip.h>
 #endif
 
+#include "core/tests/test_support.h"
 #include "core/types.h"
 
 BOVARIS_EMBED_FILE_VERSION("8.0.1.15");
@@ -22,41 +23,12 @@ namespace bovaris {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/bovaris_core_fn_XXXXXX";
-    fPath = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(fPath, ec);
-  }
-  std::string operator/(const std::string& name) const { return fPath + "/" + name; }
-  const std::string& Path() const { return fPath; }
-
- private:
-  std::string fPath;
-};
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::ErrorOf;
+using testing::ReadFile;
+using testing::TempDir;
 
 void WriteFile(const std::string& name, const std::string& content) {
   std::ofstream(name, std::ios::binary) << content;
-}
-
-template <typename E = ENorvaError, typename F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "<no error>";
 }
 
 TEST(CoreFunctionsDates, JSONDateForms) {
@@ -254,11 +226,11 @@ TEST(CoreFunctionsTrace, LinesReachTheSink) {
 }
 
 TEST(CoreFunctionsConsole, Lines) {
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   ConsoleWriteLine("Bovaris8_1");
   ConsoleWriteCommand("db_server", "server name");
   ConsoleWriteError("bad");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "Bovaris8_1\ncommand db_server = server name\nERROR:bad\n");
 }
 

@@ -17,26 +17,16 @@
 #include "core/ini_file.h"
 #include "core/log.h"
 #include "core/norva_tables.h"
+#include "core/tests/test_support.h"
 
 namespace bovaris {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Capture(const std::function<void()>& f) {
-  testing::internal::CaptureStdout();
-  f();
-  return testing::internal::GetCapturedStdout();
-}
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using testing::Capture;
+using testing::MakeTempDir;
+using testing::MessageOf;
+using testing::ScopedEnv;
 
 std::string ValueOrError(const std::function<std::string()>& f) {
   try {
@@ -148,13 +138,7 @@ TEST(GlobalSettings, SetupFixesTheProcessFormatsOnce) {
 class CoreInfoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "coreinfo_test_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    for (const char* name : {"BOVARIS_DATA_ROOT", "BOVARIS_CONFIG_DIR"}) {
-      const char* v = std::getenv(name);
-      saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-    }
+    dir = MakeTempDir("coreinfo_test_");
     ::setenv("BOVARIS_DATA_ROOT", (dir / "data").c_str(), 1);
     ::unsetenv("BOVARIS_CONFIG_DIR");
     exe = (dir / "bin" / "Bovaris8").string();
@@ -164,12 +148,6 @@ class CoreInfoTest : public ::testing::Test {
     // Let the log write what it has before its folder goes away.
     for (int i = 0; i < 40 && TLOG::GetInstance().COUNT() > 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (const auto& [name, value] : saved) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
     ResetCommandLine();
     fs::remove_all(dir);
   }
@@ -186,9 +164,9 @@ class CoreInfoTest : public ::testing::Test {
     }
   }
 
+  ScopedEnv env{"BOVARIS_DATA_ROOT", "BOVARIS_CONFIG_DIR"};
   fs::path dir;
   std::string exe;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 
 TEST_F(CoreInfoTest, DesktopWithoutOptionsSectionThenCreateIni) {
@@ -233,7 +211,7 @@ TEST_F(CoreInfoTest, ServiceWithTheDesktopIniAndItsInstance) {
 
   for (int bad : {0, -1}) {
     info.SetIDINSTANCE(bad);
-    EXPECT_EQ(ErrorOf([&] { info.SERVICE_UNIQUE_NAME(); }), "Invalid IDINSTANCE!");
+    EXPECT_EQ(MessageOf([&] { info.SERVICE_UNIQUE_NAME(); }), "Invalid IDINSTANCE!");
   }
 }
 
@@ -316,18 +294,18 @@ TEST_F(CoreInfoTest, HelpAndJsonForm) {
 
 TEST_F(CoreInfoTest, BeforeSetup) {
   TNorvaCoreInfo info;
-  EXPECT_EQ(ErrorOf([&] { info.Validate(); }), "Class TNorvaCoreInfo is not Validated!");
-  EXPECT_EQ(ErrorOf([&] { info.APPLICATION_FOLDER(); }), "File name is empty");
-  EXPECT_EQ(ErrorOf([&] { info.INI_FOLDER(); }), "File name is empty");
+  EXPECT_EQ(MessageOf([&] { info.Validate(); }), "Class TNorvaCoreInfo is not Validated!");
+  EXPECT_EQ(MessageOf([&] { info.APPLICATION_FOLDER(); }), "File name is empty");
+  EXPECT_EQ(MessageOf([&] { info.INI_FOLDER(); }), "File name is empty");
   info.LoadSettings();  // no INI path yet: the default instance
   EXPECT_EQ(info.IDINSTANCE(), 1);
-  EXPECT_EQ(ErrorOf([&] { info.Validate(); }),
+  EXPECT_EQ(MessageOf([&] { info.Validate(); }),
             "Invalid APPLICATION_INI value on class TNorvaCoreInfo on method InternalValidate!");
 }
 
 TEST_F(CoreInfoTest, UnknownApplicationIdChangesNothing) {
   TNorvaCoreInfo info;
-  EXPECT_EQ(ErrorOf([&] { info.Setup(exe, false, 0, ""); }).rfind("Nu este completata functia", 0), 0u);
+  EXPECT_EQ(MessageOf([&] { info.Setup(exe, false, 0, ""); }).rfind("Nu este completata functia", 0), 0u);
   EXPECT_EQ(info.APPLICATION_EXENAME(), "");
   EXPECT_FALSE(info.Initialized());
 }
@@ -350,7 +328,7 @@ TEST_F(CoreInfoTest, SetupStartsTheLogOnceAndWritesTheSettings) {
   EXPECT_TRUE(log.IsInitialized());
   EXPECT_EQ(log.PROGRAM_NAME(), "Bovaris 8");
   EXPECT_EQ(log.PROGRAM_VERSION(), "0.0.0.0");
-  EXPECT_EQ(ErrorOf([&] { info.Setup(exe, false, NORVA_APP_DESKTOP, ""); }),
+  EXPECT_EQ(MessageOf([&] { info.Setup(exe, false, NORVA_APP_DESKTOP, ""); }),
             "Acest log a fost deja initializat!");
 
   for (int i = 0; i < 50; ++i) {

@@ -8,6 +8,7 @@
 
 #include "core/core_functions.h"
 #include "core/ib_obj_components.h"
+#include "core/tests/test_support.h"
 #include "core/types.h"
 #include "core/uni_dac_components.h"
 
@@ -15,15 +16,7 @@ namespace bovaris {
 namespace {
 
 using ordered_json = nlohmann::ordered_json;
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using testing::MessageOf;
 
 TDatabaseConnection Sample() {
   TDatabaseConnection c;
@@ -104,7 +97,7 @@ TEST(DatabaseConnection, FillFromJsonMissingMembersAndBadInput) {
        "Invalid DB_PORT value on class TDatabaseConnection on method FillFromJSON!"},
   };
   for (const auto& k : cases) {
-    EXPECT_EQ(ErrorOf([&] { c.FillFromJSON(k.json); }), k.error) << k.json;
+    EXPECT_EQ(MessageOf([&] { c.FillFromJSON(k.json); }), k.error) << k.json;
     ExpectSame(c, before);  // nothing half-written
   }
   EXPECT_THROW(
@@ -112,9 +105,9 @@ TEST(DatabaseConnection, FillFromJsonMissingMembersAndBadInput) {
       std::exception);
   ExpectSame(c, before);
   auto encode = [](const std::string& text) { return StreamToBase64(TBytes(text.begin(), text.end())); };
-  EXPECT_EQ(ErrorOf([&] { c.FillFromENCODED_JSON("!!not base64!!"); }), "Invalid Base64 text");
-  EXPECT_EQ(ErrorOf([&] { c.FillFromENCODED_JSON(encode("not json")); }), "Invalid JSON");
-  EXPECT_EQ(ErrorOf([&] { c.FillFromENCODED_JSON(encode("[1,2]")); }), "Invalid class typecast");
+  EXPECT_EQ(MessageOf([&] { c.FillFromENCODED_JSON("!!not base64!!"); }), "Invalid Base64 text");
+  EXPECT_EQ(MessageOf([&] { c.FillFromENCODED_JSON(encode("not json")); }), "Invalid JSON");
+  EXPECT_EQ(MessageOf([&] { c.FillFromENCODED_JSON(encode("[1,2]")); }), "Invalid class typecast");
   ExpectSame(c, before);
 }
 
@@ -195,7 +188,7 @@ TEST(DatabaseConnection, CopyInfoFromAnIBObjectsDatabaseKeepsKindAndPort) {
 TEST(DatabaseConnection, CopyInfoRefusesOtherClasses) {
   TNorvaBaseClass other;
   TDatabaseConnection d = Sample();
-  EXPECT_EQ(ErrorOf([&] { d.CopyInfo(other); }),
+  EXPECT_EQ(MessageOf([&] { d.CopyInfo(other); }),
             "TDatabaseConnection.CopyInfo->Invalid Sender class type TNorvaBaseClass");
   ExpectSame(d, Sample());
 }

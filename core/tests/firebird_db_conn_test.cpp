@@ -14,54 +14,30 @@
 #include "core/ib_obj_components.h"
 #include "core/ini_file.h"
 #include "core/secret_store.h"
+#include "core/tests/test_support.h"
 #include "core/types.h"
 
 namespace bovaris {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Capture(const std::function<void()>& f) {
-  testing::internal::CaptureStdout();
-  f();
-  return testing::internal::GetCapturedStdout();
-}
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using testing::Capture;
+using testing::MakeTempDir;
+using testing::MessageOf;
+using testing::ScopedEnv;
 
 class FirebirdDbConnTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "fbconn_test_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    Remember("BOVARIS_DATA_ROOT");
-    Remember("BOVARIS_DEFAULT_DB_PASS");
+    dir = MakeTempDir("fbconn_test_");
     ::setenv("BOVARIS_DATA_ROOT", (dir / "data").c_str(), 1);
     ::unsetenv("BOVARIS_DEFAULT_DB_PASS");
     ini = (dir / "Bovaris8.ini").string();
   }
   void TearDown() override {
-    for (const auto& [name, value] : saved) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
     ResetCommandLine();
     TCommandsUtilityManager::GetInstance().ClearCommands();
     fs::remove_all(dir);
-  }
-  void Remember(const std::string& name) {
-    const char* v = std::getenv(name.c_str());
-    saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
   }
   void WriteIni(const std::string& text) const { std::ofstream(ini) << text; }
   std::string ReadIni() const {
@@ -71,9 +47,9 @@ class FirebirdDbConnTest : public ::testing::Test {
     return s.str();
   }
 
+  ScopedEnv env{"BOVARIS_DATA_ROOT", "BOVARIS_DEFAULT_DB_PASS"};
   fs::path dir;
   std::string ini;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 
 TEST_F(FirebirdDbConnTest, DefaultsWhenTheSectionIsMissing) {
@@ -145,9 +121,9 @@ TEST_F(FirebirdDbConnTest, DamagedProtectedPasswordRaisesAndChangesNothing) {
 
 TEST_F(FirebirdDbConnTest, Validate) {
   TFIREBIRD_DB_CONN conn;
-  EXPECT_EQ(ErrorOf([&] { conn.Validate(); }), "Class TFIREBIRD_DB_CONN is not Validated!");
+  EXPECT_EQ(MessageOf([&] { conn.Validate(); }), "Class TFIREBIRD_DB_CONN is not Validated!");
   conn.Setup("");
-  EXPECT_EQ(ErrorOf([&] { conn.Validate(); }),
+  EXPECT_EQ(MessageOf([&] { conn.Validate(); }),
             "Invalid FILE_SETTINGS value on class TFIREBIRD_DB_CONN on method InternalValidate!");
   conn.Setup(ini);
   EXPECT_NO_THROW(conn.Validate());

@@ -9,19 +9,19 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/tests/test_support.h"
 #include "core/types.h"
 
 namespace bovaris {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::MakeTempDir;
 
 class IniFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "ini_test_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
+    dir = MakeTempDir("ini_test_");
   }
   void TearDown() override { fs::remove_all(dir); }
 

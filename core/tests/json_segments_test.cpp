@@ -3,20 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/core_functions.h"
+#include "core/tests/test_support.h"
 #include "core/types.h"
 
 namespace bovaris {
 namespace {
 
-template <typename E = ENorvaError, typename F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
+using testing::ErrorOf;
 
 TEST(JSONSegments, SetterEscapesEverythingOutsidePrintableAscii) {
   // é is U+00E9; the letter appears only as its escape.

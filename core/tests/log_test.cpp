@@ -20,43 +20,21 @@
 #include "core/log_sqlite.h"
 #include "core/log_text.h"
 #include "core/settings_singletons.h"
+#include "core/tests/test_support.h"
 
 namespace bovaris {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ScopedEnv;
+using testing::TempDir;
 using namespace std::chrono_literals;
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "logfacade_XXXXXX").string();
-    path = ::mkdtemp(tmpl.data());
-    path += "/";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 // Points the data root at a temporary folder for the test's lifetime.
 struct ScopedDataRoot {
   TempDir dir;
-  std::string previous;
-  bool hadPrevious;
-  ScopedDataRoot() {
-    const char* p = ::getenv("BOVARIS_DATA_ROOT");
-    hadPrevious = p != nullptr;
-    if (p) previous = p;
-    ::setenv("BOVARIS_DATA_ROOT", dir.path.c_str(), 1);
-  }
-  ~ScopedDataRoot() {
-    if (hadPrevious)
-      ::setenv("BOVARIS_DATA_ROOT", previous.c_str(), 1);
-    else
-      ::unsetenv("BOVARIS_DATA_ROOT");
-  }
+  ScopedEnv env{"BOVARIS_DATA_ROOT"};
+  ScopedDataRoot() { ::setenv("BOVARIS_DATA_ROOT", dir.path.c_str(), 1); }
   std::string Db(const std::string& table) const {
     return dir.path + "NorvaSoft/Logging/DBLOG_" + table + ".s3db";
   }
@@ -140,10 +118,7 @@ TEST(LogTypes, QueueEntryIsEscapedJson) {
 
 TEST(DataRoot, ChoiceOfFolder) {
   TempDir dir;
-  const char* saved = ::getenv("BOVARIS_DATA_ROOT");
-  const std::string savedValue = saved ? saved : "";
-  const char* savedXdg = ::getenv("XDG_DATA_HOME");
-  const std::string savedXdgValue = savedXdg ? savedXdg : "";
+  ScopedEnv env{"BOVARIS_DATA_ROOT", "XDG_DATA_HOME"};
 
   ::setenv("BOVARIS_DATA_ROOT", (dir.path + "root").c_str(), 1);
   EXPECT_EQ(ResolveDataRootFolder(), dir.path + "root/");
@@ -157,12 +132,6 @@ TEST(DataRoot, ChoiceOfFolder) {
     EXPECT_EQ(DataRootCandidate(), "/var/lib/bovaris/");
   else
     EXPECT_EQ(DataRootCandidate(), dir.path + "xdg/");
-
-  if (saved) ::setenv("BOVARIS_DATA_ROOT", savedValue.c_str(), 1);
-  if (savedXdg)
-    ::setenv("XDG_DATA_HOME", savedXdgValue.c_str(), 1);
-  else
-    ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(LogSecrets, PasswordValuesAreMasked) {

@@ -16,11 +16,15 @@
 #include "core/log_viewer_frame.h"
 #include "core/log_writer.h"
 #include "core/tests/qt_test_application.h"
+#include "core/tests/test_support.h"
 
 namespace bovaris {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::MakeTempDir;
+using testing::ReadFile;
+using testing::ScopedEnv;
 
 class RecordingFrame : public TfrmLOG_VIEWER_VCL {
  public:
@@ -33,18 +37,12 @@ class RecordingFrame : public TfrmLOG_VIEWER_VCL {
 
 class LogViewerFrameTest : public ::testing::Test {
  protected:
+  ScopedEnv env{"BOVARIS_DATA_ROOT"};
   std::string root;
-  std::string savedRoot;
-  bool hadRoot = false;
 
   void SetUp() override {
     EnsureApplication();
-    std::string tmpl = (fs::temp_directory_path() / "logframe_XXXXXX").string();
-    root = std::string(::mkdtemp(tmpl.data())) + "/";
-    if (const char* p = ::getenv("BOVARIS_DATA_ROOT")) {
-      hadRoot = true;
-      savedRoot = p;
-    }
+    root = MakeTempDir("logframe_") + "/";
     ::setenv("BOVARIS_DATA_ROOT", root.c_str(), 1);
     TLOG_COMPONENT writer;
     writer.Setup(GetLOG_SETUP_INFO(20, "Bovaris 8", "8", 1));
@@ -53,10 +51,6 @@ class LogViewerFrameTest : public ::testing::Test {
     writer.WriteLog(1, TLOG_TYPEOF::eImportant, "important");
   }
   void TearDown() override {
-    if (hadRoot)
-      ::setenv("BOVARIS_DATA_ROOT", savedRoot.c_str(), 1);
-    else
-      ::unsetenv("BOVARIS_DATA_ROOT");
     std::error_code ec;
     fs::remove_all(root, ec);
   }
@@ -68,11 +62,6 @@ class LogViewerFrameTest : public ::testing::Test {
     return out;
   }
 };
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST_F(LogViewerFrameTest, ShowsFiltersDeletesAndRemembersChoices) {
   // The application INI, shared with other settings: their lines must come

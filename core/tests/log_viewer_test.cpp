@@ -10,24 +10,13 @@
 #include "core/log_types.h"
 #include "core/log_viewer_helper.h"
 #include "core/log_writer.h"
+#include "core/tests/test_support.h"
 
 namespace bovaris {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "logviewer_XXXXXX").string();
-    path = ::mkdtemp(tmpl.data());
-    path += "/";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using testing::TempDir;
 
 class LogViewerTest : public ::testing::Test {
  protected:

@@ -11,31 +11,14 @@
 #include "core/log_sqlite.h"
 #include "core/log_text.h"
 #include "core/log_writer.h"
+#include "core/tests/test_support.h"
 
 namespace bovaris {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "logwriter_XXXXXX").string();
-    path = ::mkdtemp(tmpl.data());
-    path += "/";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing::ReadFile;
+using testing::TempDir;
 
 std::string SetupInfo(const std::string& root, const std::string& table = "TESTLOG",
                       const std::string& database = "DBLOG_TESTLOG.s3db") {

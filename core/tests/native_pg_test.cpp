@@ -5,20 +5,14 @@
 #include <memory>
 
 #include "core/tests/pg_test_server.h"
+#include "core/tests/test_support.h"
 #include "core/uni_dac_functions.h"
 #include "core/universal_query.h"
 
 namespace bovaris {
 namespace {
 
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(nothing raised)";
-}
+using testing::MessageOf;
 
 class Postgres : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/tests/native_test_support.h"
+#include "core/tests/test_support.h"
 #include "core/uni_dac_functions.h"
 #include "core/universal_functions.h"
 #include "core/universal_query.h"
@@ -12,14 +13,7 @@
 namespace bovaris {
 namespace {
 
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(nothing raised)";
-}
+using testing::MessageOf;
 
 class SqliteLayer : public ::testing::Test {
  protected:

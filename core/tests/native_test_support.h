@@ -1,5 +1,5 @@
-// Temporary folders and a fresh embedded Firebird database for the query
-// layer's tests.
+// A fresh embedded Firebird database for the query layer's tests (and,
+// through test_support.h, the temporary folders).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,15 +9,10 @@
 #include <string>
 
 #include "core/native_fb.h"
+#include "core/tests/test_support.h"
 #include "core/uni_dac_components.h"
 
 namespace bovaris::testing {
-
-inline std::string MakeTempDir(const char* prefix = "bovaris_query_") {
-  std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
 
 inline void UseTestFirebirdRoot() { ::setenv("FIREBIRD", BOVARIS_TEST_FIREBIRD_ROOT, 1); }
 

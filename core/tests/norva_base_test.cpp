@@ -8,21 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "core/core_functions.h"
+#include "core/tests/test_support.h"
 
 namespace bovaris {
 namespace {
 
 namespace fs = std::filesystem;
-
-template <typename E = ENorvaError, typename F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
+using testing::ErrorOf;
+using testing::ReadFile;
+using testing::TempDir;
 
 enum TKind { kNone, kFirst, kSecond };
 
@@ -88,27 +82,6 @@ TSample Filled() {
   s.fValue = TVariant(5);
   s.fTitle = "Titlu";
   return s;
-}
-
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/bovaris_core_base_XXXXXX";
-    fPath = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(fPath, ec);
-  }
-  std::string operator/(const std::string& name) const { return fPath + "/" + name; }
-
- private:
-  std::string fPath;
-};
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(NorvaBase, SuiteJSONForm) {

@@ -4,20 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tests/test_support.h"
 #include "core/types.h"
 
 namespace bovaris {
 namespace {
 
-template <typename F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const ENorvaError& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
+using testing::ErrorOf;
 
 TEST(NorvaTables, ApplicationNamesByIdAndUnknownIds) {
   struct Row {

@@ -12,19 +12,19 @@
 
 #include "core/program_runners.h"
 #include "core/tests/qt_test_application.h"
+#include "core/tests/test_support.h"
 #include "core/types.h"
 
 namespace bovaris {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::MakeTempDir;
+using testing::ReadFile;
 
 struct TempDir {
   fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "runners_XXXXXX").string();
-    path = ::mkdtemp(tmpl.data());
-  }
+  TempDir() : path(MakeTempDir("runners_")) {}
   ~TempDir() {
     std::error_code ec;
     fs::remove_all(path, ec);
@@ -41,13 +41,6 @@ struct TempDir {
     return p.string();
   }
 };
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 std::string PdfError(const std::function<void()>& run) {
   try {

@@ -9,33 +9,25 @@
 #include <fstream>
 #include <vector>
 
+#include "core/tests/test_support.h"
+
 namespace bovaris {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::MakeTempDir;
+using testing::ScopedEnv;
 
 class SecretStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "secret_test_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    const char* old = std::getenv("BOVARIS_DATA_ROOT");
-    hadRoot = old != nullptr;
-    if (old) oldRoot = old;
+    dir = MakeTempDir("secret_test_");
     ::setenv("BOVARIS_DATA_ROOT", dir.c_str(), 1);
   }
-  void TearDown() override {
-    if (hadRoot)
-      ::setenv("BOVARIS_DATA_ROOT", oldRoot.c_str(), 1);
-    else
-      ::unsetenv("BOVARIS_DATA_ROOT");
-    fs::remove_all(dir);
-  }
+  void TearDown() override { fs::remove_all(dir); }
 
+  ScopedEnv env{"BOVARIS_DATA_ROOT"};
   fs::path dir;
-  bool hadRoot = false;
-  std::string oldRoot;
 };
 
 TEST_F(SecretStoreTest, ProtectsAndReadsBackWithAKeyFileCreatedOnFirstUse) {

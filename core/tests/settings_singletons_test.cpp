@@ -8,10 +8,13 @@
 #include <stdexcept>
 
 #include "core/core_functions.h"
+#include "core/tests/test_support.h"
 #include "core/types.h"
 
 namespace bovaris {
 namespace {
+
+using testing::Capture;
 
 // A settings object that accepts "app_port" (30) and "api_admin_user" (32)
 // as settings and "app_url_keywords" (31) as a command.
@@ -66,17 +69,6 @@ class TTestSettings : public TBaseWithCommands {
  private:
   std::string fTitle;
 };
-
-std::string Capture(const std::function<void()>& f) {
-  testing::internal::CaptureStdout();
-  try {
-    f();
-  } catch (...) {
-    testing::internal::GetCapturedStdout();
-    throw;
-  }
-  return testing::internal::GetCapturedStdout();
-}
 
 const std::string kHeaders =
     "\nThe following commands are implemented:\n"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ib_obj_functions.h"
+#include "core/tests/test_support.h"
 #include "core/uni_dac_functions.h"
 #include "core/universal_formats.h"
 #include "core/universal_functions.h"
@@ -10,14 +11,7 @@
 namespace bovaris {
 namespace {
 
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(nothing raised)";
-}
+using testing::MessageOf;
 
 TEST(SetupUniDacConnection, EachKindGetsItsProviderAndOptions) {
   struct Case {

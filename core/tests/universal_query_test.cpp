@@ -8,6 +8,7 @@
 
 #include "core/ib_obj_functions.h"
 #include "core/tests/native_test_support.h"
+#include "core/tests/test_support.h"
 #include "core/uni_dac_functions.h"
 #include "core/universal_field_param.h"
 #include "core/universal_functions.h"
@@ -18,15 +19,7 @@ namespace bovaris {
 namespace {
 
 using testing::FirebirdFixture;
-
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(nothing raised)";
-}
+using testing::MessageOf;
 
 class DerivedUniTransaction : public TUniTransaction {
  public:

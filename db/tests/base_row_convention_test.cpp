@@ -7,24 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "db/fresh_farm_db.h"
-#include "db/tests/fb_test_client.h"
+#include "db/tests/farm_db_fixture.h"
 
+using bovaris::testing::FarmDbTest;
 using bovaris::testing::FbRow;
-using bovaris::testing::FbTestClient;
 using bovaris::testing::FbValue;
-using bovaris::testing::FreshFarmDatabase;
-using bovaris::testing::TempDir;
 
 namespace {
 
-class BaseRowConvention : public ::testing::Test {
+class BaseRowConvention : public FarmDbTest {
  protected:
-  BaseRowConvention() : db(FreshFarmDatabase(dir.Path())) {}
-
-  std::string Count(const std::string& table, const std::string& where = "") {
-    return *db.Scalar("SELECT COUNT(*) FROM " + table + (where.empty() ? "" : " WHERE " + where));
-  }
   std::string Value(const std::string& sql) {
     FbValue v = db.Scalar(sql);
     return v ? *v : "<null>";
@@ -40,9 +32,6 @@ class BaseRowConvention : public ::testing::Test {
     db.Execute("INSERT INTO TAURI (IDANIMAL) VALUES (" + animal + ")");
     return Value("SELECT ID FROM TAURI WHERE IDANIMAL = " + animal);
   }
-
-  TempDir dir;
-  FbTestClient db;
 };
 
 // A database-made global identity has the program's shape "YYYY.MM.DD HH:MM:SS.<n>_<n>".

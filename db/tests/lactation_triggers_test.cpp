@@ -7,31 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "db/fresh_farm_db.h"
-#include "db/tests/fb_test_client.h"
+#include "db/tests/farm_db_fixture.h"
 
+using bovaris::testing::FarmDbTest;
 using bovaris::testing::FbRow;
-using bovaris::testing::FbTestClient;
-using bovaris::testing::FbValue;
-using bovaris::testing::FreshFarmDatabase;
-using bovaris::testing::TempDir;
+using bovaris::testing::Row;
 
 namespace {
 
-FbRow Row(std::initializer_list<const char*> values) {
-  FbRow row;
-  for (const char* v : values) row.emplace_back(v == nullptr ? FbValue() : FbValue(v));
-  return row;
-}
-
 // Cow 1 with lactation 1; no coefficients and no lactation method option
 // unless a test sets them.
-class LactationTriggers : public ::testing::Test {
+class LactationTriggers : public FarmDbTest {
  protected:
-  LactationTriggers() : db(FreshFarmDatabase(dir.Path())) {
-    db.Execute(
-        "INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA, IDGLOBAL) "
-        "VALUES (1, 'Pop', 'Ion', 'ion@ferma.ro', 'x', 'op-1')");
+  LactationTriggers() {
+    InsertOperator();
     db.Execute("INSERT INTO ANIMALE (ID, COD_ANIMAL, IDGLOBAL) VALUES (1, 'RO-VACA', 'a-1')");
     db.Execute(
         "INSERT INTO LACTATIE (ID, IDANIMAL, NRLACTATIE, DATALACTATIE, IDGLOBAL) "
@@ -82,9 +71,6 @@ class LactationTriggers : public ::testing::Test {
     return db.Rows("SELECT CANTITATE, TYPEOFMULSOARE FROM LACTATIEDETAILS WHERE ID = " + std::to_string(id))
         .at(0);
   }
-
-  TempDir dir;
-  FbTestClient db;
 };
 
 TEST_F(LactationTriggers, InsertDerivesTheDailyQuantityOfTwoMilkings) {

@@ -6,40 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "db/fresh_farm_db.h"
-#include "db/tests/fb_test_client.h"
+#include "db/tests/farm_db_fixture.h"
 #include "db/tests/sample_rows.h"
 
-using bovaris::testing::FbRow;
-using bovaris::testing::FbTestClient;
-using bovaris::testing::FbValue;
-using bovaris::testing::FreshFarmDatabase;
+using bovaris::testing::FarmDbTest;
 using bovaris::testing::InsertSampleRows;
-using bovaris::testing::TempDir;
+using bovaris::testing::Table;
 
 namespace {
 
-class ManagementSchema : public ::testing::Test {
- protected:
-  ManagementSchema() : db(FreshFarmDatabase(dir.Path())) {}
-
-  std::string Count(const std::string& table, const std::string& where = "") {
-    return *db.Scalar("SELECT COUNT(*) FROM " + table + (where.empty() ? "" : " WHERE " + where));
-  }
-
-  TempDir dir;
-  FbTestClient db;
-};
-
-std::vector<FbRow> Table(std::initializer_list<std::initializer_list<const char*>> rows) {
-  std::vector<FbRow> out;
-  for (const auto& r : rows) {
-    FbRow row;
-    for (const char* v : r) row.emplace_back(v == nullptr ? FbValue() : FbValue(v));
-    out.push_back(std::move(row));
-  }
-  return out;
-}
+class ManagementSchema : public FarmDbTest {};
 
 // ---------------------------------------------------------------------------
 // Reference rows and generator positions

@@ -5,31 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "db/fresh_farm_db.h"
-#include "db/tests/fb_test_client.h"
+#include "db/tests/farm_db_fixture.h"
 
+using bovaris::testing::FarmDbTest;
 using bovaris::testing::FbRow;
-using bovaris::testing::FbTestClient;
-using bovaris::testing::FbValue;
-using bovaris::testing::FreshFarmDatabase;
-using bovaris::testing::TempDir;
+using bovaris::testing::Table;
 
 namespace {
 
-std::vector<FbRow> Table(std::initializer_list<std::initializer_list<const char*>> rows) {
-  std::vector<FbRow> out;
-  for (const auto& r : rows) {
-    FbRow row;
-    for (const char* v : r) row.emplace_back(v == nullptr ? FbValue() : FbValue(v));
-    out.push_back(std::move(row));
-  }
-  return out;
-}
-
-class HerdLookupProcs : public ::testing::Test {
+class HerdLookupProcs : public FarmDbTest {
  protected:
-  HerdLookupProcs() : db(FreshFarmDatabase(dir.Path())) {}
-
   // An animal "g<id>" with its parents' global ids (empty: none).
   void Animal(int id, const std::string& mother = "", const std::string& father = "") {
     const std::string s = std::to_string(id);
@@ -47,9 +32,6 @@ class HerdLookupProcs : public ::testing::Test {
         "ANIMAL_COMMON_COD_ANIMAL, CS_A_ANCESTOR_LINE, CS_T_ANCESTOR_LINE FROM GET_CONSANGVINIZARE_STATUS(" +
         std::to_string(animal) + ", " + std::to_string(bull) + ")");
   }
-
-  TempDir dir;
-  FbTestClient db;
 };
 
 TEST_F(HerdLookupProcs, ClassificationsOfAGroupingDefaultFirstThenByName) {

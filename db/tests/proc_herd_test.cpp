@@ -5,36 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "db/fresh_farm_db.h"
-#include "db/tests/fb_test_client.h"
+#include "db/tests/farm_db_fixture.h"
 
+using bovaris::testing::FarmDbTest;
 using bovaris::testing::FbRow;
-using bovaris::testing::FbTestClient;
-using bovaris::testing::FbValue;
-using bovaris::testing::FreshFarmDatabase;
-using bovaris::testing::TempDir;
+using bovaris::testing::Table;
 
 namespace {
 
-std::vector<FbRow> Table(std::initializer_list<std::initializer_list<const char*>> rows) {
-  std::vector<FbRow> out;
-  for (const auto& r : rows) {
-    FbRow row;
-    for (const char* v : r) row.emplace_back(v == nullptr ? FbValue() : FbValue(v));
-    out.push_back(std::move(row));
-  }
-  return out;
-}
-
 std::string Text(const char* v) { return v == nullptr ? "NULL" : "'" + std::string(v) + "'"; }
 
-class Herd : public ::testing::Test {
+class Herd : public FarmDbTest {
  protected:
-  Herd() : db(FreshFarmDatabase(dir.Path())) {
-    db.Execute(
-        "INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA, IDGLOBAL) "
-        "VALUES (1, 'Pop', 'Ion', 'ion@ferma.ro', 'x', 'op-1')");
-  }
+  Herd() { InsertOperator(); }
   void Animal(int id, const char* matricol, const char* mother = nullptr, const char* father = nullptr,
               const char* born = nullptr) {
     const std::string s = std::to_string(id);
@@ -50,9 +33,6 @@ class Herd : public ::testing::Test {
       db.Execute("INSERT INTO OPTIONS (ID, OPTIONTAG, VALUE_CONTROL, IDGLOBAL) VALUES (" + std::to_string(id) + ", " +
                  std::to_string(tag) + ", " + Text(value) + ", 'o" + std::to_string(id) + "')");
   }
-
-  TempDir dir;
-  FbTestClient db;
 };
 
 TEST_F(Herd, TermsFromOptionsOrTheirDefaults) {

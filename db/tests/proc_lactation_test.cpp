@@ -5,34 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "db/fresh_farm_db.h"
-#include "db/tests/fb_test_client.h"
+#include "db/tests/farm_db_fixture.h"
 
+using bovaris::testing::FarmDbTest;
 using bovaris::testing::FbRow;
-using bovaris::testing::FbTestClient;
-using bovaris::testing::FbValue;
-using bovaris::testing::FreshFarmDatabase;
-using bovaris::testing::TempDir;
+using bovaris::testing::Table;
 
 namespace {
 
-std::vector<FbRow> Table(std::initializer_list<std::initializer_list<const char*>> rows) {
-  std::vector<FbRow> out;
-  for (const auto& r : rows) {
-    FbRow row;
-    for (const char* v : r) row.emplace_back(v == nullptr ? FbValue() : FbValue(v));
-    out.push_back(std::move(row));
-  }
-  return out;
-}
-
 // Cow 1 with lactation 1 started on 1 March 2024.
-class Lactation : public ::testing::Test {
+class Lactation : public FarmDbTest {
  protected:
-  Lactation() : db(FreshFarmDatabase(dir.Path())) {
-    db.Execute(
-        "INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA, IDGLOBAL) "
-        "VALUES (1, 'Pop', 'Ion', 'ion@ferma.ro', 'x', 'op-1')");
+  Lactation() {
+    InsertOperator();
     db.Execute("INSERT INTO ANIMALE (ID, COD_ANIMAL, IDGLOBAL) VALUES (1, 'RO-VACA', 'a-1')");
     db.Execute("INSERT INTO LACTATIE (ID, IDANIMAL, NRLACTATIE, DATALACTATIE, ISDIRTY, IDGLOBAL) "
                "VALUES (1, 1, 1, '2024-03-01', 1, 'l-1')");
@@ -80,9 +65,6 @@ class Lactation : public ::testing::Test {
         "CANTITATEPROTEINEPARTIAL, PROCENTPROTEINEMEDIU, ISDIRTY FROM LACTATIEDETAILS WHERE IDLACTATIE = 1 "
         "ORDER BY DATAEVENIMENT");
   }
-
-  TempDir dir;
-  FbTestClient db;
 };
 
 // Method 0: days x daily quantity. Counting starts 5 days after the start;

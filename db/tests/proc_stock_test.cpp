@@ -5,37 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "db/fresh_farm_db.h"
-#include "db/tests/fb_test_client.h"
+#include "db/tests/farm_db_fixture.h"
 
+using bovaris::testing::FarmDbTest;
 using bovaris::testing::FbRow;
-using bovaris::testing::FbTestClient;
 using bovaris::testing::FbValue;
-using bovaris::testing::FreshFarmDatabase;
-using bovaris::testing::TempDir;
+using bovaris::testing::Table;
 
 namespace {
-
-std::vector<FbRow> Table(std::initializer_list<std::initializer_list<const char*>> rows) {
-  std::vector<FbRow> out;
-  for (const auto& r : rows) {
-    FbRow row;
-    for (const char* v : r) row.emplace_back(v == nullptr ? FbValue() : FbValue(v));
-    out.push_back(std::move(row));
-  }
-  return out;
-}
 
 std::string Q(const std::string& s) { return "'" + s + "'"; }
 
 // A bull (TAURI 1 on animal 1), a cow (animal 2) and helpers to record the
 // semen documents that move the bull's stock.
-class SemenCard : public ::testing::Test {
+class SemenCard : public FarmDbTest {
  protected:
-  SemenCard() : db(FreshFarmDatabase(dir.Path())) {
-    db.Execute(
-        "INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA, IDGLOBAL) "
-        "VALUES (1, 'Pop', 'Ion', 'ion@ferma.ro', 'x', 'op-1')");
+  SemenCard() {
+    InsertOperator();
     Animal(1, "RO-TAUR");
     Animal(2, "RO-VACA");
     db.Execute("INSERT INTO TAURI (ID, IDANIMAL, TYPEOF, IDGLOBAL) VALUES (1, 1, 0, 't-1')");
@@ -87,9 +73,6 @@ class SemenCard : public ::testing::Test {
     return db.Rows("SELECT TYPEOF, IDLINK, QTY, REMAIN FROM STACK_MATERIAL_SEMINAL WHERE IDTAUR = 1 ORDER BY ID");
   }
   FbValue Stock() { return db.Scalar("SELECT STOC FROM STOCURI_TAUR WHERE IDTAUR = 1"); }
-
-  TempDir dir;
-  FbTestClient db;
 };
 
 TEST_F(SemenCard, ExitTakesTheOldestLayersFirstAtTheirPrices) {
@@ -246,12 +229,10 @@ TEST_F(SemenCard, StockAtADateSignsEachMovement) {
 
 // Feed: product 1 is bought; product 2 is made by a transformation from
 // product 1 and fed through its recipe (unit weight 1.25 per animal).
-class FeedCard : public ::testing::Test {
+class FeedCard : public FarmDbTest {
  protected:
-  FeedCard() : db(FreshFarmDatabase(dir.Path())) {
-    db.Execute(
-        "INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA, IDGLOBAL) "
-        "VALUES (1, 'Pop', 'Ion', 'ion@ferma.ro', 'x', 'op-1')");
+  FeedCard() {
+    InsertOperator();
     db.Execute("INSERT INTO PRODUSE (ID, DENUMIRE, IDGLOBAL) VALUES (1, 'Porumb', 'p-1')");
     db.Execute("INSERT INTO PRODUSE (ID, DENUMIRE, IDGLOBAL) VALUES (2, 'Amestec', 'p-2')");
     db.Execute(
@@ -298,9 +279,6 @@ class FeedCard : public ::testing::Test {
   FbValue Stock(int product) {
     return db.Scalar("SELECT STOC FROM STOCURI_PRODUSE WHERE IDPRODUS = " + std::to_string(product));
   }
-
-  TempDir dir;
-  FbTestClient db;
 };
 
 TEST_F(FeedCard, MovementsKeepTheirDecimals) {
@@ -378,9 +356,9 @@ TEST_F(FeedCard, StockAtADate) {
 
 // Medicines: receipts of 6 (batch A) and 8 (batch B), an exit of 10, then an
 // inventory that finds 3 missing.
-class MedicineBatches : public ::testing::Test {
+class MedicineBatches : public FarmDbTest {
  protected:
-  MedicineBatches() : db(FreshFarmDatabase(dir.Path())) {
+  MedicineBatches() {
     db.Execute("INSERT INTO MEDICAMENTE (ID, DENUMIRE, IDGLOBAL) VALUES (1, 'Penicilina', 'med-1')");
     db.Execute("INSERT INTO MEDICAMENTE (ID, DENUMIRE, IDGLOBAL) VALUES (2, 'Oxitetraciclina', 'med-2')");
     Receipt(1, 1, "2024-03-01", "6", "A");
@@ -414,8 +392,6 @@ class MedicineBatches : public ::testing::Test {
     return db.Rows("SELECT IDMEDICAMENT, IDINV_ITEM, CANTITATE, IDINTRARE_ITEM, LOT "
                    "FROM INVENTARITEMS_MEDICAMENTE_LOT ORDER BY ID");
   }
-  TempDir dir;
-  FbTestClient db;
 };
 
 TEST_F(MedicineBatches, BatchesGoFirstInFirstOut) {

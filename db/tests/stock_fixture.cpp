@@ -23,18 +23,4 @@ void InsertStockBaseRows(FbTestClient& db) {
   for (const char* sql : statements) db.Execute(sql);
 }
 
-std::vector<FbRow> StockRows(std::initializer_list<std::initializer_list<const char*>> rows) {
-  std::vector<FbRow> out;
-  for (const auto& r : rows) {
-    FbRow row;
-    for (const char* v : r) row.emplace_back(v == nullptr ? FbValue() : FbValue(v));
-    out.push_back(std::move(row));
-  }
-  return out;
-}
-
-std::string StockCount(FbTestClient& db, const std::string& table, const std::string& where) {
-  return *db.Scalar("SELECT COUNT(*) FROM " + table + (where.empty() ? "" : " WHERE " + where));
-}
-
 }  // namespace bovaris::testing

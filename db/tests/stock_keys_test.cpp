@@ -6,22 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "db/fresh_farm_db.h"
-#include "db/tests/fb_test_client.h"
+#include "db/tests/farm_db_fixture.h"
 #include "db/tests/stock_fixture.h"
 
-using bovaris::testing::FbTestClient;
-using bovaris::testing::FreshFarmDatabase;
+using bovaris::testing::FarmDbTest;
 using bovaris::testing::InsertStockBaseRows;
-using bovaris::testing::StockCount;
-using bovaris::testing::StockRows;
-using bovaris::testing::TempDir;
+using bovaris::testing::Table;
 
 namespace {
 
-class StockKeys : public ::testing::Test {
+class StockKeys : public FarmDbTest {
  protected:
-  StockKeys() : db(FreshFarmDatabase(dir.Path())) { InsertStockBaseRows(db); }
+  StockKeys() { InsertStockBaseRows(db); }
 
   // Documents the orphan cases hang on: an open receipt, inventory and
   // mating for the bulls, a medicine with its documents, a product with a
@@ -61,9 +57,6 @@ class StockKeys : public ::testing::Test {
     };
     for (const char* sql : statements) db.Execute(sql);
   }
-
-  TempDir dir;
-  FbTestClient db;
 };
 
 // ---------------------------------------------------------------------------
@@ -82,11 +75,11 @@ class StockOrphans : public StockKeys, public ::testing::WithParamInterface<Orph
 TEST_P(StockOrphans, RefusedByNamedForeignKey) {
   const OrphanCase& c = GetParam();
   InsertDocuments();
-  const std::string before = StockCount(db, c.table);
+  const std::string before = Count(c.table);
   const std::string error = db.ErrorOf(c.insert);
   EXPECT_NE(error.find("FOREIGN KEY"), std::string::npos) << error;
   EXPECT_NE(error.find(std::string("\"") + c.constraint + "\""), std::string::npos) << error;
-  EXPECT_EQ(StockCount(db, c.table), before);
+  EXPECT_EQ(Count(c.table), before);
 }
 
 const OrphanCase kOrphans[] = {
@@ -176,8 +169,8 @@ TEST_F(StockBullDelete, BullWithoutDocumentsGoesWithItsStockRows) {
   EXPECT_EQ(DeleteBull(901), "");
   for (const char* table : {"STACK_MATERIAL_SEMINAL", "FD_MATERIALSEMINAL_ITEMS", "FD_MATERIALSEMINAL",
                             "STOCURI_TAUR"})
-    EXPECT_EQ(StockCount(db, table, "IDTAUR = 901"), "0") << table;
-  EXPECT_EQ(StockCount(db, "TAURI", "ID = 901"), "0");
+    EXPECT_EQ(Count(table, "IDTAUR = 901"), "0") << table;
+  EXPECT_EQ(Count("TAURI", "ID = 901"), "0");
 }
 
 TEST_P(StockBullDelete, BullOnADocumentIsKeptWithItsStockRows) {
@@ -187,10 +180,10 @@ TEST_P(StockBullDelete, BullOnADocumentIsKeptWithItsStockRows) {
   db.Execute(c.document);
   const std::string error = DeleteBull(901);
   EXPECT_NE(error.find(std::string("\"") + c.constraint + "\""), std::string::npos) << error;
-  EXPECT_EQ(StockCount(db, "TAURI", "ID = 901"), "1");
-  EXPECT_EQ(StockCount(db, "STACK_MATERIAL_SEMINAL", "IDTAUR = 901"), "1");
-  EXPECT_EQ(StockCount(db, "FD_MATERIALSEMINAL_ITEMS", "IDTAUR = 901"), "1");
-  EXPECT_EQ(StockCount(db, "STOCURI_TAUR", "IDTAUR = 901"), "1");
+  EXPECT_EQ(Count("TAURI", "ID = 901"), "1");
+  EXPECT_EQ(Count("STACK_MATERIAL_SEMINAL", "IDTAUR = 901"), "1");
+  EXPECT_EQ(Count("FD_MATERIALSEMINAL_ITEMS", "IDTAUR = 901"), "1");
+  EXPECT_EQ(Count("STOCURI_TAUR", "IDTAUR = 901"), "1");
 }
 
 const BullDocumentCase kBullDocuments[] = {
@@ -219,11 +212,11 @@ TEST_F(StockKeys, MedicineLotRowsGoWithTheirExitOrInventoryLine) {
              " VALUES (901, 901, 2, 'L1')");
 
   db.Execute("DELETE FROM IESIRIITEMS_MEDICAMENTE WHERE ID = 901");
-  EXPECT_EQ(StockCount(db, "IESIRIITEMS_MEDICAMENTE_LOT"), "0");
-  EXPECT_EQ(StockCount(db, "INVENTARITEMS_MEDICAMENTE_LOT"), "1");
+  EXPECT_EQ(Count("IESIRIITEMS_MEDICAMENTE_LOT"), "0");
+  EXPECT_EQ(Count("INVENTARITEMS_MEDICAMENTE_LOT"), "1");
 
   db.Execute("DELETE FROM INVENTARITEMS_MEDICAMENTE WHERE ID = 901");
-  EXPECT_EQ(StockCount(db, "INVENTARITEMS_MEDICAMENTE_LOT"), "0");
+  EXPECT_EQ(Count("INVENTARITEMS_MEDICAMENTE_LOT"), "0");
 }
 
 // A medicine that a lot row still names cannot be deleted (the lot row names
@@ -235,7 +228,7 @@ TEST_F(StockKeys, MedicineOfALotRowIsKept) {
   db.Execute("DELETE FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = 902");
   const std::string error = db.ErrorOf("DELETE FROM MEDICAMENTE WHERE ID = 902");
   EXPECT_NE(error.find("\"FK_II_MEDICAMENTE_LOT_1\""), std::string::npos) << error;
-  EXPECT_EQ(StockCount(db, "MEDICAMENTE", "ID = 902"), "1");
+  EXPECT_EQ(Count("MEDICAMENTE", "ID = 902"), "1");
 
   db.Execute("DELETE FROM IESIRIITEMS_MEDICAMENTE_LOT");
   EXPECT_EQ(db.ErrorOf("DELETE FROM MEDICAMENTE WHERE ID = 902"), "");
@@ -255,15 +248,15 @@ TEST_F(StockKeys, RecipeDeleteCascadesToIngredientsUnlessPublished) {
              " IDOPERATOR_INSERT, IDOPERATOR_UPDATE) VALUES (902, 903, 1, 'T_RPI_LOCAL', 901, 901)");
 
   db.Execute("DELETE FROM RETETE_PRODUSE WHERE ID = 902");
-  EXPECT_EQ(StockCount(db, "RETETE_PRODUSE_ITEMS", "IDRETETA = 902"), "0");
+  EXPECT_EQ(Count("RETETE_PRODUSE_ITEMS", "IDRETETA = 902"), "0");
   EXPECT_EQ(db.Rows("SELECT TABLENAME, IDGLOBAL FROM DELETEDRECORDS WHERE IDGLOBAL STARTING WITH 'T_RP' ORDER BY 2"),
-            StockRows({{"RETETE_PRODUSE_ITEMS", "T_RPI_SENT"}}));
+            Table({{"RETETE_PRODUSE_ITEMS", "T_RPI_SENT"}}));
 
   // Recipe 901 has a published version: nothing of it is deleted.
   const std::string error = db.ErrorOf("DELETE FROM RETETE_PRODUSE WHERE ID = 901");
   EXPECT_NE(error.find("FOREIGN KEY"), std::string::npos) << error;
-  EXPECT_EQ(StockCount(db, "RETETE_PRODUSE", "ID = 901"), "1");
-  EXPECT_EQ(StockCount(db, "RETETE_PRODUSE_ITEMS", "IDRETETA = 901"), "1");
+  EXPECT_EQ(Count("RETETE_PRODUSE", "ID = 901"), "1");
+  EXPECT_EQ(Count("RETETE_PRODUSE_ITEMS", "IDRETETA = 901"), "1");
 }
 
 // ---------------------------------------------------------------------------
@@ -327,7 +320,7 @@ TEST_F(StockKeys, FeedLayersKeepDecimals) {
   db.Execute("INSERT INTO STACK_PRODUSE (IDPRODUS, EVENT_DATE, TYPEOF, IDLINK, QTY, REMAIN)"
              " VALUES (901, '2024-03-01', 1, 901, 2.5, 2.5)");
   db.Execute("UPDATE STACK_PRODUSE SET REMAIN = REMAIN - 1.75");
-  EXPECT_EQ(db.Rows("SELECT QTY, REMAIN FROM STACK_PRODUSE"), StockRows({{"2.500", "0.750"}}));
+  EXPECT_EQ(db.Rows("SELECT QTY, REMAIN FROM STACK_PRODUSE"), Table({{"2.500", "0.750"}}));
 }
 
 // ---------------------------------------------------------------------------
@@ -356,7 +349,7 @@ TEST_P(StockKeyTriggers, IdFromGeneratorOrKept) {
     ASSERT_EQ(db.ErrorOf(sql), "") << sql;
   }
   EXPECT_EQ(db.Scalar(genValue), std::to_string(start + 2));
-  EXPECT_EQ(StockCount(db, c.table, "ID IN (" + std::to_string(start + 1) + ", " + std::to_string(start + 2) +
+  EXPECT_EQ(Count(c.table, "ID IN (" + std::to_string(start + 1) + ", " + std::to_string(start + 2) +
                                         ", 5000)"),
             "3");
 }

@@ -8,22 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "db/fresh_farm_db.h"
-#include "db/tests/fb_test_client.h"
+#include "db/tests/farm_db_fixture.h"
 #include "db/tests/stock_fixture.h"
 
-using bovaris::testing::FbTestClient;
-using bovaris::testing::FreshFarmDatabase;
+using bovaris::testing::FarmDbTest;
 using bovaris::testing::InsertStockBaseRows;
-using bovaris::testing::StockCount;
-using bovaris::testing::StockRows;
-using bovaris::testing::TempDir;
+using bovaris::testing::Table;
 
 namespace {
 
-class StockTriggers : public ::testing::Test {
+class StockTriggers : public FarmDbTest {
  protected:
-  StockTriggers() : db(FreshFarmDatabase(dir.Path())) { InsertStockBaseRows(db); }
+  StockTriggers() { InsertStockBaseRows(db); }
 
   // Bulls whose card is marked dirty (ISDIRTY 1), in ID order, as "901,902".
   std::string DirtyCards() {
@@ -32,9 +28,6 @@ class StockTriggers : public ::testing::Test {
       out += (out.empty() ? "" : ",") + *row[0];
     return out;
   }
-
-  TempDir dir;
-  FbTestClient db;
 };
 
 // ---------------------------------------------------------------------------
@@ -117,7 +110,7 @@ TEST_F(StockTriggers, CardWithoutDirtyValueIsMarked) {
   db.Execute("INSERT INTO MONTE (ID, IDANIMAL, IDTAUR, DATAMONTEI, IDOPERATOR, IDGLOBAL)"
              " VALUES (901, 901, 902, '2024-03-10', 901, 'T_M_901')");
   EXPECT_EQ(db.Rows("SELECT IDTAUR, ISDIRTY FROM FD_MATERIALSEMINAL ORDER BY IDTAUR"),
-            StockRows({{"901", nullptr}, {"902", "1"}}));
+            Table({{"901", nullptr}, {"902", "1"}}));
 }
 
 // A new bull starts with a stock row of 0 and a recomputed, clean card.
@@ -125,9 +118,10 @@ TEST_F(StockTriggers, NewBullGetsStockRowAndCard) {
   db.Execute("INSERT INTO ANIMALE (ID, TYPEOF, COD_ANIMAL, MATRICOL, NUME, DATANASTERII, IDGLOBAL)"
              " VALUES (904, 4, 'DE0000000904', '000904', 'Taur C', '2016-01-01', 'T_A_904')");
   db.Execute("INSERT INTO TAURI (ID, IDANIMAL, TYPEOF, IDGLOBAL) VALUES (903, 904, 0, 'T_T_903')");
-  EXPECT_EQ(db.Rows("SELECT IDTAUR, STOC FROM STOCURI_TAUR WHERE IDTAUR = 903"), StockRows({{"903", "0"}}));
-  EXPECT_EQ(db.Rows("SELECT IDTAUR, ISDIRTY FROM FD_MATERIALSEMINAL WHERE IDTAUR = 903"), StockRows({{"903", "0"}}));
-  EXPECT_EQ(StockCount(db, "FD_MATERIALSEMINAL_ITEMS", "IDTAUR = 903"), "0");
+  EXPECT_EQ(db.Rows("SELECT IDTAUR, STOC FROM STOCURI_TAUR WHERE IDTAUR = 903"), Table({{"903", "0"}}));
+  EXPECT_EQ(db.Rows("SELECT IDTAUR, ISDIRTY FROM FD_MATERIALSEMINAL WHERE IDTAUR = 903"),
+            Table({{"903", "0"}}));
+  EXPECT_EQ(Count("FD_MATERIALSEMINAL_ITEMS", "IDTAUR = 903"), "0");
 }
 
 // ---------------------------------------------------------------------------
@@ -145,17 +139,17 @@ TEST_F(StockTriggers, SemenInventoryBecomesDirtyWhenClosed) {
       " UNION ALL SELECT ID, ISDIRTY, REC_VERSION, IIF(IDGLOBAL > '', 1, 0) FROM INVENTARITEMS_MATERIALSEMINAL"
       " ORDER BY 1";
   // Inserted clean, whatever the writer sent, with a global identity.
-  EXPECT_EQ(db.Rows(state), StockRows({{"901", "0", "0", "1"}, {"902", "0", "0", "1"}, {"H", "0", "0", "1"}}));
+  EXPECT_EQ(db.Rows(state), Table({{"901", "0", "0", "1"}, {"902", "0", "0", "1"}, {"H", "0", "0", "1"}}));
 
   // Counting while open changes nothing to send.
   db.Execute("UPDATE INVENTARITEMS_MATERIALSEMINAL SET FAPTIC = 5 WHERE ID = 901");
   db.Execute("UPDATE INVENTAR_MATERIALSEMINAL SET OTHER_INFO = 'numarat' WHERE ID = 901");
-  EXPECT_EQ(db.Rows(state), StockRows({{"901", "0", "0", "1"}, {"902", "0", "0", "1"}, {"H", "0", "0", "1"}}));
+  EXPECT_EQ(db.Rows(state), Table({{"901", "0", "0", "1"}, {"902", "0", "0", "1"}, {"H", "0", "0", "1"}}));
 
   // Closing makes the inventory and every item dirty.
   db.Execute(
       "UPDATE INVENTAR_MATERIALSEMINAL SET DATAINCHIDERII = CURRENT_TIMESTAMP WHERE ID = 901");
-  EXPECT_EQ(db.Rows(state), StockRows({{"901", "1", "0", "1"}, {"902", "1", "0", "1"}, {"H", "1", "0", "1"}}));
+  EXPECT_EQ(db.Rows(state), Table({{"901", "1", "0", "1"}, {"902", "1", "0", "1"}, {"H", "1", "0", "1"}}));
 
   // Once sent (clean again), reopening and counting again send nothing; a
   // change of a closed inventory's item does.
@@ -163,13 +157,13 @@ TEST_F(StockTriggers, SemenInventoryBecomesDirtyWhenClosed) {
   db.Execute("UPDATE INVENTARITEMS_MATERIALSEMINAL SET ISDIRTY = 0, REC_VERSION = 3");
   db.Execute("UPDATE INVENTAR_MATERIALSEMINAL SET DATAINCHIDERII = NULL WHERE ID = 901");
   db.Execute("UPDATE INVENTARITEMS_MATERIALSEMINAL SET FAPTIC = 6 WHERE ID = 901");
-  EXPECT_EQ(db.Rows(state), StockRows({{"901", "0", "3", "1"}, {"902", "0", "3", "1"}, {"H", "0", "3", "1"}}));
+  EXPECT_EQ(db.Rows(state), Table({{"901", "0", "3", "1"}, {"902", "0", "3", "1"}, {"H", "0", "3", "1"}}));
   db.Execute(
       "UPDATE INVENTAR_MATERIALSEMINAL SET DATAINCHIDERII = CURRENT_TIMESTAMP WHERE ID = 901");
   db.Execute("UPDATE INVENTAR_MATERIALSEMINAL SET ISDIRTY = 0");
   db.Execute("UPDATE INVENTARITEMS_MATERIALSEMINAL SET ISDIRTY = 0");
   db.Execute("UPDATE INVENTARITEMS_MATERIALSEMINAL SET PRET_ACHIZITIE = 4.5 WHERE ID = 902");
-  EXPECT_EQ(db.Rows(state), StockRows({{"901", "0", "3", "1"}, {"902", "1", "3", "1"}, {"H", "0", "3", "1"}}));
+  EXPECT_EQ(db.Rows(state), Table({{"901", "0", "3", "1"}, {"902", "1", "3", "1"}, {"H", "0", "3", "1"}}));
 }
 
 // ---------------------------------------------------------------------------
@@ -200,7 +194,7 @@ TEST_P(StockSyncDelete, SentRowIsRecordedWhenDeleted) {
   db.Execute(c.insert);
   db.Execute(std::string("UPDATE ") + c.table + " SET REC_VERSION = 5 WHERE IDGLOBAL = 'T_SYNC'");
   db.Execute(std::string("DELETE FROM ") + c.table + " WHERE IDGLOBAL = 'T_SYNC'");
-  EXPECT_EQ(db.Rows("SELECT TABLENAME FROM DELETEDRECORDS WHERE IDGLOBAL = 'T_SYNC'"), StockRows({{c.table}}));
+  EXPECT_EQ(db.Rows("SELECT TABLENAME FROM DELETEDRECORDS WHERE IDGLOBAL = 'T_SYNC'"), Table({{c.table}}));
 }
 
 const SyncDeleteCase kSyncDeletes[] = {
@@ -241,8 +235,8 @@ TEST_F(StockTriggers, NewMedicineGetsItsStockRowWithZero) {
   db.Execute("INSERT INTO MEDICAMENTE (ID, DENUMIRE, IDUM, IDGLOBAL) VALUES (0, 'Oxitetraciclina', 901, 'b')");
   EXPECT_EQ(db.Rows("SELECT M.DENUMIRE, S.STOC FROM MEDICAMENTE M"
                     " JOIN STOCURI_MEDICAMENTE S ON S.IDMEDICAMENT = M.ID ORDER BY M.ID"),
-            StockRows({{"Amoxicilina", "0.000"}, {"Oxitetraciclina", "0.000"}}));
-  EXPECT_EQ(StockCount(db, "STOCURI_MEDICAMENTE"), "2");
+            Table({{"Amoxicilina", "0.000"}, {"Oxitetraciclina", "0.000"}}));
+  EXPECT_EQ(Count("STOCURI_MEDICAMENTE"), "2");
 }
 
 // ---------------------------------------------------------------------------
@@ -255,12 +249,12 @@ TEST_F(StockTriggers, SecondActiveDefaultAdministrationIsRefused) {
   ASSERT_EQ(db.ErrorOf(insertDefault), "");
   EXPECT_EQ(db.Rows("SELECT ISDEFAULT, ISDIRTY, REC_VERSION, IIF(IDGLOBAL > '', 1, 0),"
                     " IIF(INSERT_TIMESTAMP IS NULL, 0, 1) FROM ADMINISTRARE_FURAJE"),
-            StockRows({{"1", "1", "0", "1", "1"}}));
+            Table({{"1", "1", "0", "1", "1"}}));
 
   const std::string error = db.ErrorOf(insertDefault);
   EXPECT_NE(error.find("ADMINISTRARE_ALREADY_DEFAULT"), std::string::npos) << error;
   EXPECT_NE(error.find("Eroare Tehnica! Exista deja definita o reteta implicita."), std::string::npos) << error;
-  EXPECT_EQ(StockCount(db, "ADMINISTRARE_FURAJE"), "1");
+  EXPECT_EQ(Count("ADMINISTRARE_FURAJE"), "1");
 
   // Lot administrations are never refused.
   EXPECT_EQ(db.ErrorOf(insertLot), "");
@@ -269,7 +263,7 @@ TEST_F(StockTriggers, SecondActiveDefaultAdministrationIsRefused) {
   // Once the default is deleted (by date), a new default is accepted.
   db.Execute("UPDATE ADMINISTRARE_FURAJE SET DATASTERGERE = CURRENT_TIMESTAMP WHERE ISDEFAULT = 1");
   EXPECT_EQ(db.ErrorOf(insertDefault), "");
-  EXPECT_EQ(StockCount(db, "ADMINISTRARE_FURAJE", "ISDEFAULT = 1 AND DATASTERGERE IS NULL"), "1");
+  EXPECT_EQ(Count("ADMINISTRARE_FURAJE", "ISDEFAULT = 1 AND DATASTERGERE IS NULL"), "1");
 }
 
 // ---------------------------------------------------------------------------
@@ -308,65 +302,70 @@ class StockFeedRows : public StockTriggers, public ::testing::WithParamInterface
     for (const char* sql : statements) db.Execute(sql);
   }
 
-  std::string Table() const { return GetParam().table; }
+  std::string TableName() const { return GetParam().table; }
 };
 
 TEST_P(StockFeedRows, InsertUpdateAndDeleteFollowTheRowConvention) {
   const FeedRowCase& c = GetParam();
-  const std::string gen = "SELECT GEN_ID(" + Table() + "_GEN, 0) FROM RDB$DATABASE";
+  const std::string gen = "SELECT GEN_ID(" + TableName() + "_GEN, 0) FROM RDB$DATABASE";
   const long start = std::stol(*db.Scalar(gen));
 
   // The writer supplies IDGLOBAL; ID 0 becomes the next key; the row is dirty
   // and never sent whatever the writer passes, and stamped.
-  db.Execute("INSERT INTO " + Table() + " (ID, ISDIRTY, IDGLOBAL, " + c.columns + ") VALUES (0, 0, 'T_NEW', " +
-             c.values + ")");
+  db.Execute("INSERT INTO " + TableName() + " (ID, ISDIRTY, IDGLOBAL, " + c.columns +
+             ") VALUES (0, 0, 'T_NEW', " + c.values + ")");
   const std::string id = std::to_string(start + 1);
   EXPECT_EQ(db.Rows("SELECT ISDIRTY, REC_VERSION, IIF(INSERT_TIMESTAMP IS NULL, 0, 1),"
-                    " IIF(UPDATE_TIMESTAMP IS NULL, 0, 1) FROM " + Table() + " WHERE ID = " + id),
-            StockRows({{"1", "0", "1", "0"}}));
-  const std::string refused = db.ErrorOf("INSERT INTO " + Table() + " (" + c.columns + ") VALUES (" + c.values + ")");
+                    " IIF(UPDATE_TIMESTAMP IS NULL, 0, 1) FROM " +
+                    TableName() + " WHERE ID = " + id),
+            Table({{"1", "0", "1", "0"}}));
+  const std::string refused =
+      db.ErrorOf("INSERT INTO " + TableName() + " (" + c.columns + ") VALUES (" + c.values + ")");
   EXPECT_NE(refused.find("IDGLOBAL"), std::string::npos) << refused;
 
   // Sent: the version first, then the row marked clean (a dirty row keeps
   // what the update writes). An ordinary change makes it dirty again and
   // stamps it.
-  db.Execute("UPDATE " + Table() + " SET REC_VERSION = 4 WHERE ID = " + id);
-  EXPECT_EQ(*db.Scalar("SELECT ISDIRTY FROM " + Table() + " WHERE ID = " + id), "1");
-  db.Execute("UPDATE " + Table() + " SET ISDIRTY = 0 WHERE ID = " + id);
-  EXPECT_EQ(db.Rows("SELECT ISDIRTY, REC_VERSION FROM " + Table() + " WHERE ID = " + id), StockRows({{"0", "4"}}));
-  db.Execute("UPDATE " + Table() + " SET " + c.change + " WHERE ID = " + id);
-  EXPECT_EQ(db.Rows("SELECT ISDIRTY, REC_VERSION, IIF(UPDATE_TIMESTAMP IS NULL, 0, 1) FROM " + Table() +
+  db.Execute("UPDATE " + TableName() + " SET REC_VERSION = 4 WHERE ID = " + id);
+  EXPECT_EQ(*db.Scalar("SELECT ISDIRTY FROM " + TableName() + " WHERE ID = " + id), "1");
+  db.Execute("UPDATE " + TableName() + " SET ISDIRTY = 0 WHERE ID = " + id);
+  EXPECT_EQ(db.Rows("SELECT ISDIRTY, REC_VERSION FROM " + TableName() + " WHERE ID = " + id),
+            Table({{"0", "4"}}));
+  db.Execute("UPDATE " + TableName() + " SET " + c.change + " WHERE ID = " + id);
+  EXPECT_EQ(db.Rows("SELECT ISDIRTY, REC_VERSION, IIF(UPDATE_TIMESTAMP IS NULL, 0, 1) FROM " + TableName() +
                     " WHERE ID = " + id),
-            StockRows({{"1", "4", "1"}}));
+            Table({{"1", "4", "1"}}));
 
   // Deleting a sent row records it for the synchronisation; a row never sent
   // leaves no record.
-  db.Execute("DELETE FROM " + Table() + " WHERE ID = " + id);
-  db.Execute("INSERT INTO " + Table() + " (ID, IDGLOBAL, " + std::string(c.columns) + ") VALUES (5000, 'T_LOCAL', " +
-             c.values + ")");
-  db.Execute("DELETE FROM " + Table() + " WHERE ID = 5000");
+  db.Execute("DELETE FROM " + TableName() + " WHERE ID = " + id);
+  db.Execute("INSERT INTO " + TableName() + " (ID, IDGLOBAL, " + std::string(c.columns) +
+             ") VALUES (5000, 'T_LOCAL', " + c.values + ")");
+  db.Execute("DELETE FROM " + TableName() + " WHERE ID = 5000");
   EXPECT_EQ(db.Rows("SELECT TABLENAME, IDGLOBAL FROM DELETEDRECORDS WHERE IDGLOBAL STARTING WITH 'T_'"),
-            StockRows({{c.table, "T_NEW"}}));
+            Table({{c.table, "T_NEW"}}));
 }
 
 const FeedRowCase kFeedRows[] = {
     {"RETETE_PRODUSE", "IDPRODUS, UNIT_WEIGHT, IDOPERATOR_INSERT, IDOPERATOR_UPDATE", "903, 0, 901, 901",
      "ISPUBLISHED = 1"},
-    {"RETETE_PRODUSE_ITEMS", "IDRETETA, IDPRODUS, QTY, IDOPERATOR_INSERT, IDOPERATOR_UPDATE", "901, 901, 2, 901, 901",
-     "QTY = 3"},
+    {"RETETE_PRODUSE_ITEMS", "IDRETETA, IDPRODUS, QTY, IDOPERATOR_INSERT, IDOPERATOR_UPDATE",
+     "901, 901, 2, 901, 901", "QTY = 3"},
     {"RETETE_PRODUSE_HISTORY",
      "IDRETETA, IDPRODUS, UNIT_WEIGHT, RETETA_VERSION, IDOPERATOR_INSERT, IDOPERATOR_UPDATE",
      "901, 902, 3, 2, 901, 901", "UNIT_WEIGHT = 4"},
-    {"RPI_HISTORY", "IDRETETA, IDPRODUS, IDRPH, QTY, IDOPERATOR_INSERT, IDOPERATOR_UPDATE", "901, 901, 901, 3, 901, 901",
-     "QTY = 4"},
+    {"RPI_HISTORY", "IDRETETA, IDPRODUS, IDRPH, QTY, IDOPERATOR_INSERT, IDOPERATOR_UPDATE",
+     "901, 901, 901, 3, 901, 901", "QTY = 4"},
     {"RETETE_TRANSFORMARI", "NAME, QTY_RATII, EVENT_DATE, IDOPERATOR_INSERT, IDOPERATOR_UPDATE",
      "'Mix vaci', 5, '2024-03-06', 901, 901", "QTY_RATII = 6"},
-    {"RETETE_TRANSFORMARI_ITEMS", "IDTRANSFORMARE, TYPEOF, IDPRODUS, QTY, IDOPERATOR_INSERT, IDOPERATOR_UPDATE",
+    {"RETETE_TRANSFORMARI_ITEMS",
+     "IDTRANSFORMARE, TYPEOF, IDPRODUS, QTY, IDOPERATOR_INSERT, IDOPERATOR_UPDATE",
      "901, 2, 901, 20, 901, 901", "QTY = 21"},
     {"FURAJARE_EFECTIVA", "EVENT_DATE, IDOPERATOR_INSERT, IDOPERATOR_UPDATE", "'2024-03-05', 901, 901",
      "EVENT_DATE = '2024-03-06'"},
     {"FURAJARE_EFECTIVA_ITEMS",
-     "IDFURAJARE, IDADMINISTRARE, IDRETETA, IDRETETA_HISTORY, COUNT_ANIMALE, IDOPERATOR_INSERT, IDOPERATOR_UPDATE",
+     "IDFURAJARE, IDADMINISTRARE, IDRETETA, IDRETETA_HISTORY, COUNT_ANIMALE, IDOPERATOR_INSERT, "
+     "IDOPERATOR_UPDATE",
      "901, 901, 901, 901, 12, 901, 901", "COUNT_ANIMALE = 13"},
     {"FURAJARE_EFECTIVA_ANIMALE", "IDFEI, IDRETETA, IDANIMAL, IDOPERATOR_INSERT, IDOPERATOR_UPDATE",
      "901, 901, 901, 901, 901", "IDOPERATOR_UPDATE = 902"},

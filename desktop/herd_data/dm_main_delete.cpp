@@ -1,5 +1,6 @@
 // TdmMain: delete, soft delete and reactivation; breed and bull imports.
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,11 @@ class TWorkQuery {
     fQuery.SetIB_Connection(aTransaction.IB_Connection());
     fQuery.SetIB_Transaction(&aTransaction);
   }
-  // Runs the statement with :ID = aID.
-  void Exec(const std::string& aSQL, int aID) {
+  // Runs the statement with :ID = aID and whatever aBind sets.
+  void Exec(const std::string& aSQL, int aID, const std::function<void(TIB_Query&)>& aBind = nullptr) {
     fQuery.SQL().SetText(aSQL);
     fQuery.ParamByName("ID").SetAsInteger(aID);
+    if (aBind) aBind(fQuery);
     fQuery.ExecSQL();
   }
   // Runs a statement without parameters.
@@ -61,6 +63,26 @@ class TWorkQuery {
  private:
   TIB_Query fQuery;
 };
+
+std::string ServerErrorMessage(const std::string& aError) { return kOperatieImposibila + aError; }
+
+// Runs the work on a query of the transaction and commits (retaining) here;
+// on a failure the work is rolled back and the error shown as aMessage words it.
+template <typename Work>
+bool CommitOrShowError(TIB_Transaction& aTransaction, Work&& aWork,
+                       std::string (*aMessage)(const std::string&)) {
+  try {
+    StartIfIdle(aTransaction);
+    TWorkQuery q(aTransaction);
+    aWork(q);
+    aTransaction.CommitRetaining();
+    return true;
+  } catch (const std::exception& e) {
+    RollbackQuietly(aTransaction);
+    ShowError(aMessage(e.what()));
+    return false;
+  }
+}
 
 // A delete in the caller's transaction is all or nothing there too: on a
 // failure the work done since the savepoint is undone before the error goes
@@ -141,28 +163,23 @@ std::string DeleteTaurMessage(const std::string& aError) {
       {"FK_MONTE_2", "Operatie imposibila!\r\nAcest taur are monte INREGISTRATE!"}};
   for (const auto& m : kMessages)
     if (aError.find(m.constraint) != std::string::npos) return m.message;
-  return kOperatieImposibila + aError;
+  return ServerErrorMessage(aError);
+}
+
+std::string DeleteRecordMessage(const std::string& aError) {
+  if (aError.find("violation of FOREIGN KEY") != std::string::npos)
+    return "Operatie imposibila!\r\nInregistrarea are legaturi cu alte inregistrari si nu poate fi "
+           "stersa!\r\n\r\n"
+           "Mesaj original returnat de server:\r\n\r\n" +
+           aError;
+  return "Operatie imposibila!\r\nMesaj original returnat de server:\r\n\r\n" + aError;
 }
 
 // UPDATE of one row's soft-delete column in ibtrUpdate, committed here.
 bool RunSoftDelete(TIB_Transaction& aUpdate, const std::string& aSQL, int aID,
                    const std::function<void(TIB_Query&)>& aBind) {
-  try {
-    StartIfIdle(aUpdate);
-    TIB_Query q;
-    q.SetIB_Connection(aUpdate.IB_Connection());
-    q.SetIB_Transaction(&aUpdate);
-    q.SQL().SetText(aSQL);
-    q.ParamByName("ID").SetAsInteger(aID);
-    if (aBind) aBind(q);
-    q.ExecSQL();
-    aUpdate.CommitRetaining();
-    return true;
-  } catch (const std::exception& e) {
-    RollbackQuietly(aUpdate);
-    ShowError(kOperatieImposibila + std::string(e.what()));
-    return false;
-  }
+  return CommitOrShowError(
+      aUpdate, [&](TWorkQuery& q) { q.Exec(aSQL, aID, aBind); }, ServerErrorMessage);
 }
 
 }  // namespace
@@ -173,26 +190,9 @@ bool RunSoftDelete(TIB_Transaction& aUpdate, const std::string& aSQL, int aID,
 
 bool TdmMain::DeleteRecord(const std::string& aTableName, int aID) {
   const std::string table = AllowedDeleteTable(aTableName);
-  TIB_Transaction& tr = ibtrDelete();
-  try {
-    StartIfIdle(tr);
-    TWorkQuery q(tr);
-    q.Exec("DELETE FROM " + table + " WHERE ID = :ID", aID);
-    tr.CommitRetaining();
-    return true;
-  } catch (const std::exception& e) {
-    RollbackQuietly(tr);
-    const std::string error = e.what();
-    if (error.find("violation of FOREIGN KEY") != std::string::npos)
-      ShowError(
-          "Operatie imposibila!\r\nInregistrarea are legaturi cu alte inregistrari si nu poate fi "
-          "stersa!\r\n\r\n"
-          "Mesaj original returnat de server:\r\n\r\n" +
-          error);
-    else
-      ShowError("Operatie imposibila!\r\nMesaj original returnat de server:\r\n\r\n" + error);
-    return false;
-  }
+  return CommitOrShowError(
+      ibtrDelete(), [&](TWorkQuery& q) { q.Exec("DELETE FROM " + table + " WHERE ID = :ID", aID); },
+      DeleteRecordMessage);
 }
 
 bool TdmMain::DeleteRecord(TIB_Transaction& workTran, const std::string& aTableName, int aID) {
@@ -203,61 +203,32 @@ bool TdmMain::DeleteRecord(TIB_Transaction& workTran, const std::string& aTableN
 }
 
 bool TdmMain::DeleteTaur(TIB_Transaction* workTran, int aID) {
-  if (workTran) {
-    InSavepoint(*workTran, "BV_DELETE_TAUR", [&](TWorkQuery& q) { DeleteTaurRows(q, aID); });
-    return true;
-  }
-  TIB_Transaction& tr = ibtrDelete();
-  try {
-    StartIfIdle(tr);
-    TWorkQuery q(tr);
-    DeleteTaurRows(q, aID);
-    tr.CommitRetaining();
-    return true;
-  } catch (const std::exception& e) {
-    RollbackQuietly(tr);
-    ShowError(DeleteTaurMessage(e.what()));
-    return false;
-  }
+  const auto rows = [&](TWorkQuery& q) { DeleteTaurRows(q, aID); };
+  if (!workTran) return CommitOrShowError(ibtrDelete(), rows, DeleteTaurMessage);
+  InSavepoint(*workTran, "BV_DELETE_TAUR", rows);
+  return true;
 }
 
 bool TdmMain::DeleteAnimal(TIB_Transaction* workTran, int aID) {
-  if (workTran) {
-    InSavepoint(*workTran, "BV_DELETE_ANIMAL", [&](TWorkQuery& q) { DeleteAnimalRows(q, aID); });
-    return true;
-  }
-  TIB_Transaction& tr = ibtrDelete();
-  try {
-    StartIfIdle(tr);
-    TWorkQuery q(tr);
-    DeleteAnimalRows(q, aID);
-    tr.CommitRetaining();
-    return true;
-  } catch (const std::exception& e) {
-    RollbackQuietly(tr);
-    ShowError(kOperatieImposibila + std::string(e.what()));
-    return false;
-  }
+  const auto rows = [&](TWorkQuery& q) { DeleteAnimalRows(q, aID); };
+  if (!workTran) return CommitOrShowError(ibtrDelete(), rows, ServerErrorMessage);
+  InSavepoint(*workTran, "BV_DELETE_ANIMAL", rows);
+  return true;
 }
 
 bool TdmMain::DeleteProprietar(int aID) {
   TIB_Transaction& tr = ibtrDelete();
-  try {
-    StartIfIdle(tr);
-    TWorkQuery q(tr);
-    for (int idAnimal : q.Ids("SELECT ID FROM ANIMALE WHERE IDPROPRIETAR = :ID ORDER BY ID", aID))
-      DeleteAnimal(&tr, idAnimal);
-    // Rows of the owner that nothing else removes.
-    q.Exec("DELETE FROM PROPRIETARI_DETAILS WHERE IDPROPRIETAR = :ID", aID);
-    q.Exec("DELETE FROM OA_PROPRIETARI WHERE IDPROPRIETAR = :ID", aID);
-    q.Exec("DELETE FROM PROPRIETARI WHERE ID = :ID", aID);
-    tr.CommitRetaining();
-    return true;
-  } catch (const std::exception& e) {
-    RollbackQuietly(tr);
-    ShowError(kOperatieImposibila + std::string(e.what()));
-    return false;
-  }
+  return CommitOrShowError(
+      tr,
+      [&](TWorkQuery& q) {
+        for (int idAnimal : q.Ids("SELECT ID FROM ANIMALE WHERE IDPROPRIETAR = :ID ORDER BY ID", aID))
+          DeleteAnimal(&tr, idAnimal);
+        // Rows of the owner that nothing else removes.
+        q.Exec("DELETE FROM PROPRIETARI_DETAILS WHERE IDPROPRIETAR = :ID", aID);
+        q.Exec("DELETE FROM OA_PROPRIETARI WHERE IDPROPRIETAR = :ID", aID);
+        q.Exec("DELETE FROM PROPRIETARI WHERE ID = :ID", aID);
+      },
+      ServerErrorMessage);
 }
 
 // ============================================================================

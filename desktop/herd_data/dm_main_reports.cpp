@@ -8,6 +8,7 @@
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/herd_data/ib_routines.h"
 #include "desktop/herd_data/sql_names.h"
+#include "desktop/herd_data/text_helpers.h"
 
 namespace bovaris {
 
@@ -30,22 +31,6 @@ const TDetailKeyword kDetailKeywords[] = {{"P_NUME", "PROPRIETAR"},
                                           {"2_DENUMIRE", "CLASIFICARE2"},
                                           {"3_DENUMIRE", "CLASIFICARE3"}};
 
-std::string ReplaceAllCI(const std::string& aText, const std::string& aToken, const std::string& aValue) {
-  if (aToken.empty()) return aText;
-  const std::string upperText = UpperCase(aText);
-  const std::string upperToken = UpperCase(aToken);
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t at = upperText.find(upperToken); at != std::string::npos;
-       at = upperText.find(upperToken, from)) {
-    out.append(aText, from, at - from);
-    out += aValue;
-    from = at + aToken.size();
-  }
-  out.append(aText, from, std::string::npos);
-  return out;
-}
-
 // A table alias that goes into SQL text: a plain identifier only.
 std::string CheckedAlias(const std::string& aAlias) {
   bool ok = !aAlias.empty() && aAlias.size() <= 31 && std::isalpha(static_cast<unsigned char>(aAlias[0]));
@@ -53,8 +38,6 @@ std::string CheckedAlias(const std::string& aAlias) {
   if (!ok) throw ESqlNameNotAllowed("Table alias not allowed: \"" + aAlias + "\"");
   return aAlias;
 }
-
-std::string FormatNumber2(double aValue) { return FormatFloat("###,##0.##", aValue); }
 
 // The statement of one kind of due event, with the flag that enables it.
 struct TEventSource {
@@ -101,7 +84,7 @@ std::string RapelText(TIB_Query& aRow) {
 void ReplaceFieldInText(std::string& aText, TNativeDataSet& aDataSet, const std::string& aFieldName,
                         const std::string& aKeyword) {
   TField* field = aDataSet.FindField(aFieldName);
-  aText = ReplaceAllCI(aText, aKeyword, field != nullptr ? field->AsString() : std::string());
+  aText = ReplaceTextCI(aText, aKeyword, field != nullptr ? field->AsString() : std::string());
 }
 
 std::string GetDetaliiRaportString(TNativeDataSet& aDataSet, const TRaportBovarisRecord& aRecord) {

@@ -12,6 +12,7 @@
 #include "desktop/herd_data/herd_domain.h"
 #include "desktop/herd_data/ib_routines.h"
 #include "desktop/herd_data/sql_names.h"
+#include "desktop/herd_data/text_helpers.h"
 
 namespace bovaris {
 
@@ -29,23 +30,6 @@ std::string OptionFormat(std::string (IOptionsStore::*aGetter)(), const char* aD
   return options != nullptr ? (options->*aGetter)() : std::string(aDefault);
 }
 
-// Replaces every occurrence of an ASCII token, whatever its letter case.
-std::string ReplaceTextCI(const std::string& aText, const std::string& aToken, const std::string& aValue) {
-  if (aToken.empty()) return aText;
-  const std::string upperText = UpperCase(aText);
-  const std::string upperToken = UpperCase(aToken);
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t at = upperText.find(upperToken); at != std::string::npos;
-       at = upperText.find(upperToken, from)) {
-    out.append(aText, from, at - from);
-    out += aValue;
-    from = at + aToken.size();
-  }
-  out.append(aText, from, std::string::npos);
-  return out;
-}
-
 bool ContainsTextCI(const std::string& aText, const std::string& aToken) {
   return UpperCase(aText).find(UpperCase(aToken)) != std::string::npos;
 }
@@ -61,9 +45,6 @@ std::string ReplaceTokens(std::string aFormat, const std::vector<TTokenValue>& a
 std::string FieldText(TNativeDataSet& aRow, const std::string& aName) {
   return aRow.FieldByName(aName).AsString();
 }
-
-// Numbers of the texts for people: "###,##0.##" with the regional separators.
-std::string FormatNumber2(double aValue) { return FormatFloat("###,##0.##", aValue); }
 
 std::string JoinLines(const std::vector<std::string>& aLines) {
   std::string out;

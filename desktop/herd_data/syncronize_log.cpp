@@ -13,14 +13,6 @@ namespace bovaris {
 
 namespace {
 
-std::string IsoDateTimeText(TDateTime value) {
-  const TDateTimeParts p = DecodeDateTime(value);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour,
-                p.minute, p.second, p.msec);
-  return buf;
-}
-
 std::string CreateTableSQL(const std::string& table) {
   return "CREATE TABLE IF NOT EXISTS " + table +
          " (\n"
@@ -87,7 +79,7 @@ void TSyncronizeLogSQLITE::Setup() {
     db.Begin();
     db.Execute(CreateTableSQL(fLogTableName));
     logdb::Statement del(db, "DELETE FROM " + fLogTableName + " WHERE DATA_EVENT <= :ADATA_EVENT");
-    del.BindText(1, IsoDateTimeText(Today() - LogKeepDays));
+    del.BindText(1, logtext::DataEventText(Today() - LogKeepDays));
     del.Step();
     db.Commit();
   } catch (...) {
@@ -121,7 +113,7 @@ void TSyncronizeLogSQLITE::WriteLog(int aTypeOf, const std::string& aFirstMessag
                   ":PROGRAM_NAME, :PROGRAM_VERSION, 0)");
       ins.BindInt64(1, IDINSTANCE);
       ins.BindInt64(2, kind);
-      ins.BindText(3, IsoDateTimeText(Now()));
+      ins.BindText(3, logtext::DataEventText(Now()));
       ins.BindText(4, aFirstMessage);
       ins.BindText(5, aSecondMessage);
       ins.BindText(6, ProgramName);

@@ -28,6 +28,14 @@ class DeleteFixture : public HerdDataFixture {
  protected:
   std::vector<std::string> Errors() const { return shell->messages.Of(TMessageKind::Error); }
 
+  // An update left open in a transaction of its own; the caller ends it.
+  std::unique_ptr<TModuleQuery> Hold(const std::string& aUpdate) {
+    auto hold = std::make_unique<TModuleQuery>(*module, aUpdate);
+    hold->tr.StartTransaction();
+    hold->q.ExecSQL();
+    return hold;
+  }
+
   // One operator, the lines of feeding and a harem lot, once per database.
   void Basics() {
     if (QueryInt("SELECT COUNT(*) FROM OPERATORI_AUTORIZATI WHERE ID = 1") == 1) return;
@@ -137,16 +145,12 @@ class DeleteFixture : public HerdDataFixture {
   std::map<std::string, int> RowsOfAnimal(int aID) {
     std::vector<std::string> tables;
     {
-      TIB_Transaction tr(&module->dbSource());
-      TIB_Query q;
-      q.SetIB_Connection(&module->dbSource());
-      q.SetIB_Transaction(&tr);
-      q.SQL().SetText(
-          "SELECT TRIM(RF.RDB$RELATION_NAME) FROM RDB$RELATION_FIELDS RF "
-          "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
-          "WHERE RF.RDB$FIELD_NAME = 'IDANIMAL' AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS "
-          "NULL");
-      for (q.Open(); !q.Eof(); q.Next()) tables.push_back(q.Fields()[0].AsString());
+      TModuleQuery m(*module,
+                     "SELECT TRIM(RF.RDB$RELATION_NAME) FROM RDB$RELATION_FIELDS RF "
+                     "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                     "WHERE RF.RDB$FIELD_NAME = 'IDANIMAL' AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND "
+                     "R.RDB$VIEW_BLR IS NULL");
+      for (m.q.Open(); !m.q.Eof(); m.q.Next()) tables.push_back(m.q.Fields()[0].AsString());
     }
     EXPECT_GE(tables.size(), 20u);
     std::map<std::string, int> rows;
@@ -238,18 +242,12 @@ TEST_F(DeleteRecords, OwnTransactionMessagesByCause) {
 
   // Any other failure: the plain message. A row another transaction holds.
   shell->messages.Clear();
-  TIB_Transaction other(&module->dbSource());
-  TIB_Query hold;
-  hold.SetIB_Connection(&module->dbSource());
-  hold.SetIB_Transaction(&other);
-  hold.SQL().SetText("UPDATE JUDETE SET NUME = 'Arad2' WHERE ID = 11");
-  other.StartTransaction();
-  hold.ExecSQL();
+  auto hold = Hold("UPDATE JUDETE SET NUME = 'Arad2' WHERE ID = 11");
   EXPECT_FALSE(module->DeleteRecord("JUDETE", 11));
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_TRUE(StartsWith(Errors()[0], kMesajOriginal)) << Errors()[0];
   EXPECT_GT(Errors()[0].size(), kMesajOriginal.size());
-  other.Rollback();
+  hold->tr.Rollback();
 
   // Then both deletes go through, one after the other in the same transaction.
   shell->messages.Clear();
@@ -512,15 +510,10 @@ TEST_F(DeleteSoft, DateAndFlagColumns) {
   const TDateTime before = Now();
   EXPECT_TRUE(module->InactiveRecordByDate(5001, "TAURI", "DATASTERGERE"));
   const TDateTime after = Now();
-  TIB_Transaction tr(&module->dbSource());
-  TIB_Query q;
-  q.SetIB_Connection(&module->dbSource());
-  q.SetIB_Transaction(&tr);
-  q.SQL().SetText("SELECT DATASTERGERE FROM TAURI WHERE ID = 5001");
-  q.Open();
-  const TDateTime stored = q.Fields()[0].AsDateTime();
-  q.Close();
-  tr.Commit();
+  auto q = Open("SELECT DATASTERGERE FROM TAURI WHERE ID = 5001");
+  const TDateTime stored = q->q.Fields()[0].AsDateTime();
+  q->q.Close();
+  q->tr.Commit();
   const double ms = 1.0 / 86400000.0;
   EXPECT_GE(stored, before - ms);
   EXPECT_LE(stored, after + ms);
@@ -545,17 +538,11 @@ TEST_F(DeleteSoft, DateAndFlagColumns) {
 TEST_F(DeleteSoft, AFailureIsShownAndRolledBack) {
   module->ibtrUpdate().Params().lockTimeout = 0;  // a held row fails at once
   Exec("INSERT INTO RASE (ID, DENUMIRE, ISACTIV, IDGLOBAL) VALUES (5100, 'Jersey', 1, 'r5100')");
-  TIB_Transaction other(&module->dbSource());
-  TIB_Query hold;
-  hold.SetIB_Connection(&module->dbSource());
-  hold.SetIB_Transaction(&other);
-  hold.SQL().SetText("UPDATE RASE SET DENUMIRE = 'Jersey 2' WHERE ID = 5100");
-  other.StartTransaction();
-  hold.ExecSQL();
+  auto hold = Hold("UPDATE RASE SET DENUMIRE = 'Jersey 2' WHERE ID = 5100");
   EXPECT_FALSE(module->InactiveRecordByInteger(5100, "RASE", "ISACTIV"));
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_TRUE(StartsWith(Errors()[0], kOperatieImposibila)) << Errors()[0];
-  other.Rollback();
+  hold->tr.Rollback();
   EXPECT_TRUE(module->InactiveRecordByInteger(5100, "RASE", "ISACTIV"));
   EXPECT_EQ(QueryInt("SELECT ISACTIV FROM RASE WHERE ID = 5100"), 0);
 }

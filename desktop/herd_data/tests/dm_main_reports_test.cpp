@@ -17,20 +17,6 @@ namespace {
 
 class DmMainReports : public HerdDataFixture {
  protected:
-  struct TOpenQuery {
-    TIB_Transaction tr;
-    TIB_Query q;
-    TOpenQuery(TdmMain& aModule, const std::string& aSQL) : tr(&aModule.dbSource()) {
-      q.SetIB_Connection(&aModule.dbSource());
-      q.SetIB_Transaction(&tr);
-      q.SQL().SetText(aSQL);
-    }
-  };
-  std::unique_ptr<TOpenQuery> Open(const std::string& aSQL) {
-    auto q = std::make_unique<TOpenQuery>(*module, aSQL);
-    q->q.Open();
-    return q;
-  }
   static constexpr const char* kOwnerRow =
       "SELECT 'Ferma Unu' AS PROPRIETAR, 'RO501' AS CODEXPLOATATIE, 'Pop' AS O_NUME, 'Ion' AS O_PRENUME, "
       "'0722' AS O_TELEFON, 'A1' AS O_COD, 'Zona' AS CLASIFICARE1, NULL AS CLASIFICARE2, 'Grup' AS "
@@ -66,7 +52,7 @@ TEST_F(DmMainReports, DetailLineFromTheKeywordTemplate) {
 }
 
 TEST_F(DmMainReports, CalculatedFieldsOfAReportRow) {
-  auto q = std::make_unique<TOpenQuery>(*module, kOwnerRow);
+  auto q = std::make_unique<TModuleQuery>(*module, kOwnerRow);
   q->q.AddCalculatedField("DetaliiRaport", ftString, 160);
   q->q.AddCalculatedField("PROPRIETARFULL", ftString, 165);
   TRaportBovarisRecord r;
@@ -166,7 +152,8 @@ TEST_F(DmMainReports, LotValueReachesTheDatabaseOnlyAsAParameter) {
   auto count = [&](const std::string& aLot) {
     TRaportBovarisRecord r;
     r.LOT = aLot;
-    auto q = std::make_unique<TOpenQuery>(*module, "SELECT A.ID FROM ANIMALE A WHERE A.IDPROPRIETAR = 9701");
+    auto q =
+        std::make_unique<TModuleQuery>(*module, "SELECT A.ID FROM ANIMALE A WHERE A.IDPROPRIETAR = 9701");
     q->q.SQL().Add(AddLotFilterSQL(r, q->q.SQL(), "A"));
     q->q.ParamByName(kLotFilterParam).SetAsString(r.LOT);
     int n = 0;
@@ -184,12 +171,7 @@ class DmMainReportsEvents : public DmMainReports {
  protected:
   // A fresh database for every test.
   void SetUp() override {
-    shell = std::make_unique<TShellDoubles>();
-    shell->options.databasePath = NewDatabase();
-    module = std::make_unique<TdmMain>();
-    dmMain = module.get();
-    module->Setup();
-    ASSERT_TRUE(module->IsConnectedOk) << MessagesText();
+    ASSERT_NO_FATAL_FAILURE(SetUpModule(NewDatabase()));
     Exec(
         "INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA) VALUES (1, 'Pop', 'Ion', 'e', "
         "'x')");
@@ -270,13 +252,13 @@ class DmMainReportsEvents : public DmMainReports {
   // The rows as the transaction sees them (a transaction of their own when none).
   std::vector<std::vector<std::string>> TempRows(int aOperator = 1, TIB_Transaction* aTransaction = nullptr) {
     auto q =
-        std::make_unique<TOpenQuery>(*module,
-                                     "SELECT INTEGER2, INTEGER1, CAST(TIMESTAMP1 AS VARCHAR(24)), TYPEOF, "
-                                     "INTEGER3, INTEGER4, STRINGSHORT1, "
-                                     "STRINGSHORT2, STRINGSHORT3, STRINGSHORT4, STRINGSHORT5, "
-                                     "COALESCE(STRINGLONG1, '') FROM TEMP_TABLE WHERE "
-                                     "IDOPERATOR = " +
-                                         std::to_string(aOperator) + " AND TYPEOF = 3 ORDER BY INTEGER2");
+        std::make_unique<TModuleQuery>(*module,
+                                       "SELECT INTEGER2, INTEGER1, CAST(TIMESTAMP1 AS VARCHAR(24)), TYPEOF, "
+                                       "INTEGER3, INTEGER4, STRINGSHORT1, "
+                                       "STRINGSHORT2, STRINGSHORT3, STRINGSHORT4, STRINGSHORT5, "
+                                       "COALESCE(STRINGLONG1, '') FROM TEMP_TABLE WHERE "
+                                       "IDOPERATOR = " +
+                                           std::to_string(aOperator) + " AND TYPEOF = 3 ORDER BY INTEGER2");
     if (aTransaction != nullptr) q->q.SetIB_Transaction(aTransaction);
     q->q.Open();
     std::vector<std::vector<std::string>> out;

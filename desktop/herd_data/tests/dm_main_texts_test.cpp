@@ -33,20 +33,6 @@ class DmMainTexts : public ::testing::Test {
 
 class DmMainTextsDb : public HerdDataFixture {
  protected:
-  // A query of the module's connection, open on its own transaction.
-  struct TOpenQuery {
-    TIB_Transaction tr;
-    TIB_Query q;
-    TOpenQuery(TdmMain& aModule, const std::string& aSQL) : tr(&aModule.dbSource()) {
-      q.SetIB_Connection(&aModule.dbSource());
-      q.SetIB_Transaction(&tr);
-      q.SQL().SetText(aSQL);
-      q.Open();
-    }
-  };
-  std::unique_ptr<TOpenQuery> Open(const std::string& aSQL) {
-    return std::make_unique<TOpenQuery>(*module, aSQL);
-  }
   static std::string AnimalRow(const std::string& aExtra = "") {
     return "SELECT '000123' AS MATRICOL, '77' AS NUMAR, 'RO0000000123' AS COD_ANIMAL, 'L2' AS LOT, 'Joiana' "
            "AS NUME" +

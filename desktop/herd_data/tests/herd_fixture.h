@@ -53,12 +53,7 @@ class HerdDataFixture : public ::testing::Test {
   static void TearDownTestSuite() { sDir.reset(); }
 
   void SetUp() override {
-    shell = std::make_unique<TShellDoubles>();
-    shell->options.databasePath = sDatabase;
-    module = std::make_unique<TdmMain>();
-    dmMain = module.get();
-    module->Setup();
-    ASSERT_TRUE(module->IsConnectedOk) << MessagesText();
+    ASSERT_NO_FATAL_FAILURE(SetUpModule(sDatabase));
     shell->messages.Clear();
   }
 
@@ -68,32 +63,51 @@ class HerdDataFixture : public ::testing::Test {
     shell.reset();
   }
 
+  // The shell doubles and a connected module on the database.
+  void SetUpModule(const std::string& aDatabase) {
+    shell = std::make_unique<TShellDoubles>();
+    shell->options.databasePath = aDatabase;
+    module = std::make_unique<TdmMain>();
+    dmMain = module.get();
+    module->Setup();
+    ASSERT_TRUE(module->IsConnectedOk) << MessagesText();
+  }
+
   // A further fresh database in the suite's folder.
   static std::string NewDatabase() { return FreshFarmDatabase(sDir->Path()); }
 
+  // A query of the module's connection on a transaction of its own (not open).
+  struct TModuleQuery {
+    TIB_Transaction tr;
+    TIB_Query q;
+    TModuleQuery(TdmMain& aModule, const std::string& aSQL) : tr(&aModule.dbSource()) {
+      q.SetIB_Connection(&aModule.dbSource());
+      q.SetIB_Transaction(&tr);
+      q.SQL().SetText(aSQL);
+    }
+  };
+  // The query, open.
+  std::unique_ptr<TModuleQuery> Open(const std::string& aSQL) {
+    auto q = std::make_unique<TModuleQuery>(*module, aSQL);
+    q->q.Open();
+    return q;
+  }
+
   // Runs one statement on the module's connection in its own transaction.
   void Exec(const std::string& aSQL) {
-    TIB_Transaction tr(&module->dbSource());
-    TIB_Query q;
-    q.SetIB_Connection(&module->dbSource());
-    q.SetIB_Transaction(&tr);
-    q.SQL().SetText(aSQL);
-    tr.StartTransaction();
-    q.ExecSQL();
-    tr.Commit();
+    TModuleQuery m(*module, aSQL);
+    m.tr.StartTransaction();
+    m.q.ExecSQL();
+    m.tr.Commit();
   }
 
   // One integer of a SELECT's first row (its first column); -1 without a row.
   int QueryInt(const std::string& aSQL) {
-    TIB_Transaction tr(&module->dbSource());
-    TIB_Query q;
-    q.SetIB_Connection(&module->dbSource());
-    q.SetIB_Transaction(&tr);
-    q.SQL().SetText(aSQL);
-    q.Open();
-    const int value = q.Eof() ? -1 : q.Fields()[0].AsInteger();
-    q.Close();
-    tr.Commit();
+    TModuleQuery m(*module, aSQL);
+    m.q.Open();
+    const int value = m.q.Eof() ? -1 : m.q.Fields()[0].AsInteger();
+    m.q.Close();
+    m.tr.Commit();
     return value;
   }
 

@@ -21,12 +21,7 @@ std::string N(int aValue) { return std::to_string(aValue); }
 class ProcHerdReports : public HerdDataFixture {
  protected:
   void SetUp() override {
-    shell = std::make_unique<TShellDoubles>();
-    shell->options.databasePath = NewDatabase();
-    module = std::make_unique<TdmMain>();
-    dmMain = module.get();
-    module->Setup();
-    ASSERT_TRUE(module->IsConnectedOk) << MessagesText();
+    ASSERT_NO_FATAL_FAILURE(SetUpModule(NewDatabase()));
     Exec(
         "INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA) VALUES (1, 'Pop', 'Ion', "
         "'i@f.ro', 'x')");
@@ -34,20 +29,16 @@ class ProcHerdReports : public HerdDataFixture {
 
   // Every column of every row, as text (dates should be cast to text in the SELECT).
   TRows Rows(const std::string& aSQL) {
-    TIB_Transaction tr(&module->dbSource());
-    TIB_Query q;
-    q.SetIB_Connection(&module->dbSource());
-    q.SetIB_Transaction(&tr);
-    q.SQL().SetText(aSQL);
+    TModuleQuery m(*module, aSQL);
     TRows out;
-    for (q.Open(); !q.Eof(); q.Next()) {
+    for (m.q.Open(); !m.q.Eof(); m.q.Next()) {
       std::vector<std::string> row;
-      for (int i = 0; i < q.FieldCount(); ++i)
-        row.push_back(q.Fields()[i].IsNull() ? "NULL" : q.Fields()[i].AsString());
+      for (int i = 0; i < m.q.FieldCount(); ++i)
+        row.push_back(m.q.Fields()[i].IsNull() ? "NULL" : m.q.Fields()[i].AsString());
       out.push_back(row);
     }
-    q.Close();
-    tr.Commit();
+    m.q.Close();
+    m.tr.Commit();
     return out;
   }
   std::vector<std::string> Column(const std::string& aSQL) {
