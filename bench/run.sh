@@ -9,8 +9,9 @@ cmake --build "$BUILD_DIR" -j "${BENCH_JOBS:-6}"
 status=0
 for src in bench/*.cpp; do
   name=$(basename "$src" .cpp)
+  [ -x "$BUILD_DIR/bench/$name" ] || continue  # a support source, not a program
   echo "== $name"
-  "$BUILD_DIR/bench/$name" "$@" || status=1
+  "$BUILD_DIR/bench/$name" --benchmark_color=false "$@" || status=1
 done
 # benchmark scripts take the build folder as their first argument
 for script in bench/*.sh; do
