@@ -635,5 +635,39 @@ TEST_F(DeleteImports, BullAndItsAnimalCreatedThenUpdated) {
             1);
 }
 
+TEST_F(DeleteImports, AFailureReachesTheCallerUnshown) {
+  const std::string tooLong(300, 'x');  // longer than any of the names' columns
+  TRasaRecord breed;
+  breed.Denumire = tooLong;
+  breed.SimbolRasa = "NOU";
+  TTaurRecord bull;
+  bull.IDTaur = 6201;
+  bull.IDAnimal = 6200;
+  bull.Nume = tooLong;
+  bull.CodAnimal = "DE6200";
+  TdmMain& m = *module;
+  const std::vector<std::pair<const char*, std::function<void(TIB_Transaction&)>>> imports = {
+      {"ImportRasa", [&](TIB_Transaction& tr) { m.ImportRasa(tr, breed); }},
+      {"ImportUpdateTaur", [&](TIB_Transaction& tr) { m.ImportUpdateTaur(tr, bull); }},
+  };
+  for (const auto& [name, import] : imports) {
+    SCOPED_TRACE(name);
+    TIB_Transaction tr(&m.dbSource());
+    tr.StartTransaction();
+    try {
+      import(tr);
+      ADD_FAILURE() << "no error raised";
+    } catch (const ENorvaError& e) {
+      EXPECT_STRNE(e.what(), "");
+    }
+    EXPECT_TRUE(shell->messages.Boxes().empty()) << MessagesText();
+    EXPECT_TRUE(tr.InTransaction());  // the caller's to end
+    tr.Rollback();
+  }
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM RASE WHERE SIMBOL_RASA = 'NOU'"), 0);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE ID = 6200"), 0);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TAURI WHERE ID = 6201"), 0);
+}
+
 }  // namespace
 }  // namespace bovaris::testing

@@ -596,6 +596,19 @@ TEST_F(LookupsOther, InvoiceOwnerAndBillingDetails) {
 }
 
 TEST_F(LookupsOther, PlaceholderCountyAndLocality) {
+  // A placeholder that cannot be written: the value found (none) comes back
+  // without a message and nothing is left behind.
+  for (TIB_Transaction* t : {&module->ibtrInsertJudet(), &module->ibtrInsert()}) t->SetReadOnly(true);
+  EXPECT_EQ(module->GetMinIDLocalitate(), 0);
+  EXPECT_EQ(module->GetMinIDJudet(), 0);
+  EXPECT_TRUE(shell->messages.Boxes().empty()) << MessagesText();
+  for (TIB_Transaction* t : {&module->ibtrInsertJudet(), &module->ibtrInsert()}) {
+    if (t->InTransaction()) t->Rollback();
+    t->SetReadOnly(false);
+  }
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM JUDETE"), 0);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LOCALITATI"), 0);
+
   const int locality = module->GetMinIDLocalitate();
   EXPECT_GE(locality, 1);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM JUDETE WHERE NUME = 'Necompletat'"), 1);
@@ -668,6 +681,15 @@ TEST_F(LookupsSummary, SumOfDistinctCounts) {
   EXPECT_EQ(module->GetSumarRecorduri(), 3);
   Animal(720, owner, 1, "A20", "M20");
   EXPECT_EQ(module->GetSumarRecorduri(), 7);  // read again: 3 + 4
+
+  // The database is gone: the error as a warning and the fixed answer 220.
+  module->dbSource().Disconnect();
+  module->dbSource().DatabaseName = sDir->Path() + "/missing.fdb";
+  module->dbSource().Path = module->dbSource().DatabaseName;
+  EXPECT_EQ(module->GetSumarRecorduri(), 220);
+  const std::vector<std::string> warnings = shell->messages.Of(TMessageKind::Warning);
+  ASSERT_EQ(warnings.size(), 1u) << MessagesText();
+  EXPECT_FALSE(warnings[0].empty());
 }
 
 }  // namespace
