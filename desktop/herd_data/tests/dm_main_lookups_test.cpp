@@ -48,6 +48,13 @@ class LookupsFixture : public HerdDataFixture {
   }
 
   std::vector<std::string> Errors() const { return shell->messages.Of(TMessageKind::Error); }
+
+  // The module's database is gone: every later query fails to connect.
+  void LoseDatabase() {
+    TIB_Connection& db = module->dbSource();
+    db.Disconnect();
+    db.DatabaseName = db.Path = sDir->Path() + "/missing.fdb";
+  }
 };
 
 // ---- duplicate checks ------------------------------------------------------------
@@ -668,6 +675,40 @@ TEST_F(LookupsOther, ClassificationMastersIntoTheMainWindowAndTheControls) {
   EXPECT_EQ(radio.Items(), (std::vector<std::string>{"Proprietari", "Regiune", "Ferma"}));
 }
 
+TEST_F(LookupsOther, WithoutTheDatabaseEachFailsItsOwnWay) {
+  LoseDatabase();
+  TdmMain& m = *module;
+  const std::vector<std::pair<std::string, std::function<void()>>> raising = {
+      {"GetMinIDClasificare", [&] { m.GetMinIDClasificare(1); }},
+      {"GetMinIDJudet", [&] { m.GetMinIDJudet(); }},
+      {"GetMinIDLocalitate", [&] { m.GetMinIDLocalitate(); }},
+      {"GetIDProprietarByIDFactura", [&] { m.GetIDProprietarByIDFactura(1); }},
+      {"IsDetaliiFacturaProprietarFilled", [&] { m.IsDetaliiFacturaProprietarFilled(1); }},
+  };
+  for (const auto& [name, call] : raising) {
+    SCOPED_TRACE(name);
+    try {
+      call();
+      ADD_FAILURE() << "no error raised";
+    } catch (const ENorvaError& e) {
+      const std::string prefix = "Eroare interna a functiei " + name + "!\r\n";
+      EXPECT_TRUE(StartsWith(e.what(), prefix)) << e.what();
+      EXPECT_GT(std::string(e.what()).size(), prefix.size());
+    }
+  }
+  // The dependency counts answer -1.
+  EXPECT_EQ(m.GetAnimalDependences("G1"), -1);
+  EXPECT_EQ(m.GetProprietarDependences(1), -1);
+  EXPECT_EQ(m.GetLotHaremDependences(1), -1);
+  // The treatments text and the export destination go to the error log.
+  std::string text = "unchanged";
+  m.GetAnimalTratamente(1, 1, text);
+  EXPECT_EQ(text, "unchanged");
+  EXPECT_EQ(m.GetLocatieExport(1).ID, 0);
+  EXPECT_EQ(shell->messages.Of(TMessageKind::ErrorLog).size(), 2u);
+  EXPECT_TRUE(shell->messages.Boxes().empty()) << MessagesText();
+}
+
 using LookupsSummary = LookupsFixture;
 
 TEST_F(LookupsSummary, SumOfDistinctCounts) {
@@ -683,9 +724,7 @@ TEST_F(LookupsSummary, SumOfDistinctCounts) {
   EXPECT_EQ(module->GetSumarRecorduri(), 7);  // read again: 3 + 4
 
   // The database is gone: the error as a warning and the fixed answer 220.
-  module->dbSource().Disconnect();
-  module->dbSource().DatabaseName = sDir->Path() + "/missing.fdb";
-  module->dbSource().Path = module->dbSource().DatabaseName;
+  LoseDatabase();
   EXPECT_EQ(module->GetSumarRecorduri(), 220);
   const std::vector<std::string> warnings = shell->messages.Of(TMessageKind::Warning);
   ASSERT_EQ(warnings.size(), 1u) << MessagesText();
