@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/firebird_db_conn.h"
-#include "core/log.h"
+#include "core/database/firebird_db_conn.h"
+#include "core/logging/log.h"
 #include "db/fresh_farm_db.h"
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/herd_data/tests/shell_doubles.h"

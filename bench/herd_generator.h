@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ib_obj_components.h"
-#include "core/types.h"
+#include "core/database/ib_obj_components.h"
+#include "core/text/types.h"
 
 namespace bovaris::bench {
 

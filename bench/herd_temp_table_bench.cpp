@@ -14,7 +14,7 @@
 #include "bench/bench_support.h"
 #include "bench/herd_bench_support.h"
 #include "bench/herd_generator.h"
-#include "core/ib_obj_components.h"
+#include "core/database/ib_obj_components.h"
 
 namespace bovaris::bench {
 namespace {

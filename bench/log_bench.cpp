@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/log.h"
-#include "core/log_sqlite.h"
+#include "core/logging/log.h"
+#include "core/logging/log_sqlite.h"
 
 namespace {
 

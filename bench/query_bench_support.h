@@ -9,8 +9,8 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "core/native_fb.h"
-#include "core/uni_dac_components.h"
+#include "core/database/native_fb.h"
+#include "core/database/uni_dac_components.h"
 
 namespace bovaris::bench {
 

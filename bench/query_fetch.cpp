@@ -3,8 +3,8 @@
 #include <string>
 
 #include "bench/query_bench_support.h"
-#include "core/uni_dac_functions.h"
-#include "core/universal_query.h"
+#include "core/database/uni_dac_functions.h"
+#include "core/database/universal_query.h"
 
 namespace bovaris::bench {
 namespace {

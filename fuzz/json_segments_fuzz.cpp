@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/core_functions.h"
-#include "core/json_segments.h"
-#include "core/types.h"
+#include "core/text/core_functions.h"
+#include "core/text/json_segments.h"
+#include "core/text/types.h"
 
 using namespace bovaris;
 

@@ -13,7 +13,7 @@ TIME=${FUZZ_TIME:-60}
 JOBS=${FUZZ_JOBS:-1}
 mkdir -p "$OUT/corpus" "$OUT/artifacts"
 
-SOURCES=(core/types.cpp core/core_functions.cpp core/data_root.cpp core/json_keys.cpp core/json_segments.cpp)
+SOURCES=(core/text/types.cpp core/text/core_functions.cpp core/text/data_root.cpp core/text/json_keys.cpp core/text/json_segments.cpp)
 clang++ -std=c++20 -g -O1 -Wall -Wextra -I. \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   fuzz/json_segments_fuzz.cpp "${SOURCES[@]}" -o "$OUT/json_segments_fuzz"

@@ -1,16 +1,16 @@
 // TdmMain: components, connections, set-up, version check, HOME and clock.
 #include "desktop/herd_data/dm_main.h"
 
-#include "core/uni_dac_functions.h"
+#include "core/database/uni_dac_functions.h"
 
 #include <filesystem>
 
-#include "core/core_functions.h"
-#include "core/database_connection.h"
-#include "core/firebird_db_conn.h"
-#include "core/ib_obj_components.h"
-#include "core/log.h"
-#include "core/uni_dac_components.h"
+#include "core/text/core_functions.h"
+#include "core/database/database_connection.h"
+#include "core/database/firebird_db_conn.h"
+#include "core/database/ib_obj_components.h"
+#include "core/logging/log.h"
+#include "core/database/uni_dac_components.h"
 #include "desktop/herd_data/ib_routines.h"
 #include "desktop/herd_data/syncronize_log.h"
 

@@ -21,8 +21,8 @@
 #include <memory>
 #include <string>
 
-#include "core/db_declarations.h"
-#include "core/types.h"
+#include "core/database/db_declarations.h"
+#include "core/text/types.h"
 #include "desktop/herd_data/shell_services.h"
 #include "desktop/herd_data/terminal_info.h"
 

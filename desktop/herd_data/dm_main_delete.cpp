@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/core_functions.h"
-#include "core/ib_obj_components.h"
+#include "core/text/core_functions.h"
+#include "core/database/ib_obj_components.h"
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/herd_data/sql_names.h"
 

@@ -1,7 +1,7 @@
 // TdmMain: program users, roles, rights, authorised operators and the
 // workstation identity.
-#include "core/core_info.h"
-#include "core/ib_obj_components.h"
+#include "core/settings/core_info.h"
+#include "core/database/ib_obj_components.h"
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/herd_data/ib_routines.h"
 

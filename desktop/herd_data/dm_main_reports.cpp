@@ -3,8 +3,8 @@
 #include <cctype>
 #include <unordered_set>
 
-#include "core/core_info.h"
-#include "core/ib_obj_components.h"
+#include "core/settings/core_info.h"
+#include "core/database/ib_obj_components.h"
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/herd_data/ib_routines.h"
 #include "desktop/herd_data/sql_names.h"

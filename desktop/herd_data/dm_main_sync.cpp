@@ -1,8 +1,8 @@
 // Synchronisation support: the process-wide synchronisation state, the start
 // of a run, the schedule of the next one, and the messages that the
 // synchronisation thread hands to the windows through the main thread.
-#include "core/core_functions.h"
-#include "core/log.h"
+#include "core/text/core_functions.h"
+#include "core/logging/log.h"
 #include "desktop/herd_data/dm_main.h"
 
 namespace bovaris {

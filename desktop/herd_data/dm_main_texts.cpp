@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <functional>
 
-#include "core/core_functions.h"
-#include "core/core_info.h"
-#include "core/ib_obj_components.h"
+#include "core/text/core_functions.h"
+#include "core/settings/core_info.h"
+#include "core/database/ib_obj_components.h"
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/herd_data/herd_domain.h"
 #include "desktop/herd_data/ib_routines.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/norva_base.h"
-#include "core/types.h"
+#include "core/text/norva_base.h"
+#include "core/text/types.h"
 
 namespace bovaris {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/db_declarations.h"
-#include "core/ib_obj_components.h"
+#include "core/database/db_declarations.h"
+#include "core/database/ib_obj_components.h"
 
 namespace bovaris {
 

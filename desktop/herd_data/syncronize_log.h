@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/types.h"
+#include "core/text/types.h"
 
 namespace bovaris {
 

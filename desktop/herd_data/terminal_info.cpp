@@ -1,8 +1,8 @@
 #include "desktop/herd_data/terminal_info.h"
 
-#include "core/ini_file.h"
-#include "core/log.h"
-#include "core/secret_store.h"
+#include "core/text/ini_file.h"
+#include "core/logging/log.h"
+#include "core/text/secret_store.h"
 
 namespace bovaris {
 

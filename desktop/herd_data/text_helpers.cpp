@@ -1,7 +1,7 @@
 #include "desktop/herd_data/text_helpers.h"
 
-#include "core/core_info.h"
-#include "core/types.h"
+#include "core/settings/core_info.h"
+#include "core/text/types.h"
 
 namespace bovaris {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ib_obj_components.h"
+#include "core/database/ib_obj_components.h"
 #include "desktop/herd_data/sql_names.h"
 #include "desktop/herd_data/tests/herd_fixture.h"
 

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "core/ini_file.h"
-#include "core/secret_store.h"
+#include "core/text/ini_file.h"
+#include "core/text/secret_store.h"
 #include "desktop/herd_data/ib_routines.h"
 #include "desktop/herd_data/tests/herd_fixture.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/firebird_db_conn.h"
-#include "core/uni_dac_components.h"
+#include "core/database/firebird_db_conn.h"
+#include "core/database/uni_dac_components.h"
 #include "desktop/herd_data/ib_routines.h"
 #include "desktop/herd_data/syncronize_log.h"
 #include "desktop/herd_data/tests/herd_fixture.h"

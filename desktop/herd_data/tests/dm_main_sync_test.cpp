@@ -3,7 +3,7 @@
 #include <cmath>
 #include <thread>
 
-#include "core/core_functions.h"
+#include "core/text/core_functions.h"
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/herd_data/tests/herd_fixture.h"
 #include "desktop/herd_data/tests/shell_doubles.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/log_sqlite.h"
+#include "core/logging/log_sqlite.h"
 #include "desktop/herd_data/syncronize_log.h"
 #include "desktop/herd_data/tests/herd_fixture.h"
 

@@ -1,0 +1,296 @@
+#include "core/database/native_backend.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "core/database/native_fb.h"
+#include "core/database/native_pg.h"
+#include "core/database/native_sqlite.h"
+
+namespace bovaris {
+
+TStorageKind StorageOf(TFieldType type) {
+  switch (type) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftLongWord:
+    case ftShortint: case ftByte:
+      return TStorageKind::Int;
+    case ftBoolean:
+      return TStorageKind::Bool;
+    case ftBCD: case ftFMTBcd: case ftCurrency:
+      return TStorageKind::Scaled;
+    case ftFloat: case ftSingle: case ftExtended:
+      return TStorageKind::Float;
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp:
+      return TStorageKind::DateTime;
+    case ftBlob: case ftBytes: case ftVarBytes: case ftGraphic: case ftTypedBinary: case ftOraBlob:
+      return TStorageKind::Bytes;
+    default:
+      return TStorageKind::Text;
+  }
+}
+
+namespace {
+constexpr std::size_t kCellBlockBytes = 1 << 20;
+constexpr std::size_t kHeapBlockBytes = 256 << 10;
+}  // namespace
+
+void TRowStore::Reset(std::size_t columns) {
+  fColumns = columns;
+  fRows.clear();
+  // keep one block of each kind for the next rows
+  const std::size_t perBlock = std::max<std::size_t>(kCellBlockBytes / sizeof(TCell), columns);
+  if (perBlock != fCellsPerBlock) fCellBlocks.clear();
+  if (fCellBlocks.size() > 1) fCellBlocks.resize(1);
+  fCellsPerBlock = perBlock;
+  fCellBlock = 0;
+  fCellsUsed = 0;
+  // a standard text block is kept for reuse, large ones are freed
+  std::size_t keep = 0;
+  while (keep < fHeapBlocks.size() && fHeapSizes[keep] != kHeapBlockBytes) ++keep;
+  if (keep < fHeapBlocks.size()) {
+    std::swap(fHeapBlocks[0], fHeapBlocks[keep]);
+    fHeapBlocks.resize(1);
+    fHeapSizes.assign(1, kHeapBlockBytes);
+  } else {
+    fHeapBlocks.clear();
+    fHeapSizes.clear();
+  }
+  if (!fHeapBlocks.empty()) {
+    fHeapPos = fHeapBlocks[0].get();
+    fHeapLeft = kHeapBlockBytes;
+  } else {
+    fHeapPos = nullptr;
+    fHeapLeft = 0;
+  }
+}
+
+TCell* TRowStore::NewRow() {
+  if (fCellBlocks.empty() || fCellsUsed + fColumns > fCellsPerBlock) {
+    if (!fCellBlocks.empty()) ++fCellBlock;
+    if (fCellBlock >= fCellBlocks.size()) {
+      void* p = std::malloc(fCellsPerBlock * sizeof(TCell));
+      if (!p) throw std::bad_alloc();
+      fCellBlocks.emplace_back(static_cast<char*>(p));
+      fCellBlock = fCellBlocks.size() - 1;
+    }
+    fCellsUsed = 0;
+  }
+  TCell* row = reinterpret_cast<TCell*>(fCellBlocks[fCellBlock].get()) + fCellsUsed;
+  fCellsUsed += fColumns;
+  std::fill_n(row, fColumns, TCell{});
+  return row;
+}
+
+TCell* TRowStore::AppendRow() {
+  TCell* row = NewRow();
+  fRows.push_back(row);
+  return row;
+}
+
+void TRowStore::InsertRow(std::size_t r) {
+  TCell* row = NewRow();
+  fRows.insert(fRows.begin() + static_cast<std::ptrdiff_t>(r), row);
+}
+
+void TRowStore::EraseRow(std::size_t r) { fRows.erase(fRows.begin() + static_cast<std::ptrdiff_t>(r)); }
+
+void TRowStore::DropLastRow() {
+  if (!fRows.empty()) fRows.pop_back();
+}
+
+char* TRowStore::HeapSpace(std::size_t size) {
+  if (size > kHeapBlockBytes / 4) {
+    // a large value gets a block of its own; the current block goes on
+    void* p = std::malloc(size);
+    if (!p) throw std::bad_alloc();
+    fHeapBlocks.emplace_back(static_cast<char*>(p));
+    fHeapSizes.push_back(size);
+    return fHeapBlocks.back().get();
+  }
+  if (size > fHeapLeft) {
+    void* p = std::malloc(kHeapBlockBytes);
+    if (!p) throw std::bad_alloc();
+    fHeapBlocks.emplace_back(static_cast<char*>(p));
+    fHeapSizes.push_back(kHeapBlockBytes);
+    fHeapPos = fHeapBlocks.back().get();
+    fHeapLeft = kHeapBlockBytes;
+  }
+  char* out = fHeapPos;
+  fHeapPos += size;
+  fHeapLeft -= size;
+  return out;
+}
+
+void TRowStore::PutText(TCell& cell, const char* data, std::size_t size) {
+  cell.null = false;
+  cell.len = static_cast<std::uint32_t>(size);
+  if (!size) {
+    cell.off = 0;
+    return;
+  }
+  char* dst = HeapSpace(size);
+  std::memcpy(dst, data, size);
+  cell.off = reinterpret_cast<std::uint64_t>(dst);
+}
+
+void TRowStore::CopyRow(std::size_t r, const TRowStore& from, std::size_t fromRow) {
+  const TCell* src = from.Row(fromRow);
+  TCell* dst = Row(r);
+  for (std::size_t c = 0; c < fColumns; ++c) {
+    dst[c] = src[c];
+    if (!src[c].null && src[c].len) {
+      // texts and bytes move into this store
+      const std::string_view t = from.Text(src[c]);
+      PutText(dst[c], t.data(), t.size());
+    }
+  }
+}
+
+std::string IBackendConnection::QuoteIdentifier(std::string_view name) const {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::unique_ptr<IBackendConnection> ConnectBackend(const TConnectParams& params) {
+  switch (params.kind) {
+    case dbFIREBIRD:
+      return ConnectFirebird(params);
+    case dbSQLITE:
+      return ConnectSqlite(params);
+    case dbPOSTGRES:
+      return ConnectPostgres(params);
+    case dbMSSQL:
+      throw EDatabaseError("SQL Server connections are not supported on this platform");
+    default:
+      throw EDatabaseError("Invalid database kind for a connection");
+  }
+}
+
+TDateTime DaysAndMillisecondsToDateTime(std::int64_t days, std::int64_t ms) {
+  const double t = static_cast<double>(ms) / 86400000.0;
+  // Before 30 December 1899 the time of day still counts forward from the day.
+  return days >= 0 ? static_cast<double>(days) + t : static_cast<double>(days) - t;
+}
+
+void DateTimeToDaysAndMilliseconds(TDateTime value, std::int64_t& days, std::int64_t& ms) {
+  days = static_cast<std::int64_t>(std::trunc(value));
+  ms = std::llround(std::fabs(value - static_cast<double>(days)) * 86400000.0);
+  if (ms >= 86400000) {
+    ms -= 86400000;
+    days += value >= 0 ? 1 : -1;
+  }
+}
+
+namespace {
+bool ReadDigits(std::string_view s, std::size_t& pos, int count, int& out) {
+  out = 0;
+  for (int i = 0; i < count; ++i, ++pos) {
+    if (pos >= s.size() || s[pos] < '0' || s[pos] > '9') return false;
+    out = out * 10 + (s[pos] - '0');
+  }
+  return true;
+}
+}  // namespace
+
+bool TryParseIsoDateTime(std::string_view s, TDateTime& value) {
+  TDateTimeParts p;
+  std::size_t pos = 0;
+  while (pos < s.size() && s[pos] == ' ') ++pos;
+  if (!ReadDigits(s, pos, 4, p.year) || pos >= s.size() || s[pos++] != '-') return false;
+  if (!ReadDigits(s, pos, 2, p.month) || pos >= s.size() || s[pos++] != '-') return false;
+  if (!ReadDigits(s, pos, 2, p.day)) return false;
+  if (pos < s.size() && (s[pos] == ' ' || s[pos] == 'T')) {
+    ++pos;
+    if (!ReadDigits(s, pos, 2, p.hour) || pos >= s.size() || s[pos++] != ':') return false;
+    if (!ReadDigits(s, pos, 2, p.minute)) return false;
+    if (pos < s.size() && s[pos] == ':') {
+      ++pos;
+      if (!ReadDigits(s, pos, 2, p.second)) return false;
+      if (pos < s.size() && s[pos] == '.') {
+        ++pos;
+        double frac = 0, scale = 0.1;
+        bool any = false;
+        while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {
+          frac += (s[pos++] - '0') * scale;
+          scale /= 10;
+          any = true;
+        }
+        if (!any) return false;
+        p.msec = static_cast<int>(std::lround(frac * 1000));
+        if (p.msec > 999) p.msec = 999;
+      }
+    }
+  }
+  while (pos < s.size() && s[pos] == ' ') ++pos;
+  if (pos != s.size()) return false;
+  return TryEncodeDateTime(p, value);
+}
+
+std::string FormatIsoDateTime(TDateTime value) {
+  const TDateTimeParts p = DecodeDateTime(value);
+  char buf[48];
+  if (p.msec)
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour,
+                  p.minute, p.second, p.msec);
+  else
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
+                  p.second);
+  return buf;
+}
+
+std::string ScaledToString(std::int64_t value, int scale) {
+  if (scale <= 0) return std::to_string(value);
+  const bool negative = value < 0;
+  const unsigned long long magnitude =
+      negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  std::string digits = std::to_string(magnitude);
+  while (static_cast<int>(digits.size()) <= scale) digits.insert(digits.begin(), '0');
+  std::string out = digits.substr(0, digits.size() - static_cast<std::size_t>(scale));
+  std::string frac = digits.substr(digits.size() - static_cast<std::size_t>(scale));
+  while (!frac.empty() && frac.back() == '0') frac.pop_back();
+  if (!frac.empty()) out += "." + frac;
+  return negative ? "-" + out : out;
+}
+
+bool TryParseScaled(std::string_view s, int scale, std::int64_t& value) {
+  std::size_t pos = 0;
+  while (pos < s.size() && s[pos] == ' ') ++pos;
+  bool negative = false;
+  if (pos < s.size() && (s[pos] == '-' || s[pos] == '+')) negative = s[pos++] == '-';
+  __int128 acc = 0;
+  int fracDigits = 0;
+  bool any = false, dot = false, roundUp = false;
+  for (; pos < s.size(); ++pos) {
+    const char c = s[pos];
+    if (c == '.' && !dot) {
+      dot = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    any = true;
+    if (dot && fracDigits >= scale) {
+      if (fracDigits == scale) roundUp = c >= '5';
+      ++fracDigits;
+      continue;
+    }
+    acc = acc * 10 + (c - '0');
+    if (dot) ++fracDigits;
+    if (acc > (static_cast<__int128>(1) << 100)) return false;
+  }
+  while (pos < s.size() && s[pos] == ' ') ++pos;
+  if (!any || pos != s.size()) return false;
+  for (int i = std::min(fracDigits, scale); i < scale; ++i) acc *= 10;
+  if (roundUp) acc += 1;
+  if (acc > INT64_MAX) return false;
+  value = negative ? -static_cast<std::int64_t>(acc) : static_cast<std::int64_t>(acc);
+  return true;
+}
+
+}  // namespace bovaris

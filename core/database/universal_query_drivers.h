@@ -1,0 +1,161 @@
+// The query drivers of the universal layer: one per data-access library this
+// build supplies (UniDAC-style and IB Objects-style). The IBX and FireDAC
+// drivers are not part of this build; the remote-database driver is
+// registered by the remote-database client (universal_query.h).
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/database/ib_obj_components.h"
+#include "core/database/uni_dac_components.h"
+#include "core/database/universal_interfaces.h"
+
+namespace bovaris {
+
+// Wrappers handed out by name, reused while the native objects stay the
+// same (a deque: references to them stay valid as others are added). The
+// search starts after the last hit: loops read fields in order.
+class TWrapperCache {
+ public:
+  // Forgets everything when the generation of the native objects changed.
+  void Sync(std::uint64_t generation) {
+    if (generation == fGeneration) return;
+    fItems.clear();
+    fNext = 0;
+    fGeneration = generation;
+  }
+  const IQueryFieldParamPtr* Find(std::string_view name) {
+    const std::size_t n = fItems.size();
+    for (std::size_t k = 0, i = fNext; k < n; ++k, ++i) {
+      if (i >= n) i = 0;
+      if (fItems[i].first == name) {
+        fNext = i + 1;
+        return &fItems[i].second;
+      }
+    }
+    return nullptr;
+  }
+  const IQueryFieldParamPtr& Add(std::string_view name, IQueryFieldParamPtr wrapper) {
+    fItems.emplace_back(std::string(name), std::move(wrapper));
+    fNext = fItems.size();
+    return fItems.back().second;
+  }
+
+ private:
+  std::deque<std::pair<std::string, IQueryFieldParamPtr>> fItems;
+  std::size_t fNext = 0;
+  std::uint64_t fGeneration = ~0ull;
+};
+
+class TUniQueryDriver : public TUniversalQueryDriver {
+ public:
+  explicit TUniQueryDriver(TNorvaBaseClass* transactionObject);
+  ~TUniQueryDriver() override;
+  std::string ClassName() const override { return "TUniQueryDriver"; }
+
+  void Open() override { fQuery->Open(); }
+  void Close() override { fQuery->Close(); }
+  void ExecSQL() override { fQuery->ExecSQL(); }
+  void EnableControls() override { fQuery->EnableControls(); }
+  void DisableControls() override { fQuery->DisableControls(); }
+  bool Eof() override { return fQuery->Eof(); }
+  void First() override { fQuery->First(); }
+  void Next() override { fQuery->Next(); }
+  const IQueryFieldParamPtr& FieldByName(std::string_view FieldName) override;
+  const IQueryFieldParamPtr& ParamByName(std::string_view ParamName) override;
+  TTextLines* GetSQL() override { return &fQuery->SQL(); }
+  void SetSQL(const TTextLines& Value) override { fQuery->SQL().Assign(Value); }
+  TTextLines* GetDELETE_SQL() override { return nullptr; }
+  TTextLines* GetINSERT_SQL() override { return nullptr; }
+  TTextLines* GetSELECT_SQL() override { return nullptr; }
+  TTextLines* GetUPDATE_SQL() override { return nullptr; }
+  void SetDELETE_SQL(const TTextLines&) override {}
+  void SetINSERT_SQL(const TTextLines&) override {}
+  void SetSELECT_SQL(const TTextLines&) override {}
+  void SetUPDATE_SQL(const TTextLines&) override {}
+  bool HasParams() override { return fQuery->Params().Count() > 0; }
+  bool HasSQL() override { return fQuery->SQL().Count() > 0; }
+  void Insert() override { fQuery->Insert(); }
+  void Edit() override { fQuery->Edit(); }
+  void Post() override { fQuery->Post(); }
+  void Delete() override { fQuery->Delete(); }
+  void SetKeyFields(const std::string&) override {}
+  bool IsEmpty() override { return fQuery->IsEmpty(); }
+  int RecNo() override { return fQuery->RecNo(); }
+  int RecordCount() override { return fQuery->RecordCount(); }
+  bool Locate(const std::string& KeyFields, const TVariant& KeyValues, TLocateOptions Options) override {
+    return fQuery->Locate(KeyFields, KeyValues, Options);
+  }
+  TNorvaBaseClass* GetTransaction() override { return fQuery->Transaction(); }
+  TParams* GetParams() override { return &fQuery->Params(); }
+  TFields* GetFields() override { return &fQuery->Fields(); }
+  TDataSetState GetState() override { return fQuery->State(); }
+  bool GetIsDriverFirebird() override;
+  bool GetIsDriverMSSQL() override;
+  bool GetisDriverSQLITE() override;
+  TNorvaBaseClass* GetNativeObject() override { return fQuery.get(); }
+
+ private:
+  std::string ProviderName() const;
+  std::unique_ptr<TUniQuery> fQuery;
+  TWrapperCache fFieldWrappers;
+  TWrapperCache fParamWrappers;
+};
+
+class TIB_Obj_QueryDriver : public TUniversalQueryDriver {
+ public:
+  explicit TIB_Obj_QueryDriver(TNorvaBaseClass* transactionObject);
+  ~TIB_Obj_QueryDriver() override;
+  std::string ClassName() const override { return "TIB_Obj_QueryDriver"; }
+
+  void Open() override { fQuery->Open(); }
+  void Close() override { fQuery->Close(); }
+  void ExecSQL() override { fQuery->ExecSQL(); }
+  void EnableControls() override { fQuery->EnableControls(); }
+  void DisableControls() override { fQuery->DisableControls(); }
+  bool Eof() override { return fQuery->Eof(); }
+  void First() override { fQuery->First(); }
+  void Next() override { fQuery->Next(); }
+  const IQueryFieldParamPtr& FieldByName(std::string_view FieldName) override;
+  const IQueryFieldParamPtr& ParamByName(std::string_view ParamName) override;
+  TTextLines* GetSQL() override { return &fQuery->SQL(); }
+  void SetSQL(const TTextLines& Value) override { fQuery->SQL().Assign(Value); }
+  TTextLines* GetDELETE_SQL() override { return &fQuery->DeleteSQL(); }
+  TTextLines* GetINSERT_SQL() override { return &fQuery->InsertSQL(); }
+  TTextLines* GetSELECT_SQL() override { return nullptr; }
+  TTextLines* GetUPDATE_SQL() override { return nullptr; }
+  void SetDELETE_SQL(const TTextLines& Value) override { fQuery->DeleteSQL().Assign(Value); }
+  void SetINSERT_SQL(const TTextLines& Value) override { fQuery->InsertSQL().Assign(Value); }
+  void SetSELECT_SQL(const TTextLines&) override {}
+  void SetUPDATE_SQL(const TTextLines&) override {}
+  bool HasParams() override { return fQuery->ParamCount() > 0; }
+  bool HasSQL() override { return fQuery->SQL().Count() > 0; }
+  void Insert() override { fQuery->Insert(); }
+  void Edit() override { fQuery->Edit(); }
+  void Post() override { fQuery->Post(); }
+  void Delete() override { fQuery->Delete(); }
+  void SetKeyFields(const std::string&) override {}
+  bool IsEmpty() override { return fQuery->IsEmpty(); }
+  int RecNo() override { return fQuery->RecNo(); }
+  int RecordCount() override { return fQuery->RecordCount(); }
+  bool Locate(const std::string& KeyFields, const TVariant& KeyValues, TLocateOptions Options) override;
+  TNorvaBaseClass* GetTransaction() override { return fQuery->IB_Transaction(); }
+  TParams* GetParams() override { return nullptr; }
+  TFields* GetFields() override;
+  TDataSetState GetState() override;
+  bool GetIsDriverFirebird() override { return true; }
+  bool GetIsDriverMSSQL() override { return false; }
+  bool GetisDriverSQLITE() override { return false; }
+  TNorvaBaseClass* GetNativeObject() override { return fQuery.get(); }
+
+ private:
+  std::unique_ptr<TIB_Query> fQuery;
+  TWrapperCache fFieldWrappers;
+  TWrapperCache fParamWrappers;
+};
+
+}  // namespace bovaris
