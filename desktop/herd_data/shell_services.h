@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/text/types.h"
+#include "desktop/herd_data/options_snapshot.h"
 
 namespace bovaris {
 
@@ -38,9 +39,6 @@ inline constexpr int kMessageResultYes = 6;
 inline constexpr int kMessageResultNo = 7;
 
 // ---- Options store (the options window's getters) ----------------------------
-
-// The four data-state colour shapes of the options window.
-enum class TStateShape { shInsert, shEdit, shBrowse, shDelete };
 
 class IOptionsStore {
  public:
