@@ -107,7 +107,7 @@ void TdmAnimalChanges::UpdateAnimalParents(TIB_Transaction& writeTransaction, in
   std::string sql = "UPDATE ANIMALE SET ISDIRTY = 1";
   if (mama.ID > 0) sql += ", IDGLOBAL_MAMA = :IDGLOBAL_MAMA, COD_ANIMAL_MAMA = :COD_ANIMAL_MAMA";
   if (tata.ID > 0) sql += ", IDGLOBAL_TATA = :IDGLOBAL_TATA, COD_ANIMAL_TATA = :COD_ANIMAL_TATA";
-  TDmStatement u(writeTransaction, sql + " WHERE ID = :ID");
+  TDmStatement u(&fC.Statements(), writeTransaction, sql + " WHERE ID = :ID");
   if (mama.ID > 0) u.Text("IDGLOBAL_MAMA", mama.IDGLOBAL).Text("COD_ANIMAL_MAMA", mama.CodAnimal);
   if (tata.ID > 0) u.Text("IDGLOBAL_TATA", tata.IDGLOBAL).Text("COD_ANIMAL_TATA", tata.CodAnimal);
   u.Int("ID", aIDANIMAL).Exec();
@@ -117,12 +117,12 @@ void TdmAnimalChanges::UpdateAnimalParinte(int aIDANIMAL, int aIDPARINTE) {
   TIB_Transaction& tr = fC.ibtrUpdate();
   try {
     if (!tr.InTransaction()) tr.StartTransaction();
-    TDmStatement p(tr, "SELECT * FROM ANIMALE WHERE ID = :ID");
+    TDmStatement p(&fC.Statements(), tr, "SELECT * FROM ANIMALE WHERE ID = :ID");
     if (!p.Int("ID", aIDPARINTE).Open()) RaiseError("Nu s-a putut localiza animalul parinte!");
     const int typeOf = p.I("TYPEOF");
     const std::string idGlobal = p.S("IDGLOBAL"), cod = p.S("COD_ANIMAL");
     p.Close();
-    TDmStatement a(tr, "SELECT ID FROM ANIMALE WHERE ID = :ID");
+    TDmStatement a(&fC.Statements(), tr, "SELECT ID FROM ANIMALE WHERE ID = :ID");
     if (!a.Int("ID", aIDANIMAL).Open()) RaiseError("Nu s-a putut localiza animalul pentru actualizare!");
     a.Close();
     const char* side = typeOf == kTypeVaca ? "MAMA" : typeOf == kTypeMascul ? "TATA" : nullptr;
@@ -158,7 +158,7 @@ bool TdmAnimalChanges::UpdateAnimalScoatereEvidenta(TIB_Transaction& writeTransa
     if (withKind) sql += "\n, CAUZA_STERGERE = :ACAUZA_STERGERE\n, TYPEOF_IESIRE = :ATYPEOF_IESIRE";
     if (withDocument) sql += "\n, DOCUMENT_IESIRE = :ADOCUMENT_IESIRE";
     sql += "\n, DATASTERGERE = CURRENT_TIMESTAMP\nWHERE ID = :AID";
-    TDmStatement u(writeTransaction, sql);
+    TDmStatement u(&fC.Statements(), writeTransaction, sql);
     if (withDate) u.Date("ADATASTERGERE_EFECTIVA", DateOf(workRecord.DataIesire));
     if (withKind)
       u.Text("ACAUZA_STERGERE", workRecord.TipIesire)
@@ -178,7 +178,7 @@ bool TdmAnimalChanges::UpdateAnimalScoatereEvidenta(TIB_Transaction& writeTransa
 }
 
 void TdmAnimalChanges::UpdateDataTrecere(TIB_Transaction& workTransaction, int aIDAnimal) {
-  TDmStatement q(workTransaction, "SELECT * FROM RECOMPUTE_DATA_TRECERE(:IDANIMAL)");
+  TDmStatement q(&fC.Statements(), workTransaction, "SELECT * FROM RECOMPUTE_DATA_TRECERE(:IDANIMAL)");
   for (q.Int("IDANIMAL", aIDAnimal).Open(); !q.Eof(); q.Next()) {
   }
 }
@@ -197,11 +197,14 @@ void TdmAnimalChanges::UpdateDataTrecere(int aIDAnimal) {
 }
 
 void TdmAnimalChanges::SetAnimalDirty(TIB_Transaction& workTran, int aID) {
-  TDmStatement(workTran, "UPDATE ANIMALE SET ISDIRTY = 1 WHERE ID = :ID").Int("ID", aID).Exec();
+  TDmStatement(&fC.Statements(), workTran, "UPDATE ANIMALE SET ISDIRTY = 1 WHERE ID = :ID")
+      .Int("ID", aID)
+      .Exec();
 }
 
 void TdmAnimalChanges::SetProprietarDirty(TIB_Transaction& workTran, int aID) {
-  TDmStatement(workTran, "UPDATE PROPRIETARI SET ISDIRTY = 1 WHERE ((ID = :AID) OR (:AID = -1))")
+  TDmStatement(&fC.Statements(), workTran,
+               "UPDATE PROPRIETARI SET ISDIRTY = 1 WHERE ((ID = :AID) OR (:AID = -1))")
       .Int("AID", aID)
       .Exec();
 }
@@ -210,16 +213,17 @@ int TdmAnimalChanges::CopyAnimal(TIB_Transaction& ibTran, int aIDOld, const std:
   static const char* const kCopied[] = {
       "IDPROPRIETAR", "MAMA", "TATA",         "IDRASA",       "TYPEOF",         "NUME",      "MATRICOL",
       "NUMAR",        "LOT",  "DATANASTERII", "DATASTERGERE", "CAUZA_STERGERE", "MAMA_NUME", "TATA_NUME"};
-  TDmStatement old(ibTran, "SELECT *\nFROM ANIMALE\nWHERE ID = :IDANIMALOLD");
+  TDmStatement old(&fC.Statements(), ibTran, "SELECT *\nFROM ANIMALE\nWHERE ID = :IDANIMALOLD");
   if (!old.Int("IDANIMALOLD", aIDOld).Open()) return 0;
   std::string columns, values;
   for (const char* c : kCopied) {
     columns += std::string(c) + ", ";
     values += std::string(":") + c + ", ";
   }
-  const int id = GetGeneratorValue(ibTran, "ANIMALE_GEN", 1);
-  TDmStatement ins(ibTran, "INSERT INTO ANIMALE (" + columns + "ID, COD_ANIMAL, ISDIRTY, IDGLOBAL) VALUES (" +
-                               values + ":ID, :COD_ANIMAL, 1, :IDGLOBAL)");
+  const int id = NextGeneratorValue(&fC.Statements(), ibTran, "ANIMALE_GEN");
+  TDmStatement ins(&fC.Statements(), ibTran,
+                   "INSERT INTO ANIMALE (" + columns + "ID, COD_ANIMAL, ISDIRTY, IDGLOBAL) VALUES (" +
+                       values + ":ID, :COD_ANIMAL, 1, :IDGLOBAL)");
   for (const char* c : kCopied) {
     TIB_Column& source = old.F(c);
     if (source.IsNull())
@@ -238,15 +242,16 @@ void TdmAnimalChanges::CopyDetaliiAnimal(TIB_Transaction& ibTran, int aIDOld, in
        {"DETALIIFEMELE", "DETALIIMASCULI", "DETALIIFEMELEAVANSATE", "DETALIIMASCULIAVANSATE"}) {
     const std::string table = t;
     const auto& columns = DetailColumns(table);
-    TDmStatement old(ibTran, "SELECT * FROM " + table + " WHERE IDANIMAL = :IDANIMAL");
+    TDmStatement old(&fC.Statements(), ibTran, "SELECT * FROM " + table + " WHERE IDANIMAL = :IDANIMAL");
     if (!old.Int("IDANIMAL", aIDOld).Open()) continue;
     const int idOld = old.I("ID");
-    TDmStatement target(ibTran, "SELECT FIRST 1 ID FROM " + table + " WHERE IDANIMAL = :IDANIMAL");
+    TDmStatement target(&fC.Statements(), ibTran,
+                        "SELECT FIRST 1 ID FROM " + table + " WHERE IDANIMAL = :IDANIMAL");
     if (!target.Int("IDANIMAL", aIDNew).Open()) {
       target.Close();
-      TDmStatement(ibTran,
+      TDmStatement(&fC.Statements(), ibTran,
                    "INSERT INTO " + table + " (ID, IDANIMAL, IDGLOBAL) VALUES (:ID, :IDANIMAL, :IDGLOBAL)")
-          .Int("ID", GetGeneratorValue(ibTran, table + "_GEN", 1))
+          .Int("ID", NextGeneratorValue(&fC.Statements(), ibTran, table + "_GEN"))
           .Int("IDANIMAL", aIDNew)
           .Text("IDGLOBAL", GetNewIDGLOBAL())
           .Exec();
@@ -254,7 +259,8 @@ void TdmAnimalChanges::CopyDetaliiAnimal(TIB_Transaction& ibTran, int aIDOld, in
     }
     const int idNew = target.I("ID");
     target.Close();
-    TDmStatement copy(ibTran, "UPDATE " + table + " SET " + JoinSet(columns, ":%S") + " WHERE ID = :ID");
+    TDmStatement copy(&fC.Statements(), ibTran,
+                      "UPDATE " + table + " SET " + JoinSet(columns, ":%S") + " WHERE ID = :ID");
     for (const auto& c : columns) {
       TIB_Column& source = old.F(c);
       if (source.IsNull())
@@ -264,7 +270,8 @@ void TdmAnimalChanges::CopyDetaliiAnimal(TIB_Transaction& ibTran, int aIDOld, in
     }
     old.Close();
     copy.Int("ID", idNew).Exec();
-    TDmStatement(ibTran, "UPDATE " + table + " SET " + JoinSet(columns, "NULL") + " WHERE ID = :ID")
+    TDmStatement(&fC.Statements(), ibTran,
+                 "UPDATE " + table + " SET " + JoinSet(columns, "NULL") + " WHERE ID = :ID")
         .Int("ID", idOld)
         .Exec();
   }
@@ -273,7 +280,7 @@ void TdmAnimalChanges::CopyDetaliiAnimal(TIB_Transaction& ibTran, int aIDOld, in
 void TdmAnimalChanges::TransferEvenimente(TIB_Transaction& ibTran, int aIDOld, int aIDNew) {
   for (const char* t : {"ANIMALE_AFECTIUNI", "ANIMALE_AFECTIUNI_TMED", "AVORTURI", "CALDURI", "CANTARIRI",
                         "FATARI", "INFOLIBERE", "INTARCARI", "LACTATIE", "MONTE"})
-    TDmStatement(ibTran,
+    TDmStatement(&fC.Statements(), ibTran,
                  std::string("UPDATE ") + t + "\nSET IDANIMAL = :IADANIMALNEW\nWHERE IDANIMAL = :IDANIMALOLD")
         .Int("IADANIMALNEW", aIDNew)
         .Int("IDANIMALOLD", aIDOld)
@@ -315,7 +322,7 @@ TDateTime TdmAnimalChanges::GetLastEveniment(TIB_Transaction& ibTran, int mIDAni
     const std::string sql = LastEventSQL(mTypeOfEvent, false);
     if (sql.empty())
       RaiseError(FormatMsg("Tip de eveniment necunoscut (%D)", {std::to_string(mTypeOfEvent)}));
-    TDmStatement q(ibTran, sql);
+    TDmStatement q(&fC.Statements(), ibTran, sql);
     q.Int("IDANIMAL", mIDAnimal).Open();
     return DateOf(q.D("DATAEVENT"));
   } catch (const std::exception& e) {
@@ -329,7 +336,7 @@ TDateTime TdmAnimalChanges::GetLastEveniment(TIB_Transaction& ibTran, int mIDAni
     const std::string sql = LastEventSQL(mTypeOfEvent, true);
     if (sql.empty())
       RaiseError(FormatMsg("Tip de eveniment necunoscut (%D)", {std::to_string(mTypeOfEvent)}));
-    TDmStatement q(ibTran, sql);
+    TDmStatement q(&fC.Statements(), ibTran, sql);
     q.Int("IDANIMAL", mIDAnimal).Date("BEFOREDATE", beforeDate).Open();
     return DateOf(q.D("DATAEVENT"));
   } catch (const std::exception& e) {
@@ -345,7 +352,7 @@ int TdmAnimalChanges::GetLastIDMontaByIDAnimal(TIB_Transaction& Tran, int mID) {
 int TdmAnimalChanges::GetLastIDMontaByIDAnimal(TIB_Transaction& Tran, int mID, TDateTime& mDataMontei) {
   mDataMontei = 0;
   try {
-    TDmStatement q(Tran,
+    TDmStatement q(&fC.Statements(), Tran,
                    "SELECT FIRST 1 ID, DATAMONTEI FROM MONTE WHERE IDANIMAL = :ID ORDER BY DATAMONTEI DESC");
     if (!q.Int("ID", mID).Open()) return 0;
     mDataMontei = q.D("DATAMONTEI");

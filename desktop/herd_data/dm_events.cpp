@@ -56,10 +56,11 @@ struct TParentBreeds {
   double shares[4] = {0, 0, 0, 0};
 };
 
-TParentBreeds ReadParentBreeds(TIB_Transaction& aTran, const std::string& aIDGlobal) {
+TParentBreeds ReadParentBreeds(TDmStatementCache* aCache, TIB_Transaction& aTran,
+                               const std::string& aIDGlobal) {
   TParentBreeds p;
   if (aIDGlobal.empty()) return p;
-  TDmStatement q(aTran,
+  TDmStatement q(aCache, aTran,
                  "SELECT IDRASA1, PROCENT_RASA1, IDRASA2, PROCENT_RASA2, IDRASA3, PROCENT_RASA3, IDRASA4, "
                  "PROCENT_RASA4\nFROM ANIMALE\nWHERE IDGLOBAL = :IDGLOBAL");
   if (!q.Text("IDGLOBAL", aIDGlobal).Open()) return p;
@@ -111,7 +112,7 @@ TdmEvents::TdmEvents(TdmComponents& aComponents, TdmLookups& aLookups, TdmLactat
 
 int TdmEvents::UpdateLastEventMontaAs(TIB_Transaction& ibTran, int aIDAnimal, TDateTime currentEvent,
                                       const std::string& letter) {
-  TDmStatement q(ibTran,
+  TDmStatement q(&fC.Statements(), ibTran,
                  "SELECT FIRST 1 * FROM GETEVENTSBYANIMAL(:IDANIMAL, 0, 0, 1, 0, 0, 0) GEA\n"
                  "WHERE GEA.DATAEVENT < :LASTEVENT\nORDER BY GEA.DATAEVENT DESC");
   if (!q.Int("IDANIMAL", aIDAnimal).Date("LASTEVENT", currentEvent).Open() || q.I("TYPEOFEVENT") != 1)
@@ -119,7 +120,7 @@ int TdmEvents::UpdateLastEventMontaAs(TIB_Transaction& ibTran, int aIDAnimal, TD
   const int idMonta = q.I("IDEVENT");
   const TDateTime dataMonta = q.D("DATAEVENT");
   q.Close();
-  TDmStatement u(ibTran, "UPDATE MONTE SET CONFIRMARE_GESTATIE = :CG WHERE ID = :ID");
+  TDmStatement u(&fC.Statements(), ibTran, "UPDATE MONTE SET CONFIRMARE_GESTATIE = :CG WHERE ID = :ID");
   const std::string cg = NormalizeConfirmareGestatie(letter);
   if (cg.empty())
     u.Null("CG");
@@ -130,7 +131,7 @@ int TdmEvents::UpdateLastEventMontaAs(TIB_Transaction& ibTran, int aIDAnimal, TD
 }
 
 void TdmEvents::ChangeTypeOfAnimal(TIB_Transaction& ibTran, int aIDAnimal, int aTypeOf) {
-  TDmStatement(ibTran, "UPDATE ANIMALE SET TYPEOF = :TYPEOF WHERE ID = :IDANIMAL")
+  TDmStatement(&fC.Statements(), ibTran, "UPDATE ANIMALE SET TYPEOF = :TYPEOF WHERE ID = :IDANIMAL")
       .Int("TYPEOF", aTypeOf)
       .Int("IDANIMAL", aIDAnimal)
       .Exec();
@@ -228,15 +229,15 @@ void TdmEvents::InsertProdusByFatare(TIB_Transaction& ibTran, int nrProdus, cons
     }
     found.Close();
 
-    const TParentBreeds tata = ReadParentBreeds(ibTran, workProdusi.IDGlobalTata);
-    const TParentBreeds mama = ReadParentBreeds(ibTran, workProdusi.IDGlobalMama);
+    const TParentBreeds tata = ReadParentBreeds(&fC.Statements(), ibTran, workProdusi.IDGlobalTata);
+    const TParentBreeds mama = ReadParentBreeds(&fC.Statements(), ibTran, workProdusi.IDGlobalMama);
     TComputeRasaCollection rase;
     for (const TParentBreeds* p : {&tata, &mama})
       for (int n = 0; n < 4; ++n) rase.AddRasaValues(p->ids[n], p->shares[n]);
     rase.ComputeRasa();
 
     const bool male = IsSexMascul(sex);
-    const int id = GetGeneratorValue(ibTran, "ANIMALE_GEN", 1);
+    const int id = NextGeneratorValue(&fC.Statements(), ibTran, "ANIMALE_GEN");
     TDmStatement ins(
         ibTran,
         "INSERT INTO ANIMALE (ID, IDPROPRIETAR, IDGLOBAL_MAMA, IDGLOBAL_TATA, TYPEOF, MATRICOL,\n"
@@ -285,10 +286,10 @@ void TdmEvents::InsertGreutate(TIB_Transaction& ibTran, int mIDAnimal, TDateTime
       ibTran, "SELECT ID FROM CANTARIRI WHERE IDANIMAL = :AIDANIMAL AND DATA_CANTARIRII = :ADATA_CANTARIRII");
   if (q.Int("AIDANIMAL", mIDAnimal).Date("ADATA_CANTARIRII", date).Open()) return;
   q.Close();
-  TDmStatement(ibTran,
+  TDmStatement(&fC.Statements(), ibTran,
                "INSERT INTO CANTARIRI (ID, IDANIMAL, IDOPERATOR, DATA_CANTARIRII, GREUTATE, IDGLOBAL)\n"
                "VALUES (:ID, :IDANIMAL, :IDOPERATOR, :DATA_CANTARIRII, :GREUTATE, :IDGLOBAL)")
-      .Int("ID", GetGeneratorValue(ibTran, "CANTARIRI_GEN", 1))
+      .Int("ID", NextGeneratorValue(&fC.Statements(), ibTran, "CANTARIRI_GEN"))
       .Int("IDANIMAL", mIDAnimal)
       .Int("IDOPERATOR", Session().IDOperatorAUTH())
       .Date("DATA_CANTARIRII", date)
@@ -325,7 +326,7 @@ void TdmEvents::UpdateAfterFatare(TIB_Transaction& ibTran, TNativeDataSet& workQ
     const std::string& matricol = nr == 1 ? workProdusi.MatricolPR1 : workProdusi.MatricolPR2;
     const std::string& cod = nr == 1 ? workProdusi.Cod_AnimalPR1 : workProdusi.Cod_AnimalPR2;
     const TDateTime birth = DateOf(workProdusi.DataFatarii);
-    TDmStatement a(ibTran, "SELECT * FROM ANIMALE WHERE ID = :ID");
+    TDmStatement a(&fC.Statements(), ibTran, "SELECT * FROM ANIMALE WHERE ID = :ID");
     if (!a.Int("ID", id).Open()) continue;
     const bool same =
         a.S("MATRICOL") == matricol && a.S("COD_ANIMAL") == cod && DateOf(a.D("DATANASTERII")) == birth;
@@ -354,10 +355,10 @@ void TdmEvents::InsertInfoLiber(TIB_Transaction& ibTran, const TInfoLiberRecord&
       fLookups.GetAnimalByMatricol(ibTran, workRecord.Matricol, animal);
     idAnimal = animal.ID;
   }
-  TDmStatement(ibTran,
+  TDmStatement(&fC.Statements(), ibTran,
                "INSERT INTO INFOLIBERE(ID, IDANIMAL, DATAEVENIMENT, INFO, IDOPERATOR, ISDIRTY)\n"
                "VALUES (:ID, :IDANIMAL, :DATAEVENIMENT, :INFO, :IDOPERATOR, 1)")
-      .Int("ID", GetGeneratorValue(ibTran, "INFOLIBERE_GEN", 1))
+      .Int("ID", NextGeneratorValue(&fC.Statements(), ibTran, "INFOLIBERE_GEN"))
       .Int("IDANIMAL", idAnimal)
       .Date("DATAEVENIMENT", workRecord.DataEveniment)
       .Text("INFO", workRecord.Info)
@@ -385,12 +386,14 @@ void TdmEvents::UpdateFatare(TIB_Transaction& ibTran, int aIDAnimal, const std::
                              const std::string& aCodAnimal, const std::string& aSex) {
   for (const char* n : {"1", "2"}) {
     const std::string s = n;
-    TDmStatement f(ibTran, "SELECT FIRST 1 ID FROM FATARI WHERE IDANIMAL" + s + " = :IDANIMAL ORDER BY ID");
+    TDmStatement f(&fC.Statements(), ibTran,
+                   "SELECT FIRST 1 ID FROM FATARI WHERE IDANIMAL" + s + " = :IDANIMAL ORDER BY ID");
     if (!f.Int("IDANIMAL", aIDAnimal).Open()) continue;
     const int id = f.I("ID");
     f.Close();
-    TDmStatement(ibTran, "UPDATE FATARI SET MATRICOLPR" + s + " = :MATRICOL, SEXPR" + s +
-                             " = :SEX, COD_ANIMAL_PR" + s + " = :COD WHERE ID = :ID")
+    TDmStatement(&fC.Statements(), ibTran,
+                 "UPDATE FATARI SET MATRICOLPR" + s + " = :MATRICOL, SEXPR" + s + " = :SEX, COD_ANIMAL_PR" +
+                     s + " = :COD WHERE ID = :ID")
         .Text("MATRICOL", aMatricol)
         .Text("SEX", aSex)
         .Text("COD", aCodAnimal)
@@ -403,7 +406,7 @@ void TdmEvents::UpdateFatare(TIB_Transaction& ibTran, int aIDAnimal, const std::
 void TdmEvents::UpdateIDAnimalByFatare(TIB_Transaction& ibTran, int aIDFatare,
                                        TInsertResultRecord& workResult) {
   ClearInsertResultRecord(workResult);
-  TDmStatement f(ibTran, "SELECT * FROM FATARI WHERE ID = :ID");
+  TDmStatement f(&fC.Statements(), ibTran, "SELECT * FROM FATARI WHERE ID = :ID");
   if (!f.Int("ID", aIDFatare).Open()) return;
   struct TCalf {
     int id;
@@ -415,7 +418,8 @@ void TdmEvents::UpdateIDAnimalByFatare(TIB_Transaction& ibTran, int aIDFatare,
   for (int n = 0; n < 2; ++n) {
     const TCalf& c = calves[n];
     if (c.id < 1) continue;
-    TDmStatement a(ibTran, "SELECT MATRICOL, COD_ANIMAL, IDRASA FROM ANIMALE WHERE ID = :ID");
+    TDmStatement a(&fC.Statements(), ibTran,
+                   "SELECT MATRICOL, COD_ANIMAL, IDRASA FROM ANIMALE WHERE ID = :ID");
     if (!a.Int("ID", c.id).Open()) continue;
     // The calving keeps one breed column: it is calf 1's; calf 2 keeps its own breed.
     const bool withBreed = n == 0;
@@ -423,8 +427,9 @@ void TdmEvents::UpdateIDAnimalByFatare(TIB_Transaction& ibTran, int aIDFatare,
         a.S("MATRICOL") != c.matricol || a.S("COD_ANIMAL") != c.cod || (withBreed && a.I("IDRASA") != idRasa);
     a.Close();
     if (!differs) continue;
-    TDmStatement u(ibTran, std::string("UPDATE ANIMALE SET MATRICOL = :MATRICOL, COD_ANIMAL = :COD") +
-                               (withBreed ? ", IDRASA = :IDRASA" : "") + " WHERE ID = :ID");
+    TDmStatement u(&fC.Statements(), ibTran,
+                   std::string("UPDATE ANIMALE SET MATRICOL = :MATRICOL, COD_ANIMAL = :COD") +
+                       (withBreed ? ", IDRASA = :IDRASA" : "") + " WHERE ID = :ID");
     u.Text("MATRICOL", c.matricol).Text("COD", c.cod).Int("ID", c.id);
     if (withBreed) u.Key("IDRASA", idRasa);
     u.Exec();
@@ -438,11 +443,13 @@ void TdmEvents::InsertUpdateEventLactatieDetail(TIB_Transaction& ibTran, TNative
   const int idAnimal = IntOf(workQuery, "IDANIMAL");
   const TDateTime date = DateOf(DateOfField(workQuery, "DATAAVORT"));
   const std::string mod = workQuery.FieldByName("MODAVORT").AsString();
-  TDmStatement q(ibTran, "SELECT ID FROM AVORTURI WHERE IDANIMAL = :IDANIMAL AND DATAAVORT = :DATAAVORT");
+  TDmStatement q(&fC.Statements(), ibTran,
+                 "SELECT ID FROM AVORTURI WHERE IDANIMAL = :IDANIMAL AND DATAAVORT = :DATAAVORT");
   if (q.Int("IDANIMAL", idAnimal).Date("DATAAVORT", date).Open()) {
     const int id = q.I("ID");
     q.Close();
-    TDmStatement(ibTran, "UPDATE AVORTURI SET MODAVORT = :MODAVORT, ISDIRTY = 1 WHERE ID = :ID")
+    TDmStatement(&fC.Statements(), ibTran,
+                 "UPDATE AVORTURI SET MODAVORT = :MODAVORT, ISDIRTY = 1 WHERE ID = :ID")
         .Text("MODAVORT", mod)
         .Int("ID", id)
         .Exec();
@@ -451,9 +458,9 @@ void TdmEvents::InsertUpdateEventLactatieDetail(TIB_Transaction& ibTran, TNative
     return;
   }
   q.Close();
-  const int id = GetGeneratorValue(ibTran, "AVORTURI_GEN", 1);
+  const int id = NextGeneratorValue(&fC.Statements(), ibTran, "AVORTURI_GEN");
   // The operator column is required: the logged-in operator.
-  TDmStatement(ibTran,
+  TDmStatement(&fC.Statements(), ibTran,
                "INSERT INTO AVORTURI (ID, IDANIMAL, IDOPERATOR, DATAAVORT, MODAVORT, ISDIRTY, IDGLOBAL)\n"
                "VALUES (:ID, :IDANIMAL, :IDOPERATOR, :DATAAVORT, :MODAVORT, 1, :IDGLOBAL)")
       .Int("ID", id)

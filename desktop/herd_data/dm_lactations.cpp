@@ -31,10 +31,11 @@ int NrZileLactatie() {
 }
 
 // The stored calving, then abortion, of the animal on that date.
-void FindMasterEvent(TIB_Transaction& aTran, int aIDAnimal, TDateTime aDate, int& aID, int& aKind) {
+void FindMasterEvent(TDmStatementCache* aCache, TIB_Transaction& aTran, int aIDAnimal, TDateTime aDate,
+                     int& aID, int& aKind) {
   aID = 0;
   aKind = 0;
-  TDmStatement f(aTran,
+  TDmStatement f(aCache, aTran,
                  "SELECT ID, DATAFATARII AS DATAEVENT\nFROM FATARI\nWHERE IDANIMAL = :IDANIMAL\n"
                  "AND DATAFATARII = :DATALACTATIE");
   if (f.Int("IDANIMAL", aIDAnimal).Date("DATALACTATIE", aDate).Open()) {
@@ -42,7 +43,7 @@ void FindMasterEvent(TIB_Transaction& aTran, int aIDAnimal, TDateTime aDate, int
     aKind = kMasterEventFatare;
     return;
   }
-  TDmStatement a(aTran,
+  TDmStatement a(aCache, aTran,
                  "SELECT ID, DATAAVORT AS DATAEVENT\nFROM AVORTURI\nWHERE IDANIMAL = :IDANIMAL\n"
                  "AND DATAAVORT = :DATALACTATIE");
   if (a.Int("IDANIMAL", aIDAnimal).Date("DATALACTATIE", aDate).Open()) {
@@ -60,9 +61,10 @@ void TdmLactations::InsertUpdateEventLactatie(TIB_Transaction& ibTran, int aIDAn
                                               int aIDMasterEvent, int aTypeOfMasterEvent) {
   const TDateTime start = DateOf(aDataLactatie);
   int idMaster = aIDMasterEvent, kindMaster = aTypeOfMasterEvent;
-  if (idMaster < 1 || kindMaster < 1) FindMasterEvent(ibTran, aIDAnimal, start, idMaster, kindMaster);
+  if (idMaster < 1 || kindMaster < 1)
+    FindMasterEvent(&fC.Statements(), ibTran, aIDAnimal, start, idMaster, kindMaster);
 
-  TDmStatement same(ibTran,
+  TDmStatement same(&fC.Statements(), ibTran,
                     "SELECT ID\nFROM LACTATIE\nWHERE IDANIMAL = :IDANIMAL\nAND DATALACTATIE = :DATALACTATIE");
   if (same.Int("IDANIMAL", aIDAnimal).Date("DATALACTATIE", start).Open()) {
     const int id = same.I("ID");
@@ -71,7 +73,7 @@ void TdmLactations::InsertUpdateEventLactatie(TIB_Transaction& ibTran, int aIDAn
     if (aNrLactatie != 0) sql += ", NRLACTATIE = :NRLACTATIE";
     if (idMaster >= 1) sql += ", IDMASTEREVENT = :IDMASTEREVENT, TYPEOFMASTEREVENT = :TYPEOFMASTEREVENT";
     sql += " WHERE ID = :ID";
-    TDmStatement u(ibTran, sql);
+    TDmStatement u(&fC.Statements(), ibTran, sql);
     if (aNrLactatie != 0) u.Int("NRLACTATIE", aNrLactatie);
     if (idMaster >= 1) u.Int("IDMASTEREVENT", idMaster).Int("TYPEOFMASTEREVENT", kindMaster);
     u.Int("ID", id).Exec();
@@ -93,7 +95,7 @@ void TdmLactations::InsertUpdateEventLactatie(TIB_Transaction& ibTran, int aIDAn
 
   const int nr = aNrLactatie > 0 ? aNrLactatie : GetNextNrLactatie(ibTran, aIDAnimal);
   const int order = GetNextOrderField(ibTran, aIDAnimal);
-  const int id = GetGeneratorValue(ibTran, "LACTATIE_GEN", 1);
+  const int id = NextGeneratorValue(&fC.Statements(), ibTran, "LACTATIE_GEN");
   TDmStatement ins(
       ibTran,
       "INSERT INTO LACTATIE (ID, IDANIMAL, DATALACTATIE, NRLACTATIE, ORDERFIELD, IDMASTEREVENT,\n"
@@ -121,14 +123,14 @@ void TdmLactations::CloseLactatieCurenta(TIB_Transaction& ibTran, int aIDAnimal,
   const TDateTime start = l.D("DATALACTATIE");
   l.Close();
   if (weaning > start) {
-    TDmStatement(ibTran, "UPDATE LACTATIE SET DATASFARSIT = :DATASFARSIT WHERE ID = :ID")
+    TDmStatement(&fC.Statements(), ibTran, "UPDATE LACTATIE SET DATASFARSIT = :DATASFARSIT WHERE ID = :ID")
         .Date("DATASFARSIT", weaning)
         .Int("ID", idLactatie)
         .Exec();
     AddInsertResultText(workResult, "Lactatia curenta a fost inchisa!");
   }
 
-  TDmStatement last(ibTran,
+  TDmStatement last(&fC.Statements(), ibTran,
                     "SELECT FIRST 1 LD.*\nFROM LACTATIEDETAILS LD\nJOIN LACTATIE L ON L.ID = LD.IDLACTATIE\n"
                     "WHERE L.ID = :IDLACTATIE\nORDER BY LD.DATAEVENIMENT DESC");
   if (!last.Int("IDLACTATIE", idLactatie).Open()) return;
@@ -154,7 +156,7 @@ void TdmLactations::CloseLactatieCurenta(TIB_Transaction& ibTran, int aIDAnimal,
   const int idOperator = last.I("IDOPERATOR");
   ins.Int("IDOPERATOR", idOperator >= 1 ? idOperator : Session().IDOperatorAUTH());
   last.Close();
-  ins.Int("ID", GetGeneratorValue(ibTran, "LACTATIEDETAILS_GEN", 1))
+  ins.Int("ID", NextGeneratorValue(&fC.Statements(), ibTran, "LACTATIEDETAILS_GEN"))
       .Int("IDLACTATIE", idLactatie)
       .Date("DATAEVENIMENT", weaning)
       .Text("IDGLOBAL", GetNewIDGLOBAL())
@@ -162,9 +164,11 @@ void TdmLactations::CloseLactatieCurenta(TIB_Transaction& ibTran, int aIDAnimal,
 }
 
 bool TdmLactations::DeleteLactatie(TIB_Transaction* workTran, int aID) {
-  auto run = [aID](TIB_Transaction& tr) {
-    TDmStatement(tr, "DELETE FROM LACTATIEDETAILS WHERE IDLACTATIE = :ID").Int("ID", aID).Exec();
-    TDmStatement(tr, "DELETE FROM LACTATIE WHERE ID = :ID").Int("ID", aID).Exec();
+  auto run = [this, aID](TIB_Transaction& tr) {
+    TDmStatement(&fC.Statements(), tr, "DELETE FROM LACTATIEDETAILS WHERE IDLACTATIE = :ID")
+        .Int("ID", aID)
+        .Exec();
+    TDmStatement(&fC.Statements(), tr, "DELETE FROM LACTATIE WHERE ID = :ID").Int("ID", aID).Exec();
   };
   if (workTran) {
     run(*workTran);
@@ -186,7 +190,8 @@ bool TdmLactations::DeleteLactatie(TIB_Transaction* workTran, int aID) {
 
 int TdmLactations::GetNextNrLactatie(TIB_Transaction& Tran, int mIDAnimal) {
   try {
-    TDmStatement q(Tran, "SELECT MAX(NRLACTATIE) AS NRLACTATIE FROM LACTATIE WHERE IDANIMAL = :IDANIMAL");
+    TDmStatement q(&fC.Statements(), Tran,
+                   "SELECT MAX(NRLACTATIE) AS NRLACTATIE FROM LACTATIE WHERE IDANIMAL = :IDANIMAL");
     q.Int("IDANIMAL", mIDAnimal).Open();
     return q.I("NRLACTATIE") + 1;
   } catch (const std::exception& e) {
@@ -198,7 +203,7 @@ int TdmLactations::GetNextNrLactatie(int mIDAnimal) { return GetNextNrLactatie(f
 
 int TdmLactations::GetNextOrderField(TIB_Transaction& Tran, int mIDAnimal) {
   try {
-    TDmStatement a(Tran, "SELECT ID, IDPROPRIETAR FROM ANIMALE WHERE ID = :ID");
+    TDmStatement a(&fC.Statements(), Tran, "SELECT ID, IDPROPRIETAR FROM ANIMALE WHERE ID = :ID");
     const int owner = a.Int("ID", mIDAnimal).Open() ? a.I("IDPROPRIETAR") : 0;
     TDmStatement q(
         Tran,
@@ -284,7 +289,7 @@ void TdmLactations::Recalcularelactatii() {
   TIB_Transaction& tr = fC.ibtrUpdateLactatii();
   try {
     if (!tr.InTransaction()) tr.StartTransaction();
-    TDmStatement p(tr, "EXECUTE PROCEDURE RECOMPUTELACTATIEDETAILS(:IDLACTATIE)");
+    TDmStatement p(&fC.Statements(), tr, "EXECUTE PROCEDURE RECOMPUTELACTATIEDETAILS(:IDLACTATIE)");
     for (int id : ids) {
       p.Int("IDLACTATIE", id).Exec();
       if (progress) progress->StepIt();
