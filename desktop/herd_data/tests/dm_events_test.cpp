@@ -304,6 +304,57 @@ TEST_F(DmEvents, AFailingCalvingLeavesNothing) {
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LACTATIE WHERE IDANIMAL = 801"), 0);
 }
 
+// A database error inside any hook reaches the caller, and the caller's
+// rollback leaves the mating, the category and the lactations as they were.
+TEST_F(DmEvents, AFailingHookLeavesNothingAfterTheCallersRollback) {
+  Exec("CREATE EXCEPTION E_HOOK_TEST 'hook refused'");
+  const struct {
+    const char* name;
+    const char* table;
+    const char* dateColumn;
+    const char* trigger;  // what fails
+    int typeOf;
+  } cases[] = {
+      {"mating", "MONTE", "DATAMONTEI", "ANIMALE BEFORE UPDATE", 2},
+      {"heat", "CALDURI", "DATACALDURII", "MONTE BEFORE UPDATE", 1},
+      {"abortion", "AVORTURI", "DATAAVORT", "LACTATIE BEFORE INSERT", 3},
+      {"weaning", "INTARCARI", "DATAINTARCARE", "LACTATIE BEFORE UPDATE", 1},
+  };
+  int id = 850;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++id;
+    AddAnimal(id, c.typeOf);
+    AddMonta(id * 10, id, D(2024, 1, 1));
+    Exec("INSERT INTO LACTATIE (ID, IDANIMAL, NRLACTATIE, DATALACTATIE) VALUES (" + N(id) + ", " + N(id) +
+         ", 1, '2023-01-01')");
+    if (std::string(c.name) == "abortion")
+      Exec("UPDATE LACTATIE SET DATASFARSIT = '2023-10-01' WHERE ID = " + N(id));
+    const std::string on = c.trigger;
+    Exec("CREATE TRIGGER HOOK_TEST FOR " + on.substr(0, on.find(' ')) + " " + on.substr(on.find(' ') + 1) +
+         " AS BEGIN EXCEPTION E_HOOK_TEST; END");
+    auto caller = Caller(c.table);
+    caller->Set("IDANIMAL", id).Set(c.dateColumn, D(2024, 5, 1) + 200);
+    TInsertResultRecord r;
+    const std::string error = ErrorText([&] {
+      if (std::string(c.name) == "mating") Events().InsertAfterMonta(caller->tr, caller->q, r);
+      if (std::string(c.name) == "heat") Events().InsertAfterCalduri(caller->tr, caller->q, r);
+      if (std::string(c.name) == "abortion") Events().InsertAfterAvort(caller->tr, caller->q, r);
+      if (std::string(c.name) == "weaning") Events().InsertAfterIntarcare(caller->tr, caller->q, r);
+    });
+    caller->Undo();
+    Exec("DROP TRIGGER HOOK_TEST");
+    EXPECT_NE(error.find("hook refused"), std::string::npos) << error;
+    EXPECT_EQ(CG(id * 10), "");
+    EXPECT_EQ(TypeOf(id), c.typeOf);
+    EXPECT_EQ(QueryText("SELECT COUNT(*) || '|' || COALESCE(MAX('' || DATASFARSIT), '-') FROM LACTATIE WHERE "
+                        "IDANIMAL = " +
+                        N(id)),
+              std::string("1|") + (std::string(c.name) == "abortion" ? "2023-10-01" : "-"));
+  }
+  Exec("DROP EXCEPTION E_HOOK_TEST");
+}
+
 TEST_F(DmEvents, EditingACalvingUpdatesOnlyCalvesThatChanged) {
   AddAnimal(901, 1);
   Exec("UPDATE ANIMALE SET DATANASTERII = '2024-06-01', ISDIRTY = 0 WHERE ID = 901");
