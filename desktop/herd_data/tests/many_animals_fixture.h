@@ -1,8 +1,8 @@
 // Fixture of the operations on many animals and the health record: a small
 // farm on the suite's fresh database (an operator, an owner, a cow, a male
-// with its bull entry, a heifer, two afflictions, two medicines with 100
-// units in stock each, one treatment) and a work transaction per test that
-// is rolled back at its end, so every test starts from the same farm.
+// with its bull entry, a heifer, a second bull, a daughter of the first, two afflictions, two medicines with
+// 100 units in stock each, one treatment) and a work transaction per test that is rolled back at its end, so
+// every test starts from the same farm.
 #pragma once
 
 #include <map>
@@ -15,7 +15,7 @@
 
 namespace bovaris::testing {
 
-inline constexpr int kCow = 101, kMale = 102, kHeifer = 103, kBullOfMale = 7, kBull2 = 8;
+inline constexpr int kCow = 101, kMale = 102, kHeifer = 103, kDaughter = 105, kBullOfMale = 7, kBull2 = 8;
 inline constexpr int kMastita = 1, kSchiopatura = 2;
 inline constexpr int kMed1 = 1, kMed2 = 2, kTratament1 = 1;
 
@@ -45,12 +45,14 @@ class ManyAnimalsFixture : public HerdDataFixture {
     const char* animals[] = {"(101, 50, 1, 'RO101', '101', 'Joiana', 'G101', 'Lot A')",
                              "(102, 50, 4, 'RO102', '102', 'Bruno', 'G102', 'Lot B')",
                              "(103, 50, 2, 'RO103', '103', 'Mura', 'G103', 'Lot A')",
-                             "(104, 50, 4, 'RO104', '104', 'Zeus', 'G104', NULL)"};
+                             "(104, 50, 4, 'RO104', '104', 'Zeus', 'G104', NULL)",
+                             "(105, 50, 2, 'RO105', '105', 'Fiica', 'G105', 'Lot A')"};
     for (const char* a : animals)
       Exec(std::string(
                "INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, NUME, IDGLOBAL, LOT) "
                "VALUES ") +
            a);
+    Exec("UPDATE ANIMALE SET IDGLOBAL_TATA = 'G102' WHERE ID = 105");  // a daughter of the bull 7
     Exec("INSERT INTO TAURI (ID, IDANIMAL, IDGLOBAL) VALUES (7, 102, 'T7')");
     Exec("INSERT INTO TAURI (ID, IDANIMAL, IDGLOBAL) VALUES (8, 104, 'T8')");
     Exec("INSERT INTO AFECTIUNI (ID, COD, DENUMIRE, IDGLOBAL) VALUES (1, 'MAST', 'Mastita', 'af1')");
@@ -97,6 +99,11 @@ class ManyAnimalsFixture : public HerdDataFixture {
                                                         : q->Fields()[0].AsString();
     q->Close();
     return value;
+  }
+  // True when the database has the procedure (the event list comes with
+  // the event hooks' scripts).
+  bool HasProcedure(const std::string& aName) {
+    return Int("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = '" + aName + "'") == 1;
   }
   double Stoc(int aIDMedicament) {
     return Num("SELECT STOC FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(aIDMedicament));
