@@ -4,7 +4,7 @@
 #include <set>
 
 #include "core/text/core_functions.h"
-#include "desktop/herd_data/dm_main.h"
+#include "desktop/herd_data/herd_texts.h"
 #include "desktop/herd_data/options_snapshot.h"
 #include "desktop/herd_data/stock_exits.h"
 

@@ -4,7 +4,8 @@
 #include <exception>
 
 #include "core/text/core_functions.h"
-#include "desktop/herd_data/dm_main.h"
+#include "desktop/herd_data/herd_records.h"
+#include "desktop/herd_data/herd_texts.h"
 #include "desktop/herd_data/ib_routines.h"
 #include "desktop/herd_data/options_snapshot.h"
 #include "desktop/herd_data/session.h"
