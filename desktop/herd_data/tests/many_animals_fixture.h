@@ -52,6 +52,7 @@ class ManyAnimalsFixture : public HerdDataFixture {
                "INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, NUME, IDGLOBAL, LOT) "
                "VALUES ") +
            a);
+    Exec("UPDATE ANIMALE SET NUMAR = 'N' || ID");
     Exec("UPDATE ANIMALE SET IDGLOBAL_TATA = 'G102' WHERE ID = 105");  // a daughter of the bull 7
     Exec("INSERT INTO TAURI (ID, IDANIMAL, IDGLOBAL) VALUES (7, 102, 'T7')");
     Exec("INSERT INTO TAURI (ID, IDANIMAL, IDGLOBAL) VALUES (8, 104, 'T8')");
@@ -99,11 +100,6 @@ class ManyAnimalsFixture : public HerdDataFixture {
                                                         : q->Fields()[0].AsString();
     q->Close();
     return value;
-  }
-  // True when the database has the procedure (the event list comes with
-  // the event hooks' scripts).
-  bool HasProcedure(const std::string& aName) {
-    return Int("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = '" + aName + "'") == 1;
   }
   double Stoc(int aIDMedicament) {
     return Num("SELECT STOC FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(aIDMedicament));

@@ -7,6 +7,7 @@
 
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/herd_data/many_animals.h"
+#include "desktop/herd_data/many_animals_area.h"
 #include "desktop/herd_data/session.h"
 #include "desktop/herd_data/stock_exits.h"
 #include "desktop/herd_data/syncronize_log.h"
@@ -59,7 +60,6 @@ class ManyAnimalsOpsFixture : public ManyAnimalsFixture {
   void SetUp() override {
     ManyAnimalsFixture::SetUp();
     if (HasFatalFailure()) return;
-    if (!HasProcedure("GETEVENTSBYANIMAL")) GTEST_SKIP() << "GETEVENTSBYANIMAL is not in this database yet";
     Session().Update([](TSessionValues& v) { v.idOperatorAuth = 1; });
     hooks = std::make_unique<TRecordingHooks>(*module);
     ops = std::make_unique<TManyAnimalsOperations>(module->ibtrInsertLotAnimal(), module->ibtrRead(),
@@ -312,6 +312,38 @@ TEST_F(ManyAnimalsOpsFixture, TheSelectionListsAnAnimalOnce) {
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LOT_OPERATIONS_ANIMALE"), 0);
 }
 
+// The operations wired to the module's own hooks.
+class ManyAnimalsAreaFixture : public ManyAnimalsOpsFixture {
+ protected:
+  void SetUp() override {
+    ManyAnimalsOpsFixture::SetUp();
+    if (HasFatalFailure()) return;
+    area = std::make_unique<TdmManyAnimals>(module->Components(), module->Events(), module->AnimalChanges(),
+                                            module->Lookups());
+  }
+  void TearDown() override {
+    area.reset();
+    ManyAnimalsOpsFixture::TearDown();
+  }
+  std::unique_ptr<TdmManyAnimals> area;
+};
+
+TEST_F(ManyAnimalsAreaFixture, MatingAndHeatReachTheEventHooks) {
+  auto& o = area->Operations();
+  const TDateTime mating = DaysAgo(40), heat = DaysAgo(19);
+  const auto r = o.AddMontaByAnimal(*tr, kHeifer, mating, kBullOfMale, "RO103", &memo);
+  EXPECT_EQ(r.strResult, "Acest animal a fost trecut la tipul Vitea Gestatie.");
+  EXPECT_EQ(Int("SELECT TYPEOF FROM ANIMALE WHERE ID = 103"), 3);
+
+  o.AddCalduraByAnimal(*tr, kHeifer, heat, "RO103", &memo);
+  EXPECT_EQ(LastLine(),
+            "Succes! Pentru animalul RO103 s-a adaugat o caldura in data " + MessageDate(heat) + "!");
+  EXPECT_EQ(Text("SELECT CONFIRMARE_GESTATIE FROM MONTE WHERE IDANIMAL = 103"), "N");
+
+  o.MutaAnimal(*tr, kHeifer, "Lot D", "RO103", &memo);
+  EXPECT_EQ(Text("SELECT INFO FROM INFOLIBERE WHERE IDANIMAL = 103"), "Modificat Lot din [Lot A] in [Lot D]");
+}
+
 // Runs commit: they get a database of their own.
 class ManyAnimalsRunFixture : public ManyAnimalsOpsFixture {};
 
@@ -332,9 +364,9 @@ TEST_F(ManyAnimalsRunFixture, AMatingRunOverACowAMaleAndAHeiferCommitsWithItsLin
   EXPECT_EQ(result.message, "Operatie incheiata cu succes!");
   const std::string date = MessageDate(d);
   const std::vector<std::string> lines = {
-      "Succes! Pentru animalul 101 / 101 s-a adaugat o monta in data " + date + "!",
-      "Eroare! Animalul 102 / 102 nu este de tip \"femela\"!",
-      "Succes! Pentru animalul 103 / 103 s-a adaugat o monta in data " + date + "!"};
+      "Succes! Pentru animalul 101 / N101 s-a adaugat o monta in data " + date + "!",
+      "Eroare! Animalul 102 / N102 nu este de tip \"femela\"!",
+      "Succes! Pentru animalul 103 / N103 s-a adaugat o monta in data " + date + "!"};
   EXPECT_EQ(memo.Lines(), lines);
   const std::vector<std::pair<int, std::string>> log = {
       {4, lines[0].substr(8)}, {1, lines[1].substr(8)}, {4, lines[2].substr(8)}};
@@ -347,6 +379,7 @@ TEST_F(ManyAnimalsRunFixture, ADatabaseErrorRollsTheWholeRunBack) {
   ops->DeleteAllOperatieLot();
   for (const int id : {kHeifer, kCow}) ops->AdaugaAnimalToOperatieLot(id);
   const int monteBefore = QueryInt("SELECT COUNT(*) FROM MONTE");
+  const int exitsBefore = QueryInt("SELECT COUNT(*) FROM IESIRIITEMS_MATERIALSEMINAL");
   const TDateTime d = DaysAgo(6);
   TManyAnimalsRun run(module->dbSource(), *ops);
   // The lot name is longer than the column: the second animal fails in the database.
@@ -362,7 +395,7 @@ TEST_F(ManyAnimalsRunFixture, ADatabaseErrorRollsTheWholeRunBack) {
   EXPECT_EQ(result.animals, 1);
   EXPECT_FALSE(result.message.empty());
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM MONTE"), monteBefore);
-  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM IESIRIITEMS_MATERIALSEMINAL WHERE IDTAUR = 8"), 0);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM IESIRIITEMS_MATERIALSEMINAL"), exitsBefore);
   ASSERT_EQ(memo.Lines().size(), 3u);
   EXPECT_EQ(memo.Lines()[2], "Eroare! Operatia a fost anulata pentru toate animalele: " + result.message);
 }
