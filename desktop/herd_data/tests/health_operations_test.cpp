@@ -187,8 +187,8 @@ TEST_F(HealthFixture, DeleteByKindTouchesOnlyItsNode) {
   const int rapel =
       health.AddRapelByAnimal(*tr, kCow, D5(), kMastita, 1, kMed1, "", 0, 1, kStr, &memo).IDEveniment;
 
-  health.DeleteAfectiuneTratamentByType(*tr, t1, 99);          // unknown kind: nothing
-  health.DeleteAfectiuneTratamentByType(*tr, t1, kNodeRapel);  // no booster of that id: nothing
+  health.DeleteAfectiuneTratamentByType(*tr, t1, 99);                    // unknown kind: nothing
+  health.DeleteAfectiuneTratamentByType(*tr, rapel + 1000, kNodeRapel);  // no booster of that id: nothing
   EXPECT_EQ(Count("ANIMALE_AFECTIUNI_TMED"), 2);
   EXPECT_EQ(Count("ANIMALE_AFECTIUNI_TODO"), 1);
 
