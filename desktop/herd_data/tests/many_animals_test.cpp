@@ -400,5 +400,39 @@ TEST_F(ManyAnimalsRunFixture, ADatabaseErrorRollsTheWholeRunBack) {
   EXPECT_EQ(memo.Lines()[2], "Eroare! Operatia a fost anulata pentru toate animalele: " + result.message);
 }
 
+TEST_F(ManyAnimalsRunFixture, AHealthRunGivesAMedicineToEveryFemaleAndTakesItFromTheStock) {
+  TdmManyAnimals area(module->Components(), module->Events(), module->AnimalChanges(), module->Lookups());
+  area.Operations().DeleteAllOperatieLot();
+  for (const int id : {kCow, kDaughter}) area.Operations().AdaugaAnimalToOperatieLot(id);
+  const double stocBefore =
+      QueryInt("SELECT CAST(STOC AS INTEGER) FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = 2");
+  const TDateTime d = DaysAgo(8);
+  auto result = area.Run().Run(
+      [&](TIB_Transaction& aTr, const TOperatieLotAnimal& aAnimal, IMemoLines* aMemo) {
+        area.Health().AddAfectiuneByAnimal(aTr, aAnimal.IDAnimal, d, kSchiopatura, aAnimal.strAnimal, aMemo);
+        area.Health().AddMedicamentByAnimal(aTr, aAnimal.IDAnimal, d, kSchiopatura, 1, kMed2, "IM", 0, 4,
+                                            aAnimal.strAnimal, aMemo);
+      },
+      &memo);
+  ASSERT_TRUE(result.committed) << result.message;
+  EXPECT_EQ(memo.Lines().size(), 4u);
+  EXPECT_EQ(QueryInt("SELECT CAST(STOC AS INTEGER) FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = 2"),
+            stocBefore - 8);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM IESIRI_MEDICAMENTE WHERE DATAINCHIDERII IS NOT NULL"), 2);
+
+  // Deleting the cow's afflictions of that date gives her medicine back.
+  memo.Clear();
+  result = area.Run().Run(
+      [&](TIB_Transaction& aTr, const TOperatieLotAnimal& aAnimal, IMemoLines* aMemo) {
+        if (aAnimal.IDAnimal == kCow)
+          area.Health().DeleteAfectiuniByAnimal(aTr, aAnimal.IDAnimal, d, aAnimal.strAnimal, *aMemo);
+      },
+      &memo);
+  ASSERT_TRUE(result.committed) << result.message;
+  EXPECT_EQ(QueryInt("SELECT CAST(STOC AS INTEGER) FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = 2"),
+            stocBefore - 4);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM IESIRI_MEDICAMENTE"), 1);
+}
+
 }  // namespace
 }  // namespace bovaris::testing
