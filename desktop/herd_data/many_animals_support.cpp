@@ -1,0 +1,51 @@
+#include "desktop/herd_data/many_animals_support.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "core/text/universal_formats.h"
+#include "desktop/herd_data/syncronize_log.h"
+
+namespace bovaris {
+
+void TOperationLines::Pair(const char* aPrefix, const std::string& aMemoText, const std::string& aLogText,
+                           int aKind) {
+  if (fMemo) fMemo->Add(aPrefix + aMemoText);
+  if (fLog) fLog->WriteLog(aKind, aLogText);
+}
+
+TIB_Query& TStatementCache::Get(TIB_Transaction& aTransaction, const std::string& aSQL) {
+  auto& slot = fQueries[aSQL];
+  if (!slot) {
+    slot = std::make_unique<TIB_Query>();
+    slot->SQL().SetText(aSQL);
+  }
+  TIB_Query& q = *slot;
+  if (q.Active()) q.Close();
+  if (q.IB_Transaction() != &aTransaction) {
+    q.SetIB_Connection(aTransaction.IB_Connection());
+    q.SetIB_Transaction(&aTransaction);
+  }
+  return q;
+}
+
+int NextGeneratorValue(TStatementCache& aCache, TIB_Transaction& aTransaction,
+                       const std::string& aGenerator) {
+  for (char c : aGenerator)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+      RaiseError("NextGeneratorValue->Invalid generator name " + aGenerator);
+  TIB_Query& q =
+      aCache.Get(aTransaction, "SELECT GEN_ID(" + aGenerator + ", 1) AS GENVALUE FROM RDB$DATABASE");
+  q.Open();
+  const int value = q.Fields()[0].AsInteger();
+  q.Close();
+  return value;
+}
+
+std::string MessageDate(TDateTime aDate) { return FormatDate_DDMMYYYY(aDate); }
+
+bool SameMoment(TDateTime a, TDateTime b) {
+  return std::llround(a * 86400000.0) == std::llround(b * 86400000.0);
+}
+
+}  // namespace bovaris
