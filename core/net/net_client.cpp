@@ -120,6 +120,9 @@ class Transfer {
     r.curlCode = code;
     curl_easy_getinfo(fHandle.get(), CURLINFO_RESPONSE_CODE, &r.responseCode);
     r.aborted = fProgress.aborted;
+    char* contentType = nullptr;
+    if (curl_easy_getinfo(fHandle.get(), CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
+      r.contentType = contentType;
     if (code != CURLE_OK) {
       r.error = fError[0] ? std::string(fError) : std::string(curl_easy_strerror(code));
       if (r.aborted) r.error = "Transfer abandonat.";
