@@ -55,6 +55,12 @@ int RunServiceProgram(int argc, char** argv, const TServiceProgram& aProgram) {
       return 0;
     }
 
+    // The service itself starts without arguments (or to be installed or
+    // removed); a command line that no object took does not start it.
+    if (argc >= 2 && !IsArgument(argc, argv, "/install") && !IsArgument(argc, argv, "/uninstall")) {
+      ConsoleWriteError("comanda neimplementata!");
+      return 2;
+    }
     log.WriteInfoLog(1, "serviciul poate porni...");
     log.WriteInfoLog(1, "After Application.Initialize...");
     std::unique_ptr<TNorvaService> service = aProgram.createService();
