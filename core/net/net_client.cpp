@@ -13,6 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr long kReceiveBufferSize = 512 * 1024;
+constexpr size_t kFileBufferSize = 1024 * 1024;
+
 void GlobalInit() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -215,8 +218,11 @@ TTransferResult TNetClient::DownloadToFile(const std::string& url, const std::st
       r.error = "Nu se poate crea fisierul " + part;
       return r;
     }
+    // Large blocks: a download is limited by copying, not by the network.
+    std::setvbuf(out.get(), nullptr, _IOFBF, kFileBufferSize);
     Transfer t(WithScheme(url, options.tls), options);
     if (t.Handle()) {
+      curl_easy_setopt(t.Handle(), CURLOPT_BUFFERSIZE, kReceiveBufferSize);
       curl_easy_setopt(t.Handle(), CURLOPT_WRITEFUNCTION, WriteToFile);
       curl_easy_setopt(t.Handle(), CURLOPT_WRITEDATA, out.get());
     }
