@@ -54,17 +54,32 @@ std::shared_ptr<IServiceManager>& ManagerSlot() {
 
 // ---- systemd --------------------------------------------------------------------
 
-int TSystemdServiceManager::QueryState(const std::string& aServiceName) {
-  std::string output;
-  const int code = Systemctl({"show", "--property=LoadState,ActiveState", UnitName(aServiceName)}, output);
-  if (code != 0) RaiseError("QueryServiceStatus failed: " + std::to_string(code));
-  if (ShowProperty(output, "LoadState") != "loaded")
-    RaiseError("QueryServiceStatus failed: " + std::to_string(kNoSuchUnit));
-  const std::string active = ShowProperty(output, "ActiveState");
+int SystemdStateFromShow(const std::string& aOutput) {
+  if (ShowProperty(aOutput, "LoadState") != "loaded") return -1;
+  const std::string active = ShowProperty(aOutput, "ActiveState");
   if (active == "active" || active == "reloading") return SERVICE_RUNNING;
   if (active == "activating") return SERVICE_START_PENDING;
   if (active == "deactivating") return SERVICE_STOP_PENDING;
   return SERVICE_STOPPED;
+}
+
+std::string SystemdExecPathFromShow(const std::string& aOutput) {
+  // ExecStart={ path=/opt/x/prog ; argv[]=/opt/x/prog a b ; ... }
+  const std::string exec = ShowProperty(aOutput, "ExecStart");
+  const auto pathPos = exec.find("path=");
+  if (pathPos == std::string::npos) return {};
+  const auto start = pathPos + 5;
+  const auto end = exec.find(" ;", start);
+  return exec.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+int TSystemdServiceManager::QueryState(const std::string& aServiceName) {
+  std::string output;
+  const int code = Systemctl({"show", "--property=LoadState,ActiveState", UnitName(aServiceName)}, output);
+  if (code != 0) RaiseError("QueryServiceStatus failed: " + std::to_string(code));
+  const int state = SystemdStateFromShow(output);
+  if (state < 0) RaiseError("QueryServiceStatus failed: " + std::to_string(kNoSuchUnit));
+  return state;
 }
 
 std::string TSystemdServiceManager::GetServiceConfig(const std::string& aServiceName) {
@@ -73,13 +88,8 @@ std::string TSystemdServiceManager::GetServiceConfig(const std::string& aService
   if (code != 0) RaiseError("QueryServiceConfig failed: " + std::to_string(code));
   if (ShowProperty(output, "LoadState") != "loaded")
     RaiseError("QueryServiceConfig failed: " + std::to_string(kNoSuchUnit));
-  // ExecStart={ path=/opt/x/prog ; argv[]=/opt/x/prog a b ; ... }
-  const std::string exec = ShowProperty(output, "ExecStart");
-  const auto pathPos = exec.find("path=");
-  if (pathPos == std::string::npos) RaiseError("QueryServiceConfig failed: zero buffer length");
-  const auto pathEnd = exec.find(" ;", pathPos);
-  const std::string path =
-      exec.substr(pathPos + 5, pathEnd == std::string::npos ? std::string::npos : pathEnd - pathPos - 5);
+  const std::string path = SystemdExecPathFromShow(output);
+  if (path.empty()) RaiseError("QueryServiceConfig failed: zero buffer length");
   return '"' + path + '"';
 }
 

@@ -41,6 +41,12 @@ class TSystemdServiceManager : public IServiceManager {
   void RequestStop(const std::string& aServiceName) override;
 };
 
+// Readers of `systemctl show` output ("Key=Value" lines): the state from
+// LoadState and ActiveState (-1 when the unit is not loaded), and the
+// executable of ExecStart ("" when there is none).
+int SystemdStateFromShow(const std::string& aOutput);
+std::string SystemdExecPathFromShow(const std::string& aOutput);
+
 // The test double: services held in memory. A start or stop request moves
 // the service to the pending state and reaches the final one after
 // `pendingQueries` state queries (never while `stuck` is set).

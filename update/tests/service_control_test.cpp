@@ -82,6 +82,27 @@ TEST_F(ServiceControlTest, SafeVariantsReportInsteadOfRaising) {
   EXPECT_EQ(manager->Get("S").stopRequests, 1);
 }
 
+TEST(SystemdServiceManagerTest, ReadsStateAndExecutableFromSystemctlShow) {
+  struct Case {
+    const char* output;
+    int state;
+  };
+  for (const Case& c : {Case{"LoadState=loaded\nActiveState=active\n", SERVICE_RUNNING},
+                        Case{"ActiveState=activating\nLoadState=loaded\n", SERVICE_START_PENDING},
+                        Case{"LoadState=loaded\nActiveState=deactivating\n", SERVICE_STOP_PENDING},
+                        Case{"LoadState=loaded\nActiveState=failed\n", SERVICE_STOPPED},
+                        Case{"LoadState=loaded\nActiveState=inactive\n", SERVICE_STOPPED},
+                        Case{"LoadState=not-found\nActiveState=inactive\n", -1}}) {
+    EXPECT_EQ(SystemdStateFromShow(c.output), c.state) << c.output;
+  }
+  EXPECT_EQ(
+      SystemdExecPathFromShow("LoadState=loaded\nExecStart={ path=/opt/bovaris/BovarisCoreManagerService ; "
+                              "argv[]=/opt/bovaris/BovarisCoreManagerService ; ignore_errors=no ; "
+                              "start_time=[n/a] ; stop_time=[n/a] ; pid=0 ; code=(null) ; status=0/0 }\n"),
+      "/opt/bovaris/BovarisCoreManagerService");
+  EXPECT_EQ(SystemdExecPathFromShow("LoadState=loaded\nExecStart=\n"), "");
+}
+
 TEST(SystemdServiceManagerTest, AnUnknownUnitIsNotInstalled) {
   SetServiceManager(nullptr);
   EXPECT_FALSE(IsServiceInstalled("BovarisNoSuchService_97"));

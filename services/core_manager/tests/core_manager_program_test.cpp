@@ -41,6 +41,13 @@ TEST_F(CoreManagerProgramTest, PrintServiceNamePrintsOnlyTheNameOfTheInstance) {
   EXPECT_EQ(CountOf(Log(), "serviciul poate porni..."), 0);
 }
 
+TEST_F(CoreManagerProgramTest, TheInstanceSetOnTheCommandLineNamesTheService) {
+  const TChildResult set = Run({"set_setting", "idinstance", "3"});
+  EXPECT_EQ(set.exitCode, 0);
+  EXPECT_NE(set.out.find("Operatie realizata cu succes."), std::string::npos) << set.out;
+  EXPECT_EQ(Run({"print_service_name"}).out, "BovarisCoreManager_3\n");
+}
+
 TEST_F(CoreManagerProgramTest, InstanceZeroIsRefused) {
   env.WriteConfig("Bovaris8.ini", "[OPTIONS]\nINSTANCE=0\n");
   for (const char* arg : {"print_service_name", ""}) {
