@@ -101,6 +101,17 @@ TEST_F(CoreManagerProgramTest, RunsUntilSigtermAndRefusesASecondStart) {
   EXPECT_EQ(WaitChild(again), 0);
 }
 
+TEST_F(CoreManagerProgramTest, AStartThatFailsEndsTheProgramWithItsReason) {
+  env.WriteConfig("Bovaris8.ini", "[CORE_MANAGER]\nINTERVAL_CHECK_UPDATE=0\n");
+  const TChildResult r = Run({});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("Invalid event interval"), std::string::npos) << r.err;
+  const auto log = Log();
+  EXPECT_EQ(CountOf(log, "Enter Service Start..."), 1);
+  EXPECT_EQ(CountOf(log, "Invalid event interval"), 1);
+  EXPECT_EQ(CountOf(log, "Exit Service Start..."), 0);
+}
+
 TEST_F(CoreManagerProgramTest, AnUnknownCommandDoesNotStartTheService) {
   const TChildResult r = Run({"no_such_command"});
   EXPECT_EQ(r.exitCode, 2);
