@@ -13,6 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr long kReceiveBufferSize = 512 * 1024;
+constexpr size_t kFileBufferSize = 1024 * 1024;
+
 void GlobalInit() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -120,6 +123,9 @@ class Transfer {
     r.curlCode = code;
     curl_easy_getinfo(fHandle.get(), CURLINFO_RESPONSE_CODE, &r.responseCode);
     r.aborted = fProgress.aborted;
+    char* contentType = nullptr;
+    if (curl_easy_getinfo(fHandle.get(), CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
+      r.contentType = contentType;
     if (code != CURLE_OK) {
       r.error = fError[0] ? std::string(fError) : std::string(curl_easy_strerror(code));
       if (r.aborted) r.error = "Transfer abandonat.";
@@ -212,8 +218,11 @@ TTransferResult TNetClient::DownloadToFile(const std::string& url, const std::st
       r.error = "Nu se poate crea fisierul " + part;
       return r;
     }
+    // Large blocks: a download is limited by copying, not by the network.
+    std::setvbuf(out.get(), nullptr, _IOFBF, kFileBufferSize);
     Transfer t(WithScheme(url, options.tls), options);
     if (t.Handle()) {
+      curl_easy_setopt(t.Handle(), CURLOPT_BUFFERSIZE, kReceiveBufferSize);
       curl_easy_setopt(t.Handle(), CURLOPT_WRITEFUNCTION, WriteToFile);
       curl_easy_setopt(t.Handle(), CURLOPT_WRITEDATA, out.get());
     }

@@ -43,10 +43,11 @@ struct TTransferResult {
   bool ok = false;
   long responseCode = 0;  // HTTP status or last FTP reply code
   int curlCode = 0;
-  bool aborted = false;    // the progress callback asked to stop
-  std::string error;       // readable reason when !ok
-  std::string body;        // response text (GET/POST) or listing
-  std::int64_t size = -1;  // HEAD/SIZE result, bytes transferred for up/downloads
+  bool aborted = false;     // the progress callback asked to stop
+  std::string error;        // readable reason when !ok
+  std::string body;         // response text (GET/POST) or listing
+  std::int64_t size = -1;   // HEAD/SIZE result, bytes transferred for up/downloads
+  std::string contentType;  // HTTP Content-Type of the answer ("" when none)
 };
 
 class TNetClient {

@@ -1,0 +1,142 @@
+#include "services/core_manager/core_manager.h"
+
+#include "core/logging/log.h"
+#include "core/settings/settings_singletons.h"
+#include "core/text/core_functions.h"
+#include "core/text/ini_file.h"
+#include "core/text/norva_tables.h"
+#include "core/text/types.h"
+#include "services/shell/service_commands.h"
+
+namespace bovaris {
+
+namespace {
+
+constexpr const char* kSection = "CORE_MANAGER";
+constexpr const char* kKeyInterval = "INTERVAL_CHECK_UPDATE";
+constexpr int kDefaultInterval = 3600;
+constexpr std::uint8_t kCmdCreateIni = 10;
+constexpr std::uint8_t kCmdPrintIni = 11;
+constexpr std::uint8_t kCmdIntervalCheckUpdate = 61;
+constexpr TOPERATION_TYPEOF kSettingsLogOperation = 11;
+
+}  // namespace
+
+// ---- TCoreManagerCheckUpdateThread ----------------------------------------------
+
+TCoreManagerCheckUpdateThread::TCoreManagerCheckUpdateThread(std::shared_ptr<TSchedulerClock> aClock)
+    : TNorvaSchedulerThread(std::move(aClock)) {
+  SetEVENT_NAME("CoreManager Check Update");
+}
+
+TCoreManagerCheckUpdateThread::~TCoreManagerCheckUpdateThread() { Shutdown(); }
+
+void TCoreManagerCheckUpdateThread::CleanupThreadForClose() {
+  TLOG::GetInstance().WriteInfoLog(1, FormatMsg("%s do nothing in the cleanup.", {EVENT_NAME()}));
+}
+
+void TCoreManagerCheckUpdateThread::InternalDoWork() {
+  TLOG::GetInstance().WriteInfoLog(1, FormatMsg("%s - InternalDoWork start.", {EVENT_NAME()}));
+}
+
+// ---- TCoreManager ---------------------------------------------------------------
+
+TCoreManager::TCoreManager(std::shared_ptr<TSchedulerClock> aClock)
+    : fThreadCheckUpdate(std::make_unique<TCoreManagerCheckUpdateThread>(std::move(aClock))) {}
+
+TCoreManager::~TCoreManager() {
+  if (fACTIVE) {
+    try {
+      StopServer();
+    } catch (...) {
+    }
+  }
+  fThreadCheckUpdate.reset();
+}
+
+TCoreManager& TCoreManager::GetInstance() {
+  static TCoreManager instance;
+  return instance;
+}
+
+void TCoreManager::DefineProperties(TPropertyList& list) {
+  TBaseWithCommands::DefineProperties(list);
+  list.AddInteger("INTERVAL_CHECK_UPDATE", &fINTERVAL_CHECK_UPDATE);
+}
+
+void TCoreManager::Setup(const std::string& aFILE_SETTINGS) {
+  fFILE_SETTINGS = aFILE_SETTINGS;
+  LoadSettings();
+  SaveSettingsToLog();
+}
+
+bool TCoreManager::InternalLoadSettings() {
+  const TIniFile ini(fFILE_SETTINGS);
+  fINTERVAL_CHECK_UPDATE = ini.ReadInteger(kSection, kKeyInterval, kDefaultInterval);
+  return true;
+}
+
+bool TCoreManager::InternalSaveSettings() {
+  TIniFile ini(fFILE_SETTINGS);
+  ini.WriteInteger(kSection, kKeyInterval, fINTERVAL_CHECK_UPDATE);
+  ini.UpdateFile();
+  return true;
+}
+
+void TCoreManager::InternalSaveSettingsToLog() {
+  const std::string line = FormatMsg("INTERVAL_CHECK_UPDATE=%D", {std::to_string(fINTERVAL_CHECK_UPDATE)});
+  WriteTraceLine(line);
+  TLOG& log = TLOG::GetInstance();
+  if (!log.IsInitialized()) return;
+  log.WriteInfoLog(kSettingsLogOperation, "Enter InternalSaveSettingsToLog...");
+  log.WriteInfoLog(kSettingsLogOperation, line);
+  log.WriteInfoLog(kSettingsLogOperation, "Exit InternalSaveSettingsToLog...");
+}
+
+void TCoreManager::InternalValidate() {
+  TBaseWithCommands::InternalValidate();
+  if (fFILE_SETTINGS.empty()) raiseInvalidProperty("InternalValidate", "FILE_SETTINGS");
+}
+
+void TCoreManager::StartServer() {
+  if (fACTIVE) RaiseError("CoreManager already active!");
+  fThreadCheckUpdate->Setup(fINTERVAL_CHECK_UPDATE, true);
+  fThreadCheckUpdate->StartExecution();
+  fACTIVE = true;
+  TLOG::GetInstance().WriteInfoLog(1, "CoreManager started...");
+}
+
+void TCoreManager::StopServer() {
+  if (!fACTIVE) RaiseError("CoreManager not active!");
+  fThreadCheckUpdate->StopExecution();
+  fACTIVE = false;
+  TLOG::GetInstance().WriteInfoLog(1, "CoreManager stopped...");
+}
+
+void TCoreManager::ExecuteNowOnlyOnce_CheckUpdate() { fThreadCheckUpdate->ExecuteNowOnlyOnce(); }
+
+bool TCoreManager::IsCommand(const std::string& aName) {
+  return FindUserCommand(aName) == kCmdIntervalCheckUpdate;
+}
+
+bool TCoreManager::IsPropertyCommand(const std::string& aName) { return IsCommand(aName); }
+
+void TCoreManager::UpdatePropertyValue(const std::string& aName, const std::string& aValue) {
+  TBaseWithCommands::UpdatePropertyValue(aName, aValue);
+  if (FindUserCommand(aName) == kCmdIntervalCheckUpdate)
+    fINTERVAL_CHECK_UPDATE = IntegerOrCurrent(aValue, fINTERVAL_CHECK_UPDATE);
+}
+
+void TCoreManager::ExecuteCommand(const std::string& aName) { TBaseWithCommands::ExecuteCommand(aName); }
+
+void TCoreManager::OutputUserHelper(bool aForceHeaders) {
+  TBaseWithCommands::OutputUserHelper(aForceHeaders);
+  ConsoleWriteLine("CORE_MANAGER");
+  ConsoleWriteCommand(GetUserCommand(kCmdCreateIni), "forteaza salvarea setarilor curente");
+  ConsoleWriteCommand(GetUserCommand(kCmdPrintIni), "afiseaza calea fisierului de configurare");
+  ConsoleWriteCommand(ServiceSettingHelpName(kCmdIntervalCheckUpdate, kKeyInterval),
+                      "actualizeaza intervalul de verificare a actualizarilor [secunde] (implicit 3600 = o "
+                      "data pe ora)");
+}
+
+}  // namespace bovaris
