@@ -10,17 +10,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "core/testing/qt_test_application.h"
+
 namespace bovaris {
 namespace {
 
-QCoreApplication& App() {
-  static int argc = 1;
-  static char name[] = "shell_tests";
-  static char* argv[] = {name, nullptr};
-  static std::unique_ptr<QCoreApplication> app;
-  if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
-  return *QCoreApplication::instance();
-}
+void App() { EnsureApplication(); }
 
 class SingleInstance : public ::testing::Test {
  protected:
