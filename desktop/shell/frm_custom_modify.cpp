@@ -45,6 +45,8 @@ TfrmCustomModify::TfrmCustomModify(QWidget* aParent, TIB_Connection* aConnection
   ibtLocal.SetIsolation(tiCommitted);
   if (TIB_Connection* connection = ConnectionOrMain(aConnection)) qLocal.SetIB_Connection(connection);
   qLocal.SetIB_Transaction(&ibtLocal);
+  dsLocal = new TDataSource(&qLocal, this);
+  dsLocal->setObjectName(QStringLiteral("dsLocal"));
 
   setModal(true);
   auto* layout = new QVBoxLayout(this);
@@ -91,6 +93,8 @@ TfrmCustomModify::TfrmCustomModify(QWidget* aParent, TIB_Connection* aConnection
 }
 
 TfrmCustomModify::~TfrmCustomModify() {
+  delete dsLocal;
+  dsLocal = nullptr;
   qLocal.Close();
   if (ibtLocal.InTransaction()) {
     try {
@@ -135,6 +139,12 @@ bool TfrmCustomModify::Validate() { return true; }
 
 bool TfrmCustomModify::NeedToSave() {
   if (!qLocal.Active()) return false;
+  try {
+    dsLocal->UpdateRecord();
+  } catch (const std::exception&) {
+    // a value the field refuses stays in its control; the row still needs saving
+    return qLocal.State() == dssEdit || qLocal.State() == dssInsert;
+  }
   const TIB_DatasetState state = qLocal.State();
   return state == dssInsert || (state == dssEdit && qLocal.Modified());
 }

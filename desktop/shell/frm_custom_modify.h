@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/database/ib_obj_components.h"
+#include "desktop/widgets/data_source.h"
 
 class QFormLayout;
 class QFrame;
@@ -45,7 +46,8 @@ class TfrmCustomModify : public QDialog {
   virtual bool Cancel();
   // Checks the inputs; true in the base.
   virtual bool Validate();
-  // qLocal has changes that need posting.
+  // qLocal has changes that need posting: an inserted row, or an edited row
+  // with a changed field (pending edits of the controls are written first).
   virtual bool NeedToSave();
   virtual void SetEntityData(TNorvaBaseClass* /*aData*/) {}
   virtual bool GetEntityData(TNorvaBaseClass* /*aData*/) { return false; }
@@ -63,6 +65,8 @@ class TfrmCustomModify : public QDialog {
 
   TIB_Transaction ibtLocal;
   TIB_Query qLocal;
+  // The data source of qLocal that the dialog's data-aware controls use.
+  TDataSource* dsLocal = nullptr;
 
   QFrame* pSave = nullptr;
   QToolButton* sbtnSave = nullptr;
