@@ -14,6 +14,7 @@
 #include "desktop/herd_data/ib_routines.h"
 #include "desktop/shell/message_boxes.h"
 #include "desktop/shell/translator.h"
+#include "desktop/widgets/ui_dialogs.h"
 
 namespace bovaris {
 
@@ -211,7 +212,8 @@ bool TfrmCustomModify::RunSave() {
       } catch (const std::exception&) {
       }
     }
-    ShowWarningMessage(std::string(kDateleNuAuFostSalvate) + "\n" + e.what());
+    ShowDialog(TDialogKind::Warning,
+               QString::fromStdString(std::string(kDateleNuAuFostSalvate) + "\n" + e.what()), this);
     return false;
   }
 }

@@ -1,11 +1,11 @@
 #include "desktop/shell/message_boxes.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QThread>
 #include <iostream>
 
 #include "desktop/shell/text_logs.h"
+#include "desktop/widgets/ui_dialogs.h"
 
 namespace bovaris {
 
@@ -18,34 +18,24 @@ QWidget* BoxParent() { return QApplication::activeWindow(); }
 }  // namespace
 
 int TMessageBoxes::ShowBox(TMessageBoxKind aKind, const std::string& aText) {
-  QMessageBox box(BoxParent());
-  box.setText(Q(aText));
-  box.setWindowTitle(QApplication::applicationName());
+  TDialogKind kind = TDialogKind::Information;
   switch (aKind) {
     case TMessageBoxKind::Confirm:
-      box.setIcon(QMessageBox::Question);
-      box.setWindowTitle(QStringLiteral("Confirmare"));
-      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-      break;
-    case TMessageBoxKind::Info:
-      box.setIcon(QMessageBox::Information);
-      box.setWindowTitle(QStringLiteral("Informatie"));
+      kind = TDialogKind::Confirmation;
       break;
     case TMessageBoxKind::Warning:
-      box.setIcon(QMessageBox::Warning);
-      box.setWindowTitle(QStringLiteral("Atentie"));
+      kind = TDialogKind::Warning;
       break;
     case TMessageBoxKind::Error:
-      box.setIcon(QMessageBox::Critical);
-      box.setWindowTitle(QStringLiteral("Eroare"));
+      kind = TDialogKind::Error;
       break;
+    case TMessageBoxKind::Info:
     case TMessageBoxKind::Plain:
-      box.setIcon(QMessageBox::NoIcon);
+      kind = TDialogKind::Information;
       break;
   }
-  const int result = box.exec();
-  if (result == QMessageBox::Yes) return kMessageResultYes;
-  if (result == QMessageBox::No) return kMessageResultNo;
+  const bool yes = ShowDialog(kind, Q(aText), BoxParent());
+  if (aKind == TMessageBoxKind::Confirm) return yes ? kMessageResultYes : kMessageResultNo;
   return 1;
 }
 

@@ -35,7 +35,8 @@ class TMessageBoxes : public IMessageBoxes {
   void Install();
 
  protected:
-  // Shows one box and returns its result (6 Yes, 7 No, 1 OK). On the main thread.
+  // Shows one box (through the window layer's dialogs) and returns its result
+  // (6 Yes, 7 No, 1 OK). On the main thread.
   virtual int ShowBox(TMessageBoxKind aKind, const std::string& aText);
 
  private:
