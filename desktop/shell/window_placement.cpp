@@ -16,7 +16,6 @@ std::unique_ptr<QSettings> ProgramSettings() {
 
 std::string CurrentInstanceName() {
   std::string name;
-  if (IOptionsStore* options = ShellServices().options) name = options->GetInstance();
   if (name.empty()) name = CurrentOptions()->instance;
   return name.empty() ? std::string("Instalare1") : name;
 }
