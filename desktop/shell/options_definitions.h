@@ -41,6 +41,8 @@ struct TOptionDef {
 const std::vector<std::string>& OptionPageCaptions();
 inline constexpr int kPageDatabase = 0;
 inline constexpr int kPageBackup = 1;
+inline constexpr int kPageLactation = 7;
+inline constexpr int kPageSync = 12;
 inline constexpr int kPageLastPage = 15;  // "Alte Setari"
 
 // Every tagged option of the window, in page order.

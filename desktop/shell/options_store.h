@@ -126,6 +126,19 @@ class TOptionsStore : public IOptionsStore {
   // The lactation method as last loaded.
   int TypeOfLactatie() const { return fTypeOfLactatie; }
 
+  // Everything the store holds in memory, to put back after a failed save.
+  struct TState {
+    std::map<int, std::string> values;
+    TOptionsLocalSettings local;
+    std::string instance;
+  };
+  TState State() const { return {fValues, fLocal, fInstance}; }
+  void SetState(const TState& aState) {
+    fValues = aState.values;
+    fLocal = aState.local;
+    fInstance = aState.instance;
+  }
+
   // ---- The snapshot --------------------------------------------------------
   std::shared_ptr<TOptionsSnapshot> MakeSnapshot() const;
   void Publish() const;
