@@ -116,7 +116,8 @@ std::string ServerDatabaseOf(const TOptionsSnapshot& aOptions) {
 }
 
 std::string DatabaseConnectionOf(const TOptionsSnapshot& aOptions) {
-  return ServerDatabaseOf(aOptions) + ":" + aOptions.databasePath;
+  const std::string server = TrimBlanks(aOptions.server);
+  return server.empty() ? aOptions.databasePath : server + ":" + aOptions.databasePath;
 }
 
 std::string BackupPathOf(const TOptionsSnapshot& aOptions) {
@@ -525,11 +526,17 @@ void TOptionsStore::ShowModal() {
 // ---- Derived getters ------------------------------------------------------------------
 
 std::string TOptionsStore::GetServerDatabase() {
-  if (TrimBlanks(fLocal.server).empty()) fLocal.server = "127.0.0.1";
-  return fLocal.server;
+  // A blank server stays blank in the settings: the data module reads it as
+  // the embedded engine on this computer.
+  return TrimBlanks(fLocal.server).empty() ? std::string("127.0.0.1") : fLocal.server;
 }
 
 std::string TOptionsStore::GetDatabasePath() { return GetServerDatabase() + ":" + fLocal.databasePath; }
+
+std::string TOptionsStore::ConnectionText() const {
+  const std::string server = TrimBlanks(fLocal.server);
+  return server.empty() ? fLocal.databasePath : server + ":" + fLocal.databasePath;
+}
 
 std::string TOptionsStore::GetBackupPath() {
   std::string path = TrimBlanks(Value(optiontag::kBackUpPath));
@@ -555,7 +562,7 @@ std::string TOptionsStore::GetBackupPath() {
 
 std::shared_ptr<TOptionsSnapshot> TOptionsStore::MakeSnapshot() const {
   auto s = std::make_shared<TOptionsSnapshot>();
-  s->server = TrimBlanks(fLocal.server).empty() ? std::string("127.0.0.1") : fLocal.server;
+  s->server = fLocal.server;
   s->databasePath = fLocal.databasePath;
   s->userName = fLocal.userName;
   s->serverPass = fLocal.serverPass;

@@ -66,8 +66,10 @@ const TOptionSecretCodec& OptionSecretCodec();
 std::string DefaultConfigFolder();
 
 // What a worker thread derives from the published options without writing
-// anything: the server ("127.0.0.1" when empty), the connection text and the
-// backup folder (option 10018, or the database file's folder + "BKP/").
+// anything: the server ("127.0.0.1" when empty), the connection text (the
+// path alone for the embedded engine when no server is named, else
+// "server:path") and the backup folder (option 10018, or the database file's
+// folder + "BKP/").
 std::string ServerDatabaseOf(const TOptionsSnapshot& aOptions);
 std::string DatabaseConnectionOf(const TOptionsSnapshot& aOptions);
 std::string BackupPathOf(const TOptionsSnapshot& aOptions);
@@ -144,8 +146,13 @@ class TOptionsStore : public IOptionsStore {
   void Publish() const;
 
   // ---- Getters -------------------------------------------------------------
+  // The server, "127.0.0.1" when blank (the setting itself stays blank).
   std::string GetServerDatabase();
+  // GetServerDatabase + ":" + the database file path.
   std::string GetDatabasePath();
+  // What a connection opens: the path alone (embedded engine) when no server
+  // is named, else "server:path".
+  std::string ConnectionText() const;
   std::string GetBackupPath();
   int GetNrZileBackup() const { return Int(10084); }
   bool IsSaveBackupOnFTP() const { return Bool(10077); }

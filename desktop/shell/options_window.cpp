@@ -447,7 +447,6 @@ void TfrmOptions::FormShow() {
     fTotalZile->setText(QString("(total zile de urmarit: %1 )").arg(plusMinus->value() * 2 + 1));
   UpdateDependents();
   fOriginalDBPath = fStore.GetDatabasePath();
-  SetText("edtServer", fStore.Local().server);
   fIsDirtyColor = false;
 }
 
@@ -583,11 +582,11 @@ void TfrmOptions::btnApplyClick() {
 void TfrmOptions::sbTestConnectionClick() {
   IMessageBoxes* m = Messages();
   TIB_Connection* conn = fHost->PrimaryConnection();
-  std::string server = TrimText(Text("edtServer"));
-  if (server.empty()) server = "127.0.0.1";
+  const std::string server = TrimText(Text("edtServer"));
+  const std::string database = server.empty() ? Text("DatabasePath") : server + ":" + Text("DatabasePath");
   try {
     if (!conn) throw ENorvaError("Nu exista conexiune la baza de date.");
-    TestDatabaseConnection(*conn, server + ":" + Text("DatabasePath"), Text("UserName"), Text("ServerPass"));
+    TestDatabaseConnection(*conn, database, Text("UserName"), Text("ServerPass"));
     if (m) m->ShowInfoMessage(kMsgConnectionOk);
     auto& local = fStore.Local();
     local.server = Text("edtServer");

@@ -135,7 +135,9 @@ TEST_F(Store, SnapshotIsPublishedAfterLoadAndAfterSave) {
   EXPECT_EQ(loaded->Int(10032), 90);
   EXPECT_TRUE(loaded->Bool(20000));  // rows of other tags are carried too
   EXPECT_EQ(loaded->byTag.size(), OptionDefinitions().size() + 1);
-  EXPECT_EQ(loaded->server, "127.0.0.1");
+  EXPECT_EQ(loaded->server, "");
+  EXPECT_EQ(ServerDatabaseOf(*loaded), "127.0.0.1");
+  EXPECT_EQ(DatabaseConnectionOf(*loaded), "/srv/farm/BOVARIS.FDB");
   EXPECT_EQ(loaded->databasePath, "/srv/farm/BOVARIS.FDB");
   EXPECT_EQ(loaded->formatMatricol, "#MATRICOL / #CODFERMA");
   EXPECT_EQ(loaded->ordonareTauri, 1);
@@ -174,8 +176,11 @@ TEST_F(Store, ServerBackupFolderAndMessagesFallBackToTheirDefaults) {
   store->Local().databasePath = farm + "/BOVARIS.FDB";
   store->Local().server = "  ";
   EXPECT_EQ(store->GetServerDatabase(), "127.0.0.1");
-  EXPECT_EQ(store->Local().server, "127.0.0.1");
   EXPECT_EQ(store->GetDatabasePath(), "127.0.0.1:" + farm + "/BOVARIS.FDB");
+  EXPECT_EQ(store->ConnectionText(), farm + "/BOVARIS.FDB");  // embedded engine
+  store->Local().server = "srv1";
+  EXPECT_EQ(store->GetDatabasePath(), "srv1:" + farm + "/BOVARIS.FDB");
+  EXPECT_EQ(store->ConnectionText(), "srv1:" + farm + "/BOVARIS.FDB");
 
   // Worker threads derive the folder from the snapshot and write nothing.
   store->Publish();
