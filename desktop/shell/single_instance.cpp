@@ -8,10 +8,12 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QVariant>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace bovaris {
 
@@ -118,27 +120,55 @@ bool TSingleInstanceGuard::SendRaiseToRunning(int aTimeoutMs) {
 
 void TSingleInstanceGuard::OnNewConnection() {
   while (QLocalSocket* socket = fServer->nextPendingConnection()) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // Who is on the other side, read while the connection is there.
+    socket->setProperty("trusted", PeerIsSameUserOrRoot(static_cast<int>(socket->socketDescriptor())));
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+      socket->setProperty("finished", true);
+      OnMessage(socket);
+      socket->deleteLater();
+    });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnMessage(socket); });
+    connect(socket, &QLocalSocket::readChannelFinished, this, [this, socket] {
+      socket->setProperty("finished", true);
+      OnMessage(socket);
+    });
     if (socket->bytesAvailable() > 0) OnMessage(socket);
   }
 }
 
 void TSingleInstanceGuard::OnMessage(QLocalSocket* aSocket) {
-  while (aSocket->canReadLine()) {
-    const std::string message = aSocket->readLine().trimmed().toStdString();
+  // A message ends with a line break, or with the end of what the peer sends.
+  QByteArray pending = aSocket->property("pending").toByteArray();
+  if (aSocket->isReadable()) pending += aSocket->readAll();
+  std::vector<std::string> messages;
+  qsizetype end;
+  while ((end = pending.indexOf('\n')) >= 0) {
+    messages.push_back(pending.left(end).trimmed().toStdString());
+    pending.remove(0, end + 1);
+  }
+  const bool finished = aSocket->property("finished").toBool();
+  if (!pending.trimmed().isEmpty() && finished) {
+    messages.push_back(pending.trimmed().toStdString());
+    pending.clear();
+  }
+  aSocket->setProperty("pending", pending);
+  // A peer that already ended its side gets no answer.
+  auto reply = [aSocket](const char* aText) {
+    if (aSocket->state() != QLocalSocket::ConnectedState) return;
+    aSocket->write(aText);
+    aSocket->flush();
+  };
+  for (const std::string& message : messages) {
     if (message == kBovarisMessage) {
-      aSocket->write("OK\n");
+      reply("OK\n");
       emit raiseRequested();
-    } else if (message == kCloseBovarisMessage &&
-               PeerIsSameUserOrRoot(static_cast<int>(aSocket->socketDescriptor()))) {
-      aSocket->write("OK\n");
-      aSocket->flush();
+    } else if ((message == kCloseBovarisMessage || message == "close") &&
+               aSocket->property("trusted").toBool()) {
+      reply("OK\n");
       emit closeRequested();
     } else {
-      aSocket->write("REFUSED\n");
+      reply("REFUSED\n");
     }
-    aSocket->flush();
   }
 }
 

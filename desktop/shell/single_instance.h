@@ -1,7 +1,8 @@
 // One running desktop program per instance id. A lock file held with flock
 // stands for the named mutex; a local socket beside it carries the two
 // messages between instances: "BovarisMessage" (bring the running program
-// to the front) and "WM_CLOSE_BOVARIS" (end it). The close request is
+// to the front) and "WM_CLOSE_BOVARIS" or "close" (end it), each ended by a
+// line break or by the end of what the peer sends. The close request is
 // accepted only from the same user or from root.
 #pragma once
 

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstring>
 #include <memory>
 
 #include "core/testing/qt_test_application.h"
@@ -90,6 +94,33 @@ TEST_F(SingleInstance, CloseRequestEndsTheRunningProgram) {
   EXPECT_TRUE(WaitLine(*holder, "closing"));
   EXPECT_TRUE(holder->waitForFinished(5000));
   EXPECT_EQ(holder->exitCode(), 0);
+}
+
+// What the services' update sends: the bytes "close", then the end of its writing.
+std::string SendRawClose(const std::string& aInstance) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = SingleInstanceSocketPath(aInstance);
+  std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+    (void)!::write(fd, "close", 5);
+    ::shutdown(fd, SHUT_WR);
+    char buffer[64];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof(buffer))) > 0) answer.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return answer;
+}
+
+TEST_F(SingleInstance, CloseWithoutLineBreakFromTheServicesIsTaken) {
+  auto holder = StartHolder("Instalare1");
+  const std::string answer = SendRawClose("Instalare1");
+  EXPECT_TRUE(answer.empty() || answer == "OK\n") << answer;
+  EXPECT_TRUE(WaitLine(*holder, "closing"));
+  EXPECT_TRUE(holder->waitForFinished(5000));
 }
 
 TEST_F(SingleInstance, UnknownMessagesAreRefusedAndNamesAreSafe) {
