@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -210,14 +211,56 @@ void TfrmMain::EnableSyncronizareTimer() { fSyncronizareEvent.start(); }
 
 void TfrmMain::EnableSendBackupFTP() { fSendBackupFTP.start(); }
 
+QString TfrmMain::AlertMessageHtml(int aTYPEOF, const std::string& aTitle, const std::string& aMessage) {
+  return QString("<img src=\"idx:%1\" align=\"Bottom\"><b>%2</b><br><br>%3")
+      .arg(aTYPEOF)
+      .arg(QString::fromStdString(aTitle), QString::fromStdString(aMessage));
+}
+
+namespace {
+
+// A notification label that hides itself when clicked.
+class TAlertLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override { hide(); }
+};
+
+}  // namespace
+
+void TfrmMain::ShowInternalOperationsAlertMessage(int aTYPEOF, const std::string& aTitle, int aIntervalSec,
+                                                  const std::string& aMessage) {
+  if (!fAlert) {
+    fAlert = new TAlertLabel(this);
+    fAlert->setObjectName("AdvSmartMessageBox");
+    fAlert->setTextFormat(Qt::RichText);
+    fAlert->setWordWrap(true);
+    fAlert->setMargin(8);
+    QFont font = fAlert->font();
+    font.setPointSize(10);
+    fAlert->setFont(font);
+    // Background RGB(198, 226, 255) at opacity 219, square corners.
+    fAlert->setStyleSheet("background-color: rgba(198, 226, 255, 219); border: 1px solid #7fa7d6;");
+    fAlertTimer.setSingleShot(true);
+    connect(&fAlertTimer, &QTimer::timeout, fAlert, &QWidget::hide);
+  }
+  fAlert->setText(AlertMessageHtml(aTYPEOF, aTitle, aMessage));
+  fAlert->setFixedWidth(320);
+  fAlert->adjustSize();
+  fAlert->move(width() - fAlert->width() - 12, height() - fAlert->height() - statusBar()->height() - 12);
+  fAlert->raise();
+  fAlert->show();
+  fAlertTimer.start(std::max(1, aIntervalSec) * 1000);
+}
+
 void TfrmMain::RaiseFromOtherInstance() {
   if (isMinimized()) showNormal();
   show();
   raise();
   activateWindow();
 }
-
-void TfrmMain::CloseFromOtherInstance() { QApplication::quit(); }
 
 void TfrmMain::Trigger(const std::string& aName) {
   const TActionDef* def = FindMainAction(aName);

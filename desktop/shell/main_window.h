@@ -63,12 +63,20 @@ class TfrmMain : public QMainWindow, public IMainWindow {
   void SetStatusText(int aPanel, const std::string& aText) override;
   void EnableSyncronizareTimer() override;
 
-  // The message hook: bring the window to the front, or end the program.
+  // A second start of the program brings the window to the front.
   void RaiseFromOtherInstance();
-  void CloseFromOtherInstance();
 
   // Starts the FTP timer (the automatic backup's end calls it).
   void EnableSendBackupFTP();
+
+  // The corner notification of the internal operations (main thread): the
+  // image of aTYPEOF, the title in bold and the message; shown at most
+  // aIntervalSec seconds and at least half of that; a click hides it.
+  void ShowInternalOperationsAlertMessage(int aTYPEOF, const std::string& aTitle, int aIntervalSec,
+                                          const std::string& aMessage);
+  QLabel* AlertMessage() const { return fAlert; }
+  // The HTML of a notification.
+  static QString AlertMessageHtml(int aTYPEOF, const std::string& aTitle, const std::string& aMessage);
 
   QTimer& tAutoInternalOptions() { return fAutoInternalOptions; }
   QTimer& tAutoBackup() { return fAutoBackup; }
@@ -90,6 +98,8 @@ class TfrmMain : public QMainWindow, public IMainWindow {
   std::map<std::string, QAction*> fElements;  // tool bar separators, "Cont Client", separators of menus
   std::vector<QMenu*> fTopMenus;
   QLabel* fPanels[5] = {};
+  QLabel* fAlert = nullptr;
+  QTimer fAlertTimer;
   QTimer fAutoInternalOptions;
   QTimer fAutoBackup;
   QTimer fSendBackupFTP;

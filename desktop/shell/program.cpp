@@ -1,12 +1,21 @@
 #include "desktop/shell/program.h"
 
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <QThread>
 #include <QUrl>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "core/database/firebird_db_conn.h"
 #include "core/database/firebird_env.h"
@@ -15,6 +24,7 @@
 #include "core/text/core_functions.h"
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/herd_data/session.h"
+#include "desktop/shell/auto_upgrade.h"
 #include "desktop/shell/customer_account.h"
 #include "desktop/shell/customer_account_window.h"
 #include "desktop/shell/login_window.h"
@@ -68,6 +78,15 @@ TMainWindowServices MainServices(TOptionsStore& aStore, TdmMain& aData,
       d.exec();
       return true;
     }
+    if (a.name == "actVerifyNewVersion") {
+      std::string error;
+      if (!StartAutoUpgrade(fs::path(ExecutablePath()).parent_path().string(), aStore.InstanceText(), false,
+                            error))
+        ShowErrorMessage(error);
+      else
+        QThread::msleep(500);
+      return true;
+    }
     if (a.name == "actOptions") {
       aStore.ShowModal();
       return true;
@@ -100,6 +119,46 @@ TMainWindowServices MainServices(TOptionsStore& aStore, TdmMain& aData,
   return s;
 }
 
+// SIGTERM, SIGINT and SIGHUP are blocked in every thread (so no thread of the
+// database client is interrupted) and taken by one thread that tells the
+// main thread through a socket pair.
+int gSignalPipe[2] = {-1, -1};
+
+void StartSignalThread() {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0) return;
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, s);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::thread([set] {
+    for (;;) {
+      int signal = 0;
+      if (sigwait(&set, &signal) != 0) continue;
+      const char c = static_cast<char>(signal);
+      (void)!::write(gSignalPipe[1], &c, 1);
+    }
+  }).detach();
+}
+
+// Ends what runs now: the open dialogs are cancelled and the event loop
+// left, so the program ends as after a cancelled login.
+void EndProgram() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
+  QApplication::exit(0);
+}
+
+void WatchTerminationSignals(QObject* aOwner) {
+  if (gSignalPipe[0] < 0) return;
+  auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, aOwner);
+  QObject::connect(notifier, &QSocketNotifier::activated, aOwner, [] {
+    char c;
+    (void)!::read(gSignalPipe[0], &c, 1);
+    Log("Semnal de oprire primit; programul se inchide.");
+    EndProgram();
+  });
+}
+
 }  // namespace
 
 std::string DefaultDatabasePath() {
@@ -108,6 +167,7 @@ std::string DefaultDatabasePath() {
 }
 
 int RunDesktopProgram(int argc, char** argv) {
+  StartSignalThread();
   EnsureFirebirdEnvironment();
   // 1-3: process formats, core information, the Firebird connection settings.
   TGlobalSettings::GetInstance().Setup();
@@ -187,8 +247,11 @@ int RunDesktopProgram(int argc, char** argv) {
   SetShellServices(services);
   QObject::connect(&guard, &TSingleInstanceGuard::raiseRequested, &main,
                    [&main] { main.RaiseFromOtherInstance(); });
-  QObject::connect(&guard, &TSingleInstanceGuard::closeRequested, &main,
-                   [&main] { main.CloseFromOtherInstance(); });
+  QObject::connect(&guard, &TSingleInstanceGuard::closeRequested, &main, [] {
+    Log("Cerere de inchidere primita; programul se inchide.");
+    EndProgram();
+  });
+  WatchTerminationSignals(&main);
   splash->ProgressRun();
 
   // 13: the options from the database, the classification captions.

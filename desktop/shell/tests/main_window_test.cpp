@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenuBar>
 #include <QTest>
 
@@ -117,6 +118,27 @@ TEST(MainWindow, SynchronisationTimerOnlyWithTheOption) {
   EXPECT_GE(calls.sync, 2);  // it keeps ticking
   w.SetStatusText(1, "sincronizare dupa 12:30");
   EXPECT_EQ(w.PanelText(1), "sincronizare dupa 12:30");
+}
+
+TEST(MainWindow, CornerNotificationShowsAndHidesOnClick) {
+  EnsureApplication();
+  Calls calls;
+  TfrmMain w(Services(calls, TActionRightsInput{}, false));
+  w.resize(900, 600);
+  w.show();
+  EXPECT_EQ(TfrmMain::AlertMessageHtml(3, "Operatii interne", "12 monte confirmate"),
+            "<img src=\"idx:3\" align=\"Bottom\"><b>Operatii interne</b><br><br>12 monte confirmate");
+  w.ShowInternalOperationsAlertMessage(3, "Operatii interne", 5, "12 monte confirmate");
+  ASSERT_NE(w.AlertMessage(), nullptr);
+  EXPECT_TRUE(w.AlertMessage()->isVisible());
+  EXPECT_TRUE(testing::SaveWindowPicture(w, "frmMain_notification"));
+  QTest::mouseClick(w.AlertMessage(), Qt::LeftButton);
+  EXPECT_FALSE(w.AlertMessage()->isVisible());
+  // It goes by itself once its time is over.
+  w.ShowInternalOperationsAlertMessage(1, "T", 0, "M");
+  EXPECT_TRUE(w.AlertMessage()->isVisible());
+  Wait([&] { return !w.AlertMessage()->isVisible(); });
+  EXPECT_FALSE(w.AlertMessage()->isVisible());
 }
 
 }  // namespace
