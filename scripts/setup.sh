@@ -11,7 +11,7 @@ PACKAGES=(
   libpq-dev postgresql postgresql-client
   libssl-dev libcurl4-openssl-dev zlib1g-dev
   nlohmann-json3-dev libzip-dev libxlsxwriter-dev libpugixml-dev libfreexl-dev
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev qt6-pdf-dev
   xvfb xauth
   systemd curl
 )

@@ -1,0 +1,140 @@
+// The desktop program started as its own process on a fresh data root.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <filesystem>
+
+#include "core/database/ib_obj_components.h"
+#include "core/settings/md5.h"
+#include "db/fresh_farm_db.h"
+#include "desktop/herd_data/ib_routines.h"
+#include "desktop/shell/single_instance.h"
+
+namespace bovaris {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every message of the program's log database, in order.
+std::vector<std::string> LogMessages(const std::string& aDataRoot) {
+  std::vector<std::string> messages;
+  const std::string file = aDataRoot + "/NorvaSoft/Logging/DBLOG_BOVARIS_DESKTOP.s3db";
+  if (!fs::exists(file)) return messages;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT * FROM BOVARIS_DESKTOP ORDER BY 1", -1, &st, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+          const auto* text = sqlite3_column_text(st, c);
+          if (text) messages.emplace_back(reinterpret_cast<const char*>(text));
+        }
+      sqlite3_finalize(st);
+    }
+  }
+  sqlite3_close(db);
+  return messages;
+}
+
+bool LogHas(const std::string& aDataRoot, const std::string& aText) {
+  for (const auto& m : LogMessages(aDataRoot))
+    if (m == aText) return true;
+  return false;
+}
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("FIREBIRD", BOVARIS_TEST_FIREBIRD_ROOT, 1);
+    fData = fRoot.Path() + "/data";
+    const fs::path folder = fs::path(fData) / "NorvaSoft" / "Bovaris8" / "Data Productie";
+    fs::create_directories(folder);
+    fs::create_directories(fRoot.Path() + "/config");
+    fs::rename(testing::FreshFarmDatabase(folder.string()), folder / "BOVARIS.FDB");
+    fDatabase = (folder / "BOVARIS.FDB").string();
+  }
+
+  void AddOperator() {
+    TDatabaseConnectionInfo info;
+    info.mDatabasePath = fDatabase;
+    info.mFirebirdUser = "SYSDBA";
+    info.mFirebirdPass = "masterkey";
+    auto db = CreateIBDatabase(info);
+    db->Connect();
+    auto tr = CreateTransaction(*db);
+    auto q = CreateQuery(*tr);
+    tr->StartTransaction();
+    q->SQL().SetText(
+        "INSERT INTO OPERATORI_AUTORIZATI (NUME, PRENUME, EMAIL, PAROLA, IDROLE) VALUES ('Pop', 'Ana', "
+        "'ana@ferma.ro', :H, 1)");
+    q->ParamByName("H").SetAsString(GetPasswordHash("a1"));
+    q->ExecSQL();
+    tr->Commit();
+    db->Disconnect();
+  }
+
+  QProcessEnvironment Environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BOVARIS_DATA_ROOT", QString::fromStdString(fData));
+    env.insert("BOVARIS_CONFIG_DIR", QString::fromStdString(fRoot.Path() + "/config"));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(fRoot.Path() + "/xdg"));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(fRoot.Path()));
+    env.insert("BOVARIS_LOCK_DIR", QString::fromStdString(fRoot.Path()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("FIREBIRD");  // the program prepares its own root under the data root
+    return env;
+  }
+
+  bool WaitForLog(const std::string& aText, int aMs = 60000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < aMs) {
+      if (LogHas(fData, aText)) return true;
+      QThread::msleep(100);
+    }
+    return false;
+  }
+
+  testing::TempDir fRoot{"program"};
+  std::string fData;
+  std::string fDatabase;
+};
+
+TEST_F(Program, ReachesTheLoginOnTheDefaultDatabaseAndEndsOnACloseRequest) {
+  AddOperator();
+  QProcess program;
+  program.setProcessEnvironment(Environment());
+  program.start(BOVARIS_PROGRAM, {});
+  ASSERT_TRUE(program.waitForStarted(10000));
+  EXPECT_TRUE(WaitForLog("Fereastra de autentificare afisata."))
+      << program.readAllStandardError().toStdString();
+  EXPECT_TRUE(LogHas(fData, "Pornire program: fereastra de incarcare afisata."));
+
+  // The close request of the update ends it.
+  qputenv("BOVARIS_LOCK_DIR", QByteArray::fromStdString(fRoot.Path()));
+  EXPECT_TRUE(SendInstanceMessage("Instalare1", kCloseBovarisMessage));
+  qunsetenv("BOVARIS_LOCK_DIR");
+  EXPECT_TRUE(program.waitForFinished(20000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST_F(Program, AnEmptyDatabaseAsksForTheFirstOperator) {
+  QProcess program;
+  program.setProcessEnvironment(Environment());
+  program.start(BOVARIS_PROGRAM, {});
+  ASSERT_TRUE(program.waitForStarted(10000));
+  EXPECT_TRUE(WaitForLog("Baza de date nu are operatori: se cere primul operator."));
+  // SIGTERM ends it as a cancelled dialog would.
+  program.terminate();
+  EXPECT_TRUE(program.waitForFinished(20000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_TRUE(LogHas(fData, "Semnal de oprire primit; programul se inchide."));
+}
+
+}  // namespace
+}  // namespace bovaris

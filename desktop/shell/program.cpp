@@ -1,0 +1,314 @@
+#include "desktop/shell/program.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QUrl>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "core/database/firebird_db_conn.h"
+#include "core/database/firebird_env.h"
+#include "core/logging/log.h"
+#include "core/settings/core_info.h"
+#include "core/text/core_functions.h"
+#include "desktop/herd_data/dm_main.h"
+#include "desktop/herd_data/session.h"
+#include "desktop/shell/auto_upgrade.h"
+#include "desktop/shell/customer_account.h"
+#include "desktop/shell/customer_account_window.h"
+#include "desktop/shell/login_window.h"
+#include "desktop/shell/main_window.h"
+#include "desktop/shell/message_boxes.h"
+#include "desktop/shell/options_store.h"
+#include "desktop/shell/options_window.h"
+#include "desktop/shell/single_instance.h"
+#include "desktop/shell/text_logs.h"
+#include "desktop/shell/utilities.h"
+#include "desktop/shell/window_host.h"
+#include "desktop/shell/window_placement.h"
+
+namespace bovaris {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTitle = "Bovaris 8";
+
+void Log(const std::string& aText) { TLOG::GetInstance().WriteInfoLog(aText); }
+
+std::string ExecutablePath() {
+  std::error_code ec;
+  return fs::read_symlink("/proc/self/exe", ec).string();
+}
+
+// The main window's view of the options and the actions it can open.
+TMainWindowServices MainServices(TOptionsStore& aStore, TdmMain& aData,
+                                 std::unique_ptr<TfrmCustomerAccount>& aAccount, QWidget*& aMainWidget) {
+  TMainWindowServices s;
+  s.title = kTitle;
+  s.language = aStore.Local().language.empty() ? "RO" : aStore.Local().language;
+  s.isActionBuilt = [&aStore](const TActionDef& a) {
+    if (a.name == "actOptions" || a.name == "actModifyPasswordOperator" || a.name == "actVerifyNewVersion")
+      return true;
+    return a.kind == TOpenerKind::ListWindow && WindowFactories().IsBuilt(a.windowType);
+  };
+  s.openAction = [&aStore, &aData, &aAccount, &aMainWidget](const TActionDef& a) {
+    if (a.windowType == "TfrmCustomerAccount") {
+      aAccount = std::make_unique<TfrmCustomerAccount>(aData.dbSource(),
+                                                       CustomerDocumentsFolder(GetLocalDataFolder()));
+      aAccount->Setup();
+      aAccount->show();
+      return true;
+    }
+    if (a.name == "actModifyPasswordOperator") {
+      TfrmModifyPasswordOperator d(aData.dbSource(), Session().IDOperatorAUTH(), Session().OperatorAuth(),
+                                   aMainWidget);
+      d.exec();
+      return true;
+    }
+    if (a.name == "actVerifyNewVersion") {
+      std::string error;
+      if (!StartAutoUpgrade(fs::path(ExecutablePath()).parent_path().string(), aStore.InstanceText(), false,
+                            error))
+        ShowErrorMessage(error);
+      else
+        QThread::msleep(500);
+      return true;
+    }
+    if (a.name == "actOptions") {
+      aStore.ShowModal();
+      return true;
+    }
+    if (a.kind == TOpenerKind::ListWindow) return WindowFactories().Open(a.windowType) != nullptr;
+    return false;
+  };
+  s.rightsInput = [&aStore, &aData] {
+    TActionRightsInput in;
+    const TSessionValues v = Session().Values();
+    in.isVendor = v.isVendor;
+    in.idRole = v.idRole;
+    in.isUseStocMaterialSeminal = aStore.IsUseStocMaterialSeminal();
+    in.isUseAfectiuniTratamenteDetaliat = aStore.IsUseAfectiuniTratamenteDetaliat();
+    in.isSyncronize = aStore.IsSyncronize();
+    in.isUseInfoLibere = aStore.IsUseInfoLibere();
+    in.isUseStocAfectiuniTratamente = aStore.IsUseStocAfectiuniTratamente();
+    in.isUseFuraje = aStore.IsUseFuraje();
+    in.isUseDocumenteLapte = aStore.IsUseDocumenteLapte();
+    in.activeOperators = in.isSyncronize ? aData.GetOperatoriActiviCount() : 0;
+    return in;
+  };
+  s.isSyncronize = [&aStore] { return aStore.IsSyncronize(); };
+  s.instance = [&aStore] { return aStore.InstanceText(); };
+  s.databasePath = [&aStore] { return aStore.GetDatabasePath(); };
+  s.openLogFolder = [] {
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QString::fromStdString(GetLocalDataFolder() + "NorvaSoft/Bovaris/")));
+  };
+  return s;
+}
+
+// SIGTERM, SIGINT and SIGHUP are blocked in every thread (so no thread of the
+// database client is interrupted) and taken by one thread that tells the
+// main thread through a socket pair.
+int gSignalPipe[2] = {-1, -1};
+
+void StartSignalThread() {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0) return;
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, s);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::thread([set] {
+    for (;;) {
+      int signal = 0;
+      if (sigwait(&set, &signal) != 0) continue;
+      const char c = static_cast<char>(signal);
+      (void)!::write(gSignalPipe[1], &c, 1);
+    }
+  }).detach();
+}
+
+// Ends what runs now: the open dialogs are cancelled and the event loop
+// left, so the program ends as after a cancelled login.
+void EndProgram() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
+  QApplication::exit(0);
+}
+
+void WatchTerminationSignals(QObject* aOwner) {
+  if (gSignalPipe[0] < 0) return;
+  auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, aOwner);
+  QObject::connect(notifier, &QSocketNotifier::activated, aOwner, [] {
+    char c;
+    (void)!::read(gSignalPipe[0], &c, 1);
+    Log("Semnal de oprire primit; programul se inchide.");
+    EndProgram();
+  });
+}
+
+}  // namespace
+
+std::string DefaultDatabasePath() {
+  return (fs::path(GetDataRootFolder()) / "NorvaSoft" / "Bovaris8" / "Data Productie" / "BOVARIS.FDB")
+      .string();
+}
+
+int RunDesktopProgram(int argc, char** argv) {
+  StartSignalThread();
+  EnsureFirebirdEnvironment();
+  // 1-3: process formats, core information, the Firebird connection settings.
+  TGlobalSettings::GetInstance().Setup();
+  TNorvaCoreInfo& core = TNorvaCoreInfo::GetInstance();
+  core.Setup(ExecutablePath(), false, 1, "");
+  TFIREBIRD_DB_CONN::GetInstance().Setup(core.APPLICATION_INI());
+
+  // 5-6: the application and the splash window.
+  QApplication app(argc, argv);
+  QApplication::setApplicationDisplayName(kTitle);
+  TMessageBoxes messages;
+  messages.Install();
+  auto splash = std::make_unique<TfrmSplash>();
+  splash->show();
+  splash->ProgressRun();
+  Log("Pornire program: fereastra de incarcare afisata.");
+
+  // 7: the options store, hidden for the rest of the run.
+  TOptionsStore store;
+  store.SetConfigFolder(fs::path(core.APPLICATION_INI()).parent_path().string());
+  store.Setup();
+  if (store.Local().databasePath.empty() && fs::exists(DefaultDatabasePath())) {
+    // The embedded default database made at installation.
+    store.Local().databasePath = DefaultDatabasePath();
+    store.Publish();
+  }
+  TfrmOptions options(store);
+  store.onShowModal = [&options] { options.exec(); };
+  options.hide();
+
+  // 8-9: one running program per instance.
+  TSingleInstanceGuard guard(store.InstanceText());
+  switch (guard.Acquire()) {
+    case TInstanceState::AlreadyRunning:
+      QMessageBox::warning(nullptr, "Bovaris este deja lansat!",
+                           QString::fromStdString(TSingleInstanceGuard::AlreadyRunningText()));
+      guard.SendRaiseToRunning();
+      return 0;
+    case TInstanceState::OtherUser:
+      QMessageBox::warning(nullptr, "Bovaris este deja lansat!",
+                           QString::fromStdString(TSingleInstanceGuard::OtherUserText()));
+      return 0;
+    case TInstanceState::Failed:
+      Log("Blocarea instantei nu a putut fi creata: " + guard.ErrorText());
+      break;
+    case TInstanceState::First:
+      break;
+  }
+  splash->ProgressRun();
+
+  // 10: the main data module.
+  TdmMain data;
+  dmMain = &data;
+  data.Setup();
+  if (!data.IsConnectedOk) {
+    Log("Conexiunea la baza de date a esuat; programul se inchide.");
+    dmMain = nullptr;
+    return 1;
+  }
+  splash->ProgressRun();
+
+  // 12: the main window.
+  std::unique_ptr<TfrmCustomerAccount> account;
+  QWidget* mainWidget = nullptr;
+  TfrmMain main(MainServices(store, data, account, mainWidget));
+  mainWidget = &main;
+  TMdiWindowHost host(main.MdiArea());
+  SetWindowHost(&host);
+  TShellServices services = ShellServices();
+  struct TShellWindows : IShellWindows {
+    TfrmMain* main;
+    IMainWindow* MainWindow() override { return main; }
+    ISyncronizeWindow* SyncronizeWindow() override { return nullptr; }
+  } windows;
+  windows.main = &main;
+  services.windows = &windows;
+  SetShellServices(services);
+  QObject::connect(&guard, &TSingleInstanceGuard::raiseRequested, &main,
+                   [&main] { main.RaiseFromOtherInstance(); });
+  QObject::connect(&guard, &TSingleInstanceGuard::closeRequested, &main, [] {
+    Log("Cerere de inchidere primita; programul se inchide.");
+    EndProgram();
+  });
+  WatchTerminationSignals(&main);
+  splash->ProgressRun();
+
+  // 13: the options from the database, the classification captions.
+  store.SetConnection(&data.dbSource());
+  store.FillOptions();
+  data.FillCategorie();
+
+  // 15: the splash window goes.
+  splash.reset();
+
+  // 16: the first operator of an empty database, then the login.
+  if (NeedsFirstOperator(data.dbSource())) {
+    Log("Baza de date nu are operatori: se cere primul operator.");
+    TfrmFirstOperator first([&data](const TFirstOperator& o) {
+      try {
+        CreateFirstOperator(data.dbSource(), o);
+        return std::string();
+      } catch (const std::exception& e) {
+        return std::string(e.what());
+      }
+    });
+    if (first.exec() != QDialog::Accepted) return 0;
+  }
+  TLoginServices login;
+  login.operators = LoadLoginOperators(data.dbSource());
+  login.vendorFolder = fs::path(ExecutablePath()).parent_path().string();
+  login.vendorCoding.decodeText = DecodeNumericText;
+  login.vendorCoding.decodeDate = DecodeNumericDate;
+  login.now = [] { return Now(); };
+  login.language = store.Local().language.empty() ? "RO" : store.Local().language;
+  login.showWarning = [](const std::string& t) { ShowWarningMessage(t); };
+  login.showError = [](const std::string& t) { ShowErrorMessage(t); };
+  login.readStoredUserName = [] {
+    auto s = ProgramSettings();
+    s->beginGroup(SettingsGroupOf(SetFormStorageInstanceSection("", "Login")));
+    return s->value("UserName").toString().toStdString();
+  };
+  login.storeUserName = [](const std::string& aName) {
+    auto s = ProgramSettings();
+    s->beginGroup(SettingsGroupOf(SetFormStorageInstanceSection("", "Login")));
+    s->setValue("UserName", QString::fromStdString(aName));
+  };
+  int result = 0;
+  {
+    TfrmLogin window(std::move(login));
+    window.Setup();
+    Log("Fereastra de autentificare afisata.");
+    if (window.exec() != QDialog::Accepted) return 0;
+  }
+  data.VerifyDBVersion();
+  main.Setup(GetAppVersion(ExecutablePath()), data.GetDbVersion());
+  main.showMaximized();
+  Log("Fereastra principala afisata.");
+  result = QApplication::exec();
+  SetWindowHost(nullptr);
+  dmMain = nullptr;
+  return result;
+}
+
+}  // namespace bovaris

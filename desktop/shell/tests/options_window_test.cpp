@@ -1,0 +1,453 @@
+// The options window over the store: saving every page, the failing save,
+// "Abandon", the instance and database path changes, the dependent enabling
+// and the commands; a PNG of every page.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+
+#include "desktop/shell/options_binder.h"
+#include "desktop/shell/options_window.h"
+#include "desktop/shell/tests/options_test_support.h"
+
+namespace bovaris::testing {
+namespace {
+
+struct TFakeFtp : IFtpTester {
+  void ConnectFTP(const std::string& aServer, const std::string& aUser, int aSecurity, int aPort,
+                  const std::string& aPassword) override {
+    calls.push_back("connect " + aServer + " " + aUser + " " + std::to_string(aSecurity) + " " +
+                    std::to_string(aPort) + " " + aPassword);
+    if (!connectError.empty()) throw std::runtime_error(connectError);
+  }
+  void ChangeDirFTP(const std::string& aFolder) override { calls.push_back("cd " + aFolder); }
+  void CloseFTP() override { calls.push_back("close"); }
+  std::vector<std::string> calls;
+  std::string connectError;
+};
+
+struct TFakeRecalculator : ILactationRecalculator {
+  void RecalculeazaToateLactatiile() override { ++runs; }
+  int runs = 0;
+};
+
+struct TFakeHost : IOptionsWindowHost {
+  TIB_Connection* PrimaryConnection() override { return connection; }
+  void CloseAllPages() override { calls.push_back("CloseAllPages"); }
+  void ApplyStateColours() override { calls.push_back("ApplyStateColours"); }
+  void ResetSyncronizareTimer(int aIntervalMs, bool aEnabled) override {
+    calls.push_back("Timer " + std::to_string(aIntervalMs) + (aEnabled ? " on" : " off"));
+  }
+  void SetupDataModule() override { calls.push_back("SetupDataModule"); }
+  void ReloadAnimalCategories() override { calls.push_back("ReloadAnimalCategories"); }
+  IFtpTester* FtpTester() override { return &ftp; }
+  ILactationRecalculator* LactationRecalculator() override { return &recalculator; }
+  TIB_Connection* connection = nullptr;
+  std::vector<std::string> calls;
+  TFakeFtp ftp;
+  TFakeRecalculator recalculator;
+};
+
+class Window : public OptionsFixture {
+ protected:
+  void SetUp() override {
+    OptionsFixture::SetUp();
+    store = NewStore();
+    store->Setup();
+    host.connection = connection.get();
+    window = std::make_unique<TfrmOptions>(*store, &host);
+    shell->messages.Clear();
+  }
+  void TearDown() override {
+    window.reset();
+    store.reset();
+    OptionsFixture::TearDown();
+  }
+
+  template <typename T>
+  T* Get(const std::string& aName) {
+    auto* w = qobject_cast<T*>(window->Control(aName));
+    EXPECT_NE(w, nullptr) << aName;
+    return w;
+  }
+  void Click(const std::string& aName) { Get<QPushButton>(aName)->click(); }
+  std::vector<std::string> Texts(TMessageKind aKind) { return shell->messages.Of(aKind); }
+
+  std::unique_ptr<TOptionsStore> store;
+  TFakeHost host;
+  std::unique_ptr<TfrmOptions> window;
+};
+
+TEST_F(Window, SaveWritesEveryTagAndAFreshWindowReadsItBack) {
+  for (const auto& def : OptionDefinitions()) PutControlValue(window->ControlOfTag(def.tag), OtherValue(def));
+  Click("sbtnSave");
+  EXPECT_EQ(window->result(), QDialog::Accepted);
+  EXPECT_TRUE(Texts(TMessageKind::Error).empty());
+
+  const std::set<int> synchronised{10006, 10008, 10012, 10013, 10014, 10016, 10020, 10026,
+                                   10028, 10031, 10034, 10052, 10072, 10105, 10106};
+  const auto rows = OptionRows();
+  ASSERT_EQ(rows.size(), OptionDefinitions().size());
+  int checked = 0;
+  for (const auto& def : OptionDefinitions()) {
+    ASSERT_TRUE(rows.count(def.tag)) << def.control;
+    EXPECT_EQ(rows.at(def.tag).second, synchronised.count(def.tag) ? 1 : 0) << def.tag;
+    // The message fonts are rewritten from their labels before saving.
+    if (def.tag >= 10110 && def.tag <= 10122 && def.kind == TOptionKind::Edit && def.hidden) continue;
+    EXPECT_EQ(rows.at(def.tag).first == OtherValue(def) || def.tag == 10082, true)
+        << def.control << " = " << rows.at(def.tag).first;
+    ++checked;
+  }
+  EXPECT_EQ(checked, static_cast<int>(OptionDefinitions().size()) - 6);
+
+  auto reread = NewStore();
+  reread->Setup();
+  TfrmOptions again(*reread);
+  for (const auto& def : OptionDefinitions()) {
+    if (def.hidden && def.tag >= 10110 && def.tag <= 10122) continue;
+    EXPECT_EQ(GetOptionControlValue(again.ControlOfTag(def.tag)), OtherValue(def)) << def.control;
+  }
+  EXPECT_EQ(host.calls, std::vector<std::string>{"Timer 660000 on"});
+  EXPECT_EQ(CurrentOptions()->Int(10204), 11);
+}
+
+TEST_F(Window, MessageFontsAreKeptInTheirHiddenOptions) {
+  QFont chosen("Sans", 15);
+  chosen.setItalic(true);
+  chosen.setBold(false);
+  chosen.setUnderline(true);
+  window->chooseFont = [&](const QFont&) -> std::optional<QFont> { return chosen; };
+  Click("sbModifyEventMajor");
+  window->chooseFont = [](const QFont&) -> std::optional<QFont> { return std::nullopt; };
+  Click("sbModifyEventFromMajor");  // cancelled: unchanged
+  Click("sbtnSave");
+  EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG IN (10110, 10112) ORDER BY OPTIONTAG"),
+            "0110|15");
+  EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10122"), "1000");
+  EXPECT_EQ(store->GetFontNoEventMajor().size, 15);
+}
+
+TEST_F(Window, FailingSaveKeepsTheWindowOpenAndTheDatabaseAndGettersAsBefore) {
+  Click("sbtnSave");
+  const auto before = OptionRows();
+  window->FormShow();
+  shell->messages.Clear();
+  host.calls.clear();
+  const auto published = CurrentOptions();
+
+  Get<QSpinBox>("edNrZileAvort")->setValue(123);
+  Get<QLineEdit>("edtServer")->setText("10.1.1.1");
+  PutControlValue(window->Control("mTextLiberDocumentNotificareFooter"), std::string(4500, 'y'));
+  window->setResult(-1);
+  Click("sbtnSave");
+  EXPECT_EQ(window->result(), -1);  // still open
+  ASSERT_EQ(Texts(TMessageKind::Error).size(), 1u);
+  EXPECT_EQ(OptionRows(), before);
+  EXPECT_EQ(store->GetNrZileAvort(), 210);
+  EXPECT_EQ(store->ServerText(), "");
+  EXPECT_EQ(CurrentOptions()->Int(10006), 210);
+  EXPECT_EQ(CurrentOptions()->byTag, published->byTag);
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_EQ(Get<QSpinBox>("edNrZileAvort")->value(), 123);  // the edit stays for the user
+}
+
+TEST_F(Window, AbandonLeavesEveryGetterAtItsStoredValue) {
+  const auto before = OptionRows();
+  Get<QSpinBox>("edDaysNastere")->setValue(290);
+  Get<QCheckBox>("ckUseFuraje")->setChecked(true);
+  Get<QLineEdit>("UserName")->setText("ALTCINEVA");
+  Click("sbtnCancel");
+  EXPECT_EQ(window->result(), QDialog::Rejected);
+  EXPECT_EQ(store->GetTermenNastere(), 284);
+  EXPECT_FALSE(store->IsUseFuraje());
+  EXPECT_EQ(store->UserNameText(), "SYSDBA");
+  EXPECT_EQ(Get<QSpinBox>("edDaysNastere")->value(), 284);
+  EXPECT_EQ(OptionRows(), before);
+}
+
+TEST_F(Window, ChangedInstanceSavesOnlyTheInstanceFileWarnsAndEndsTheProgram) {
+  const auto before = OptionRows();
+  Get<QLineEdit>("edIdentificatorUnicInstanta")->setText("Ferma2");
+  Get<QSpinBox>("edNrZileAvort")->setValue(150);
+  Click("sbtnSave");
+  EXPECT_EQ(window->result(), QDialog::Accepted);
+  EXPECT_EQ(
+      Texts(TMessageKind::Warning),
+      std::vector<std::string>{"Setarile catre baza de date au fost modificate datorita schimbarii instantei "
+                               "de lucru.\r\nVa rugam sa reporniti aplicatia!"});
+  EXPECT_EQ(shell->application.terminateCount, 1);
+  EXPECT_NE(SlurpFile(PreconfigFile()).find("edIdentificatorUnicInstanta_Text=Ferma2"), std::string::npos);
+  // The old instance's database and settings are left alone.
+  EXPECT_EQ(OptionRows(), before);
+  EXPECT_EQ(SlurpFile(UserSettingsFile()).find("Ferma2"), std::string::npos);
+}
+
+TEST_F(Window, ChangedDatabasePathWarnsAndEndsTheProgramAfterSaving) {
+  Get<QLineEdit>("DatabasePath")->setText("/srv/alta/BOVARIS.FDB");
+  Click("sbtnSave");
+  EXPECT_EQ(
+      Texts(TMessageKind::Warning),
+      std::vector<std::string>{"Calea catre baza de date sa modificat.\r\nVa rugam sa reporniti aplicatia!"});
+  EXPECT_EQ(shell->application.terminateCount, 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM OPTIONS"), static_cast<int>(OptionDefinitions().size()));
+  EXPECT_EQ(store->DatabasePathText(), "/srv/alta/BOVARIS.FDB");
+  EXPECT_NE(SlurpFile(MachineSettingsFile()).find("DatabasePath_Text=/srv/alta/BOVARIS.FDB"),
+            std::string::npos);
+}
+
+TEST_F(Window, StateColoursRestoredOrChosenReconnectAfterSaving) {
+  window->chooseColour = [](std::uint32_t) -> std::optional<std::uint32_t> { return 0x00102030u; };
+  window->ShapeMouseDown(TStateShape::shBrowse);
+  EXPECT_TRUE(window->IsDirtyColor());
+  EXPECT_EQ(window->ShapeColour(TStateShape::shBrowse), 0x00102030u);
+  Click("btnRestoreDefaults");
+  EXPECT_EQ(window->ShapeColour(TStateShape::shInsert), 0x00808040u);
+  EXPECT_EQ(window->ShapeColour(TStateShape::shEdit), 0x00C0DCC0u);
+  EXPECT_EQ(window->ShapeColour(TStateShape::shDelete), 0x000000FFu);
+  EXPECT_EQ(window->ShapeColour(TStateShape::shBrowse), 0x00FFFFFFu);
+  window->ShapeMouseDown(TStateShape::shEdit);
+  Click("sbtnSave");
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"CloseAllPages", "ApplyStateColours", "Timer 600000 off"}));
+  EXPECT_EQ(store->StateColour(TStateShape::shEdit), 0x00102030u);
+  EXPECT_EQ(CurrentOptions()->StateColour(TStateShape::shEdit), 0x00102030u);
+}
+
+TEST_F(Window, DependentControlsFollowTheirSwitches) {
+  struct Case {
+    const char* check;
+    std::vector<const char*> followers;
+  };
+  const Case cases[] = {{"ckIsSincronizare", {"edIntervalSincronizare", "btnReinitializare"}},
+                        {"ckIsRecontrolGestatie", {"edDaysRecontrolGestatie"}},
+                        {"ckIsPrezumareGestatie", {"edDaysPrezumareGestatie"}},
+                        {"ckUseBackupFTP", {"edBackupFTPServer", "btnTestareFTP"}},
+                        {"ckIsUseDocumenteLapte", {"ckIsSingleDocumentDL", "edPRET_VANZARE_DEFAULT"}},
+                        {"ckCodAnimalLength", {"edCodAnimalLength"}},
+                        {"ckIsBoliTratamenteDetaliat", {"ckUseStocuriAfectiuniTratamente"}}};
+  for (const auto& c : cases) {
+    auto* check = Get<QCheckBox>(c.check);
+    for (bool on : {true, false, true}) {
+      check->setChecked(on);
+      for (const char* f : c.followers) EXPECT_EQ(window->Control(f)->isEnabled(), on) << c.check << " " << f;
+    }
+  }
+  auto* stocuri = Get<QCheckBox>("ckUseStocuriAfectiuniTratamente");
+  stocuri->setChecked(true);
+  Get<QCheckBox>("ckIsBoliTratamenteDetaliat")->setChecked(false);
+  EXPECT_FALSE(stocuri->isChecked());
+
+  Get<QSpinBox>("edDaysPlusMinus")->setValue(4);
+  EXPECT_EQ(window->TotalZileLabel()->text(), "(total zile de urmarit: 9 )");
+  auto* method = Get<QComboBox>("cbMetodaCalculLactatie");
+  method->setCurrentIndex(2);
+  EXPECT_EQ(Get<QLineEdit>("edFakeMetoda")->text(), "2");
+  EXPECT_TRUE(window->InfoMetodaLactatie()->text().startsWith(
+      "Acesta metoda calculeaza cantitatea de lapte totala pe baza estimarii dupa o singura mulsoare "
+      "alternativa"));
+  method->setCurrentIndex(1);
+  EXPECT_TRUE(window->InfoMetodaLactatie()->text().endsWith(
+      "PL = I(0)*L(1)+I(1)*[L(1)+L(2)]/2+I(2)*[L(2)+L(3)]/2+ ... +I(n-1)*[L(n-1)+L(n)]/2+I(n)*L(n)"));
+}
+
+TEST_F(Window, ReinitialisationMarksTheWholeDatabaseInOneTransaction) {
+  Exec(
+      "INSERT INTO SYNCHRONIZE_LOG (ID, EVENTDATE, TYPEOF, REC_VERSION) VALUES (1, CURRENT_TIMESTAMP, 1, "
+      "40)");
+  Exec("INSERT INTO TABLES_INDEXES (ID, TYPEOF, LAST_INDEX) VALUES (1001, 9001, 40)");
+  Exec(
+      "INSERT INTO SYNCHRONIZE_LOGGING (ID, REC_VERSION, TABLENAME, EVENTDATETIME, IDGLOBAL) "
+      "VALUES (1, 40, 'ANIMALE', CURRENT_TIMESTAMP, 'G1')");
+  Click("sbtnSave");  // OPTIONS rows to mark
+  Exec("UPDATE OPTIONS SET ISDIRTY = 0, REC_VERSION = 17");
+  shell->messages.Clear();
+
+  Click("btnReinitializare");  // disabled while the synchronisation is off
+  EXPECT_TRUE(Texts(TMessageKind::Confirm).empty());
+  Get<QCheckBox>("ckIsSincronizare")->setChecked(true);
+  Click("btnReinitializare");
+  EXPECT_EQ(Texts(TMessageKind::Confirm), std::vector<std::string>{kMsgReinitializareConfirm});
+  EXPECT_EQ(Texts(TMessageKind::Info), std::vector<std::string>{kMsgReinitializareOk});
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM SYNCHRONIZE_LOG"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM TABLES_INDEXES"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM SYNCHRONIZE_LOGGING"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM OPTIONS WHERE REC_VERSION <> 0 OR ISDIRTY <> 1"), 0);
+  EXPECT_GT(Count("SELECT COUNT(*) FROM OPTIONS"), 100);
+
+  // "No" changes nothing.
+  Exec("INSERT INTO TABLES_INDEXES (ID, TYPEOF, LAST_INDEX) VALUES (1002, 9002, 1)");
+  shell->messages.confirmResult = kMessageResultNo;
+  Click("btnReinitializare");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM TABLES_INDEXES"), 1);
+}
+
+TEST_F(Window, FailedReinitialisationRollsEverythingBack) {
+  Exec(
+      "INSERT INTO SYNCHRONIZE_LOG (ID, EVENTDATE, TYPEOF, REC_VERSION) VALUES (1, CURRENT_TIMESTAMP, 1, "
+      "40)");
+  Click("sbtnSave");
+  Exec("UPDATE OPTIONS SET ISDIRTY = 0, REC_VERSION = 17");
+  // A table whose rows refuse ISDIRTY = 1: the last step fails.
+  Exec("CREATE TABLE ZZ_REFUSES_DIRTY (ID INTEGER, ISDIRTY INTEGER CHECK (ISDIRTY <> 1))");
+  Exec("INSERT INTO ZZ_REFUSES_DIRTY (ID, ISDIRTY) VALUES (1, 0)");
+  shell->messages.Clear();
+  Get<QCheckBox>("ckIsSincronizare")->setChecked(true);
+
+  Click("btnReinitializare");
+  const auto warnings = Texts(TMessageKind::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind(kMsgReinitializareFailed, 0), 0u);
+  EXPECT_GT(warnings[0].size(), std::string(kMsgReinitializareFailed).size());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM SYNCHRONIZE_LOG"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM OPTIONS WHERE REC_VERSION <> 17 OR ISDIRTY <> 0"), 0);
+  EXPECT_TRUE(Texts(TMessageKind::Info).empty());
+}
+
+TEST_F(Window, TestareFtpConnectsWithTheFormValuesAndReportsTheOutcome) {
+  Get<QCheckBox>("ckUseBackupFTP")->setChecked(true);
+  Get<QLineEdit>("edBackupFTPServer")->setText("ftp.ferma.ro");
+  Get<QLineEdit>("edBackupFTPUser")->setText("ion");
+  Get<QLineEdit>("edBackupFTPPass")->setText("p4r0la");
+  Get<QSpinBox>("edBackupFTPPort")->setValue(2121);
+  Get<QComboBox>("cbBackupFTPSecurizare")->setCurrentIndex(2);
+  Get<QLineEdit>("edBackupFTPLocatie")->setText(" /copii ");
+  Click("btnTestareFTP");
+  EXPECT_EQ(host.ftp.calls,
+            (std::vector<std::string>{"connect ftp.ferma.ro ion 2 2121 p4r0la", "cd /copii", "close"}));
+  EXPECT_EQ(Texts(TMessageKind::Info), std::vector<std::string>{kMsgFtpOk});
+
+  host.ftp.calls.clear();
+  shell->messages.Clear();
+  host.ftp.connectError = "530 Login incorrect.";
+  Get<QLineEdit>("edBackupFTPLocatie")->setText("  ");
+  Click("btnTestareFTP");
+  EXPECT_EQ(host.ftp.calls, (std::vector<std::string>{"connect ftp.ferma.ro ion 2 2121 p4r0la", "close"}));
+  EXPECT_EQ(Texts(TMessageKind::Warning),
+            std::vector<std::string>{std::string(kMsgFtpFailed) + "530 Login incorrect."});
+
+  shell->messages.Clear();
+  Click("btnRetransmiteFTP");
+  EXPECT_EQ(Texts(TMessageKind::Info), std::vector<std::string>{"Functie neimplementata inca!"});
+}
+
+TEST_F(Window, RecalculateLactationsAsksAgainWhenTheMethodChanged) {
+  struct Case {
+    int method;
+    std::vector<int> answers;
+    int runs;
+    int confirms;
+  };
+  const Case cases[] = {{1, {kMessageResultYes}, 1, 1},
+                        {1, {kMessageResultNo}, 0, 1},
+                        {2, {kMessageResultYes}, 1, 2},
+                        {0, {kMessageResultYes, kMessageResultNo}, 0, 2}};
+  for (const auto& c : cases) {
+    // Each case starts from the stored method (1).
+    store->SetInt(10072, 1);
+    store->SetValue(10071, "Metoda ICAR A4/2 (2 mulsori)");
+    ASSERT_TRUE(store->Save());
+    store->FillOptions();
+    window->FormShow();
+    shell->messages.Clear();
+    host.recalculator.runs = 0;
+    Get<QComboBox>("cbMetodaCalculLactatie")->setCurrentIndex(c.method);
+    // The recording boxes give one answer; a second "No" is modelled by
+    // answering No after the first confirmation.
+    shell->messages.confirmResult = c.answers.front();
+    if (c.answers.size() > 1) {
+      // Yes to the first, No to the second: only a changed method asks twice.
+      struct TwoAnswers : TRecordingMessageBoxes {
+        int n = 0;
+        int ShowConfirmMessage(const std::string& aText) override {
+          TRecordingMessageBoxes::ShowConfirmMessage(aText);
+          return ++n == 1 ? kMessageResultYes : kMessageResultNo;
+        }
+      } boxes;
+      ShellServices().messages = &boxes;
+      Click("bbtnRecalculeazaToateLactatiile");
+      ShellServices().messages = &shell->messages;
+      EXPECT_EQ(boxes.n, c.confirms);
+      EXPECT_EQ(host.recalculator.runs, c.runs);
+      continue;
+    }
+    Click("bbtnRecalculeazaToateLactatiile");
+    EXPECT_EQ(static_cast<int>(Texts(TMessageKind::Confirm).size()), c.confirms) << c.method;
+    EXPECT_EQ(host.recalculator.runs, c.runs) << c.method;
+    if (c.runs) {
+      EXPECT_EQ(Texts(TMessageKind::Info), std::vector<std::string>{"Operatie incheiata cu succes!"});
+      EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10072"),
+                std::to_string(c.method));
+    }
+  }
+}
+
+TEST_F(Window, RecomputeBreedsAndApplySelectionAndConnectionTest) {
+  Click("bbtnRecomputeRase");
+  EXPECT_EQ(Texts(TMessageKind::Info), std::vector<std::string>{"Actualizare Rasa la Animale incheiata..."});
+  EXPECT_TRUE(window->Control("bbtnRecomputeRase")->isEnabled());
+
+  // "Aplica Selectie" with the empty kind keeps the typed path.
+  Get<QLineEdit>("DatabasePath")->setText("/srv/tastat/BOVARIS.FDB");
+  Get<QComboBox>("cbTypeOfDatabase")->setCurrentIndex(0);
+  Click("btnApply");
+  EXPECT_EQ(store->DatabasePathText(), "/srv/tastat/BOVARIS.FDB");
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"CloseAllPages", "SetupDataModule", "ReloadAnimalCategories"}));
+  Get<QComboBox>("cbTypeOfDatabase")->setCurrentIndex(1);
+  Click("btnApply");
+  EXPECT_EQ(store->DatabasePathText(), store->Local().appPath + "Data Demo/BOVARIS.FDB");
+  EXPECT_EQ(Get<QLineEdit>("DatabasePath")->text().toStdString(), store->DatabasePathText());
+
+  // "Test" on the test's database, then on a missing one.
+  shell->messages.Clear();
+  Get<QLineEdit>("edtServer")->setText("");
+  Get<QLineEdit>("DatabasePath")->setText(QString::fromStdString(database));
+  Click("sbTestConnection");
+  EXPECT_EQ(Texts(TMessageKind::Info), std::vector<std::string>{"Conexiune reusita!"})
+      << Texts(TMessageKind::Error).size();
+  EXPECT_TRUE(connection->Connected());
+  Get<QLineEdit>("DatabasePath")->setText(QString::fromStdString(dir->Path() + "/lipsa.fdb"));
+  Click("sbTestConnection");
+  EXPECT_EQ(Texts(TMessageKind::Error).size(), 1u);
+  EXPECT_FALSE(connection->Connected());
+}
+
+TEST_F(Window, FolderChoicesEndWithASlash) {
+  window->chooseFolder = [](const std::string&) { return std::string("/home/ferma/copii"); };
+  Click("btnSelectBackUpPath");
+  EXPECT_EQ(Get<QLineEdit>("edBackUpPath")->text(), "/home/ferma/copii/");
+  Click("lbbtnSelectPDFFolder");
+  EXPECT_EQ(Get<QLineEdit>("edPDFWritingPath")->text(), "/home/ferma/copii/");
+  window->chooseFolder = [](const std::string&) { return std::string(); };
+  Get<QLineEdit>("edBackUpPath")->setText("x");
+  Click("btnSelectBackUpPath");
+  EXPECT_EQ(Get<QLineEdit>("edBackUpPath")->text(), "x");
+}
+
+TEST_F(Window, ScreenshotOfEveryPage) {
+  const std::string folder = std::string(BOVARIS_BINARY_DIR) + "/screenshots";
+  std::filesystem::create_directories(folder);
+  window->show();
+  QTabWidget* pages = window->Pages();
+  ASSERT_EQ(pages->count(), static_cast<int>(OptionPageCaptions().size()));
+  for (int i = 0; i < pages->count(); ++i) {
+    pages->setCurrentIndex(i);
+    QApplication::processEvents();
+    const std::string file = folder + "/options_page_" + (i < 10 ? "0" : "") + std::to_string(i) + ".png";
+    ASSERT_TRUE(window->grab().save(QString::fromStdString(file))) << file;
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
+  }
+  window->hide();
+}
+
+}  // namespace
+}  // namespace bovaris::testing

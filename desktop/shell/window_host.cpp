@@ -1,0 +1,93 @@
+#include "desktop/shell/window_host.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "desktop/shell/frm_master.h"
+
+namespace bovaris {
+
+namespace {
+IWindowHost* gHost = nullptr;
+}  // namespace
+
+IWindowHost* WindowHost() { return gHost; }
+void SetWindowHost(IWindowHost* aHost) { gHost = aHost; }
+
+void TMdiWindowHost::AddListWindow(TfrmMaster* aWindow) {
+  if (!fArea || !aWindow) return;
+  QMdiSubWindow* sub = fArea->addSubWindow(aWindow);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  aWindow->RestorePlacement();
+  sub->show();
+  fArea->setActiveSubWindow(sub);
+}
+
+void TMdiWindowHost::ActivateListWindow(TfrmMaster* aWindow) {
+  if (!fArea || !aWindow) return;
+  for (QMdiSubWindow* sub : fArea->subWindowList())
+    if (sub->widget() == aWindow) {
+      sub->showNormal();
+      fArea->setActiveSubWindow(sub);
+      return;
+    }
+}
+
+QWidget* TMdiWindowHost::HostWidget() { return fArea ? fArea->window() : nullptr; }
+
+std::string WindowNotBuiltText(const std::string& aWindowType) { return aWindowType + ": not built yet"; }
+
+void TWindowFactories::Register(const std::string& aWindowType, TFactory aFactory) {
+  fFactories[aWindowType] = std::move(aFactory);
+}
+
+void TWindowFactories::Unregister(const std::string& aWindowType) { fFactories.erase(aWindowType); }
+
+bool TWindowFactories::IsBuilt(const std::string& aWindowType) const {
+  const auto it = fFactories.find(aWindowType);
+  return it != fFactories.end() && it->second;
+}
+
+TfrmMaster* TWindowFactories::Find(const std::string& aWindowType) const {
+  const auto it = fOpen.find(aWindowType);
+  return it == fOpen.end() ? nullptr : it->second.data();
+}
+
+TfrmMaster* TWindowFactories::Open(const std::string& aWindowType, std::string* aError) {
+  if (TfrmMaster* open = Find(aWindowType)) {
+    if (IWindowHost* host = WindowHost())
+      host->ActivateListWindow(open);
+    else {
+      open->show();
+      open->raise();
+      open->activateWindow();
+    }
+    return open;
+  }
+  if (!IsBuilt(aWindowType)) {
+    if (aError) *aError = WindowNotBuiltText(aWindowType);
+    return nullptr;
+  }
+  TfrmMaster* window = fFactories[aWindowType]();
+  if (!window) {
+    if (aError) *aError = WindowNotBuiltText(aWindowType);
+    return nullptr;
+  }
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  fOpen[aWindowType] = window;
+  window->Setup();
+  if (IWindowHost* host = WindowHost()) {
+    host->AddListWindow(window);
+  } else {
+    window->RestorePlacement();
+    window->show();
+  }
+  return window;
+}
+
+TWindowFactories& WindowFactories() {
+  static TWindowFactories factories;
+  return factories;
+}
+
+}  // namespace bovaris
