@@ -69,7 +69,8 @@ TdmMain::TdmMain()
       fOperators(std::make_unique<TdmOperators>(*fComponents)),
       fLactations(std::make_unique<TdmLactations>(*fComponents)),
       fAnimalChanges(std::make_unique<TdmAnimalChanges>(*fComponents, *fLookups)),
-      fEvents(std::make_unique<TdmEvents>(*fComponents, *fLookups, *fLactations, *fAnimalChanges)) {
+      fEvents(std::make_unique<TdmEvents>(*fComponents, *fLookups, *fLactations, *fAnimalChanges)),
+      fManyAnimals(std::make_unique<TdmManyAnimals>(*fComponents, *fEvents, *fAnimalChanges, *fLookups)) {
   dbSource().OnBeforeConnect = [this](TIB_Connection& c) { dbSourceBeforeConnect(c); };
   dbSource().OnAfterConnect = [this](TIB_Connection& c) { dbSourceAfterConnect(c); };
   DataModuleCreate();

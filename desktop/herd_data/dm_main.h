@@ -25,6 +25,7 @@
 #include "desktop/herd_data/dm_components.h"
 #include "desktop/herd_data/dm_deletes.h"
 #include "desktop/herd_data/dm_events.h"
+#include "desktop/herd_data/many_animals_area.h"
 #include "desktop/herd_data/dm_lactations.h"
 #include "desktop/herd_data/dm_lookups.h"
 #include "desktop/herd_data/dm_operators.h"
@@ -61,6 +62,7 @@ class TdmMain {
   TdmLactations& Lactations() { return *fLactations; }
   TdmAnimalChanges& AnimalChanges() { return *fAnimalChanges; }
   TdmEvents& Events() { return *fEvents; }
+  TdmManyAnimals& ManyAnimals() { return *fManyAnimals; }
 
   BOVARIS_DM_FORWARD(Components, dbSource)
   BOVARIS_DM_FORWARD(Components, ibtrDelete)
@@ -254,6 +256,7 @@ class TdmMain {
   std::unique_ptr<TdmLactations> fLactations;
   std::unique_ptr<TdmAnimalChanges> fAnimalChanges;
   std::unique_ptr<TdmEvents> fEvents;
+  std::unique_ptr<TdmManyAnimals> fManyAnimals;
 };
 
 // The program's data module (set by the start-up sequence; tests set their own).
