@@ -18,7 +18,7 @@ void TMdiWindowHost::AddListWindow(TfrmMaster* aWindow) {
   if (!fArea || !aWindow) return;
   QMdiSubWindow* sub = fArea->addSubWindow(aWindow);
   sub->setAttribute(Qt::WA_DeleteOnClose);
-  aWindow->RestorePlacement();
+  if (!aWindow->RestorePlacement()) sub->resize(sub->sizeHint().expandedTo(aWindow->size() + QSize(8, 32)));
   sub->show();
   fArea->setActiveSubWindow(sub);
 }
