@@ -183,6 +183,7 @@ TEST_F(MasterWindowTest, PlacementIsKeptPerInstance) {
 class TDerivedQuery : public TIB_Query {};
 
 TEST(DataModuleTest, TimestampColumnsHiddenInExactQueriesOnlyAndOnce) {
+  ShellTestRoot();
   TIB_Query a, b;
   TDerivedQuery derived;
   b.FieldsVisible().Add("update_timestamp=TRUE");
