@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/database/native_dataset.h"
+#include "core/database/uni_dac_components.h"
 #include "core/settings/core_info.h"
 #include "core/text/core_functions.h"
 #include "desktop/shell/scrambler.h"
@@ -52,6 +53,17 @@ std::vector<std::string> Split(const std::string& aText, char aSeparator) {
 }
 
 }  // namespace
+
+void SetupSQLiteConnection(TUniConnection& aConnection, const std::string& aDatabaseFile) {
+  aConnection.ProviderName = "Sqlite";
+  aConnection.Database = aDatabaseFile;
+  aConnection.LoginPrompt = false;
+  aConnection.AutoCommit = true;
+  aConnection.SetSpecificOption("LockingMode", "Normal");
+  aConnection.SetSpecificOption("Synchronous", "Normal");
+  aConnection.SetSpecificOption("JournalMode", "WAL");
+  aConnection.SetSpecificOption("BusyTimeout", "30000");
+}
 
 std::string FormatProgress(int aPosition, int aTotal) {
   const int total = std::max(aTotal, 0);

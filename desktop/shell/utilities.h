@@ -25,6 +25,12 @@ class QWidget;
 namespace bovaris {
 
 class TNativeDataSet;
+class TUniConnection;
+
+// A connection to a local SQLite store (the control panel's operation log):
+// WAL journal, normal locking and synchronisation, 30 s busy wait, work
+// committed after each write.
+void SetupSQLiteConnection(TUniConnection& aConnection, const std::string& aDatabaseFile);
 
 // "[ %d / %d ]": the total raised to 0 when negative, the position limited to 0..total.
 std::string FormatProgress(int aPosition, int aTotal);

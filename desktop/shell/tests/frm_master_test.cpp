@@ -18,6 +18,7 @@
 #include "desktop/shell/frm_progress.h"
 #include "desktop/shell/shared_lookups.h"
 #include "desktop/shell/tests/framework_test_support.h"
+#include "desktop/shell/translator.h"
 #include "desktop/shell/window_host.h"
 #include "desktop/shell/window_placement.h"
 #include "desktop/widgets/db_grid.h"
@@ -102,6 +103,13 @@ TEST_F(MasterWindowTest, SetupOrderAndRefreshOnChangeNoticesFromAnotherThread) {
   ASSERT_TRUE(WaitFor([&] { return window->refreshCount == 2; }));
   EXPECT_TRUE(window->fIsDirty);
   EXPECT_EQ(window->rows, before + 1);
+  // Column titles follow the program language.
+  SetCurrentLanguage("EN");
+  TranslateFieldDisplayLabel(*window->grid->Model(), "NUME", txtDenumire);
+  TranslateFieldDisplayLabel(*window->grid->Model(), "MISSING", txtCod);
+  SetCurrentLanguage("");
+  const int nume = window->grid->Model()->ColumnOfField("NUME");
+  EXPECT_EQ(window->grid->Model()->headerData(nume, Qt::Horizontal).toString(), "Name");
   SaveScreenshot(window.get(), "frmMaster_list");
 
   // A closed window is gone from the registry; a notice queued just before

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/database/uni_dac_components.h"
 #include "desktop/shell/scrambler.h"
 #include "desktop/shell/tests/framework_test_support.h"
 #include "desktop/shell/utilities.h"
@@ -62,6 +63,22 @@ TEST_F(UtilitiesTest, BackupNamesAndSmallTexts) {
   EXPECT_EQ(GetServerOrLocalhost("srv/3050"), "srv/3050");
   EXPECT_EQ(AppendWithComma("", "a"), "a");
   EXPECT_EQ(AppendWithComma("a", "b"), "a, b");
+}
+
+TEST_F(UtilitiesTest, SQLiteStoreConnection) {
+  TempDir dir("shell_sqlite");
+  TUniConnection connection;
+  SetupSQLiteConnection(connection, dir.File("INTERNAL_OPERATIONS.s3db"));
+  connection.Connect();
+  TUniQuery q;
+  q.SetConnection(&connection);
+  q.SQL().SetText("PRAGMA journal_mode");
+  q.Open();
+  EXPECT_EQ(q.Fields()[0].AsString(), "wal");
+  q.Close();
+  q.SQL().SetText("CREATE TABLE T (ID INTEGER)");
+  q.ExecSQL();
+  EXPECT_TRUE(std::filesystem::exists(dir.File("INTERNAL_OPERATIONS.s3db")));
 }
 
 TEST_F(UtilitiesTest, CheckedIndexes) {
