@@ -1,8 +1,11 @@
 #include "desktop/shell/window_host.h"
 
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QThread>
 
+#include "desktop/herd_data/window_registry.h"
 #include "desktop/shell/frm_master.h"
 
 namespace bovaris {
@@ -88,6 +91,34 @@ TfrmMaster* TWindowFactories::Open(const std::string& aWindowType, std::string* 
 TWindowFactories& WindowFactories() {
   static TWindowFactories factories;
   return factories;
+}
+
+bool TRegistryShellWindows::IsListWindowOpen(const std::string& aWindowClass) {
+  return WindowRegistry().IsOpen(aWindowClass);
+}
+
+bool TRegistryShellWindows::MarkListWindowDirty(const std::string& aWindowClass) {
+  return WindowRegistry().NotifyChanged(aWindowClass);
+}
+
+bool TQtMainThread::IsMainThread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+void TQtMainThread::Queue(std::function<void()> aClosure) {
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, std::move(aClosure), Qt::QueuedConnection);
+}
+
+void TQtMainThread::Synchronize(std::function<void()> aClosure) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  if (IsMainThread()) {
+    aClosure();
+    return;
+  }
+  QMetaObject::invokeMethod(app, std::move(aClosure), Qt::BlockingQueuedConnection);
 }
 
 }  // namespace bovaris

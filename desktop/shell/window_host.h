@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "desktop/herd_data/shell_services.h"
+
 class QMdiArea;
 class QWidget;
 
@@ -74,5 +76,30 @@ class TWindowFactories {
 
 // The program's window factories.
 TWindowFactories& WindowFactories();
+
+// The open windows as data code asks for them: list windows through the
+// window registry, the main and synchronisation windows as set.
+class TRegistryShellWindows : public IShellWindows {
+ public:
+  IMainWindow* MainWindow() override { return mainWindow; }
+  ISyncronizeWindow* SyncronizeWindow() override { return syncronizeWindow; }
+  bool IsListWindowOpen(const std::string& aWindowClass) override;
+  // Tells the open windows of the class that their rows changed.
+  bool MarkListWindowDirty(const std::string& aWindowClass) override;
+
+  IMainWindow* mainWindow = nullptr;
+  ISyncronizeWindow* syncronizeWindow = nullptr;
+};
+
+// The main thread of the Qt application: closures queued from any thread run
+// in its event loop.
+class TQtMainThread : public IMainThread {
+ public:
+  bool IsMainThread() override;
+  void Queue(std::function<void()> aClosure) override;
+  // On the main thread the closure runs at once; from another thread the
+  // caller waits until the main thread has run it.
+  void Synchronize(std::function<void()> aClosure) override;
+};
 
 }  // namespace bovaris

@@ -188,6 +188,27 @@ TEST_F(MasterWindowTest, PlacementIsKeptPerInstance) {
   EXPECT_TRUE(settings->contains(QStringLiteral("Instalare1/TfrmPlaced/Geometry")));
 }
 
+TEST_F(MasterWindowTest, DataCodeReachesListWindowsThroughTheShellWindows) {
+  TRegistryShellWindows windows;
+  TQtMainThread mainThread;
+  EXPECT_TRUE(mainThread.IsMainThread());
+  EXPECT_FALSE(windows.IsListWindowOpen("TfrmSampleJudete"));
+  EXPECT_FALSE(windows.MarkListWindowDirty("TfrmSampleJudete"));
+  auto window = std::make_unique<TfrmSampleJudete>(&module->dbSource());
+  EXPECT_TRUE(windows.IsListWindowOpen("TfrmSampleJudete"));
+  int ranOn = 0;
+  std::thread worker([&] {
+    EXPECT_FALSE(mainThread.IsMainThread());
+    EXPECT_TRUE(windows.MarkListWindowDirty("TfrmSampleJudete"));
+    mainThread.Synchronize([&] { ranOn = mainThread.IsMainThread() ? 1 : 2; });
+    mainThread.Queue([&] { ranOn += 10; });
+  });
+  while (ranOn == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  worker.join();
+  ASSERT_TRUE(WaitFor([&] { return window->refreshCount == 1 && ranOn == 11; }));
+  EXPECT_TRUE(window->fIsDirty);
+}
+
 class TDerivedQuery : public TIB_Query {};
 
 TEST(DataModuleTest, TimestampColumnsHiddenInExactQueriesOnlyAndOnce) {
