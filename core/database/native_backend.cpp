@@ -1,7 +1,7 @@
 #include "core/database/native_backend.h"
 
-#include <algorithm>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -13,37 +13,18 @@ namespace bovaris {
 
 TStorageKind StorageOf(TFieldType type) {
   switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftLongWord:
-    case ftShortint:
-    case ftByte:
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftLongWord:
+    case ftShortint: case ftByte:
       return TStorageKind::Int;
     case ftBoolean:
       return TStorageKind::Bool;
-    case ftBCD:
-    case ftFMTBcd:
-    case ftCurrency:
+    case ftBCD: case ftFMTBcd: case ftCurrency:
       return TStorageKind::Scaled;
-    case ftFloat:
-    case ftSingle:
-    case ftExtended:
+    case ftFloat: case ftSingle: case ftExtended:
       return TStorageKind::Float;
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftTimeStamp:
-    case ftOraTimeStamp:
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp:
       return TStorageKind::DateTime;
-    case ftBlob:
-    case ftBytes:
-    case ftVarBytes:
-    case ftGraphic:
-    case ftTypedBinary:
-    case ftOraBlob:
+    case ftBlob: case ftBytes: case ftVarBytes: case ftGraphic: case ftTypedBinary: case ftOraBlob:
       return TStorageKind::Bytes;
     default:
       return TStorageKind::Text;

@@ -55,8 +55,7 @@ class TRowStore {
   void PutText(TCell& cell, const char* data, std::size_t size);
   void PutText(TCell& cell, std::string_view s) { PutText(cell, s.data(), s.size()); }
   std::string_view Text(const TCell& cell) const {
-    return cell.len ? std::string_view(reinterpret_cast<const char*>(cell.off), cell.len)
-                    : std::string_view();
+    return cell.len ? std::string_view(reinterpret_cast<const char*>(cell.off), cell.len) : std::string_view();
   }
   // Copies one row of another store (same width) over row r of this one.
   void CopyRow(std::size_t r, const TRowStore& from, std::size_t fromRow);
@@ -75,8 +74,8 @@ class TRowStore {
   std::size_t fColumns = 0;
   std::vector<TCell*> fRows;
   std::vector<Block> fCellBlocks;
-  std::size_t fCellBlock = 0;  // block rows are taken from
-  std::size_t fCellsUsed = 0;  // cells taken from it
+  std::size_t fCellBlock = 0;     // block rows are taken from
+  std::size_t fCellsUsed = 0;     // cells taken from it
   std::size_t fCellsPerBlock = 0;
   std::vector<Block> fHeapBlocks;
   std::vector<std::size_t> fHeapSizes;
