@@ -9,6 +9,11 @@
 #include "desktop/shell/restore_database.h"
 #include "desktop/shell/tests/framework_test_support.h"
 
+#if __has_include("core/testing/firebird_test_server.h")
+#include "core/testing/firebird_test_server.h"
+#define BOVARIS_HAS_FIREBIRD_TEST_SERVER 1
+#endif
+
 namespace bovaris::testing {
 namespace {
 
@@ -50,10 +55,11 @@ class RestoreDatabaseTest : public ::testing::Test {
     q.ExecSQL();
     tr.Commit();
   }
-  static int Int(const std::string& aDatabase, const std::string& aSQL) {
+  static int Int(const std::string& aDatabase, const std::string& aSQL, const std::string& aPassword = "") {
     TIB_Connection connection;
     connection.DatabaseName = aDatabase;
     connection.Username = "SYSDBA";
+    connection.Password = aPassword;
     TIB_Transaction tr(&connection);
     TIB_Query q;
     q.SetIB_Connection(&connection);
@@ -145,6 +151,34 @@ TEST_F(RestoreDatabaseTest, ReplacesAnExistingTargetOnlyWhenTheRestoreSucceeds) 
   EXPECT_EQ(Int(database, "SELECT COUNT(*) FROM JUDETE WHERE ID = 7001"), 1);
   EXPECT_TRUE(Leftovers(target.Path(), {name, "stricat.gbk"}).empty());
 }
+
+#ifdef BOVARIS_HAS_FIREBIRD_TEST_SERVER
+TEST_F(RestoreDatabaseTest, ThroughTheServerTheConnectionNames) {
+  TFirebirdTestServer server;
+  TDatabaseConnectionInfo info;
+  info.mServerName = server.Server();
+  info.mFirebirdUser = server.User();
+  info.mFirebirdPass = server.Password();
+  std::string database = server.DataFolder() + "/PrinServer.FDB";
+  const std::string remote = server.Server() + ":" + database;
+  TShellDoubles shell;
+  TRecordedLog log;
+  ASSERT_TRUE(RestoreDatabase(sBackup, database, &log, info)) << [&] {
+    const auto plain = shell.messages.Of(TMessageKind::Plain);
+    return plain.empty() ? std::string() : plain[0];
+  }();
+  EXPECT_EQ(Int(remote, "SELECT COUNT(*) FROM JUDETE WHERE ID = 7001", server.Password()), 1);
+  EXPECT_EQ(log.lines.back(), "Restaurare Incheiata.");
+
+  // A wrong password is refused by the server and changes nothing.
+  TDatabaseConnectionInfo wrong = info;
+  wrong.mFirebirdPass = "gresit";
+  EXPECT_FALSE(RestoreDatabase(sBackup, database, nullptr, wrong));
+  EXPECT_EQ(shell.messages.Of(TMessageKind::Plain).size(), 1u);
+  EXPECT_EQ(Int(remote, "SELECT COUNT(*) FROM JUDETE WHERE ID = 7001", server.Password()), 1);
+  EXPECT_TRUE(Leftovers(server.DataFolder(), {"PrinServer.FDB"}).empty());
+}
+#endif
 
 TEST(RestoreDatabaseNames, ServiceManagerOfTheConnection) {
   EXPECT_EQ(ServiceManagerName(""), "service_mgr");
