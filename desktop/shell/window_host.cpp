@@ -5,7 +5,6 @@
 #include <QMdiSubWindow>
 #include <QThread>
 
-#include "desktop/herd_data/window_registry.h"
 #include "desktop/shell/frm_master.h"
 
 namespace bovaris {
@@ -91,14 +90,6 @@ TfrmMaster* TWindowFactories::Open(const std::string& aWindowType, std::string* 
 TWindowFactories& WindowFactories() {
   static TWindowFactories factories;
   return factories;
-}
-
-bool TRegistryShellWindows::IsListWindowOpen(const std::string& aWindowClass) {
-  return WindowRegistry().IsOpen(aWindowClass);
-}
-
-bool TRegistryShellWindows::MarkListWindowDirty(const std::string& aWindowClass) {
-  return WindowRegistry().NotifyChanged(aWindowClass);
 }
 
 bool TQtMainThread::IsMainThread() {

@@ -77,20 +77,6 @@ class TWindowFactories {
 // The program's window factories.
 TWindowFactories& WindowFactories();
 
-// The open windows as data code asks for them: list windows through the
-// window registry, the main and synchronisation windows as set.
-class TRegistryShellWindows : public IShellWindows {
- public:
-  IMainWindow* MainWindow() override { return mainWindow; }
-  ISyncronizeWindow* SyncronizeWindow() override { return syncronizeWindow; }
-  bool IsListWindowOpen(const std::string& aWindowClass) override;
-  // Tells the open windows of the class that their rows changed.
-  bool MarkListWindowDirty(const std::string& aWindowClass) override;
-
-  IMainWindow* mainWindow = nullptr;
-  ISyncronizeWindow* syncronizeWindow = nullptr;
-};
-
 // The main thread of the Qt application: closures queued from any thread run
 // in its event loop.
 class TQtMainThread : public IMainThread {

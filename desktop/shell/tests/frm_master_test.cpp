@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/database/ib_obj_components.h"
+#include "desktop/herd_data/options_snapshot.h"
 #include "desktop/herd_data/window_registry.h"
 #include "desktop/shell/dm_master.h"
 #include "desktop/shell/frm_master.h"
@@ -171,11 +172,14 @@ TEST_F(MasterWindowTest, PlacementIsKeptPerInstance) {
   QWidget window;
   window.setGeometry(40, 50, 320, 210);
   SaveWindowPlacement(window, "TfrmPlaced");
-  shell->options.instance = "Instalare2";
+  const auto saved = CurrentOptions();
+  auto other = std::make_shared<TOptionsSnapshot>(*saved);
+  other->instance = "Instalare2";
+  PublishOptions(other);
   EXPECT_EQ(SetFormStorageInstanceSection("", "TfrmX"), "Instalare2\\TfrmX");
-  QWidget other;
-  EXPECT_FALSE(RestoreWindowPlacement(other, "TfrmPlaced"));
-  shell->options.instance = "Instalare1";
+  QWidget elsewhere;
+  EXPECT_FALSE(RestoreWindowPlacement(elsewhere, "TfrmPlaced"));
+  PublishOptions(saved);
   QWidget again;
   ASSERT_TRUE(RestoreWindowPlacement(again, "TfrmPlaced"));
   EXPECT_EQ(again.geometry(), QRect(40, 50, 320, 210));
@@ -188,18 +192,14 @@ TEST_F(MasterWindowTest, PlacementIsKeptPerInstance) {
   EXPECT_TRUE(settings->contains(QStringLiteral("Instalare1/TfrmPlaced/Geometry")));
 }
 
-TEST_F(MasterWindowTest, DataCodeReachesListWindowsThroughTheShellWindows) {
-  TRegistryShellWindows windows;
+TEST_F(MasterWindowTest, WorkerThreadsReachListWindowsThroughTheMainThread) {
   TQtMainThread mainThread;
   EXPECT_TRUE(mainThread.IsMainThread());
-  EXPECT_FALSE(windows.IsListWindowOpen("TfrmSampleJudete"));
-  EXPECT_FALSE(windows.MarkListWindowDirty("TfrmSampleJudete"));
   auto window = std::make_unique<TfrmSampleJudete>(&module->dbSource());
-  EXPECT_TRUE(windows.IsListWindowOpen("TfrmSampleJudete"));
   int ranOn = 0;
   std::thread worker([&] {
     EXPECT_FALSE(mainThread.IsMainThread());
-    EXPECT_TRUE(windows.MarkListWindowDirty("TfrmSampleJudete"));
+    EXPECT_TRUE(WindowRegistry().NotifyChanged("TfrmSampleJudete"));
     mainThread.Synchronize([&] { ranOn = mainThread.IsMainThread() ? 1 : 2; });
     mainThread.Queue([&] { ranOn += 10; });
   });
