@@ -13,6 +13,7 @@ PACKAGES=(
   nlohmann-json3-dev libzip-dev libxlsxwriter-dev libpugixml-dev libfreexl-dev
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
   xvfb xauth
+  firebird3.0-server python3-pyftpdlib python3-openssl openssl
 )
 
 missing=()
