@@ -9,10 +9,7 @@
 #include "desktop/shell/restore_database.h"
 #include "desktop/shell/tests/framework_test_support.h"
 
-#if __has_include("core/testing/firebird_test_server.h")
 #include "core/testing/firebird_test_server.h"
-#define BOVARIS_HAS_FIREBIRD_TEST_SERVER 1
-#endif
 
 namespace bovaris::testing {
 namespace {
@@ -152,7 +149,6 @@ TEST_F(RestoreDatabaseTest, ReplacesAnExistingTargetOnlyWhenTheRestoreSucceeds) 
   EXPECT_TRUE(Leftovers(target.Path(), {name, "stricat.gbk"}).empty());
 }
 
-#ifdef BOVARIS_HAS_FIREBIRD_TEST_SERVER
 TEST_F(RestoreDatabaseTest, ThroughTheServerTheConnectionNames) {
   TFirebirdTestServer server;
   TDatabaseConnectionInfo info;
@@ -178,7 +174,6 @@ TEST_F(RestoreDatabaseTest, ThroughTheServerTheConnectionNames) {
   EXPECT_EQ(Int(remote, "SELECT COUNT(*) FROM JUDETE WHERE ID = 7001", server.Password()), 1);
   EXPECT_TRUE(Leftovers(server.DataFolder(), {"PrinServer.FDB"}).empty());
 }
-#endif
 
 TEST(RestoreDatabaseNames, ServiceManagerOfTheConnection) {
   EXPECT_EQ(ServiceManagerName(""), "service_mgr");
