@@ -125,6 +125,25 @@ inline double TimeOnce(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The same with rounds that time themselves (to leave set-up and clean-up
+// out): each returns the seconds of its measured part.
+inline TInterleaved RunInterleavedTimed(int warmup, int rounds, const std::function<double()>& bare,
+                                        const std::function<double()>& ours) {
+  for (int i = 0; i < warmup; ++i) {
+    bare();
+    ours();
+  }
+  TInterleaved r;
+  for (int i = 0; i < rounds; ++i) {
+    const double b = bare();
+    const double o = ours();
+    r.bare.push_back(b);
+    r.ours.push_back(o);
+    r.ratios.push_back(b > 0 ? o / b : 0);
+  }
+  return r;
+}
+
 inline TInterleaved RunInterleaved(int warmup, int rounds, const std::function<void()>& bare,
                                    const std::function<void()>& ours) {
   for (int i = 0; i < warmup; ++i) {

@@ -76,6 +76,18 @@ class BenchDatabase {
 // Runs the benchmarks (times of each way), then interleaved rounds of the
 // two ways after a warm-up, and prints "ratio NAME X.XX" last: the median of
 // the per-round ratios ours / bare.
+inline int RunBenchmarksAndRounds(int argc, char** argv, const char* ratioName,
+                                  const std::function<TInterleaved(int rounds)>& runRounds, int rounds = 11) {
+  benchmark::Initialize(&argc, argv);
+  MedianReporter reporter(MedianReporter::OO_Tabular);  // no colours: the last line must read plainly
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  // BOVARIS_BENCH_ROUNDS=0 skips the rounds (to profile one way alone)
+  if (const char* r = std::getenv("BOVARIS_BENCH_ROUNDS")) rounds = std::atoi(r);
+  if (rounds <= 0) return 0;
+  return PrintInterleaved(ratioName, runRounds(rounds));
+}
+
 inline int RunAndPrintRatio(int argc, char** argv, const char* ratioName, const std::function<void()>& bare,
                             const std::function<void()>& ours, int warmup = 2, int rounds = 11) {
   benchmark::Initialize(&argc, argv);

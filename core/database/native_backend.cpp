@@ -53,18 +53,27 @@ struct BlockPool {
   }
 };
 
-BlockPool& Pool() {
-  thread_local BlockPool pool;
-  return pool;
+// The pool of the thread, or null once the thread's objects are being
+// destroyed (datasets that outlive it, static ones among them, free their
+// blocks directly).
+thread_local bool tPoolGone = false;
+struct PoolHolder {
+  BlockPool pool;
+  ~PoolHolder() { tPoolGone = true; }
+};
+BlockPool* Pool() {
+  if (tPoolGone) return nullptr;
+  thread_local PoolHolder holder;
+  return &holder.pool;
 }
 }  // namespace
 
 TRowStore::Block TRowStore::AcquireBlock(std::size_t size) {
-  BlockPool& pool = Pool();
-  if (auto* list = pool.ListFor(size); list && !list->empty()) {
+  BlockPool* pool = Pool();
+  if (auto* list = pool ? pool->ListFor(size) : nullptr; list && !list->empty()) {
     char* raw = list->back();
     list->pop_back();
-    pool.bytes -= size;
+    pool->bytes -= size;
     return Block(raw + kBlockHeader);
   }
   char* raw = static_cast<char*>(std::malloc(size + kBlockHeader));
@@ -78,11 +87,11 @@ void TRowStore::BlockDeleter::operator()(char* p) const {
   char* raw = p - kBlockHeader;
   std::size_t size;
   std::memcpy(&size, raw, sizeof size);
-  BlockPool& pool = Pool();
-  auto* list = pool.ListFor(size);
-  if (list && pool.bytes + size <= kPoolLimitBytes) {
+  BlockPool* pool = Pool();
+  auto* list = pool ? pool->ListFor(size) : nullptr;
+  if (list && pool->bytes + size <= kPoolLimitBytes) {
     list->push_back(raw);
-    pool.bytes += size;
+    pool->bytes += size;
     return;
   }
   std::free(raw);
