@@ -35,7 +35,7 @@ class RestoreDatabaseTest : public ::testing::Test {
                {"-b", "-user", "SYSDBA", QString::fromStdString(source), QString::fromStdString(sBackup)});
     ASSERT_TRUE(gbak.waitForFinished(120000));
     ASSERT_EQ(gbak.exitCode(), 0) << gbak.readAllStandardError().toStdString();
-    sTables = Int(source, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0");
+    sShape = Shape(source);
   }
   static void TearDownTestSuite() { sDir.reset(); }
 
@@ -68,6 +68,18 @@ class RestoreDatabaseTest : public ::testing::Test {
     tr.Commit();
     return value;
   }
+  // What the structure holds: user tables, procedures, triggers, generators
+  // and the counties' rows.
+  static std::vector<int> Shape(const std::string& aDatabase, const std::string& aPassword = "") {
+    std::vector<int> shape;
+    for (const char* sql : {"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0",
+                            "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+                            "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+                            "SELECT COUNT(*) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+                            "SELECT COUNT(*) FROM JUDETE"})
+      shape.push_back(Int(aDatabase, sql, aPassword));
+    return shape;
+  }
   static TDatabaseConnectionInfo Embedded() {
     TDatabaseConnectionInfo info;
     info.mFirebirdUser = "SYSDBA";
@@ -83,7 +95,7 @@ class RestoreDatabaseTest : public ::testing::Test {
 
   static inline std::unique_ptr<TempDir> sDir;
   static inline std::string sBackup;
-  static inline int sTables = 0;
+  static inline std::vector<int> sShape;
 };
 
 TEST_F(RestoreDatabaseTest, RestoresAnEqualDatabaseAndReportsProgress) {
@@ -93,7 +105,8 @@ TEST_F(RestoreDatabaseTest, RestoresAnEqualDatabaseAndReportsProgress) {
   TShellDoubles shell;
   ASSERT_TRUE(RestoreDatabase(sBackup, database, &log, Embedded()))
       << shell.messages.Of(TMessageKind::Plain).size();
-  EXPECT_EQ(Int(database, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"), sTables);
+  EXPECT_EQ(Shape(database), sShape);
+  EXPECT_GT(sShape[0], 50);
   EXPECT_EQ(Int(database, "SELECT COUNT(*) FROM JUDETE WHERE ID = 7001 AND NUME = 'Din copie'"), 1);
   ASSERT_GE(log.lines.size(), 7u);
   EXPECT_EQ(log.lines[2], "Restaurare in progres ...");
@@ -164,6 +177,7 @@ TEST_F(RestoreDatabaseTest, ThroughTheServerTheConnectionNames) {
     return plain.empty() ? std::string() : plain[0];
   }();
   EXPECT_EQ(Int(remote, "SELECT COUNT(*) FROM JUDETE WHERE ID = 7001", server.Password()), 1);
+  EXPECT_EQ(Shape(remote, server.Password()), sShape);
   EXPECT_EQ(log.lines.back(), "Restaurare Incheiata.");
 
   // A wrong password is refused by the server and changes nothing.
