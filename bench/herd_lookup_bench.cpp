@@ -311,14 +311,10 @@ void BM_GetAnimalByParam_Bare(benchmark::State& state) {
   st.dispose();
 }
 
-BENCHMARK(BM_GetAnimalByParam_Bare)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(12)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_GetAnimalByParam_TdmMain)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(12)
-    ->ReportAggregatesOnly(true);
+// Every repetition is reported: the ratio pairs repetition k of one way
+// with repetition k of the other.
+BENCHMARK(BM_GetAnimalByParam_Bare)->Unit(benchmark::kMillisecond)->Repetitions(12);
+BENCHMARK(BM_GetAnimalByParam_TdmMain)->Unit(benchmark::kMillisecond)->Repetitions(12);
 
 }  // namespace
 }  // namespace bovaris::bench

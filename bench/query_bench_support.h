@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -17,7 +18,8 @@ namespace bovaris::bench {
 constexpr const char* kColumns =
     "ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(30), QTY INTEGER, BIG BIGINT, PRICE DOUBLE PRECISION, "
     "AMOUNT NUMERIC(15,2), WHEN_AT TIMESTAMP, DAY_AT DATE, DESCR VARCHAR(60), SMALL SMALLINT";
-constexpr const char* kSelect = "SELECT ID, NAME, QTY, BIG, PRICE, AMOUNT, WHEN_AT, DAY_AT, DESCR, SMALL FROM ";
+constexpr const char* kSelect =
+    "SELECT ID, NAME, QTY, BIG, PRICE, AMOUNT, WHEN_AT, DAY_AT, DESCR, SMALL FROM ";
 
 // A database made once per program and removed at exit.
 class BenchDatabase {
@@ -71,14 +73,31 @@ class BenchDatabase {
   std::string fPath;
 };
 
-// Runs the benchmarks and prints "ratio NAME X.XX" (measured / baseline) last.
-inline int RunAndPrintRatio(int argc, char** argv, const char* ratioName, const char* measured,
-                            const char* baseline) {
+// Runs the benchmarks (times of each way), then interleaved rounds of the
+// two ways after a warm-up, and prints "ratio NAME X.XX" last: the median of
+// the per-round ratios ours / bare.
+inline int RunBenchmarksAndRounds(int argc, char** argv, const char* ratioName,
+                                  const std::function<TInterleaved(int rounds)>& runRounds, int rounds = 11) {
   benchmark::Initialize(&argc, argv);
   MedianReporter reporter(MedianReporter::OO_Tabular);  // no colours: the last line must read plainly
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return PrintRatio(reporter, ratioName, measured, baseline);
+  // BOVARIS_BENCH_ROUNDS=0 skips the rounds (to profile one way alone)
+  if (const char* r = std::getenv("BOVARIS_BENCH_ROUNDS")) rounds = std::atoi(r);
+  if (rounds <= 0) return 0;
+  return PrintInterleaved(ratioName, runRounds(rounds));
+}
+
+inline int RunAndPrintRatio(int argc, char** argv, const char* ratioName, const std::function<void()>& bare,
+                            const std::function<void()>& ours, int warmup = 2, int rounds = 11) {
+  benchmark::Initialize(&argc, argv);
+  MedianReporter reporter(MedianReporter::OO_Tabular);  // no colours: the last line must read plainly
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  // BOVARIS_BENCH_ROUNDS=0 skips the rounds (to profile one way alone)
+  if (const char* r = std::getenv("BOVARIS_BENCH_ROUNDS")) rounds = std::atoi(r);
+  if (rounds <= 0) return 0;
+  return PrintInterleaved(ratioName, RunInterleaved(warmup, rounds, bare, ours));
 }
 
 }  // namespace bovaris::bench

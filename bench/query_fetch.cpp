@@ -1,5 +1,7 @@
 // Reading 100,000 rows of ten mixed columns through TUniversalQuery against
 // a bare OO API fetch loop over the same query, embedded Firebird.
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "bench/query_bench_support.h"
@@ -7,7 +9,6 @@
 #include "core/database/universal_query.h"
 
 namespace bovaris::bench {
-namespace {
 
 constexpr int kRows = 100000;
 
@@ -24,12 +25,10 @@ void EnsureTable() {
   done = true;
 }
 
-void BM_FetchBare(benchmark::State& state) {
-  EnsureTable();
-  CheckStatusWrapper st(Master()->getStatus());
-  IAttachment* att = BenchDatabase::Get().Attach(st);
+// One bare read of every row; false when the row count is wrong.
+bool FetchBare(IAttachment* att, CheckStatusWrapper& st) {
   const std::string sql = std::string(kSelect) + "T_FETCH";
-  for (auto _ : state) {
+  {
     ITransaction* tra = att->startTransaction(&st, 0, nullptr);
     Check(st);
     IStatement* stmt = att->prepare(&st, tra, 0, sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
@@ -51,7 +50,9 @@ void BM_FetchBare(benchmark::State& state) {
     while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK) {
       const unsigned char* b = buf.data();
       if (!isNull(0)) sum += *reinterpret_cast<const std::int32_t*>(b + off[0]);
-      if (!isNull(1)) name.assign(reinterpret_cast<const char*>(b + off[1] + 2), *reinterpret_cast<const unsigned short*>(b + off[1]));
+      if (!isNull(1))
+        name.assign(reinterpret_cast<const char*>(b + off[1] + 2),
+                    *reinterpret_cast<const unsigned short*>(b + off[1]));
       if (!isNull(2)) sum += *reinterpret_cast<const std::int32_t*>(b + off[2]);
       if (!isNull(3)) sum += *reinterpret_cast<const std::int64_t*>(b + off[3]);
       if (!isNull(4)) fsum += *reinterpret_cast<const double*>(b + off[4]);
@@ -61,7 +62,9 @@ void BM_FetchBare(benchmark::State& state) {
         fsum += static_cast<double>(ts->timestamp_date - 15018) + ts->timestamp_time / 864000000.0;
       }
       if (!isNull(7)) fsum += static_cast<double>(*reinterpret_cast<const ISC_DATE*>(b + off[7]) - 15018);
-      if (!isNull(8)) descr.assign(reinterpret_cast<const char*>(b + off[8] + 2), *reinterpret_cast<const unsigned short*>(b + off[8]));
+      if (!isNull(8))
+        descr.assign(reinterpret_cast<const char*>(b + off[8] + 2),
+                     *reinterpret_cast<const unsigned short*>(b + off[8]));
       if (!isNull(9)) sum += *reinterpret_cast<const short*>(b + off[9]);
       ++rows;
     }
@@ -71,28 +74,23 @@ void BM_FetchBare(benchmark::State& state) {
     stmt->free(&st);
     tra->commit(&st);
     Check(st);
-    if (rows != kRows) state.SkipWithError("wrong row count");
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(fsum);
     benchmark::DoNotOptimize(name);
     benchmark::DoNotOptimize(descr);
+    return rows == kRows;
   }
-  att->detach(&st);
-  st.dispose();
 }
 
-void BM_FetchUniversal(benchmark::State& state) {
-  EnsureTable();
-  TUniConnection conn;
-  BenchDatabase::Get().SetupConnection(conn);
-  auto read = CreateUniTransaction(&conn);
-  for (auto _ : state) {
+// One read of every row through the universal query.
+bool FetchUniversal(TUniTransaction* read) {
+  {
     std::int64_t sum = 0;
     double fsum = 0;
     std::string name, descr;
     int rows = 0;
     {
-      TUniversalQuery q(read.get());
+      TUniversalQuery q(read);
       q.SQL().Add(std::string(kSelect) + "T_FETCH");
       q.Open();
       while (!q.Eof()) {
@@ -111,20 +109,64 @@ void BM_FetchUniversal(benchmark::State& state) {
       }
     }
     read->Commit();
-    if (rows != kRows) state.SkipWithError("wrong row count");
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(fsum);
     benchmark::DoNotOptimize(name);
     benchmark::DoNotOptimize(descr);
+    return rows == kRows;
   }
 }
 
-BENCHMARK(BM_FetchBare)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.5);
-BENCHMARK(BM_FetchUniversal)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.5);
+// The attachments and connection the two ways keep for the whole program.
+struct TFetchWays {
+  TFetchWays() : st(Master()->getStatus()) {
+    EnsureTable();
+    att = BenchDatabase::Get().Attach(st);
+    BenchDatabase::Get().SetupConnection(conn);
+    read = CreateUniTransaction(&conn);
+    conn.Connect();
+  }
+  ~TFetchWays() {
+    read.reset();
+    conn.Disconnect();
+    att->detach(&st);
+    st.dispose();
+  }
+  CheckStatusWrapper st;
+  IAttachment* att = nullptr;
+  TUniConnection conn;
+  std::unique_ptr<TUniTransaction> read;
+};
 
-}  // namespace
+TFetchWays& Ways() {
+  static TFetchWays ways;
+  return ways;
+}
+
+void BM_FetchBare(benchmark::State& state) {
+  for (auto _ : state)
+    if (!FetchBare(Ways().att, Ways().st)) state.SkipWithError("wrong row count");
+}
+
+void BM_FetchUniversal(benchmark::State& state) {
+  for (auto _ : state)
+    if (!FetchUniversal(Ways().read.get())) state.SkipWithError("wrong row count");
+}
+
+BENCHMARK(BM_FetchBare)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FetchUniversal)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
 }  // namespace bovaris::bench
 
 int main(int argc, char** argv) {
-  return bovaris::bench::RunAndPrintRatio(argc, argv, "query_fetch_100k", "BM_FetchUniversal", "BM_FetchBare");
+  using namespace bovaris::bench;
+  Ways();  // the table and the connections are made before any timing
+  return RunAndPrintRatio(
+      argc, argv, "query_fetch_100k",
+      [] {
+        if (!FetchBare(Ways().att, Ways().st)) throw std::runtime_error("wrong row count");
+      },
+      [] {
+        if (!FetchUniversal(Ways().read.get())) throw std::runtime_error("wrong row count");
+      });
 }

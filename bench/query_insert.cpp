@@ -1,7 +1,10 @@
 // Inserting 10,000 rows with parameters in one transaction through
 // TUniversalQuery against a bare OO API loop with a prepared statement,
 // embedded Firebird. Each run's rows are rolled back outside the timing.
+#include <chrono>
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "bench/query_bench_support.h"
@@ -9,7 +12,6 @@
 #include "core/database/universal_query.h"
 
 namespace bovaris::bench {
-namespace {
 
 constexpr int kRows = 10000;
 
@@ -24,11 +26,11 @@ void EnsureTables() {
 std::string Name(int i) { return "name " + std::to_string(i); }
 std::string Descr(int i) { return "a somewhat longer description of row number " + std::to_string(i); }
 
-void BM_InsertBare(benchmark::State& state) {
-  EnsureTables();
-  CheckStatusWrapper st(Master()->getStatus());
-  IAttachment* att = BenchDatabase::Get().Attach(st);
-  for (auto _ : state) {
+// One round of the bare way: the seconds of the inserts (the check and the
+// rollback are left out); negative when the rows were not all inserted.
+double InsertBare(IAttachment* att, CheckStatusWrapper& st) {
+  {
+    const auto start = std::chrono::steady_clock::now();
     ITransaction* tra = att->startTransaction(&st, 0, nullptr);
     Check(st);
     IStatement* stmt = att->prepare(
@@ -65,7 +67,8 @@ void BM_InsertBare(benchmark::State& state) {
       stmt->execute(&st, tra, meta, b, nullptr, nullptr);
       Check(st);
     }
-    state.PauseTiming();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    bool ok = true;
     meta->release();
     stmt->free(&st);
     {
@@ -75,27 +78,21 @@ void BM_InsertBare(benchmark::State& state) {
       IMessageMetadata* out = rs->getMetadata(&st);
       std::vector<unsigned char> row(out->getMessageLength(&st));
       rs->fetchNext(&st, row.data());
-      if (*reinterpret_cast<std::int64_t*>(&row[out->getOffset(&st, 0)]) != kRows)
-        state.SkipWithError("rows not inserted");
+      if (*reinterpret_cast<std::int64_t*>(&row[out->getOffset(&st, 0)]) != kRows) ok = false;
       out->release();
       rs->close(&st);
     }
     tra->rollback(&st);
     Check(st);
-    state.ResumeTiming();
+    return ok ? seconds : -1;
   }
-  att->detach(&st);
-  st.dispose();
 }
 
-void BM_InsertUniversal(benchmark::State& state) {
-  EnsureTables();
-  TUniConnection conn;
-  BenchDatabase::Get().SetupConnection(conn);
-  auto read = CreateUniTransaction(&conn);
-  conn.Connect();
-  for (auto _ : state) {
-    TUniversalTransaction t(read.get());
+// One round through the universal query, timed the same way.
+double InsertUniversal(TUniTransaction* read) {
+  {
+    const auto start = std::chrono::steady_clock::now();
+    TUniversalTransaction t(read);
     t.StartTransaction(false);
     {
       TUniversalQuery q(&t);
@@ -116,24 +113,76 @@ void BM_InsertUniversal(benchmark::State& state) {
         q.ExecSQL();
       }
     }
-    state.PauseTiming();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    bool ok = true;
     {
       TUniversalQuery c(&t);
       c.SQL().Add("SELECT COUNT(*) AS N FROM T_INS_UNI");
       c.Open();
-      if (c.FieldByName("N")->GetAsInteger() != kRows) state.SkipWithError("rows not inserted");
+      ok = c.FieldByName("N")->GetAsInteger() == kRows;
     }
     t.RollbackTransaction();
-    state.ResumeTiming();
+    return ok ? seconds : -1;
   }
 }
 
-BENCHMARK(BM_InsertBare)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.5);
-BENCHMARK(BM_InsertUniversal)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.5);
+struct TInsertWays {
+  TInsertWays() : st(Master()->getStatus()) {
+    EnsureTables();
+    att = BenchDatabase::Get().Attach(st);
+    BenchDatabase::Get().SetupConnection(conn);
+    read = CreateUniTransaction(&conn);
+    conn.Connect();
+  }
+  ~TInsertWays() {
+    read.reset();
+    conn.Disconnect();
+    att->detach(&st);
+    st.dispose();
+  }
+  CheckStatusWrapper st;
+  IAttachment* att = nullptr;
+  TUniConnection conn;
+  std::unique_ptr<TUniTransaction> read;
+};
 
-}  // namespace
+TInsertWays& Ways() {
+  static TInsertWays ways;
+  return ways;
+}
+
+double Checked(double seconds) {
+  if (seconds < 0) throw std::runtime_error("rows not inserted");
+  return seconds;
+}
+
+void BM_InsertBare(benchmark::State& state) {
+  for (auto _ : state) state.SetIterationTime(Checked(InsertBare(Ways().att, Ways().st)));
+}
+
+void BM_InsertUniversal(benchmark::State& state) {
+  for (auto _ : state) state.SetIterationTime(Checked(InsertUniversal(Ways().read.get())));
+}
+
+BENCHMARK(BM_InsertBare)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_InsertUniversal)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
 }  // namespace bovaris::bench
 
 int main(int argc, char** argv) {
-  return bovaris::bench::RunAndPrintRatio(argc, argv, "query_insert_10k", "BM_InsertUniversal", "BM_InsertBare");
+  using namespace bovaris::bench;
+  Ways();  // the tables and the connections are made before any timing
+  return RunBenchmarksAndRounds(argc, argv, "query_insert_10k", [](int rounds) {
+    return RunInterleavedTimed(
+        2, rounds, [] { return Checked(InsertBare(Ways().att, Ways().st)); },
+        [] { return Checked(InsertUniversal(Ways().read.get())); });
+  });
 }

@@ -34,7 +34,68 @@ TStorageKind StorageOf(TFieldType type) {
 namespace {
 constexpr std::size_t kCellBlockBytes = 1 << 20;
 constexpr std::size_t kHeapBlockBytes = 256 << 10;
+// Each block carries its size in front of it.
+constexpr std::size_t kBlockHeader = 16;
+// What one thread keeps for reuse at most.
+constexpr std::size_t kPoolLimitBytes = 64u << 20;
+
+struct BlockPool {
+  std::vector<char*> cells, heaps;  // raw allocations (header included)
+  std::size_t bytes = 0;
+  ~BlockPool() {
+    for (char* p : cells) std::free(p);
+    for (char* p : heaps) std::free(p);
+  }
+  std::vector<char*>* ListFor(std::size_t size) {
+    if (size == kCellBlockBytes) return &cells;
+    if (size == kHeapBlockBytes) return &heaps;
+    return nullptr;
+  }
+};
+
+// The pool of the thread, or null once the thread's objects are being
+// destroyed (datasets that outlive it, static ones among them, free their
+// blocks directly).
+thread_local bool tPoolGone = false;
+struct PoolHolder {
+  BlockPool pool;
+  ~PoolHolder() { tPoolGone = true; }
+};
+BlockPool* Pool() {
+  if (tPoolGone) return nullptr;
+  thread_local PoolHolder holder;
+  return &holder.pool;
+}
 }  // namespace
+
+TRowStore::Block TRowStore::AcquireBlock(std::size_t size) {
+  BlockPool* pool = Pool();
+  if (auto* list = pool ? pool->ListFor(size) : nullptr; list && !list->empty()) {
+    char* raw = list->back();
+    list->pop_back();
+    pool->bytes -= size;
+    return Block(raw + kBlockHeader);
+  }
+  char* raw = static_cast<char*>(std::malloc(size + kBlockHeader));
+  if (!raw) throw std::bad_alloc();
+  std::memcpy(raw, &size, sizeof size);
+  return Block(raw + kBlockHeader);
+}
+
+void TRowStore::BlockDeleter::operator()(char* p) const {
+  if (!p) return;
+  char* raw = p - kBlockHeader;
+  std::size_t size;
+  std::memcpy(&size, raw, sizeof size);
+  BlockPool* pool = Pool();
+  auto* list = pool ? pool->ListFor(size) : nullptr;
+  if (list && pool->bytes + size <= kPoolLimitBytes) {
+    list->push_back(raw);
+    pool->bytes += size;
+    return;
+  }
+  std::free(raw);
+}
 
 void TRowStore::Reset(std::size_t columns) {
   fColumns = columns;
@@ -70,9 +131,7 @@ TCell* TRowStore::NewRow() {
   if (fCellBlocks.empty() || fCellsUsed + fColumns > fCellsPerBlock) {
     if (!fCellBlocks.empty()) ++fCellBlock;
     if (fCellBlock >= fCellBlocks.size()) {
-      void* p = std::malloc(fCellsPerBlock * sizeof(TCell));
-      if (!p) throw std::bad_alloc();
-      fCellBlocks.emplace_back(static_cast<char*>(p));
+      fCellBlocks.push_back(AcquireBlock(fCellsPerBlock * sizeof(TCell)));
       fCellBlock = fCellBlocks.size() - 1;
     }
     fCellsUsed = 0;
@@ -103,16 +162,12 @@ void TRowStore::DropLastRow() {
 char* TRowStore::HeapSpace(std::size_t size) {
   if (size > kHeapBlockBytes / 4) {
     // a large value gets a block of its own; the current block goes on
-    void* p = std::malloc(size);
-    if (!p) throw std::bad_alloc();
-    fHeapBlocks.emplace_back(static_cast<char*>(p));
+    fHeapBlocks.push_back(AcquireBlock(size));
     fHeapSizes.push_back(size);
     return fHeapBlocks.back().get();
   }
   if (size > fHeapLeft) {
-    void* p = std::malloc(kHeapBlockBytes);
-    if (!p) throw std::bad_alloc();
-    fHeapBlocks.emplace_back(static_cast<char*>(p));
+    fHeapBlocks.push_back(AcquireBlock(kHeapBlockBytes));
     fHeapSizes.push_back(kHeapBlockBytes);
     fHeapPos = fHeapBlocks.back().get();
     fHeapLeft = kHeapBlockBytes;

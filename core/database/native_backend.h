@@ -61,10 +61,14 @@ class TRowStore {
   void CopyRow(std::size_t r, const TRowStore& from, std::size_t fromRow);
 
  private:
-  struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
+  // Blocks come from, and go back to, a small per-thread pool of the two
+  // standard sizes, so a dataset opened again (or a new one) writes into
+  // memory the process already has instead of fresh pages.
+  struct BlockDeleter {
+    void operator()(char* p) const;
   };
-  using Block = std::unique_ptr<char, FreeDeleter>;
+  using Block = std::unique_ptr<char, BlockDeleter>;
+  static Block AcquireBlock(std::size_t size);
   TCell* NewRow();
   char* HeapSpace(std::size_t size);
   std::size_t fColumns = 0;

@@ -14,7 +14,7 @@
 #include "desktop/herd_data/ib_routines.h"
 #include "desktop/shell/message_boxes.h"
 #include "desktop/shell/translator.h"
-#include "desktop/widgets/ui_dialogs.h"
+#include "desktop/widgets/core_ui_functions.h"
 
 namespace bovaris {
 
@@ -212,8 +212,7 @@ bool TfrmCustomModify::RunSave() {
       } catch (const std::exception&) {
       }
     }
-    ShowDialog(TDialogKind::Warning,
-               QString::fromStdString(std::string(kDateleNuAuFostSalvate) + "\n" + e.what()), this);
+    ShowWarningDlg(QString::fromStdString(std::string(kDateleNuAuFostSalvate) + "\n" + e.what()));
     return false;
   }
 }

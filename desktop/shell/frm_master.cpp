@@ -57,7 +57,7 @@ QWidget* PlacedWidget(TfrmMaster* aWindow) {
 }
 }  // namespace
 
-void TfrmMaster::RestorePlacement() { RestoreWindowPlacement(*PlacedWidget(this), fWindowType); }
+bool TfrmMaster::RestorePlacement() { return RestoreWindowPlacement(*PlacedWidget(this), fWindowType); }
 
 void TfrmMaster::SavePlacement() { SaveWindowPlacement(*PlacedWidget(this), fWindowType); }
 

@@ -30,7 +30,7 @@ class TfrmMaster : public QWidget {
 
   // Restores / saves the placement of the window (its sub-window inside the
   // host area) under the instance's section named by the window type.
-  void RestorePlacement();
+  bool RestorePlacement();
   void SavePlacement();
 
   // The row to locate after a refresh; the reload flag set by other windows.

@@ -68,7 +68,7 @@ class TServiceAttachment {
   TServiceAttachment(const std::string& aServer, const std::string& aUser, const std::string& aPassword) {
     TServiceStatus st;
     TXpb spb(IXpbBuilder::SPB_ATTACH);
-    spb.builder->insertString(&st, isc_spb_user_name, aUser.c_str());
+    if (!aUser.empty()) spb.builder->insertString(&st, isc_spb_user_name, aUser.c_str());
     if (!aPassword.empty()) spb.builder->insertString(&st, isc_spb_password, aPassword.c_str());
     st.Check();
     const std::string name = ServiceManagerName(aServer);
@@ -123,7 +123,8 @@ class TServiceAttachment {
 void DropDatabase(const TDatabaseConnectionInfo& aConnection, const std::string& aDatabaseFile) {
   TServiceStatus st;
   TXpb dpb(IXpbBuilder::DPB);
-  dpb.builder->insertString(&st, isc_dpb_user_name, aConnection.mFirebirdUser.c_str());
+  if (!aConnection.mFirebirdUser.empty())
+    dpb.builder->insertString(&st, isc_dpb_user_name, aConnection.mFirebirdUser.c_str());
   if (!aConnection.mFirebirdPass.empty())
     dpb.builder->insertString(&st, isc_dpb_password, aConnection.mFirebirdPass.c_str());
   st.Check();

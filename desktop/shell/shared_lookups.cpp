@@ -10,9 +10,9 @@
 #include "core/text/core_functions.h"
 #include "desktop/herd_data/options_snapshot.h"
 #include "desktop/herd_data/window_registry.h"
-#include "desktop/shell/message_boxes.h"
 #include "desktop/shell/text_logs.h"
 #include "desktop/shell/translator.h"
+#include "desktop/widgets/core_ui_functions.h"
 
 namespace bovaris {
 
@@ -154,7 +154,9 @@ void FillTipIntrareIesireCombo(QComboBox& aCombo, int aKind, int aCurrentCode) {
   aCombo.setCurrentIndex(aCombo.findText(QString::fromStdString(GetTipIntrareIesireText(aCurrentCode))));
 }
 
-void ShowTranslatedWarning(const TTranslatedText& aEntry) { ShowWarningMessage(GetTranslatedText(aEntry)); }
+void ShowTranslatedWarning(const TTranslatedText& aEntry) {
+  ShowWarningDlg(QString::fromStdString(GetTranslatedText(aEntry)));
+}
 
 int GetTypeOfIcon(const TVariant& aValue, int aCurrentImage) {
   static const std::map<int, int> table = {{1, 2},  {2, 3},  {3, 4},  {4, 5},   {21, 0},  {22, 1},  {23, 1},

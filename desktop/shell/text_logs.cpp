@@ -19,10 +19,8 @@ std::mutex& LogMutex() {
   return m;
 }
 
-std::string& ProgramName() {
-  static std::string name;
-  return name;
-}
+std::mutex gNameMutex;
+std::string gProgramName;
 
 std::function<void(const std::string&)>& FailureHandler() {
   static std::function<void(const std::string&)> handler;
@@ -72,14 +70,18 @@ void AppendLine(const char* aFileName, const std::string& aText) {
 std::string GetLocalDataFolder() { return GetDataRootFolder(); }
 
 std::string GetTextLogFolder() {
-  std::string name = ProgramName();
+  std::string name;
+  {
+    std::lock_guard<std::mutex> lock(gNameMutex);
+    name = gProgramName;
+  }
   if (name.empty()) name = ExecutableStem();
   return GetLocalDataFolder() + "NorvaSoft/" + name + "/";
 }
 
 void SetTextLogProgramName(const std::string& aName) {
-  std::lock_guard<std::mutex> lock(LogMutex());
-  ProgramName() = aName;
+  std::lock_guard<std::mutex> lock(gNameMutex);
+  gProgramName = aName;
 }
 
 void WriteDebugLogFile(const std::string& aText) { AppendLine(kDebugLogFileName, aText); }

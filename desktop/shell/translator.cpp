@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "core/database/native_types.h"
+#include "desktop/widgets/dataset_model.h"
 
 namespace bovaris {
 
@@ -161,6 +162,14 @@ void TranslateFieldDisplayLabel(TTextLines& aDisplayLabels, const std::string& a
     aDisplayLabels.Set(i, aFieldName + "=" + GetTranslatedText(aEntry));
     return;
   }
+}
+
+void TranslateFieldDisplayLabel(TDataSetModel& aModel, const std::string& aFieldName,
+                                const TTranslatedText& aEntry) {
+  const int column = aModel.ColumnOfField(aFieldName);
+  if (column < 0) return;
+  aModel.Column(column).caption = QString::fromStdString(GetTranslatedText(aEntry));
+  emit aModel.headerDataChanged(Qt::Horizontal, column, column);
 }
 
 }  // namespace bovaris

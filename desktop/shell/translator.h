@@ -13,6 +13,7 @@ class QObject;
 namespace bovaris {
 
 class TTextLines;
+class TDataSetModel;
 
 struct TTranslatedText {
   std::string_view ro;
@@ -54,6 +55,10 @@ void TranslateComponentJoinAffix(QObject* aComponent, std::initializer_list<cons
 // In a list of display labels ("FIELD=Label" lines), the field's entry
 // becomes "FIELD=<translated text>"; a field without an entry is left alone.
 void TranslateFieldDisplayLabel(TTextLines& aDisplayLabels, const std::string& aFieldName,
+                                const TTranslatedText& aEntry);
+
+// The same for a grid: the caption of the field's column, when it has one.
+void TranslateFieldDisplayLabel(TDataSetModel& aModel, const std::string& aFieldName,
                                 const TTranslatedText& aEntry);
 
 }  // namespace bovaris

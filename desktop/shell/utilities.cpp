@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/database/native_dataset.h"
+#include "core/database/uni_dac_components.h"
 #include "core/settings/core_info.h"
 #include "core/text/core_functions.h"
 #include "desktop/shell/scrambler.h"
@@ -52,6 +53,17 @@ std::vector<std::string> Split(const std::string& aText, char aSeparator) {
 }
 
 }  // namespace
+
+void SetupSQLiteConnection(TUniConnection& aConnection, const std::string& aDatabaseFile) {
+  aConnection.ProviderName = "Sqlite";
+  aConnection.Database = aDatabaseFile;
+  aConnection.LoginPrompt = false;
+  aConnection.AutoCommit = true;
+  aConnection.SetSpecificOption("LockingMode", "Normal");
+  aConnection.SetSpecificOption("Synchronous", "Normal");
+  aConnection.SetSpecificOption("JournalMode", "WAL");
+  aConnection.SetSpecificOption("BusyTimeout", "30000");
+}
 
 std::string FormatProgress(int aPosition, int aTotal) {
   const int total = std::max(aTotal, 0);
@@ -93,47 +105,6 @@ std::string BuildBackupFileName(const std::string& aPrefix, TDateTime aMoment) {
   return prefix + "_" + std::to_string(p.year) + "_" + PadWithZeros(2, p.month) + "_" +
          PadWithZeros(2, p.day) + "_" + PadWithZeros(2, p.hour) + "_" + PadWithZeros(2, p.minute) + "_" +
          PadWithZeros(2, p.second) + ".gbk";
-}
-
-TDateTime StrToDateByFormat(const std::string& aText, const std::string& aPattern) {
-  std::string text = aText;
-  for (std::size_t i = 0; i + 1 < text.size(); ++i)
-    if (text[i] < '0' || text[i] > '9') text[i] = '.';
-  std::string pattern = aPattern;
-  for (char& c : pattern) {
-    if (c == '-' || c == '/') c = '.';
-    if (c == 'Z') c = 'D';
-    if (c == 'L') c = 'M';
-    if (c == 'A') c = 'Y';
-  }
-  const std::string prefix =
-      "Data de " + aText + " nu corespunde cu formatul de interpretare " + aPattern + " selectat!\r\n\r\n";
-  const std::string reason = "'" + text + "' is not a valid date";
-  // The order of day, month and year in the pattern.
-  std::vector<char> order;
-  for (const std::string& token : Split(pattern, '.')) {
-    if (token.empty()) continue;
-    const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(token[0])));
-    if (kind == 'D' || kind == 'M' || kind == 'Y') order.push_back(kind);
-  }
-  std::vector<std::string> parts;
-  for (const std::string& part : Split(text, '.'))
-    if (!part.empty()) parts.push_back(part);
-  if (order.size() != 3 || parts.size() != 3) throw ENorvaError(prefix + reason);
-  int day = 0, month = 0, year = 0;
-  for (std::size_t i = 0; i < 3; ++i) {
-    int value = 0;
-    if (!ReadInt(parts[i], value)) throw ENorvaError(prefix + reason);
-    (order[i] == 'D' ? day : order[i] == 'M' ? month : year) = value;
-  }
-  if (parts[static_cast<std::size_t>(std::find(order.begin(), order.end(), 'Y') - order.begin())].size() <=
-      2) {
-    const int thisYear = DecodeDateTime(Now()).year;
-    year += 2000;
-    if (year > thisYear + 50) year -= 100;
-  }
-  if (!IsValidDate(year, month, day)) throw ENorvaError(prefix + reason);
-  return EncodeDate(year, month, day);
 }
 
 std::string AppendWithComma(const std::string& aList, const std::string& aItem) {

@@ -15,6 +15,7 @@
 #include "desktop/herd_data/ib_routines.h"
 #include "desktop/shell/message_boxes.h"
 #include "desktop/shell/text_logs.h"
+#include "desktop/widgets/date_text.h"  // StrToDateByFormat
 
 class QFont;
 class QLabel;
@@ -24,6 +25,12 @@ class QWidget;
 namespace bovaris {
 
 class TNativeDataSet;
+class TUniConnection;
+
+// A connection to a local SQLite store (the control panel's operation log):
+// WAL journal, normal locking and synchronisation, 30 s busy wait, work
+// committed after each write.
+void SetupSQLiteConnection(TUniConnection& aConnection, const std::string& aDatabaseFile);
 
 // "[ %d / %d ]": the total raised to 0 when negative, the position limited to 0..total.
 std::string FormatProgress(int aPosition, int aTotal);
@@ -41,13 +48,6 @@ std::string GetServerOrLocalhost(const std::string& aServer);
 // "<prefix>_<year>_<MM>_<DD>_<hh>_<mm>_<ss>.gbk"; "backup" for a blank prefix;
 // a moment of 0 means now.
 std::string BuildBackupFileName(const std::string& aPrefix, TDateTime aMoment = 0);
-
-// A date typed in a pattern of the user's ("ZZ/LL/AAAA", "DD-MM-YYYY", ...):
-// every non-digit but the last character becomes "."; in the pattern "-" and
-// "/" become "." and Z, L, A stand for D, M, Y. A text that does not read
-// raises ENorvaError "Data de <text> nu corespunde cu formatul de interpretare
-// <pattern> selectat!\r\n\r\n" and the reason.
-TDateTime StrToDateByFormat(const std::string& aText, const std::string& aPattern);
 
 // The item when the list is empty, else the list, ", " and the item.
 std::string AppendWithComma(const std::string& aList, const std::string& aItem);

@@ -1,7 +1,9 @@
 #include "desktop/shell/window_host.h"
 
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QThread>
 
 #include "desktop/shell/frm_master.h"
 
@@ -18,7 +20,7 @@ void TMdiWindowHost::AddListWindow(TfrmMaster* aWindow) {
   if (!fArea || !aWindow) return;
   QMdiSubWindow* sub = fArea->addSubWindow(aWindow);
   sub->setAttribute(Qt::WA_DeleteOnClose);
-  aWindow->RestorePlacement();
+  if (!aWindow->RestorePlacement()) sub->resize(sub->sizeHint().expandedTo(aWindow->size() + QSize(8, 32)));
   sub->show();
   fArea->setActiveSubWindow(sub);
 }
@@ -88,6 +90,26 @@ TfrmMaster* TWindowFactories::Open(const std::string& aWindowType, std::string* 
 TWindowFactories& WindowFactories() {
   static TWindowFactories factories;
   return factories;
+}
+
+bool TQtMainThread::IsMainThread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+void TQtMainThread::Queue(std::function<void()> aClosure) {
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, std::move(aClosure), Qt::QueuedConnection);
+}
+
+void TQtMainThread::Synchronize(std::function<void()> aClosure) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  if (IsMainThread()) {
+    aClosure();
+    return;
+  }
+  QMetaObject::invokeMethod(app, std::move(aClosure), Qt::BlockingQueuedConnection);
 }
 
 }  // namespace bovaris

@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "desktop/herd_data/shell_services.h"
+
 class QMdiArea;
 class QWidget;
 
@@ -74,5 +76,16 @@ class TWindowFactories {
 
 // The program's window factories.
 TWindowFactories& WindowFactories();
+
+// The main thread of the Qt application: closures queued from any thread run
+// in its event loop.
+class TQtMainThread : public IMainThread {
+ public:
+  bool IsMainThread() override;
+  void Queue(std::function<void()> aClosure) override;
+  // On the main thread the closure runs at once; from another thread the
+  // caller waits until the main thread has run it.
+  void Synchronize(std::function<void()> aClosure) override;
+};
 
 }  // namespace bovaris

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include "desktop/herd_data/options_snapshot.h"
-#include "desktop/herd_data/shell_services.h"
 
 namespace bovaris {
 
@@ -15,8 +14,7 @@ std::unique_ptr<QSettings> ProgramSettings() {
 }
 
 std::string CurrentInstanceName() {
-  std::string name;
-  if (name.empty()) name = CurrentOptions()->instance;
+  const std::string name = CurrentOptions()->instance;
   return name.empty() ? std::string("Instalare1") : name;
 }
 

@@ -164,6 +164,9 @@ void TDataSetModel::Rebuild() {
   TNativeDataSet* ds = DataSet();
   if (fAutoColumns && ds && ds->Active() && ds->FieldsGeneration() != fFieldsGeneration) BuildAutoColumns();
   ResolveColumns();
+  // a newly opened dataset holds one row: read the first screen's worth
+  if (ds && ds->Active() && ds->FetchedRecordCount() < kFetchChunk)
+    ds->FetchRecords(kFetchChunk - ds->FetchedRecordCount());
   fRows = ds && ds->Active() ? ds->FetchedRecordCount() : 0;
   endResetModel();
 }

@@ -73,10 +73,12 @@ TDBGrid::TDBGrid(TDataSource* source, QWidget* parent)
   fView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   fView->verticalHeader()->setMinimumWidth(18);
   fView->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+  fView->horizontalHeader()->setMinimumSectionSize(16);
   fView->setAlternatingRowColors(false);
   fView->setWordWrap(false);
 
   fFooter->setRowCount(1);
+  fFooter->setVerticalHeaderLabels({QString()});
   fFooter->horizontalHeader()->hide();
   fFooter->verticalHeader()->setFixedWidth(0);
   fFooter->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -228,6 +228,14 @@ TEST_F(CustomModifyTest, CancelRollsBackAndTranslatesByLanguage) {
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_FALSE(dialog->isVisible());
   }
+  {
+    auto dialog = NewDialog(dssInsert, -1);
+    Type(dialog->edNume, "Tulcea");
+    QTest::keyClick(dialog->edNume, Qt::Key_Escape);  // the edit gives its value back
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);    // the dialog cancels
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog->ibtLocal.InTransaction() && dialog->qLocal.State() == dssInsert);
+  }
   EXPECT_EQ(CountJudete("Tulcea"), 0);
 
   struct Case {
