@@ -186,4 +186,68 @@ std::array<TCalendarButton, kCalendarButtons> CalendarMonthLayout(int year, int 
   return buttons;
 }
 
+TDateTime StrToDateByFormat(const std::string& text, const std::string& pattern) {
+  // every non-digit but the last character becomes "." wherever it occurs
+  std::string t = text;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const char c = text[i];
+    if (std::isdigit(static_cast<unsigned char>(c))) continue;
+    for (char& x : t)
+      if (x == c) x = '.';
+  }
+  std::string fmt;
+  for (char c : pattern) {
+    switch (c) {
+      case '-':
+      case '/':
+        fmt += '.';
+        break;
+      case 'Z':
+        fmt += 'D';
+        break;
+      case 'L':
+        fmt += 'M';
+        break;
+      case 'A':
+        fmt += 'Y';
+        break;
+      default:
+        fmt += c;
+    }
+  }
+  const auto fail = [&](const std::string& reason) {
+    throw EConvertError(FormatMsg("Data de %S nu corespunde cu formatul de interpretare %S selectat!\r\n\r\n",
+                                  {text, pattern}) +
+                        reason);
+  };
+  const std::string invalid = "'" + t + "' is not a valid date";
+  // the order of day, month and year in the pattern
+  std::string order;
+  for (char c : fmt) {
+    const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if ((u == 'D' || u == 'M' || u == 'Y') && order.find(u) == std::string::npos) order += u;
+  }
+  if (order.size() != 3) fail(invalid);
+  const auto parts = Split(Trim(t), ".");
+  if (parts.size() != 3) fail(invalid);
+  int day = 0, month = 0, year = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    bool empty = false;
+    int v = 0;
+    if (!ReadPart(parts[i], empty, v) || empty) fail(invalid);
+    if (order[i] == 'D') day = v;
+    if (order[i] == 'M') month = v;
+    if (order[i] == 'Y') {
+      year = v;
+      if (Trim(parts[i]).size() <= 2) {
+        const int now = DecodeDateTime(Today()).year;
+        year += (now - 50) / 100 * 100;
+        if (year < now - 50) year += 100;
+      }
+    }
+  }
+  if (!IsValidDate(year, month, day)) fail(invalid);
+  return EncodeDate(year, month, day);
+}
+
 }  // namespace bovaris

@@ -53,4 +53,11 @@ constexpr int kCalendarButtons = 38;
 std::array<TCalendarButton, kCalendarButtons> CalendarMonthLayout(int year, int month, TDateTime minDate,
                                                                   TDateTime maxDate);
 
+// A date typed in a pattern of "Z" (day), "L" (month) and "A" (year) or
+// "D", "M", "Y", separated by ".", "-" or "/" ("ZZ/LL/AAAA"); every
+// non-digit of the text but the last reads as a separator. Raises
+// "Data de %S nu corespunde cu formatul de interpretare %S selectat!\r\n\r\n"
+// and the reason. The program's own date format is left as it is.
+TDateTime StrToDateByFormat(const std::string& text, const std::string& pattern);
+
 }  // namespace bovaris
