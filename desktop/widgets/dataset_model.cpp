@@ -263,8 +263,9 @@ QVariant TDataSetModel::data(const QModelIndex& idx, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
+      break;
     case Qt::DecorationRole:
-    case Qt::ToolTipRole:
+      if (!col.isStatus) return {};
       break;
     case Qt::TextAlignmentRole: {
       if (col.isStatus) return int(Qt::AlignCenter);

@@ -62,12 +62,11 @@ TDBGrid::TDBGrid(TDataSource* source, QWidget* parent)
       fSource(source),
       fModel(new TDataSetModel(source, this)),
       fView(new TDBTableView(this)),
-      fFooter(new QTableWidget(this)) {
+      fFooter(nullptr) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(fView);
-  layout->addWidget(fFooter);
   fView->setModel(fModel);
   fView->verticalHeader()->setDefaultSectionSize(fView->fontMetrics().height() + 6);
   fView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -76,18 +75,6 @@ TDBGrid::TDBGrid(TDataSource* source, QWidget* parent)
   fView->horizontalHeader()->setMinimumSectionSize(16);
   fView->setAlternatingRowColors(false);
   fView->setWordWrap(false);
-
-  fFooter->setRowCount(1);
-  fFooter->setVerticalHeaderLabels({QString()});
-  fFooter->horizontalHeader()->hide();
-  fFooter->verticalHeader()->setFixedWidth(0);
-  fFooter->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  fFooter->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  fFooter->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  fFooter->setSelectionMode(QAbstractItemView::NoSelection);
-  fFooter->setFocusPolicy(Qt::NoFocus);
-  fFooter->setFixedHeight(fView->fontMetrics().height() + 10);
-  fFooter->hide();
 
   connect(fView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { SyncDataSetFromCurrent(current); });
@@ -103,14 +90,30 @@ TDBGrid::TDBGrid(TDataSource* source, QWidget* parent)
   }
   connect(fView->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { SyncFooterGeometry(); });
   connect(fView->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { SyncFooterGeometry(); });
-  connect(fView->horizontalScrollBar(), &QScrollBar::valueChanged, fFooter->horizontalScrollBar(),
-          &QScrollBar::setValue);
   connect(fView->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
           [this](const QPoint& pos) { ShowHeaderMenu(pos); });
   SyncCurrentFromDataSet();
 }
 
 TDBGrid::~TDBGrid() = default;
+
+void TDBGrid::CreateFooter() {
+  // made with the first sum: most grids have none
+  fFooter = new QTableWidget(this);
+  layout()->addWidget(fFooter);
+  fFooter->setRowCount(1);
+  fFooter->setVerticalHeaderLabels({QString()});
+  fFooter->horizontalHeader()->hide();
+  fFooter->verticalHeader()->setFixedWidth(0);
+  fFooter->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fFooter->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fFooter->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  fFooter->setSelectionMode(QAbstractItemView::NoSelection);
+  fFooter->setFocusPolicy(Qt::NoFocus);
+  fFooter->setFixedHeight(fView->fontMetrics().height() + 10);
+  connect(fView->horizontalScrollBar(), &QScrollBar::valueChanged, fFooter->horizontalScrollBar(),
+          &QScrollBar::setValue);
+}
 
 void TDBGrid::SetReadOnly(bool value) {
   fModel->SetReadOnly(value);
@@ -196,6 +199,7 @@ TFooterSummary* TDBGrid::FooterSummaryByFieldName(const std::string& fieldName) 
 
 void TDBGrid::AddFooterSum(const std::string& fieldName, const QString& displayFormat) {
   if (ColumnByFieldName(fieldName) < 0) return;
+  if (!fFooter) CreateFooter();
   fFooterVisible = true;
   fFooter->show();
   if (!FooterSummaryByFieldName(fieldName)) {

@@ -99,6 +99,7 @@ class TDBGrid : public QWidget {
   void SyncCurrentFromDataSet();
   void SyncDataSetFromCurrent(const QModelIndex& current);
   void SyncFooterGeometry();
+  void CreateFooter();
   void ShowHeaderMenu(const QPoint& pos);
 
   QPointer<TDataSource> fSource;
