@@ -45,6 +45,21 @@ void TDBTableView::keyPressEvent(QKeyEvent* e) {
       return;
     }
   }
+  if (OnSearchKey && state() != QAbstractItemView::EditingState) {
+    QChar key;
+    if (e->key() == Qt::Key_Backspace)
+      key = QChar(8);
+    else if (e->key() == Qt::Key_Escape)
+      key = QChar(27);
+    else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+      key = QChar(13);
+    else if (e->text().size() == 1 && e->text().at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier))
+      key = e->text().at(0);
+    if (!key.isNull() && OnSearchKey(key)) {
+      e->accept();
+      return;
+    }
+  }
   QTableView::keyPressEvent(e);
 }
 
