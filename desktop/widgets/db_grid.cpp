@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/settings/core_info.h"
+#include "desktop/widgets/ui_dialogs.h"
 
 namespace bovaris {
 
@@ -28,19 +29,26 @@ void TDBTableView::keyPressEvent(QKeyEvent* e) {
   TNativeDataSet* ds = fGrid->Model()->DataSet();
   if (ds && ds->Active()) {
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    if (ctrl && e->key() == Qt::Key_End) {
-      ds->Last();  // reads every row, as the last row needs
-      e->accept();
-      return;
-    }
-    if (ctrl && e->key() == Qt::Key_Home) {
-      ds->First();
-      e->accept();
-      return;
-    }
-    if (e->key() == Qt::Key_Escape && (ds->State() == dsEdit || ds->State() == dsInsert) &&
-        state() != QAbstractItemView::EditingState) {
-      ds->Cancel();
+    try {
+      if (ctrl && e->key() == Qt::Key_End) {
+        ds->Last();  // reads every row, as the last row needs
+        e->accept();
+        return;
+      }
+      if (ctrl && e->key() == Qt::Key_Home) {
+        ds->First();
+        e->accept();
+        return;
+      }
+      if (e->key() == Qt::Key_Escape && (ds->State() == dsEdit || ds->State() == dsInsert) &&
+          state() != QAbstractItemView::EditingState) {
+        ds->Cancel();
+        e->accept();
+        return;
+      }
+    } catch (const std::exception& error) {
+      // an edited row that cannot be posted, a lost connection
+      ShowDialog(TDialogKind::Error, QString::fromStdString(error.what()), this);
       e->accept();
       return;
     }
@@ -160,9 +168,12 @@ void TDBGrid::SyncDataSetFromCurrent(const QModelIndex& current) {
   fSyncing = true;
   try {
     ds->SetRecNo(current.row() + 1);
-  } catch (...) {
+  } catch (const std::exception& error) {
+    // the edited row could not be posted: the grid goes back to it
     fSyncing = false;
-    throw;
+    ShowDialog(TDialogKind::Error, QString::fromStdString(error.what()), this);
+    SyncCurrentFromDataSet();
+    return;
   }
   fSyncing = false;
   fModel->headerDataChanged(Qt::Vertical, 0, std::max(0, fModel->rowCount() - 1));

@@ -241,3 +241,23 @@ TEST_F(DBGridTest, TypeAheadLocatesTheRowsAsTheUserTypes) {
 
 }  // namespace
 }  // namespace bovaris
+
+namespace bovaris {
+namespace {
+
+TEST_F(DBGridTest, ARefusedCellValueIsShownAndNotWritten) {
+  testing::DialogRecorder dialogs;
+  grid->SetReadOnly(false);
+  transaction->StartTransaction();
+  TDataSetModel* model = grid->Model();
+  const int c = grid->ColumnByFieldName("PROCENT_RASA1");
+  EXPECT_FALSE(model->setData(model->index(1, c), QString("abc")));
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].kind, TDialogKind::Error);
+  EXPECT_EQ(model->data(model->index(1, c)).toString().toStdString(), "0.5");
+  source->Cancel();
+  transaction->Rollback();
+}
+
+}  // namespace
+}  // namespace bovaris
