@@ -34,6 +34,9 @@ QColor DataStateColor(TDataSetState state);
 // The native dataset behind a universal query (null for a remote dataset).
 TNativeDataSet* NativeDataSetOf(TUniversalQuery& query);
 
+// A data source listens to its dataset: free it (or SetDataSet(nullptr))
+// before the dataset goes; a window declares its queries before its data
+// sources, or frees the sources first.
 class TDataSource : public QObject {
   Q_OBJECT
  public:

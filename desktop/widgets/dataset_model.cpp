@@ -7,6 +7,7 @@
 
 #include "core/database/ib_obj_components.h"
 #include "core/settings/core_info.h"
+#include "desktop/widgets/ui_dialogs.h"
 
 namespace bovaris {
 
@@ -263,8 +264,9 @@ QVariant TDataSetModel::data(const QModelIndex& idx, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
+      break;
     case Qt::DecorationRole:
-    case Qt::ToolTipRole:
+      if (!col.isStatus) return {};
       break;
     case Qt::TextAlignmentRole: {
       if (col.isStatus) return int(Qt::AlignCenter);
@@ -309,9 +311,15 @@ bool TDataSetModel::setData(const QModelIndex& idx, const QVariant& value, int r
   TNativeDataSet* ds = DataSet();
   const TField* f = FieldOf(idx.column());
   if (!ds || !f || !fSource) return false;
-  if (ds->RecNo() != idx.row() + 1) ds->SetRecNo(idx.row() + 1);
-  if (!fSource->EnsureEditing()) return false;
-  ds->Fields()[f->Index()].SetAsVariant(FromQVariant(value));
+  try {
+    if (ds->RecNo() != idx.row() + 1) ds->SetRecNo(idx.row() + 1);
+    if (!fSource->EnsureEditing()) return false;
+    ds->Fields()[f->Index()].SetAsVariant(FromQVariant(value));
+  } catch (const std::exception& e) {
+    // a refused value or a failed write: the user is told, the view goes on
+    ShowDialog(TDialogKind::Error, QString::fromStdString(e.what()));
+    return false;
+  }
   return true;
 }
 
@@ -357,7 +365,12 @@ void TDataSetModel::fetchMore(const QModelIndex& parent) {
   if (parent.isValid()) return;
   TNativeDataSet* ds = DataSet();
   if (!ds || !ds->Active()) return;
-  if (ds->FetchedRecordCount() <= fRows) ds->FetchRecords(kFetchChunk);
+  try {
+    if (ds->FetchedRecordCount() <= fRows) ds->FetchRecords(kFetchChunk);
+  } catch (const std::exception& e) {
+    ShowDialog(TDialogKind::Error, QString::fromStdString(e.what()));
+    return;
+  }
   const int n = ds->FetchedRecordCount();
   if (n > fRows) {
     beginInsertRows({}, fRows, n - 1);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/settings/core_info.h"
+#include "desktop/widgets/ui_dialogs.h"
 
 namespace bovaris {
 
@@ -28,19 +29,41 @@ void TDBTableView::keyPressEvent(QKeyEvent* e) {
   TNativeDataSet* ds = fGrid->Model()->DataSet();
   if (ds && ds->Active()) {
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    if (ctrl && e->key() == Qt::Key_End) {
-      ds->Last();  // reads every row, as the last row needs
+    try {
+      if (ctrl && e->key() == Qt::Key_End) {
+        ds->Last();  // reads every row, as the last row needs
+        e->accept();
+        return;
+      }
+      if (ctrl && e->key() == Qt::Key_Home) {
+        ds->First();
+        e->accept();
+        return;
+      }
+      if (e->key() == Qt::Key_Escape && (ds->State() == dsEdit || ds->State() == dsInsert) &&
+          state() != QAbstractItemView::EditingState) {
+        ds->Cancel();
+        e->accept();
+        return;
+      }
+    } catch (const std::exception& error) {
+      // an edited row that cannot be posted, a lost connection
+      ShowDialog(TDialogKind::Error, QString::fromStdString(error.what()), this);
       e->accept();
       return;
     }
-    if (ctrl && e->key() == Qt::Key_Home) {
-      ds->First();
-      e->accept();
-      return;
-    }
-    if (e->key() == Qt::Key_Escape && (ds->State() == dsEdit || ds->State() == dsInsert) &&
-        state() != QAbstractItemView::EditingState) {
-      ds->Cancel();
+  }
+  if (OnSearchKey && state() != QAbstractItemView::EditingState) {
+    QChar key;
+    if (e->key() == Qt::Key_Backspace)
+      key = QChar(8);
+    else if (e->key() == Qt::Key_Escape)
+      key = QChar(27);
+    else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+      key = QChar(13);
+    else if (e->text().size() == 1 && e->text().at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier))
+      key = e->text().at(0);
+    if (!key.isNull() && OnSearchKey(key)) {
       e->accept();
       return;
     }
@@ -62,12 +85,11 @@ TDBGrid::TDBGrid(TDataSource* source, QWidget* parent)
       fSource(source),
       fModel(new TDataSetModel(source, this)),
       fView(new TDBTableView(this)),
-      fFooter(new QTableWidget(this)) {
+      fFooter(nullptr) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(fView);
-  layout->addWidget(fFooter);
   fView->setModel(fModel);
   fView->verticalHeader()->setDefaultSectionSize(fView->fontMetrics().height() + 6);
   fView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -76,18 +98,6 @@ TDBGrid::TDBGrid(TDataSource* source, QWidget* parent)
   fView->horizontalHeader()->setMinimumSectionSize(16);
   fView->setAlternatingRowColors(false);
   fView->setWordWrap(false);
-
-  fFooter->setRowCount(1);
-  fFooter->setVerticalHeaderLabels({QString()});
-  fFooter->horizontalHeader()->hide();
-  fFooter->verticalHeader()->setFixedWidth(0);
-  fFooter->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  fFooter->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  fFooter->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  fFooter->setSelectionMode(QAbstractItemView::NoSelection);
-  fFooter->setFocusPolicy(Qt::NoFocus);
-  fFooter->setFixedHeight(fView->fontMetrics().height() + 10);
-  fFooter->hide();
 
   connect(fView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { SyncDataSetFromCurrent(current); });
@@ -103,14 +113,30 @@ TDBGrid::TDBGrid(TDataSource* source, QWidget* parent)
   }
   connect(fView->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { SyncFooterGeometry(); });
   connect(fView->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { SyncFooterGeometry(); });
-  connect(fView->horizontalScrollBar(), &QScrollBar::valueChanged, fFooter->horizontalScrollBar(),
-          &QScrollBar::setValue);
   connect(fView->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
           [this](const QPoint& pos) { ShowHeaderMenu(pos); });
   SyncCurrentFromDataSet();
 }
 
 TDBGrid::~TDBGrid() = default;
+
+void TDBGrid::CreateFooter() {
+  // made with the first sum: most grids have none
+  fFooter = new QTableWidget(this);
+  layout()->addWidget(fFooter);
+  fFooter->setRowCount(1);
+  fFooter->setVerticalHeaderLabels({QString()});
+  fFooter->horizontalHeader()->hide();
+  fFooter->verticalHeader()->setFixedWidth(0);
+  fFooter->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fFooter->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fFooter->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  fFooter->setSelectionMode(QAbstractItemView::NoSelection);
+  fFooter->setFocusPolicy(Qt::NoFocus);
+  fFooter->setFixedHeight(fView->fontMetrics().height() + 10);
+  connect(fView->horizontalScrollBar(), &QScrollBar::valueChanged, fFooter->horizontalScrollBar(),
+          &QScrollBar::setValue);
+}
 
 void TDBGrid::SetReadOnly(bool value) {
   fModel->SetReadOnly(value);
@@ -142,9 +168,12 @@ void TDBGrid::SyncDataSetFromCurrent(const QModelIndex& current) {
   fSyncing = true;
   try {
     ds->SetRecNo(current.row() + 1);
-  } catch (...) {
+  } catch (const std::exception& error) {
+    // the edited row could not be posted: the grid goes back to it
     fSyncing = false;
-    throw;
+    ShowDialog(TDialogKind::Error, QString::fromStdString(error.what()), this);
+    SyncCurrentFromDataSet();
+    return;
   }
   fSyncing = false;
   fModel->headerDataChanged(Qt::Vertical, 0, std::max(0, fModel->rowCount() - 1));
@@ -196,6 +225,7 @@ TFooterSummary* TDBGrid::FooterSummaryByFieldName(const std::string& fieldName) 
 
 void TDBGrid::AddFooterSum(const std::string& fieldName, const QString& displayFormat) {
   if (ColumnByFieldName(fieldName) < 0) return;
+  if (!fFooter) CreateFooter();
   fFooterVisible = true;
   fFooter->show();
   if (!FooterSummaryByFieldName(fieldName)) {

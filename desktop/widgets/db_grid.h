@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class TDBTableView : public QTableView {
   Q_OBJECT
  public:
   explicit TDBTableView(TDBGrid* grid);
+  // Called with the typed character (8 Backspace, 27 Escape, 13 Enter) for
+  // keys that edit no cell; true when it took the key (type-ahead search).
+  std::function<bool(QChar)> OnSearchKey;
   QString EmptyText() const { return fEmptyText; }
   void SetEmptyText(const QString& text) {
     fEmptyText = text;
@@ -99,6 +103,7 @@ class TDBGrid : public QWidget {
   void SyncCurrentFromDataSet();
   void SyncDataSetFromCurrent(const QModelIndex& current);
   void SyncFooterGeometry();
+  void CreateFooter();
   void ShowHeaderMenu(const QPoint& pos);
 
   QPointer<TDataSource> fSource;

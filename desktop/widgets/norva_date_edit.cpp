@@ -557,7 +557,7 @@ void TIB_norvaDateEdit::EllipsisClick() {
   if (fCalendar->isVisible()) {
     if (!fLink->BeginChange()) return;
     f->SetAsDateTime(Now());
-    fLink->SetModified(false);
+    fLink->Reset();
     fCalendar->hide();
     return;
   }
@@ -584,7 +584,7 @@ void TIB_norvaDateEdit::TakeCalendarChoice() {
     f->Clear();
   else
     f->SetAsDateTime(EncodeDate(fInfo.FYear, fInfo.FMonth, fInfo.FDay));
-  fLink->SetModified(false);
+  fLink->Reset();
   emit OnChange();
 }
 

@@ -1,11 +1,14 @@
 // Data-aware edits bound to a live query: typing, posting, cancelling,
 // committing and rolling back retaining, and the lookup combo's type-ahead.
+#include <QApplication>
 #include <QFormLayout>
 #include <QLabel>
 #include <QTest>
+#include <cmath>
 
 #include "desktop/widgets/data_source.h"
 #include "desktop/widgets/db_controls.h"
+#include "desktop/widgets/norva_date_edit.h"
 #include "desktop/widgets/tests/widgets_test_support.h"
 
 namespace bovaris {
@@ -309,6 +312,144 @@ TEST_F(LookupComboTest, ChoosingARowWritesItsKey) {
   EXPECT_EQ(Key(), 1048);
   animalSource->Cancel();
   EXPECT_EQ(combo->currentText().toStdString(), "Bruna");
+}
+
+}  // namespace
+}  // namespace bovaris
+
+// ---------------------------------------------------------------- data-aware date edit
+
+namespace bovaris {
+namespace {
+
+class DataAwareDateEditTest : public FarmDatabaseTest {
+ protected:
+  void SetUp() override {
+    FarmDatabaseTest::SetUp();
+    Exec(
+        "INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, DATANASTERII, IDGLOBAL) "
+        "VALUES (600, 0, 1, 'RO600', '2020-05-17', 'DATE_TEST_600')");
+    transaction->StartTransaction();
+    animal = Query("SELECT ID, COD_ANIMAL, DATANASTERII FROM ANIMALE WHERE ID = 600");
+    animal->Open();
+    source = std::make_unique<TDataSource>(animal.get());
+    form = std::make_unique<QWidget>();
+    auto* layout = new QFormLayout(form.get());
+    born = new TIB_norvaDateEdit(form.get());
+    other = new TDBEdit(form.get());
+    layout->addRow("Data nasterii", born);
+    layout->addRow("Cod", other);
+    born->SetDataSource(source.get());
+    born->SetDataField("DATANASTERII");
+    other->SetDataSource(source.get());
+    other->SetDataField("COD_ANIMAL");
+    form->show();
+    QApplication::setActiveWindow(form.get());
+  }
+  void TearDown() override {
+    form.reset();
+    source.reset();
+    animal.reset();
+    if (transaction->InTransaction()) transaction->Rollback();
+    Exec("DELETE FROM ANIMALE WHERE ID = 600");
+    FarmDatabaseTest::TearDown();
+  }
+  std::unique_ptr<TIB_Query> animal;
+  std::unique_ptr<TDataSource> source;
+  std::unique_ptr<QWidget> form;
+  TIB_norvaDateEdit* born = nullptr;
+  TDBEdit* other = nullptr;
+};
+
+TEST_F(DataAwareDateEditTest, ShowsTypesAndPostsTheDate) {
+  EXPECT_EQ(born->text().toStdString(), "17.05.2020");
+  int changes = 0;
+  QObject::connect(born, &TIB_norvaDateEdit::OnChange, [&] { ++changes; });
+  born->setFocus();
+  born->selectAll();
+  QTest::keyClicks(born, "1a/0-3.2021x");  // letters and "-" are refused
+  EXPECT_EQ(born->text().toStdString(), "1/03.2021");
+  EXPECT_EQ(source->IBState(), dssEdit);
+  EXPECT_EQ(changes, 0);  // nine characters: not complete yet
+  born->clear();
+  QTest::keyClicks(born, "01.03.2021");
+  EXPECT_GE(changes, 1);  // ten characters that read as a date
+  EXPECT_FALSE(born->IsNullDate());
+  EXPECT_EQ(born->Date(), EncodeDate(2021, 3, 1));
+  SaveScreenshot(form.get(), "db_date_edit");
+  source->Post();
+  source->CommitRetaining();
+  EXPECT_EQ(Scalar("SELECT EXTRACT(YEAR FROM DATANASTERII) || '-' || EXTRACT(MONTH FROM DATANASTERII) FROM "
+                   "ANIMALE WHERE ID = 600"),
+            "2021-3");
+}
+
+TEST_F(DataAwareDateEditTest, ValidationOnLeavingUsesTheRange) {
+  DialogRecorder dialogs;
+  born->DateMin = EncodeDate(2020, 1, 1);
+  born->DateMax = EncodeDate(2020, 12, 31);
+  struct Case {
+    const char* text;
+    bool valid;
+  } const cases[] = {
+      {"15.06.2020", true},  {"01.01.2021", false}, {"31.12.2019", false},
+      {"31.02.2020", false}, {" . / ", true},  // nothing but separators: empty
+  };
+  source->Edit();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    dialogs.shown.clear();
+    born->setText(c.text);
+    EXPECT_EQ(born->ValidateEdit(), c.valid);
+    EXPECT_EQ(dialogs.shown.size(), c.valid ? 0u : 1u);
+    if (!c.valid) {
+      EXPECT_EQ(dialogs.shown[0].text, "Date or Time invalid. Please check imput!");
+    }
+  }
+  source->Cancel();
+  born->setText("99.99.9999");
+  EXPECT_TRUE(born->ValidateEdit());  // not editing: nothing to check
+}
+
+TEST_F(DataAwareDateEditTest, CalendarChoiceAndNowThroughTheEllipsis) {
+  born->EllipsisClick();
+  ASSERT_TRUE(born->Calendar()->isVisible());
+  EXPECT_EQ(born->Calendar()->ShownYear(), 2020);
+  EXPECT_EQ(born->Calendar()->ShownMonth(), 5);
+  SaveScreenshot(born->Calendar(), "db_date_edit_calendar");
+  // May 2020 starts on a Friday: the 20th is on button 4 + 19
+  born->Calendar()->ChooseButton(4 + 19);
+  EXPECT_EQ(source->IBState(), dssEdit);
+  EXPECT_EQ(animal->FieldByName("DATANASTERII").AsDateTime(), EncodeDate(2020, 5, 20));
+  EXPECT_EQ(born->text().toStdString(), "20.05.2020");
+  born->EllipsisClick();
+  born->Calendar()->ChooseNull();
+  EXPECT_TRUE(animal->FieldByName("DATANASTERII").IsNull());
+  EXPECT_TRUE(born->IsNullDate());
+  // with the calendar open, the button writes now into the field
+  born->EllipsisClick();
+  born->EllipsisClick();
+  EXPECT_FALSE(born->Calendar()->isVisible());
+  EXPECT_EQ(std::floor(animal->FieldByName("DATANASTERII").AsDateTime()), std::floor(Now()));
+  source->Cancel();
+  EXPECT_EQ(born->text().toStdString(), "17.05.2020");
+  // a read-only edit opens nothing
+  born->setReadOnly(true);
+  born->EllipsisClick();
+  EXPECT_FALSE(born->Calendar()->isVisible());
+}
+
+TEST_F(DataAwareDateEditTest, OldDatesOfBoundEditsAreConfirmed) {
+  source->Edit();
+  animal->FieldByName("DATANASTERII").SetAsDateTime(EncodeDate(1969, 12, 31));
+  DialogRecorder no(false);
+  EXPECT_FALSE(ConfirmOldDateEdits(form.get()));
+  ASSERT_EQ(no.shown.size(), 1u);
+  EXPECT_EQ(no.shown[0].kind, TDialogKind::Confirmation);
+  source->Cancel();
+  no.shown.clear();
+  EXPECT_TRUE(ConfirmOldDateEdits(form.get()));
+  EXPECT_TRUE(no.shown.empty());
 }
 
 }  // namespace

@@ -329,6 +329,8 @@ TEST_F(DateEditWidgetTest, OldDatesAreConfirmed) {
   layout->addRow("b", b);
   a->SetDate(EncodeDate(2000, 1, 1));
   b->SetDate(EncodeDate(1965, 6, 1));
+  form.show();
+  SaveScreenshot(&form, "norva_date_edits");
   {
     DialogRecorder no(false);
     EXPECT_FALSE(CheckFormDateEdits(&form));

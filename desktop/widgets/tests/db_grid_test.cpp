@@ -2,6 +2,8 @@
 // current row tied to the dataset's, the column helpers and footer sums.
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
@@ -10,6 +12,7 @@
 #include "desktop/widgets/data_source.h"
 #include "desktop/widgets/db_grid.h"
 #include "desktop/widgets/tests/widgets_test_support.h"
+#include "desktop/widgets/type_ahead.h"
 
 namespace bovaris {
 namespace {
@@ -195,6 +198,65 @@ TEST_F(DBGridTest, AClosedDataSetEmptiesTheGrid) {
   SaveScreenshot(grid.get(), "db_grid_empty");
   query->Open();
   EXPECT_GT(grid->Model()->rowCount(), 0);
+}
+
+}  // namespace
+}  // namespace bovaris
+
+namespace bovaris {
+namespace {
+
+TEST_F(DBGridTest, TypeAheadLocatesTheRowsAsTheUserTypes) {
+  QLabel status;
+  QString search;
+  grid->View()->OnSearchKey = [&](QChar key) {
+    IncrementalLocate(grid.get(), key, "NUME", true, &status, search);
+    return true;
+  };
+  QTest::keyClicks(grid->View(), "animal 420");
+  EXPECT_EQ(search.toStdString(), "animal 420");
+  EXPECT_EQ(status.text().toStdString(), "Search ...   animal 420");
+  EXPECT_EQ(query->FieldByName("ID").AsInteger(), 420);
+  EXPECT_EQ(grid->View()->currentIndex().row(), 419);
+  QTest::keyClick(grid->View(), Qt::Key_Backspace);
+  EXPECT_EQ(search.toStdString(), "animal 42");
+  EXPECT_EQ(query->FieldByName("ID").AsInteger(), 42);  // the first row that starts so
+  QTest::keyClicks(grid->View(), "99");
+  EXPECT_EQ(query->FieldByName("ID").AsInteger(), 4299);  // read on as far as needed
+  QTest::keyClick(grid->View(), Qt::Key_Escape);
+  EXPECT_TRUE(search.isEmpty());
+  EXPECT_EQ(status.text().toStdString(), "Search ...   ");
+  // without clearing on Escape, Escape and Enter leave the text
+  search = "ab";
+  IncrementalLocate(grid.get(), QChar(27), "NUME", false, &status, search);
+  IncrementalLocate(grid.get(), QChar(13), "NUME", false, &status, search);
+  EXPECT_EQ(search.toStdString(), "ab");
+  // another control locates nothing; a wrong field is silent
+  QLineEdit edit;
+  IncrementalLocate(&edit, QChar('x'), "NUME", true, &status, search);
+  EXPECT_EQ(search.toStdString(), "abx");
+  IncrementalLocate(grid.get(), QChar('y'), "NOT_A_FIELD", true, &status, search);
+  EXPECT_EQ(query->FieldByName("ID").AsInteger(), 4299);
+}
+
+}  // namespace
+}  // namespace bovaris
+
+namespace bovaris {
+namespace {
+
+TEST_F(DBGridTest, ARefusedCellValueIsShownAndNotWritten) {
+  testing::DialogRecorder dialogs;
+  grid->SetReadOnly(false);
+  transaction->StartTransaction();
+  TDataSetModel* model = grid->Model();
+  const int c = grid->ColumnByFieldName("PROCENT_RASA1");
+  EXPECT_FALSE(model->setData(model->index(1, c), QString("abc")));
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].kind, TDialogKind::Error);
+  EXPECT_EQ(model->data(model->index(1, c)).toString().toStdString(), "0.5");
+  source->Cancel();
+  transaction->Rollback();
 }
 
 }  // namespace
