@@ -116,8 +116,10 @@ TEST_F(StockCards, BackDatedReceiptIsConsumedFirst) {
   EXPECT_EQ(c.stock, 15);
   ASSERT_FALSE(c.lines.empty());
   EXPECT_DOUBLE_EQ(c.lines.back().ValoareAchizitieStock, 95.0);  // 5 x 5.00 + 10 x 7.00
-  const TShape exits{{-10, 4.0, 20, 100.0}, {-5, 5.0, 15, 95.0}};
-  EXPECT_EQ(TShape(Shape(c).end() - 2, Shape(c).end()), exits);
+  const TShape exits{{-10, 4.0, 20, 120.0}, {-5, 5.0, 15, 95.0}};
+  const TShape all = Shape(c);
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(TShape(all.end() - 2, all.end()), exits);
 }
 
 TEST_F(StockCards, MissingStockAndMatingWithoutExitLine) {
