@@ -8,13 +8,31 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/database/ib_obj_components.h"
 #include "core/text/core_functions.h"
 #include "db/fresh_farm_db.h"
+#include "desktop/herd_data/shell_services.h"
 #include "desktop/herd_data/stock_cards_sql.h"
 
 namespace bovaris::testing {
+
+// Message boxes that only record what they were asked to show.
+class TMessageRecorder : public IMessageBoxes {
+ public:
+  int ShowConfirmMessage(const std::string& t) override { return log(t), kMessageResultYes; }
+  void ShowInfoMessage(const std::string& t) override { info.push_back(t); }
+  void ShowWarningMessage(const std::string& t) override { log(t); }
+  void ShowErrorMessage(const std::string& t) override { errors.push_back(t); }
+  void ShowPlainMessage(const std::string& t) override { log(t); }
+  void WriteDebugLogFile(const std::string&) override {}
+  void WriteErrorLogFile(const std::string&) override {}
+  std::vector<std::string> info, errors, other;
+
+ private:
+  void log(const std::string& t) { other.push_back(t); }
+};
 
 class StockDbFixture : public ::testing::Test {
  protected:

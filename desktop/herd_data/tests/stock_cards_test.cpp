@@ -20,8 +20,8 @@ class StockCards : public StockDbFixture {
   }
   // An open receipt with one line; returns the receipt.
   int Receipt(const std::string& aDate, const std::string& aQty, double aPrice) {
-    const int id =
-        Insert("INTRARI_MATERIALSEMINAL", "NRFACTURA, DATAFACTURA", "'F" + aDate.substr(5) + "', '" + aDate + "'");
+    const int id = Insert("INTRARI_MATERIALSEMINAL", "NRFACTURA, DATAFACTURA",
+                          "'F" + aDate.substr(5) + "', '" + aDate + "'");
     Insert("INTRARIITEMS_MATERIALSEMINAL", "IDINTRARE, IDTAUR, CANTITATE, PRET_ACHIZITIE",
            std::to_string(id) + ", " + std::to_string(bull) + ", " + aQty + ", " + std::to_string(aPrice),
            "INTRARIITEMS_MATERIAL_GEN");
