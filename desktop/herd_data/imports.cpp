@@ -45,8 +45,8 @@ std::string RightChars(const std::string& s, std::size_t aCount) {
 // The ID of the row whose column equals the value (case-insensitive, trimmed); 0 when none.
 int FindByName(TIB_Transaction& t, const std::string& aTable, const std::string& aColumn,
                const std::string& aValue) {
-  TStatement q(t,
-               "SELECT FIRST 1 ID FROM " + aTable + " WHERE UPPER(TRIM(" + aColumn + ")) = :V ORDER BY ID");
+  TStatement q(t, "SELECT FIRST 1 ID FROM " + aTable + " WHERE UPPER(TRIM(" + aColumn +
+                      ")) = CAST(:V AS VARCHAR(1000)) ORDER BY ID");
   q.Str("V", Upper(TrimText(aValue)));
   return q.Open() ? q.Field(0).AsInteger() : 0;
 }
