@@ -215,5 +215,41 @@ TEST_F(StockDocuments, FeedBatchSelectsByTheCardsDirtyFlag) {
   EXPECT_EQ(r.ID, 0);
 }
 
+// The lists the stock and milk windows read from the database.
+TEST_F(StockDocuments, BullMedicineAndCowLists) {
+  const int owner = Owner();
+  const int bull = Bull(owner, "GT" + std::to_string(product));
+  const int gone = Bull(owner, "GX" + std::to_string(product));
+  Exec("UPDATE TAURI SET DATASTERGERE = CURRENT_TIMESTAMP WHERE ID = " + std::to_string(gone));
+  Exec("EXECUTE PROCEDURE INSERTUPDATE_STOCURI_TAUR(" + std::to_string(bull) + ", 7)");
+  EXPECT_EQ(Text("SELECT FIRST 1 NUME FROM GETTAURI(0)"), "<TOTI TAURII>");
+  EXPECT_EQ(Int("SELECT FIRST 1 ID FROM GETTAURI(0)"), -1);
+  EXPECT_EQ(Int("SELECT STOC FROM GETTAURI(0) WHERE ID = " + std::to_string(bull)), 7);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM GETTAURI(0) WHERE ID = " + std::to_string(gone)), 0);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM GETTAURI(1) WHERE ID = " + std::to_string(gone)), 1);
+
+  const int receipt = MedReceipt("6");
+  InWork([&](TIB_Transaction& t) { InchideIntrareMedicamente(t, receipt); });
+  EXPECT_DOUBLE_EQ(Num("SELECT STOC FROM GETMEDICAMENTE(0) WHERE ID = " + std::to_string(medicine)), 6);
+  Exec("UPDATE MEDICAMENTE SET DATASTERGERE = CURRENT_TIMESTAMP WHERE ID = " + std::to_string(medicine));
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM GETMEDICAMENTE(0) WHERE ID = " + std::to_string(medicine)), 0);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM GETMEDICAMENTE(1) WHERE ID = " + std::to_string(medicine)), 1);
+
+  const int cow = Animal(owner, "LC" + std::to_string(product), 1);
+  Animal(owner, "LH" + std::to_string(product), 2);
+  Insert("LACTATIE", "IDANIMAL, NRLACTATIE, DATALACTATIE, DATASFARSIT",
+         std::to_string(cow) + ", 1, '2023-01-01', '2023-11-01'");
+  const int open =
+      Insert("LACTATIE", "IDANIMAL, NRLACTATIE, DATALACTATIE", std::to_string(cow) + ", 2, '2024-02-01'");
+  for (const char* date : {"2023-05-01", "2024-04-01", "2024-05-10"})
+    Insert("MONTE", "IDANIMAL, DATAMONTEI, IDOPERATOR, CONFIRMARE_GESTATIE",
+           std::to_string(cow) + ", '" + date + "', " + std::to_string(Operator()) + ", 'G'");
+  const std::string rows = "FROM GETANIMALELACTATIEBYPROPRIETAR(" + std::to_string(owner) + ")";
+  EXPECT_EQ(Int("SELECT COUNT(*) " + rows), 1);
+  EXPECT_EQ(Int("SELECT IDLACTATIEACTIVA " + rows), open);
+  EXPECT_EQ(Int("SELECT LASTIDLACTATIE " + rows), open);
+  EXPECT_EQ(Text("SELECT CAST(DATAMONTEI AS VARCHAR(10)) " + rows), "2024-05-10");
+}
+
 }  // namespace
 }  // namespace bovaris::testing
