@@ -42,19 +42,30 @@ std::string RightChars(const std::string& s, std::size_t aCount) {
   return s.size() <= aCount ? s : s.substr(s.size() - aCount);
 }
 
+int NextIdC(herdsql::TStatementCache& c, TIB_Transaction& t, const std::string& aGenerator) {
+  TStatement& q = c.Get(t, "SELECT GEN_ID(" + aGenerator + ", 1) FROM RDB$DATABASE");
+  q.Open();
+  return q.Field(0).AsInteger();
+}
+
+int FirstLocalitate(herdsql::TStatementCache& c, TIB_Transaction& t) {
+  TStatement& q = c.Get(t, "SELECT FIRST 1 *\r\nFROM LOCALITATI");
+  return q.Open() ? q.Field(0).AsInteger() : 0;
+}
+
 // The ID of the row whose column equals the value (case-insensitive, trimmed); 0 when none.
-int FindByName(TIB_Transaction& t, const std::string& aTable, const std::string& aColumn,
-               const std::string& aValue) {
-  TStatement q(t, "SELECT FIRST 1 ID FROM " + aTable + " WHERE UPPER(TRIM(" + aColumn +
-                      ")) = CAST(:V AS VARCHAR(1000)) ORDER BY ID");
+int FindByName(herdsql::TStatementCache& c, TIB_Transaction& t, const std::string& aTable,
+               const std::string& aColumn, const std::string& aValue) {
+  TStatement& q = c.Get(t, "SELECT FIRST 1 ID FROM " + aTable + " WHERE UPPER(TRIM(" + aColumn +
+                               ")) = CAST(:V AS VARCHAR(1000)) ORDER BY ID");
   q.Str("V", Upper(TrimText(aValue)));
   return q.Open() ? q.Field(0).AsInteger() : 0;
 }
 
-int InsertNamed(TIB_Transaction& t, const std::string& aTable, const std::string& aColumn,
-                const std::string& aValue) {
-  const int id = herdsql::NextId(t, aTable + "_GEN");
-  TStatement(t, "INSERT INTO " + aTable + " (ID, " + aColumn + ", IDGLOBAL) VALUES (:ID, :V, :IDGLOBAL)")
+int InsertNamed(herdsql::TStatementCache& c, TIB_Transaction& t, const std::string& aTable,
+                const std::string& aColumn, const std::string& aValue) {
+  const int id = NextIdC(c, t, aTable + "_GEN");
+  c.Get(t, "INSERT INTO " + aTable + " (ID, " + aColumn + ", IDGLOBAL) VALUES (:ID, :V, :IDGLOBAL)")
       .Int("ID", id)
       .Str("V", aValue)
       .Str("IDGLOBAL", GetNewIDGLOBAL())
@@ -62,15 +73,16 @@ int InsertNamed(TIB_Transaction& t, const std::string& aTable, const std::string
   return id;
 }
 
-int FirstClasificare(TIB_Transaction& t, int aMaster) {
-  TStatement q(t, "SELECT FIRST 1 *\r\nFROM GETCLASIFICAREBYMASTER(:M)");
+int FirstClasificare(herdsql::TStatementCache& c, TIB_Transaction& t, int aMaster) {
+  TStatement& q = c.Get(t, "SELECT FIRST 1 *\r\nFROM GETCLASIFICAREBYMASTER(:M)");
   q.Int("M", aMaster);
   return q.Open() ? q.Field(0).AsInteger() : 0;
 }
 
-int InsertProprietar(TIB_Transaction& t, const TInsertAnimalRecord& r, int aIDLocalitate, bool aClasificari) {
-  const int id = herdsql::NextId(t, "PROPRIETARI_GEN");
-  TStatement q(
+int InsertProprietar(herdsql::TStatementCache& c, TIB_Transaction& t, const TInsertAnimalRecord& r,
+                     int aIDLocalitate, bool aClasificari) {
+  const int id = NextIdC(c, t, "PROPRIETARI_GEN");
+  TStatement& q = c.Get(
       t,
       "INSERT INTO PROPRIETARI (ID, DENUMIRE, CODEXPLOATATIE, ADRESA, OTHERINFO, IDLOCALITATE, "
       "IDCLASIFICARE1, IDCLASIFICARE2, IDCLASIFICARE3, IDGLOBAL) VALUES (:ID, :DENUMIRE, :COD, :ADRESA, "
@@ -83,9 +95,9 @@ int InsertProprietar(TIB_Transaction& t, const TInsertAnimalRecord& r, int aIDLo
     q.Null("IDLOCALITATE");
   const char* names[] = {"C1", "C2", "C3"};
   for (int i = 0; i < 3; ++i) {
-    const int c = aClasificari ? FirstClasificare(t, i + 1) : 0;
-    if (c > 0)
-      q.Int(names[i], c);
+    const int idClasificare = aClasificari ? FirstClasificare(c, t, i + 1) : 0;
+    if (idClasificare > 0)
+      q.Int(names[i], idClasificare);
     else
       q.Null(names[i]);
   }
@@ -93,10 +105,11 @@ int InsertProprietar(TIB_Transaction& t, const TInsertAnimalRecord& r, int aIDLo
   return id;
 }
 
-int InsertAnimalRow(TIB_Transaction& t, int aIDProprietar, int aIDRasa, int aTypeOf, const std::string& aCod,
-                    const std::string& aNume, TDateTime aDataNasterii, bool aWithName) {
-  const int id = herdsql::NextId(t, "ANIMALE_GEN");
-  TStatement q(
+int InsertAnimalRow(herdsql::TStatementCache& c, TIB_Transaction& t, int aIDProprietar, int aIDRasa,
+                    int aTypeOf, const std::string& aCod, const std::string& aNume, TDateTime aDataNasterii,
+                    bool aWithName) {
+  const int id = NextIdC(c, t, "ANIMALE_GEN");
+  TStatement& q = c.Get(
       t,
       "INSERT INTO ANIMALE (ID, IDPROPRIETAR, IDRASA1, PROCENT_RASA1, DATANASTERII, TYPEOF, COD_ANIMAL, "
       "MATRICOL, NUME, IDGLOBAL) VALUES (:ID, :IDPROPRIETAR, :IDRASA1, 100, :DATANASTERII, :TYPEOF, :COD, "
@@ -136,20 +149,21 @@ int GetTipAnimalBySexDataNasterii(const std::string& aSex, TDateTime aDataNaster
 
 TImports::TImports(IImportEventHooks& aHooks, IMessageBoxes* aMessages, int aIDOperator)
     : fHooks(aHooks), fMessages(aMessages), fIDOperator(aIDOperator) {
-  FindRasaBySNIA = [](TIB_Transaction& t, const std::string& aName, int& aID) {
-    aID = FindByName(t, "RASE", "DENUMIRE", aName);
+  FindRasaBySNIA = [this](TIB_Transaction& t, const std::string& aName, int& aID) {
+    aID = FindByName(fStatements, t, "RASE", "DENUMIRE", aName);
     return aID > 0;
   };
 }
 
 void TImports::Guarded(TIB_Transaction& aTransaction, bool aShow, const std::function<void()>& aWork) {
-  TStatement(aTransaction, "SAVEPOINT BOVARIS_IMPORT").Exec();
+  auto& c = fStatements;
+  c.Get(aTransaction, "SAVEPOINT BOVARIS_IMPORT").Exec();
   try {
     aWork();
-    TStatement(aTransaction, "RELEASE SAVEPOINT BOVARIS_IMPORT").Exec();
+    c.Get(aTransaction, "RELEASE SAVEPOINT BOVARIS_IMPORT").Exec();
   } catch (const std::exception& e) {
     try {
-      TStatement(aTransaction, "ROLLBACK TO SAVEPOINT BOVARIS_IMPORT").Exec();
+      c.Get(aTransaction, "ROLLBACK TO SAVEPOINT BOVARIS_IMPORT").Exec();
     } catch (...) {
     }
     if (!aShow) throw;
@@ -158,34 +172,34 @@ void TImports::Guarded(TIB_Transaction& aTransaction, bool aShow, const std::fun
 }
 
 void TImports::InsertImportAnimal(TIB_Transaction& t, TInsertAnimalRecord& r) {
+  auto& c = fStatements;
   Guarded(t, true, [&] {
-    int idProprietar = FindByName(t, "PROPRIETARI", "CODEXPLOATATIE", r.CodExploatatie);
+    int idProprietar = FindByName(c, t, "PROPRIETARI", "CODEXPLOATATIE", r.CodExploatatie);
     if (idProprietar == 0) {
-      int idLocalitate = FindByName(t, "LOCALITATI", "NUME", r.Localitate);
+      int idLocalitate = FindByName(c, t, "LOCALITATI", "NUME", r.Localitate);
       if (idLocalitate == 0) {
-        int idJudet = FindByName(t, "JUDETE", "NUME", r.Judet);
+        int idJudet = FindByName(c, t, "JUDETE", "NUME", r.Judet);
         if (idJudet == 0) {
-          idJudet = herdsql::NextId(t, "JUDETE_GEN");
-          TStatement(t, "INSERT INTO JUDETE (ID, NUME, COD, IDGLOBAL) VALUES (:ID, :NUME, :COD, :IDGLOBAL)")
+          idJudet = NextIdC(c, t, "JUDETE_GEN");
+          c.Get(t, "INSERT INTO JUDETE (ID, NUME, COD, IDGLOBAL) VALUES (:ID, :NUME, :COD, :IDGLOBAL)")
               .Int("ID", idJudet)
               .Str("NUME", r.Judet)
               .Str("COD", LeftChars(r.Judet, 2))
               .Str("IDGLOBAL", GetNewIDGLOBAL())
               .Exec();
         }
-        idLocalitate = herdsql::NextId(t, "LOCALITATI_GEN");
-        TStatement(
-            t,
-            "INSERT INTO LOCALITATI (ID, NUME, IDJUDET, IDGLOBAL) VALUES (:ID, :NUME, :IDJUDET, :IDGLOBAL)")
+        idLocalitate = NextIdC(c, t, "LOCALITATI_GEN");
+        c.Get(t,
+              "INSERT INTO LOCALITATI (ID, NUME, IDJUDET, IDGLOBAL) VALUES (:ID, :NUME, :IDJUDET, :IDGLOBAL)")
             .Int("ID", idLocalitate)
             .Str("NUME", r.Localitate)
             .Int("IDJUDET", idJudet)
             .Str("IDGLOBAL", GetNewIDGLOBAL())
             .Exec();
       }
-      idProprietar = InsertProprietar(t, r, idLocalitate, true);
+      idProprietar = InsertProprietar(c, t, r, idLocalitate, true);
     }
-    const int idRasa = FindByName(t, "RASE", "DENUMIRE", r.Rasa);
+    const int idRasa = FindByName(c, t, "RASE", "DENUMIRE", r.Rasa);
     if (idRasa == 0) throw eNorvaBusinessException("Nu exista rasa " + r.Rasa + " in nomeclator");
     int typeOf = r.TypeOf;
     const std::string code = Upper(TrimText(r.TypeOfString));
@@ -202,28 +216,29 @@ void TImports::InsertImportAnimal(TIB_Transaction& t, TInsertAnimalRecord& r) {
         typeOf = GetTipAnimalBySexDataNasterii(code, r.DataNasterii);
     }
     const int id =
-        InsertAnimalRow(t, idProprietar, idRasa, typeOf, r.CodAnimal, r.NumeAnimal, r.DataNasterii, true);
+        InsertAnimalRow(c, t, idProprietar, idRasa, typeOf, r.CodAnimal, r.NumeAnimal, r.DataNasterii, true);
     fHooks.InsertAnimalDetalii(t, id);
     r.IDAnimal = id;
   });
 }
 
 void TImports::InsertImportAnimalBySNIA(TIB_Transaction& t, TInsertAnimalRecord& r) {
+  auto& c = fStatements;
   Guarded(t, true, [&] {
     int idProprietar = 0;
-    auto firstLocalitate = [&] { return herdsql::SelectInt(t, "SELECT FIRST 1 *\r\nFROM LOCALITATI", 0); };
+    auto firstLocalitate = [&] { return FirstLocalitate(c, t); };
     if (!TrimText(r.CodExploatatie).empty()) {
-      idProprietar = FindByName(t, "PROPRIETARI", "CODEXPLOATATIE", r.CodExploatatie);
-      if (idProprietar == 0) idProprietar = InsertProprietar(t, r, firstLocalitate(), false);
+      idProprietar = FindByName(c, t, "PROPRIETARI", "CODEXPLOATATIE", r.CodExploatatie);
+      if (idProprietar == 0) idProprietar = InsertProprietar(c, t, r, firstLocalitate(), false);
     }
     if (idProprietar == 0) {
-      idProprietar = FindByName(t, "PROPRIETARI", "DENUMIRE", r.Proprietar);
-      if (idProprietar == 0) idProprietar = InsertProprietar(t, r, firstLocalitate(), false);
+      idProprietar = FindByName(c, t, "PROPRIETARI", "DENUMIRE", r.Proprietar);
+      if (idProprietar == 0) idProprietar = InsertProprietar(c, t, r, firstLocalitate(), false);
     }
     int idRasa = 0;
     if (!FindRasaBySNIA(t, r.Rasa, idRasa))
       throw eNorvaBusinessException("Nu exista rasa " + r.Rasa + " in nomeclator");
-    const int id = InsertAnimalRow(t, idProprietar, idRasa,
+    const int id = InsertAnimalRow(c, t, idProprietar, idRasa,
                                    GetTipAnimalBySexDataNasterii(r.TypeOfString, r.DataNasterii), r.CodAnimal,
                                    {}, r.DataNasterii, false);
     r.IDAnimal = id;
@@ -236,6 +251,7 @@ void TImports::ImportEvent(TIB_Transaction& t, int aIDAnimal, const std::string&
                            const std::function<void(TNativeDataSet&)>& aDetailColumns,
                            void (IImportEventHooks::*aHook)(TIB_Transaction&, TNativeDataSet&,
                                                             TInsertResultRecord&)) {
+  auto& c = fStatements;
   if (aIDAnimal <= 0) return;
   Guarded(t, false, [&] {
     TIB_Query row;
@@ -245,7 +261,7 @@ void TImports::ImportEvent(TIB_Transaction& t, int aIDAnimal, const std::string&
     row.ParamByName("ID").SetAsInteger(-1);
     row.Open();
     row.Insert();
-    row.FieldByName("ID").SetAsInteger(herdsql::NextId(t, aGenerator));
+    row.FieldByName("ID").SetAsInteger(NextIdC(c, t, aGenerator));
     row.FieldByName("IDANIMAL").SetAsInteger(aIDAnimal);
     row.FieldByName("IDOPERATOR").SetAsInteger(fIDOperator);
     row.FieldByName("IDGLOBAL").SetAsString(GetNewIDGLOBAL());
@@ -343,12 +359,13 @@ void TImports::InsertImportFatare(TIB_Transaction& t, bool, const TInsertFatareR
 }
 
 void TImports::InsertImportLactatieDetail(TIB_Transaction& t, TInsertLactatieDetailRecord& r) {
+  auto& c = fStatements;
   if (r.IDAnimal <= 0) return;
   int idLactatie = 0;
   {
-    TStatement q(t,
-                 "SELECT FIRST 1 ID FROM LACTATIE WHERE IDANIMAL = :IDANIMAL AND DATALACTATIE <= :D "
-                 "AND (DATASFARSIT IS NULL OR DATASFARSIT >= :D2) ORDER BY DATALACTATIE DESC");
+    TStatement& q = c.Get(t,
+                          "SELECT FIRST 1 ID FROM LACTATIE WHERE IDANIMAL = :IDANIMAL AND DATALACTATIE <= :D "
+                          "AND (DATASFARSIT IS NULL OR DATASFARSIT >= :D2) ORDER BY DATALACTATIE DESC");
     q.Int("IDANIMAL", r.IDAnimal).Date("D", r.dataEveniment).Date("D2", r.dataEveniment);
     if (q.Open()) idLactatie = q.Field(0).AsInteger();
   }
@@ -368,7 +385,7 @@ void TImports::InsertImportLactatieDetail(TIB_Transaction& t, TInsertLactatieDet
     d.Open();
     if (d.Eof()) {
       d.Insert();
-      d.FieldByName("ID").SetAsInteger(herdsql::NextId(t, "LACTATIEDETAILS_GEN"));
+      d.FieldByName("ID").SetAsInteger(NextIdC(c, t, "LACTATIEDETAILS_GEN"));
       d.FieldByName("IDGLOBAL").SetAsString(GetNewIDGLOBAL());
       d.FieldByName("IDOPERATOR").SetAsInteger(fIDOperator);
       r.isNewEvent = true;
@@ -399,13 +416,13 @@ namespace {
 
 // The row of the nomenclature with that code, or a new one; the statement
 // text carries only fixed column names.
-int UpsertByCod(TIB_Transaction& t, const std::string& aTable, const std::string& aCod) {
-  TStatement q(t, "SELECT ID FROM " + aTable + " WHERE COD = :COD");
+int UpsertByCod(herdsql::TStatementCache& c, TIB_Transaction& t, const std::string& aTable,
+                const std::string& aCod) {
+  TStatement& q = c.Get(t, "SELECT ID FROM " + aTable + " WHERE COD = :COD");
   q.Str("COD", aCod);
   if (q.Open()) return q.Field(0).AsInteger();
-  const int id = herdsql::NextId(t, aTable + "_GEN");
-  TStatement(t,
-             "INSERT INTO " + aTable + " (ID, COD, DENUMIRE, IDGLOBAL) VALUES (:ID, :COD, :COD2, :IDGLOBAL)")
+  const int id = NextIdC(c, t, aTable + "_GEN");
+  c.Get(t, "INSERT INTO " + aTable + " (ID, COD, DENUMIRE, IDGLOBAL) VALUES (:ID, :COD, :COD2, :IDGLOBAL)")
       .Int("ID", id)
       .Str("COD", aCod)
       .Str("COD2", aCod)
@@ -414,10 +431,11 @@ int UpsertByCod(TIB_Transaction& t, const std::string& aTable, const std::string
   return id;
 }
 
-int ClasificareByName(TIB_Transaction& t, const std::string& aTable, const std::string& aName) {
+int ClasificareByName(herdsql::TStatementCache& c, TIB_Transaction& t, const std::string& aTable,
+                      const std::string& aName) {
   if (TrimText(aName).empty()) return 0;
-  const int id = FindByName(t, aTable, "DENUMIRE", aName);
-  return id > 0 ? id : InsertNamed(t, aTable, "DENUMIRE", LeftChars(aName, 50));
+  const int id = FindByName(c, t, aTable, "DENUMIRE", aName);
+  return id > 0 ? id : InsertNamed(c, t, aTable, "DENUMIRE", LeftChars(aName, 50));
 }
 
 void IntOrNull(TStatement& q, const char* aName, int aValue) {
@@ -430,13 +448,15 @@ void IntOrNull(TStatement& q, const char* aName, int aValue) {
 }  // namespace
 
 void TImports::InsertImportAfectiune(TIB_Transaction& t, const TInsertAfectiuneRecord& r) {
+  auto& c = fStatements;
   if (TrimText(r.COD).empty()) return;
   Guarded(t, true, [&] {
-    const int idClasificare = ClasificareByName(t, "CLASIFICAREAFECTIUNI", r.CLASIFICARE);
-    const int id = UpsertByCod(t, "AFECTIUNI", r.COD);
-    TStatement q(t,
-                 "UPDATE AFECTIUNI SET DENUMIRE = :DENUMIRE, SIMBOL = :SIMBOL, DESCRIERE = :DESCRIERE, "
-                 "IDCLASIFICARE = :IDCLASIFICARE, ISSTANDARD = :ISSTANDARD WHERE ID = :ID");
+    const int idClasificare = ClasificareByName(c, t, "CLASIFICAREAFECTIUNI", r.CLASIFICARE);
+    const int id = UpsertByCod(c, t, "AFECTIUNI", r.COD);
+    TStatement& q =
+        c.Get(t,
+              "UPDATE AFECTIUNI SET DENUMIRE = :DENUMIRE, SIMBOL = :SIMBOL, DESCRIERE = :DESCRIERE, "
+              "IDCLASIFICARE = :IDCLASIFICARE, ISSTANDARD = :ISSTANDARD WHERE ID = :ID");
     q.Str("DENUMIRE", r.DENUMIRE).Str("SIMBOL", r.SIMBOL).Str("DESCRIERE", r.DESCRIERE);
     IntOrNull(q, "IDCLASIFICARE", idClasificare);
     q.Int("ISSTANDARD", r.ISSTANDARD).Int("ID", id).Exec();
@@ -444,16 +464,17 @@ void TImports::InsertImportAfectiune(TIB_Transaction& t, const TInsertAfectiuneR
 }
 
 void TImports::InsertImportMedicamente(TIB_Transaction& t, const TInsertMedicamenteRecord& r) {
+  auto& c = fStatements;
   if (TrimText(r.COD).empty()) return;
   Guarded(t, true, [&] {
-    const int idClasificare = ClasificareByName(t, "CLASIFICAREMEDICAMENTE", r.CLASIFICARE);
+    const int idClasificare = ClasificareByName(c, t, "CLASIFICAREMEDICAMENTE", r.CLASIFICARE);
     int idUm = 0;
     if (!TrimText(r.UM).empty()) {
-      idUm = FindByName(t, "UNITATIMASURA", "UNITATE", r.UM);
-      if (idUm == 0) idUm = InsertNamed(t, "UNITATIMASURA", "UNITATE", LeftChars(r.UM, 20));
+      idUm = FindByName(c, t, "UNITATIMASURA", "UNITATE", r.UM);
+      if (idUm == 0) idUm = InsertNamed(c, t, "UNITATIMASURA", "UNITATE", LeftChars(r.UM, 20));
     }
-    const int id = UpsertByCod(t, "MEDICAMENTE", r.COD);
-    TStatement q(
+    const int id = UpsertByCod(c, t, "MEDICAMENTE", r.COD);
+    TStatement& q = c.Get(
         t,
         "UPDATE MEDICAMENTE SET DENUMIRE = :DENUMIRE, SIMBOL = :SIMBOL, IDUM = :IDUM, REACTII_ADVERSE = "
         ":REACTII_ADVERSE, ISSOLUTIE = :ISSOLUTIE, IDCLASIFICARE = :IDCLASIFICARE, ISAFFECTING = "
@@ -467,12 +488,13 @@ void TImports::InsertImportMedicamente(TIB_Transaction& t, const TInsertMedicame
 }
 
 void TImports::InsertImportTratamente(TIB_Transaction& t, const TInsertTratamenteRecord& r) {
+  auto& c = fStatements;
   if (TrimText(r.COD).empty()) return;
   Guarded(t, false, [&] {
-    const int id = UpsertByCod(t, "TRATAMENTE", r.COD);
-    TStatement(t,
-               "UPDATE TRATAMENTE SET DENUMIRE = :DENUMIRE, SIMBOL = :SIMBOL, ISSTANDARD = :ISSTANDARD WHERE "
-               "ID = :ID")
+    const int id = UpsertByCod(c, t, "TRATAMENTE", r.COD);
+    c.Get(t,
+          "UPDATE TRATAMENTE SET DENUMIRE = :DENUMIRE, SIMBOL = :SIMBOL, ISSTANDARD = :ISSTANDARD WHERE "
+          "ID = :ID")
         .Str("DENUMIRE", r.DENUMIRE)
         .Str("SIMBOL", r.SIMBOL)
         .Int("ISSTANDARD", r.ISSTANDARD)

@@ -12,6 +12,7 @@
 #include "core/text/types.h"
 #include "desktop/herd_data/herd_domain.h"
 #include "desktop/herd_data/herd_records.h"
+#include "desktop/herd_data/stock_cards_sql.h"
 
 namespace bovaris {
 
@@ -73,6 +74,7 @@ class TImports {
                    void (IImportEventHooks::*aHook)(TIB_Transaction&, TNativeDataSet&, TInsertResultRecord&));
 
   IImportEventHooks& fHooks;
+  herdsql::TStatementCache fStatements;
   IMessageBoxes* fMessages;
   int fIDOperator;
 };

@@ -58,6 +58,19 @@ void TStatement::Close() { fQuery.Close(); }
 TIB_Column& TStatement::Field(std::string_view aName) { return fQuery.FieldByName(aName); }
 TField& TStatement::Field(int aIndex) { return fQuery.Fields()[aIndex]; }
 
+TStatement& TStatementCache::Get(TIB_Transaction& aTransaction, const std::string& aSQL) {
+  auto it = fItems.find(aSQL);
+  if (it != fItems.end() && it->second->Query().IB_Transaction() == &aTransaction &&
+      it->second->Query().IB_Connection() == aTransaction.IB_Connection()) {
+    it->second->Close();
+    return *it->second;
+  }
+  auto statement = std::make_unique<TStatement>(aTransaction, aSQL);
+  TStatement& result = *statement;
+  fItems[aSQL] = std::move(statement);
+  return result;
+}
+
 int NextId(TIB_Transaction& aTransaction, const std::string& aGenerator) {
   TStatement q(aTransaction, "SELECT GEN_ID(" + aGenerator + ", 1) FROM RDB$DATABASE");
   q.Open();

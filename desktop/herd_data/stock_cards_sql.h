@@ -3,9 +3,11 @@
 // are always bound by name, never pasted into the text.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 
 #include "core/database/ib_obj_components.h"
 #include "core/text/types.h"
@@ -41,6 +43,19 @@ class TStatement {
 
  private:
   TIB_Query fQuery;
+};
+
+// Prepared statements kept for reuse by their text: a statement is handed
+// out again (closed, its parameters to be set anew) while it still belongs to
+// the transaction asked for; a transaction that was freed or another one gets
+// a fresh statement.
+class TStatementCache {
+ public:
+  TStatement& Get(TIB_Transaction& aTransaction, const std::string& aSQL);
+  void Clear() { fItems.clear(); }
+
+ private:
+  std::unordered_map<std::string, std::unique_ptr<TStatement>> fItems;
 };
 
 // The next value of a generator, in the transaction.
