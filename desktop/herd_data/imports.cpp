@@ -246,7 +246,7 @@ void TImports::InsertImportAnimalBySNIA(TIB_Transaction& t, TInsertAnimalRecord&
 }
 
 void TImports::ImportEvent(TIB_Transaction& t, int aIDAnimal, const std::string& aTable,
-                           const std::string& aGenerator,
+                           const std::string& aGenerator, const std::string& aDateColumn, TDateTime aDate,
                            const std::function<void(TNativeDataSet&)>& aEventColumns,
                            const std::function<void(TNativeDataSet&)>& aDetailColumns,
                            void (IImportEventHooks::*aHook)(TIB_Transaction&, TNativeDataSet&,
@@ -254,6 +254,15 @@ void TImports::ImportEvent(TIB_Transaction& t, int aIDAnimal, const std::string&
   auto& c = fStatements;
   if (aIDAnimal <= 0) return;
   Guarded(t, false, [&] {
+    // One event of a kind per animal and date: a line imported again adds nothing.
+    {
+      TStatement& q = c.Get(t, "SELECT FIRST 1 ID FROM " + aTable + " WHERE IDANIMAL = :AIDANIMAL AND " +
+                                   aDateColumn + " = :ADATAEVENT");
+      q.Int("AIDANIMAL", aIDAnimal).Date("ADATAEVENT", aDate);
+      if (q.Open()) return;
+    }
+    // The event row, written as the operations on selected animals write it,
+    // then the event's hook on that row.
     TIB_Query row;
     row.SetIB_Connection(t.IB_Connection());
     row.SetIB_Transaction(&t);
@@ -261,19 +270,22 @@ void TImports::ImportEvent(TIB_Transaction& t, int aIDAnimal, const std::string&
     row.ParamByName("ID").SetAsInteger(-1);
     row.Open();
     row.Insert();
-    row.FieldByName("ID").SetAsInteger(NextIdC(c, t, aGenerator));
+    const int id = NextIdC(c, t, aGenerator);
+    row.FieldByName("ID").SetAsInteger(id);
     row.FieldByName("IDANIMAL").SetAsInteger(aIDAnimal);
     row.FieldByName("IDOPERATOR").SetAsInteger(fIDOperator);
     row.FieldByName("IDGLOBAL").SetAsString(GetNewIDGLOBAL());
+    row.FieldByName("ISDIRTY").SetAsInteger(1);
+    row.FieldByName("REC_VERSION").SetAsInteger(0);
     aEventColumns(row);
+    row.Post();
+    row.Close();
+    row.ParamByName("ID").SetAsInteger(id);
+    row.Open();
     TInsertResultRecord result;
     (fHooks.*aHook)(t, row, result);
-    if (!result.needChange) {
-      row.Cancel();
-      return;
-    }
-    row.Post();
-    // The female's current state follows the event that was recorded.
+    if (!result.needChange) return;
+    // The female's current state follows the event when the hook says so.
     TIB_Query details;
     details.SetIB_Connection(t.IB_Connection());
     details.SetIB_Transaction(&t);
@@ -307,12 +319,14 @@ void TImports::InsertImportMonta(TIB_Transaction& t, const TInsertMontaRecord& r
     else
       d.FieldByName("CONFIRMARE_GESTATIE").SetAsString(conf);
   };
-  ImportEvent(t, r.IDAnimal, "MONTE", "MONTE_GEN", cols, cols, &IImportEventHooks::InsertAfterMonta);
+  ImportEvent(t, r.IDAnimal, "MONTE", "MONTE_GEN", "DATAMONTEI", r.dataEveniment, cols, cols,
+              &IImportEventHooks::InsertAfterMonta);
 }
 
 void TImports::InsertImportCalduri(TIB_Transaction& t, const TInsertCalduriRecord& r) {
   auto cols = [&](TNativeDataSet& d) { SetDate(d, "DATACALDURII", r.dataEveniment); };
-  ImportEvent(t, r.IDAnimal, "CALDURI", "CALDURI_GEN", cols, cols, &IImportEventHooks::InsertAfterCalduri);
+  ImportEvent(t, r.IDAnimal, "CALDURI", "CALDURI_GEN", "DATACALDURII", r.dataEveniment, cols, cols,
+              &IImportEventHooks::InsertAfterCalduri);
 }
 
 void TImports::InsertImportAvort(TIB_Transaction& t, const TInsertAvortRecord& r) {
@@ -320,12 +334,13 @@ void TImports::InsertImportAvort(TIB_Transaction& t, const TInsertAvortRecord& r
     SetDate(d, "DATAAVORT", r.dataEveniment);
     d.FieldByName("MODAVORT").SetAsString(r.modAvort);
   };
-  ImportEvent(t, r.IDAnimal, "AVORTURI", "AVORTURI_GEN", cols, cols, &IImportEventHooks::InsertAfterAvort);
+  ImportEvent(t, r.IDAnimal, "AVORTURI", "AVORTURI_GEN", "DATAAVORT", r.dataEveniment, cols, cols,
+              &IImportEventHooks::InsertAfterAvort);
 }
 
 void TImports::InsertImportIntarcare(TIB_Transaction& t, const TInsertIntarcareRecord& r) {
   auto cols = [&](TNativeDataSet& d) { SetDate(d, "DATAINTARCARE", r.dataEveniment); };
-  ImportEvent(t, r.IDAnimal, "INTARCARI", "INTARCARI_GEN", cols, cols,
+  ImportEvent(t, r.IDAnimal, "INTARCARI", "INTARCARI_GEN", "DATAINTARCARE", r.dataEveniment, cols, cols,
               &IImportEventHooks::InsertAfterIntarcare);
 }
 

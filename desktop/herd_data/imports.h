@@ -66,10 +66,12 @@ class TImports {
   // Runs aWork under a savepoint; on an error goes back to it and either
   // shows the error (aShow) or raises it again.
   void Guarded(TIB_Transaction& aTransaction, bool aShow, const std::function<void()>& aWork);
-  // Inserts the event row, runs the hook on it and posts it when the hook
-  // asks; then writes the female's current state the same way.
+  // Unless the animal has that event on that date: writes the event row,
+  // runs the hook on it, and writes the female's current state when the hook
+  // says the event changes it.
   void ImportEvent(TIB_Transaction& aTransaction, int aIDAnimal, const std::string& aTable,
-                   const std::string& aGenerator, const std::function<void(TNativeDataSet&)>& aEventColumns,
+                   const std::string& aGenerator, const std::string& aDateColumn, TDateTime aDate,
+                   const std::function<void(TNativeDataSet&)>& aEventColumns,
                    const std::function<void(TNativeDataSet&)>& aDetailColumns,
                    void (IImportEventHooks::*aHook)(TIB_Transaction&, TNativeDataSet&, TInsertResultRecord&));
 

@@ -155,15 +155,52 @@ TEST_F(Imports, EventsWriteTheEventRowAndRunTheHookOnIt) {
           "IDANIMAL = " +
           id),
       1);
-  // Refused by the hook: no event row; an animal id of 0: nothing at all.
+  // The same line again: nothing new, no hook.
+  InWork([&](TIB_Transaction& t) { imports.InsertImportCalduri(t, c); });
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM CALDURI WHERE IDANIMAL = " + id), 1);
+  EXPECT_EQ(hooks.seen.size(), 4u);
+  // An event the hook finds older than the current state: its row is kept,
+  // the female's details are not touched. An animal id of 0: nothing.
   hooks.accept = false;
-  c.dataEveniment = 45795;
+  TInsertCalduriRecord older;
+  older.IDAnimal = cow.IDAnimal;
+  older.dataEveniment = 45700;
   InWork([&](TIB_Transaction& t) {
-    imports.InsertImportCalduri(t, c);
+    imports.InsertImportCalduri(t, older);
     imports.InsertImportCalduri(t, TInsertCalduriRecord{});
   });
-  EXPECT_EQ(Int("SELECT COUNT(*) FROM CALDURI WHERE IDANIMAL = " + id), 1);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM CALDURI WHERE IDANIMAL = " + id), 2);
   EXPECT_EQ(hooks.seen.size(), 5u);
+  EXPECT_EQ(
+      Int("SELECT COUNT(*) FROM DETALIIFEMELE WHERE DATACALDURII = DATEADD(45790 DAY TO DATE '1899-12-30') "
+          "AND IDANIMAL = " +
+          id),
+      1);
+}
+
+// A calving line writes the female's current state; a line failing half-way
+// (a code too long for its column) leaves the row as it was.
+TEST_F(Imports, Calving) {
+  TImports imports(hooks, &messages, Operator());
+  TInsertAnimalRecord cow = AnimalRecord("CALV01");
+  InWork([&](TIB_Transaction& t) { imports.InsertImportAnimal(t, cow); });
+  const std::string id = std::to_string(cow.IDAnimal);
+  TInsertFatareRecord f;
+  f.IDAnimal = cow.IDAnimal;
+  f.dataEveniment = 45800;
+  f.modFatare = "N";
+  f.sexPR1 = "F";
+  f.codPR2 = "RO99";
+  f.sexPR2 = "M";
+  InWork([&](TIB_Transaction& t) { imports.InsertImportFatare(t, false, f); });
+  EXPECT_EQ(Int("SELECT ISMORT1 FROM DETALIIFEMELE WHERE IDANIMAL = " + id), 1);
+  EXPECT_EQ(Int("SELECT ISMORT2 FROM DETALIIFEMELE WHERE IDANIMAL = " + id), 0);
+  EXPECT_EQ(Text("SELECT COD_ANIMAL_PR2 FROM DETALIIFEMELE WHERE IDANIMAL = " + id), "RO99");
+  f.codPR2 = std::string(60, 'X');
+  tr->StartTransaction();
+  EXPECT_ANY_THROW(imports.InsertImportFatare(*tr, false, f));
+  tr->Commit();
+  EXPECT_EQ(Text("SELECT COD_ANIMAL_PR2 FROM DETALIIFEMELE WHERE IDANIMAL = " + id), "RO99");
 }
 
 TEST_F(Imports, MilkControls) {
