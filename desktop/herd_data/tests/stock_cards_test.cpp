@@ -211,5 +211,26 @@ TEST_F(StockCards, BatchRecomputesDirtyBullsOnly) {
   if (read2.InTransaction()) read2.Commit();
 }
 
+// Kept statements follow their transaction: a freed transaction's statement
+// is not handed out for the next one, even at the same address.
+using StatementCache = StockDbFixture;
+
+TEST_F(StatementCache, ReusedOnlyOnTheirOwnTransaction) {
+  herdsql::TStatementCache cache;
+  const std::string sql = "SELECT COUNT(*) FROM RDB$DATABASE WHERE 1 = :ONE";
+  for (int round = 0; round < 3; ++round) {
+    auto t = std::make_unique<TIB_Transaction>(db.get());
+    t->StartTransaction();
+    herdsql::TStatement& q = cache.Get(*t, sql);
+    EXPECT_TRUE(q.Int("ONE", 1).Open());
+    EXPECT_EQ(q.Field(0).AsInteger(), 1);
+    herdsql::TStatement& again = cache.Get(*t, sql);
+    EXPECT_EQ(&again, &q);  // same transaction: the same prepared statement
+    ASSERT_TRUE(again.Int("ONE", 2).Open());
+    EXPECT_EQ(again.Field(0).AsInteger(), 0);
+    t->Commit();
+  }
+}
+
 }  // namespace
 }  // namespace bovaris::testing
