@@ -40,10 +40,9 @@ std::vector<int> ItemColumnInts(TIB_Transaction& aTransaction, const std::string
 
 // Semen: mark each bull's card, then set or clear the closing moment.
 void CloseReopenMS(TIB_Transaction& aTransaction, int aID, const char* aItems, const char* aItemKey,
-                   const char* aHeader, bool aClose) {
+                   const char* aHeader, bool aClose, bool aReceipt) {
   if (aID <= 0) return;
-  if (aClose && std::string(aItems) == "INTRARIITEMS_MATERIALSEMINAL")
-    CheckQuantities(aTransaction, aItems, aItemKey, aID);
+  if (aClose && aReceipt) CheckQuantities(aTransaction, aItems, aItemKey, aID);
   for (int idTaur :
        ItemColumnInts(aTransaction, std::string("SELECT * FROM ") + aItems + " WHERE " + aItemKey + " = :ID",
                       aID, "IDTAUR"))
@@ -120,14 +119,27 @@ struct TFeedDoc {
   const char* itemKey;
   const char* dateColumn;  // the dirty-from date of a close; null: the closing moment
   const char* missing;
+  bool signedLines;  // inventory differences keep their sign
 };
 
-const TFeedDoc kIntrareProdus{"INTRARI_PRODUSE", "INTRARIITEMS_PRODUSE", "IDINTRARE", "DATAFACTURA",
-                              "Nu s-a putut localiza intrarea cu ID="};
-const TFeedDoc kInventarProdus{"INVENTAR_PRODUSE", "INVENTARITEMS_PRODUSE", "IDINVENTAR", nullptr,
-                               "Nu s-a putut localiza inventarul cu ID="};
-const TFeedDoc kIesireProdus{"IESIRI_PRODUSE", "IESIRIITEMS_PRODUSE", "IDIESIRE", "DATAIESIRE",
-                             "Nu s-a putut localiza iesirea cu ID="};
+const TFeedDoc kIntrareProdus{"INTRARI_PRODUSE",
+                              "INTRARIITEMS_PRODUSE",
+                              "IDINTRARE",
+                              "DATAFACTURA",
+                              "Nu s-a putut localiza intrarea cu ID=",
+                              false};
+const TFeedDoc kInventarProdus{"INVENTAR_PRODUSE",
+                               "INVENTARITEMS_PRODUSE",
+                               "IDINVENTAR",
+                               nullptr,
+                               "Nu s-a putut localiza inventarul cu ID=",
+                               true};
+const TFeedDoc kIesireProdus{"IESIRI_PRODUSE",
+                             "IESIRIITEMS_PRODUSE",
+                             "IDIESIRE",
+                             "DATAIESIRE",
+                             "Nu s-a putut localiza iesirea cu ID=",
+                             false};
 
 void CloseReopenProdus(TIB_Transaction& aTransaction, int aID, const TFeedDoc& aDoc, bool aClose) {
   TDateTime fromDate = 0;
@@ -137,7 +149,7 @@ void CloseReopenProdus(TIB_Transaction& aTransaction, int aID, const TFeedDoc& a
     if (!h.Open()) throw ENorvaError(aDoc.missing + std::to_string(aID));
     if (!aClose) fromDate = h.Field("DATAINCHIDERII").AsDateTime();
   }
-  if (aClose && aDoc.dateColumn) CheckQuantities(aTransaction, aDoc.items, aDoc.itemKey, aID);
+  if (aClose && !aDoc.signedLines) CheckQuantities(aTransaction, aDoc.items, aDoc.itemKey, aID);
   TStatement(aTransaction, std::string("UPDATE ") + aDoc.header + " SET DATAINCHIDERII = " +
                                (aClose ? "CURRENT_TIMESTAMP" : "NULL") + " WHERE ID = :ID")
       .Int("ID", aID)
@@ -166,16 +178,18 @@ void RollbackRetainingQuietly(TIB_Transaction& aTransaction) {
 }  // namespace
 
 void InchideIntrareMS(TIB_Transaction& t, int id) {
-  CloseReopenMS(t, id, "INTRARIITEMS_MATERIALSEMINAL", "IDINTRARE", "INTRARI_MATERIALSEMINAL", true);
+  CloseReopenMS(t, id, "INTRARIITEMS_MATERIALSEMINAL", "IDINTRARE", "INTRARI_MATERIALSEMINAL", true, true);
 }
 void InchideInventarMS(TIB_Transaction& t, int id) {
-  CloseReopenMS(t, id, "INVENTARITEMS_MATERIALSEMINAL", "IDINVENTAR", "INVENTAR_MATERIALSEMINAL", true);
+  CloseReopenMS(t, id, "INVENTARITEMS_MATERIALSEMINAL", "IDINVENTAR", "INVENTAR_MATERIALSEMINAL", true,
+                false);
 }
 void ReopenIntrareMS(TIB_Transaction& t, int id) {
-  CloseReopenMS(t, id, "INTRARIITEMS_MATERIALSEMINAL", "IDINTRARE", "INTRARI_MATERIALSEMINAL", false);
+  CloseReopenMS(t, id, "INTRARIITEMS_MATERIALSEMINAL", "IDINTRARE", "INTRARI_MATERIALSEMINAL", false, true);
 }
 void ReopenInventarMS(TIB_Transaction& t, int id) {
-  CloseReopenMS(t, id, "INVENTARITEMS_MATERIALSEMINAL", "IDINVENTAR", "INVENTAR_MATERIALSEMINAL", false);
+  CloseReopenMS(t, id, "INVENTARITEMS_MATERIALSEMINAL", "IDINVENTAR", "INVENTAR_MATERIALSEMINAL", false,
+                false);
 }
 void InchideIntrareMedicamente(TIB_Transaction& t, int id) { CloseReopenIntrareMedicament(t, id, true); }
 void InchideInventarMedicamente(TIB_Transaction& t, int id) { CloseReopenInventarMedicament(t, id, true); }
