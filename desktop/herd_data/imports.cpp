@@ -284,8 +284,8 @@ void TImports::ImportEvent(TIB_Transaction& t, int aIDAnimal, const std::string&
     row.Open();
     TInsertResultRecord result;
     (fHooks.*aHook)(t, row, result);
-    if (!result.needChange) return;
-    // The female's current state follows the event when the hook says so.
+    // The female's current state carries the event (a weaning as well, whose
+    // hook never asks for a change).
     TIB_Query details;
     details.SetIB_Connection(t.IB_Connection());
     details.SetIB_Transaction(&t);

@@ -67,8 +67,7 @@ class TImports {
   // shows the error (aShow) or raises it again.
   void Guarded(TIB_Transaction& aTransaction, bool aShow, const std::function<void()>& aWork);
   // Unless the animal has that event on that date: writes the event row,
-  // runs the hook on it, and writes the female's current state when the hook
-  // says the event changes it.
+  // runs the hook on it, and writes the event into the female's current state.
   void ImportEvent(TIB_Transaction& aTransaction, int aIDAnimal, const std::string& aTable,
                    const std::string& aGenerator, const std::string& aDateColumn, TDateTime aDate,
                    const std::function<void(TNativeDataSet&)>& aEventColumns,

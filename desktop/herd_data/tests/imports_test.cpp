@@ -159,8 +159,8 @@ TEST_F(Imports, EventsWriteTheEventRowAndRunTheHookOnIt) {
   InWork([&](TIB_Transaction& t) { imports.InsertImportCalduri(t, c); });
   EXPECT_EQ(Int("SELECT COUNT(*) FROM CALDURI WHERE IDANIMAL = " + id), 1);
   EXPECT_EQ(hooks.seen.size(), 4u);
-  // An event the hook finds older than the current state: its row is kept,
-  // the female's details are not touched. An animal id of 0: nothing.
+  // A weaning hook asks for no change: the event and the female's state are
+  // written all the same. An animal id of 0: nothing.
   hooks.accept = false;
   TInsertCalduriRecord older;
   older.IDAnimal = cow.IDAnimal;
@@ -171,8 +171,17 @@ TEST_F(Imports, EventsWriteTheEventRowAndRunTheHookOnIt) {
   });
   EXPECT_EQ(Int("SELECT COUNT(*) FROM CALDURI WHERE IDANIMAL = " + id), 2);
   EXPECT_EQ(hooks.seen.size(), 5u);
+  TInsertIntarcareRecord later;
+  later.IDAnimal = cow.IDAnimal;
+  later.dataEveniment = 45950;
+  InWork([&](TIB_Transaction& t) { imports.InsertImportIntarcare(t, later); });
   EXPECT_EQ(
-      Int("SELECT COUNT(*) FROM DETALIIFEMELE WHERE DATACALDURII = DATEADD(45790 DAY TO DATE '1899-12-30') "
+      Int("SELECT COUNT(*) FROM DETALIIFEMELE WHERE DATAINTARCARE = DATEADD(45950 DAY TO DATE '1899-12-30') "
+          "AND IDANIMAL = " +
+          id),
+      1);
+  EXPECT_EQ(
+      Int("SELECT COUNT(*) FROM DETALIIFEMELE WHERE DATACALDURII = DATEADD(45700 DAY TO DATE '1899-12-30') "
           "AND IDANIMAL = " +
           id),
       1);
