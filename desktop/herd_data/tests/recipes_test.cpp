@@ -140,5 +140,37 @@ TEST_F(Recipes, FeedingOfALocationLotTwiceOnOneDay) {
   EXPECT_THROW(InsertFurajareEfectiva(*tr, 987654, Operator(), 46001), eNorvaBusinessException);
 }
 
+// A dynamic lot feeds the animals meeting its conditions; the default
+// administration feeds the active animals no other administration covers.
+TEST_F(Recipes, FeedingOfADynamicLotAndTheDefaultAdministration) {
+  Publish(1);
+  const int owner = Owner();
+  const std::string p = "DY" + std::to_string(recipe) + "_";
+  const int cow = Animal(owner, p + "C", 1);
+  const int heifer = Animal(owner, p + "H", 2);
+  const int lot = Insert("LOTURI_ANIMALE", "NUME, TYPEOF", "'Dyn " + std::to_string(recipe) + "', 3");
+  const int condition = Insert("LA_CONDITIONS", "IDLOT, TYPEOF", std::to_string(lot) + ", 2");
+  InWork([&](TIB_Transaction& t) { SetConditionValueInteger(t, condition, kValueTipAnimal, 1); });
+  const int dynamicAdmin = Insert("ADMINISTRARE_FURAJE", "IDRETETA, ISDEFAULT, IDLINK",
+                                  std::to_string(recipe) + ", 0, " + std::to_string(lot));
+  const int defaultAdmin =
+      Insert("ADMINISTRARE_FURAJE", "IDRETETA, ISDEFAULT", std::to_string(recipe) + ", 1");
+  const int dynamicItem = InsertFurajareEfectiva(*tr, dynamicAdmin, Operator(), 46100);
+  const int defaultItem = InsertFurajareEfectiva(*tr, defaultAdmin, Operator(), 46100);
+  EXPECT_NE(dynamicItem, defaultItem);
+  auto fed = [&](int item, int animal) {
+    return Int("SELECT COUNT(*) FROM FURAJARE_EFECTIVA_ANIMALE WHERE IDFEI = " + std::to_string(item) +
+               " AND IDANIMAL = " + std::to_string(animal));
+  };
+  EXPECT_EQ(fed(dynamicItem, cow), 1);
+  EXPECT_EQ(fed(dynamicItem, heifer), 0);
+  EXPECT_EQ(fed(defaultItem, cow), 0);
+  EXPECT_EQ(fed(defaultItem, heifer), 1);
+  // Both lines of the day consume the mix: the card is recomputed.
+  EXPECT_LT(Num("SELECT STOC FROM STOCURI_PRODUSE WHERE IDPRODUS = " + std::to_string(mix), 0), 0);
+  Exec("UPDATE ADMINISTRARE_FURAJE SET DATASTERGERE = CURRENT_TIMESTAMP WHERE ID IN (" +
+       std::to_string(dynamicAdmin) + ", " + std::to_string(defaultAdmin) + ")");
+}
+
 }  // namespace
 }  // namespace bovaris::testing
