@@ -6,6 +6,7 @@
 
 #include "core/database/ib_obj_components.h"
 #include "core/database/uni_dac_components.h"
+#include "desktop/herd_data/dm_statement.h"
 #include "desktop/herd_data/syncronize_log.h"
 
 namespace bovaris {
@@ -129,8 +130,12 @@ TdmComponents::TdmComponents() {
   };
   flogTerminalID = log("LOG_TERMINAL");
   flogInternalOperations = log("INTERNAL_OPERATIONS");
+  fStatements = std::make_unique<TDmStatementCache>();
 }
 
-TdmComponents::~TdmComponents() = default;
+TdmComponents::~TdmComponents() {
+  // The kept statements go before the connection they are prepared on.
+  fStatements.reset();
+}
 
 }  // namespace bovaris

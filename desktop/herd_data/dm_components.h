@@ -17,6 +17,7 @@ class TIB_Query;
 class TUniConnection;
 class TUniTransaction;
 class TSyncronizeLogSQLITE;
+class TDmStatementCache;
 
 class TdmComponents {
  public:
@@ -62,6 +63,9 @@ class TdmComponents {
   TSyncronizeLogSQLITE& logTerminalID() { return *flogTerminalID; }
   TSyncronizeLogSQLITE& logInternalOperations() { return *flogInternalOperations; }
 
+  // Statements of the operation areas kept prepared on dbSource.
+  TDmStatementCache& Statements() { return *fStatements; }
+
   // Data-state colours (the IB Objects session properties ibspMain).
   TDataStateColours ibspMain;
 
@@ -76,6 +80,7 @@ class TdmComponents {
   std::unique_ptr<TUniConnection> fdbSource_UNI;
   std::unique_ptr<TUniTransaction> ftrRead, ftrWrite;
   std::unique_ptr<TSyncronizeLogSQLITE> flogTerminalID, flogInternalOperations;
+  std::unique_ptr<TDmStatementCache> fStatements;
 };
 
 // The data module's UniDAC read transaction (trRead), for the universal query

@@ -179,6 +179,16 @@ std::string DeleteRecordMessage(const std::string& aError) {
   return "Operatie imposibila!\r\nMesaj original returnat de server:\r\n\r\n" + aError;
 }
 
+// Most references carry no foreign key in the farm database, so a delete
+// would leave the rows that name the deleted one pointing at nothing: they
+// are looked for first, and the delete fails as a foreign key would.
+void RefuseWhenReferenced(TWorkQuery& q, const std::string& aTable, int aID) {
+  for (const TSqlTableColumn& r : DeleteReferences(aTable))
+    if (!q.Ids("SELECT FIRST 1 1 FROM " + r.table + " WHERE " + r.column + " = :ID", aID).empty())
+      RaiseError(FormatMsg("violation of FOREIGN KEY: %S.%S references %S ID %D",
+                           {r.table, r.column, aTable, std::to_string(aID)}));
+}
+
 // UPDATE of one row's soft-delete column in ibtrUpdate, committed here.
 bool RunSoftDelete(TIB_Transaction& aUpdate, const std::string& aSQL, int aID,
                    const std::function<void(TIB_Query&)>& aBind) {
@@ -198,13 +208,18 @@ TdmDeletes::TdmDeletes(TdmComponents& aComponents, TdmLookups& aLookups)
 bool TdmDeletes::DeleteRecord(const std::string& aTableName, int aID) {
   const std::string table = AllowedDeleteTable(aTableName);
   return CommitOrShowError(
-      fC.ibtrDelete(), [&](TWorkQuery& q) { q.Exec("DELETE FROM " + table + " WHERE ID = :ID", aID); },
+      fC.ibtrDelete(),
+      [&](TWorkQuery& q) {
+        RefuseWhenReferenced(q, table, aID);
+        q.Exec("DELETE FROM " + table + " WHERE ID = :ID", aID);
+      },
       DeleteRecordMessage);
 }
 
 bool TdmDeletes::DeleteRecord(TIB_Transaction& workTran, const std::string& aTableName, int aID) {
   const std::string table = AllowedDeleteTable(aTableName);
   TWorkQuery q(workTran);
+  RefuseWhenReferenced(q, table, aID);
   q.Exec("DELETE FROM " + table + " WHERE ID = :ID", aID);
   return true;
 }
@@ -318,7 +333,12 @@ int TdmDeletes::ImportUpdateTaur(TIB_Transaction& ibTran, const TTaurRecord& aTa
     q.Open();
     if (q.Eof()) {
       int idProprietar = -1;
-      fLookups.existProprietarGeneric(idProprietar, *ibTran.IB_Connection(), ibTran);
+      // A bull's animal row belongs to the generic owner; without it the row
+      // would name an owner that does not exist.
+      if (!fLookups.existProprietarGeneric(idProprietar, *ibTran.IB_Connection(), ibTran) || idProprietar < 1)
+        RaiseError(
+            "Proprietarul generic (PROPRIETAR_GENERIC_12345) nu exista in baza de date!\r\nTaurul nu a fost "
+            "importat.");
       q.Insert();
       // Without an animal ID of its own the row keeps the generator's.
       if (aTaur.IDAnimal >= 1) q.FieldByName("ID").SetAsInteger(aTaur.IDAnimal);

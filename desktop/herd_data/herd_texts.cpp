@@ -137,6 +137,10 @@ std::string FormatRasaString(bool aSingle, bool aFirst, const std::string& aDenu
 }
 
 std::string GetRasaAnimalString(TNativeDataSet& aRow) {
+  return GetRasaAnimalString(aRow, dmMain->ibtrRead());
+}
+
+std::string GetRasaAnimalString(TNativeDataSet& aRow, TIB_Transaction& aRead) {
   int ids[4];
   double shares[4];
   for (int n = 0; n < 4; ++n) {
@@ -145,7 +149,7 @@ std::string GetRasaAnimalString(TNativeDataSet& aRow) {
     shares[n] = aRow.FieldByName("PROCENT_RASA" + suffix).AsFloat();
   }
 
-  auto query = CreateQuery(dmMain->ibtrRead());
+  auto query = CreateQuery(aRead);
   query->SQL().SetText("SELECT * FROM RASE WHERE ID = :ID");
   auto breedText = [&](int aSlot, bool aSingle, bool aFirst) {
     query->Close();
@@ -366,10 +370,13 @@ std::string TrimSeparators(const std::string& aText) {
 // ---- Pedigree ------------------------------------------------------------------
 
 void GetParintiAnimal(const TAnimalRecord& aAnimal, TAnimalRecord& aMama, TAnimalRecord& aTata) {
-  if (!aAnimal.CodAnimalMama.empty())
-    dmMain->GetAnimalByCodAnimal(dmMain->ibtrRead(), aAnimal.CodAnimalMama, aMama);
-  if (!aAnimal.CodAnimalTata.empty())
-    dmMain->GetAnimalByCodAnimal(dmMain->ibtrRead(), aAnimal.CodAnimalTata, aTata);
+  GetParintiAnimal(dmMain->Lookups(), dmMain->ibtrRead(), aAnimal, aMama, aTata);
+}
+
+void GetParintiAnimal(TdmLookups& aLookups, TIB_Transaction& aRead, const TAnimalRecord& aAnimal,
+                      TAnimalRecord& aMama, TAnimalRecord& aTata) {
+  if (!aAnimal.CodAnimalMama.empty()) aLookups.GetAnimalByCodAnimal(aRead, aAnimal.CodAnimalMama, aMama);
+  if (!aAnimal.CodAnimalTata.empty()) aLookups.GetAnimalByCodAnimal(aRead, aAnimal.CodAnimalTata, aTata);
   aMama.PrefixPedigree = "MAMA";
   aTata.PrefixPedigree = "TATA";
 }

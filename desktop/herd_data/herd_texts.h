@@ -12,6 +12,7 @@ namespace bovaris {
 
 class TNativeDataSet;
 class TIB_Transaction;
+class TdmLookups;
 
 std::string GetFullCodAnimal(TNativeDataSet& aRow);
 std::string GetFullCodTaur(TNativeDataSet& aRow, const std::string& aMatricolField,
@@ -19,7 +20,9 @@ std::string GetFullCodTaur(TNativeDataSet& aRow, const std::string& aMatricolFie
 std::string GetFullCodTaur(const TTaurRecord& aTaur);
 std::string GetDenumireCodString(TNativeDataSet& aRow);
 std::string GetRasaFullString(TNativeDataSet& aRow);
+// The breeds read through the program's read transaction, or the one given.
 std::string GetRasaAnimalString(TNativeDataSet& aRow);
+std::string GetRasaAnimalString(TNativeDataSet& aRow, TIB_Transaction& aRead);
 std::string FormatRasaString(bool aSingle, bool aFirst, const std::string& aDenumire,
                              const std::string& aSimbol, const std::string& aCod, const std::string& aTulpina,
                              double aPercent);
@@ -40,7 +43,10 @@ std::string GetPretAchizitieMontaString(TIB_Transaction& aTransaction, int aIDMo
 TDateTime GetDataUltimEveniment(TIB_Transaction& aTransaction, int aIDAnimal);
 std::string TrimSeparators(const std::string& aText);
 
+// The parents through the program's lookups, or the lookups and transaction given.
 void GetParintiAnimal(const TAnimalRecord& aAnimal, TAnimalRecord& aMama, TAnimalRecord& aTata);
+void GetParintiAnimal(TdmLookups& aLookups, TIB_Transaction& aRead, const TAnimalRecord& aAnimal,
+                      TAnimalRecord& aMama, TAnimalRecord& aTata);
 std::string GetPedigreeAnimalString(bool useLabelWhenUnknown, const TAnimalRecord& aAnimal, bool showMatricol,
                                     bool addMatricolLine);
 std::string GetPerformanteAnimalString(const TAnimalRecord& aAnimal);

@@ -1,6 +1,7 @@
 #include "desktop/herd_data/sql_names.h"
 
 #include <algorithm>
+#include <map>
 
 namespace bovaris {
 
@@ -58,7 +59,51 @@ std::string PlainUpper(std::string_view aName) {
       FormatMsg("%S not allowed in SQL: \"%S\"", {std::string(aWhat), std::string(aName)}));
 }
 
+// The rows that name a row of a deletable table without a foreign key in the
+// farm database: a delete by ID is refused while one of them exists (where a
+// foreign key exists the database refuses by itself, naming its constraint).
+// Rows the owner removes with the table's row (cascades, stock caches, a
+// recipe's own items) are not listed.
+const std::map<std::string, std::vector<TSqlTableColumn>> kDeleteReferences = {
+    {"PROPRIETARI", {{"ANIMALE", "IDPROPRIETAR"}}},
+    {"RASE",
+     {{"ANIMALE", "IDRASA"},
+      {"ANIMALE", "IDRASA1"},
+      {"ANIMALE", "IDRASA2"},
+      {"ANIMALE", "IDRASA3"},
+      {"ANIMALE", "IDRASA4"},
+      {"DETALIIFEMELE", "IDRASA1"},
+      {"DETALIIFEMELE", "IDRASA2"},
+      {"FATARI", "IDRASA1"}}},
+    {"LOCALITATI", {{"PROPRIETARI", "IDLOCALITATE"}}},
+    {"CLASIFICARE",
+     {{"PROPRIETARI", "IDCLASIFICARE1"},
+      {"PROPRIETARI", "IDCLASIFICARE2"},
+      {"PROPRIETARI", "IDCLASIFICARE3"}}},
+    {"CLASIFICAREAFECTIUNI", {{"AFECTIUNI", "IDCLASIFICARE"}}},
+    {"AFECTIUNI", {{"ANIMALE_AFECTIUNI", "IDAFECTIUNE"}}},
+    {"TRATAMENTE", {{"ANIMALE_AFECTIUNI_TMED", "IDTRATAMENT"}}},
+    {"MEDICAMENTE", {{"ANIMALE_AFECTIUNI_TMED", "IDMEDICAMENT"}}},
+    {"TAURI", {{"DETALIIFEMELE", "IDTAUR"}}},
+    {"RETETE_PRODUSE", {{"ADMINISTRARE_FURAJE", "IDRETETA"}}},
+    {"OPERATORI_AUTORIZATI",
+     {{"CALDURI", "IDOPERATOR"},
+      {"MONTE", "IDOPERATOR"},
+      {"FATARI", "IDOPERATOR"},
+      {"AVORTURI", "IDOPERATOR"},
+      {"INTARCARI", "IDOPERATOR"},
+      {"CANTARIRI", "IDOPERATOR"},
+      {"INFOLIBERE", "IDOPERATOR"},
+      {"LACTATIEDETAILS", "IDOPERATOR"}}},
+};
+
 }  // namespace
+
+const std::vector<TSqlTableColumn>& DeleteReferences(std::string_view aTableName) {
+  static const std::vector<TSqlTableColumn> kNone;
+  const auto it = kDeleteReferences.find(PlainUpper(aTableName));
+  return it == kDeleteReferences.end() ? kNone : it->second;
+}
 
 std::string AllowedDeleteTable(std::string_view aTableName) {
   const std::string name = PlainUpper(aTableName);

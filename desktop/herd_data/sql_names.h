@@ -30,6 +30,10 @@ struct TSqlTableColumn {
 // does not matter; anything else (blanks, quotes, another table) raises.
 std::string AllowedDeleteTable(std::string_view aTableName);
 
+// The columns whose rows name a row of a deletable table (none for a table
+// that nothing else names); a delete by ID is refused while one is in use.
+const std::vector<TSqlTableColumn>& DeleteReferences(std::string_view aTableName);
+
 // The table and column of a soft delete or reactivation of that kind.
 TSqlTableColumn AllowedSoftDeleteColumn(std::string_view aTableName, std::string_view aFieldName,
                                         TSoftDeleteKind aKind);

@@ -671,3 +671,97 @@ TEST_F(DeleteImports, AFailureReachesTheCallerUnshown) {
 
 }  // namespace
 }  // namespace bovaris::testing
+
+namespace bovaris::testing {
+namespace {
+
+// ---- references without a foreign key ------------------------------------------------
+
+// The references the delete checks itself are exactly those the database does
+// not refuse by itself: each names an existing table and column with no
+// foreign key, and its table is one the windows delete by ID.
+TEST_F(DeleteRecords, ReferenceListMatchesTheStarterDatabase) {
+  for (const std::string& table : DeleteTableNames())
+    for (const TSqlTableColumn& r : DeleteReferences(table)) {
+      SCOPED_TRACE(table + " <- " + r.table + "." + r.column);
+      EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '" + r.table +
+                         "' AND RDB$FIELD_NAME = '" + r.column + "'"),
+                1);
+      EXPECT_EQ(
+          QueryInt("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS RC JOIN RDB$INDEX_SEGMENTS S ON "
+                   "S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME WHERE RC.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' AND "
+                   "RC.RDB$RELATION_NAME = '" +
+                   r.table + "' AND S.RDB$FIELD_NAME = '" + r.column + "'"),
+          0);
+    }
+  EXPECT_TRUE(DeleteReferences("ANIMALE").empty());
+}
+
+TEST_F(DeleteRecords, ARowStillNamedElsewhereIsRefusedWithTheLinkedRecordsMessage) {
+  const struct {
+    const char* table;
+    int id;
+    const char* row;    // the row to delete
+    const char* user;   // a row that names it
+    const char* unuse;  // removes that use
+  } cases[] = {
+      {"PROPRIETARI", 7001, "INSERT INTO PROPRIETARI (ID, DENUMIRE, IDGLOBAL) VALUES (7001, 'F', 'p7001')",
+       "INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, IDGLOBAL) VALUES (7001, 7001, 1, 'a7001')",
+       "DELETE FROM ANIMALE WHERE ID = 7001"},
+      {"RASE", 7002, "INSERT INTO RASE (ID, DENUMIRE, IDGLOBAL) VALUES (7002, 'R', 'r7002')",
+       "INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, IDRASA3, IDGLOBAL) VALUES (7002, 1, 1, 7002, 'a7002')",
+       "DELETE FROM ANIMALE WHERE ID = 7002"},
+      {"AFECTIUNI", 7003,
+       "INSERT INTO AFECTIUNI (ID, COD, DENUMIRE, IDGLOBAL) VALUES (7003, 'X', 'A', 'f7003')",
+       "INSERT INTO ANIMALE_AFECTIUNI (ID, IDANIMAL, IDAFECTIUNE, TYPEOF, IDGLOBAL) VALUES (7003, 1, 7003, "
+       "21, "
+       "'aa7003')",
+       "DELETE FROM ANIMALE_AFECTIUNI WHERE ID = 7003"},
+      {"LOCALITATI", 7004, "INSERT INTO LOCALITATI (ID, NUME, IDGLOBAL) VALUES (7004, 'L', 'l7004')",
+       "INSERT INTO PROPRIETARI (ID, DENUMIRE, IDLOCALITATE, IDGLOBAL) VALUES (7004, 'F', 7004, 'p7004')",
+       "UPDATE PROPRIETARI SET IDLOCALITATE = NULL WHERE ID = 7004"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    Exec(c.row);
+    Exec(c.user);
+    shell->messages.Clear();
+    EXPECT_FALSE(module->DeleteRecord(c.table, c.id));
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_TRUE(StartsWith(Errors()[0], kLegaturi)) << Errors()[0];
+    EXPECT_EQ(QueryInt(std::string("SELECT COUNT(*) FROM ") + c.table + " WHERE ID = " + N(c.id)), 1);
+    {
+      TIB_Transaction tr(&module->dbSource());
+      tr.StartTransaction();
+      EXPECT_THROW(module->DeleteRecord(tr, c.table, c.id), std::exception);
+      tr.Rollback();
+    }
+    Exec(c.unuse);
+    EXPECT_TRUE(module->DeleteRecord(c.table, c.id));
+    EXPECT_EQ(QueryInt(std::string("SELECT COUNT(*) FROM ") + c.table + " WHERE ID = " + N(c.id)), 0);
+  }
+}
+
+TEST_F(DeleteImports, ABullIsNotImportedUnderAMissingGenericOwner) {
+  ASSERT_NO_FATAL_FAILURE(SetUpModule(NewDatabase()));
+  Exec("ALTER TRIGGER PROPRIETARI_BD INACTIVE");
+  Exec("DELETE FROM PROPRIETARI WHERE IDGLOBAL = 'PROPRIETAR_GENERIC_12345'");
+  TIB_Transaction tr(&module->dbSource());
+  tr.StartTransaction();
+  TTaurRecord t;
+  t.IDTaur = 6201;
+  t.IDAnimal = 6200;
+  t.CodAnimal = "DE200";
+  std::string error = "(nothing raised)";
+  try {
+    module->ImportUpdateTaur(tr, t);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  EXPECT_NE(error.find("PROPRIETAR_GENERIC_12345"), std::string::npos) << error;
+  tr.Rollback();
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE ID = 6200"), 0);
+}
+
+}  // namespace
+}  // namespace bovaris::testing

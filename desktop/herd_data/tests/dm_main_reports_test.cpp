@@ -320,6 +320,62 @@ TEST_F(DmMainReportsEvents, WeaningWhenTheOtherKindsAreOffAndNothingWhenItsFlagI
   EXPECT_TRUE(TempRows().empty());  // nothing is committed by the routine
 }
 
+// Heats recur every 21 days, insemination from 19 days after: a heat on
+// 02-17 opens the window on 03-07, the period's last day (listed, whatever the
+// time of day of the period's end); one on 02-18 opens it on 03-08 (not listed).
+TEST_F(DmMainReportsEvents, InseminationWindowOnThePeriodsLastDayIsListed) {
+  Animal(11, 501, 1);
+  Event("CALDURI", "DATACALDURII", 11, "2024-02-17");
+  Animal(12, 501, 1);
+  Event("CALDURI", "DATACALDURII", 12, "2024-02-18");
+  const struct {
+    TDateTime end;
+    int rows;
+  } cases[] = {{EncodeDateTime(2024, 3, 7, 0, 0, 0), 1},
+               {EncodeDateTime(2024, 3, 7, 23, 59, 0), 1},
+               {EncodeDateTime(2024, 3, 6, 23, 59, 0), 0}};
+  for (const auto& c : cases) {
+    TIB_Transaction write(&module->dbSource());
+    write.StartTransaction();
+    TRaportBovarisRecord r = Record();
+    r.DataEnd = c.end;
+    EXPECT_EQ(FillTempTableEvenimenteCurente(module->ibtrRead(), r, write, 1, 15, 3), c.rows) << c.end;
+    const auto rows = TempRows(1, &write);
+    if (c.rows == 1) {
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_EQ(rows[0][0] + "/" + rows[0][2], "11/2024-03-07 00:00:00.0000");
+    }
+    write.Rollback();
+  }
+}
+
+// The booster's text: a treatment by its name; a medicine without a solution
+// percentage without the solution part.
+TEST_F(DmMainReportsEvents, BoosterTextOfATreatmentAndOfAMedicineWithoutSolution) {
+  Exec("INSERT INTO UNITATIMASURA (ID, UNITATE) VALUES (50, 'ml')");
+  Exec("INSERT INTO AFECTIUNI (ID, DENUMIRE) VALUES (60, 'Mamita')");
+  Exec("INSERT INTO MEDICAMENTE (ID, DENUMIRE, IDUM) VALUES (80, 'Penicilina', 50)");
+  Exec("INSERT INTO TRATAMENTE (ID, DENUMIRE) VALUES (90, 'Pansament')");
+  Animal(21, 501, 4);
+  Exec(
+      "INSERT INTO ANIMALE_AFECTIUNI_TODO (ID, IDANIMAL, IDAFECTIUNE, IDTRATAMENT, DATAEVENT, CANTITATE) "
+      "VALUES "
+      "(0, 21, 60, 90, TIMESTAMP '2024-03-02 08:00:00', 1)");
+  Animal(22, 501, 4);
+  Exec(
+      "INSERT INTO ANIMALE_AFECTIUNI_TODO (ID, IDANIMAL, IDAFECTIUNE, IDMEDICAMENT, DATAEVENT, CANTITATE, "
+      "MODADMINISTRARE, PROCENTSOLUTIE) VALUES (0, 22, 60, 80, TIMESTAMP '2024-03-02 08:00:00', 2.5, 'IM', "
+      "0)");
+  TIB_Transaction write(&module->dbSource());
+  write.StartTransaction();
+  EXPECT_EQ(FillTempTableEvenimenteCurente(module->ibtrRead(), Record(), write, 1, 26, 3), 2);
+  const auto rows = TempRows(1, &write);
+  write.Rollback();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][11], "Pansament");
+  EXPECT_EQ(rows[1][11], FormatFloat("###,##0.##", 2.5) + " x (ml) x Penicilina (IM)");
+}
+
 TEST_F(DmMainReportsEvents, RowsOfOtherOperatorsOrReportsDoNotHideAnAnimal) {
   Herd();
   Exec("INSERT INTO TEMP_TABLE (ID, IDOPERATOR, TYPEOF, INTEGER2) VALUES (0, 2, 3, 1)");

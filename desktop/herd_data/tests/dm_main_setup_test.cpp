@@ -80,6 +80,13 @@ TEST_F(DmMainSetup, VerifyDBVersionByHomeRow) {
        false,
        817},
       {"version 818", "UPDATE HOME SET DBVERSION = 818", {}, false, 818},
+      // A newer structure than the program's is not right either.
+      {"version 819",
+       "UPDATE HOME SET DBVERSION = 819",
+       {"Versiunea bazei de date NU este corecta!\r\nVersiune DB = 819\r\nProgramul necesita versiunea = "
+        "818\r\n\r\nVa rugam contactati personalul autorizat."},
+       false,
+       819},
       {"upgrade in progress from 817",
        "UPDATE HOME SET UPDATEPROGRESS = 1, DBVERSION = 817",
        {"In acest moment exista un update al bazei de date in progress!\r\n"

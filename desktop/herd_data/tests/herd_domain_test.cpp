@@ -63,6 +63,32 @@ TEST(HerdDomainTableCodes, UnknownCodesRaiseTheTechnicalErrorButHaveASyncColumn)
 
 class HerdDomainNewID : public HerdDataFixture {};
 
+// Every code names a table of the farm database, a column of it and a generator.
+TEST_F(HerdDomainNewID, EveryCodeNamesATableColumnAndGeneratorOfTheStarterDatabase) {
+  int codes = 0;
+  for (int code = 0; code < 256; ++code) {
+    std::string table;
+    try {
+      table = GetTableNameByIndex(code);
+    } catch (const ENorvaError&) {
+      continue;
+    }
+    ++codes;
+    SCOPED_TRACE(std::to_string(code) + " " + table);
+    const std::string column = GetTableSyncColumnByIndex(code);
+    const std::string generator = GetTableGeneratorByIndex(code);
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '" + table + "'"), 1);
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '" + table +
+                       "' AND RDB$FIELD_NAME = '" + column + "'"),
+              1)
+        << column;
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = '" + generator + "'"),
+              1)
+        << generator;
+  }
+  EXPECT_EQ(codes, 45);
+}
+
 TEST_F(HerdDomainNewID, DrawsTheGeneratorOnlyInInsertState) {
   TUniversalQuery query(&module->ibtrRead());
   query.SQL().SetText("SELECT * FROM JUDETE WHERE ID = -1");

@@ -65,6 +65,10 @@ class HerdDataFixture : public ::testing::Test {
 
   // The shell doubles and a connected module on the database.
   void SetUpModule(const std::string& aDatabase) {
+    // The old doubles put back what was there before them: they go first.
+    module.reset();
+    dmMain = nullptr;
+    shell.reset();
     shell = std::make_unique<TShellDoubles>();
     shell->options.databasePath = aDatabase;
     module = std::make_unique<TdmMain>();
