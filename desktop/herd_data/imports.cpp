@@ -5,6 +5,7 @@
 
 #include "core/database/ib_obj_components.h"
 #include "core/text/core_functions.h"
+#include "desktop/herd_data/dm_events.h"
 #include "desktop/herd_data/shell_services.h"
 #include "desktop/herd_data/stock_cards_sql.h"
 
@@ -136,6 +137,24 @@ std::string ShortDate(TDateTime d) {
 }
 
 }  // namespace
+
+void TdmEventsImportHooks::InsertAfterMonta(TIB_Transaction& t, TNativeDataSet& r, TInsertResultRecord& res) {
+  fEvents.InsertAfterMonta(t, r, res);
+}
+void TdmEventsImportHooks::InsertAfterCalduri(TIB_Transaction& t, TNativeDataSet& r,
+                                              TInsertResultRecord& res) {
+  fEvents.InsertAfterCalduri(t, r, res);
+}
+void TdmEventsImportHooks::InsertAfterAvort(TIB_Transaction& t, TNativeDataSet& r, TInsertResultRecord& res) {
+  fEvents.InsertAfterAvort(t, r, res);
+}
+void TdmEventsImportHooks::InsertAfterIntarcare(TIB_Transaction& t, TNativeDataSet& r,
+                                                TInsertResultRecord& res) {
+  fEvents.InsertAfterIntarcare(t, r, res);
+}
+void TdmEventsImportHooks::InsertAnimalDetalii(TIB_Transaction& t, int aIDAnimal) {
+  fEvents.InsertAnimalDetalii(&t, aIDAnimal);
+}
 
 int GetTipAnimalBySexDataNasterii(const std::string& aSex, TDateTime aDataNasterii) {
   const std::string sex = Upper(TrimText(aSex));

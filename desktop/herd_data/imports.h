@@ -37,6 +37,26 @@ class IImportEventHooks {
   virtual void InsertAnimalDetalii(TIB_Transaction& aTransaction, int aIDAnimal) = 0;
 };
 
+class TdmEvents;
+
+// The data module's event hooks behind the import interface.
+class TdmEventsImportHooks : public IImportEventHooks {
+ public:
+  explicit TdmEventsImportHooks(TdmEvents& aEvents) : fEvents(aEvents) {}
+  void InsertAfterMonta(TIB_Transaction& aTransaction, TNativeDataSet& aRow,
+                        TInsertResultRecord& aResult) override;
+  void InsertAfterCalduri(TIB_Transaction& aTransaction, TNativeDataSet& aRow,
+                          TInsertResultRecord& aResult) override;
+  void InsertAfterAvort(TIB_Transaction& aTransaction, TNativeDataSet& aRow,
+                        TInsertResultRecord& aResult) override;
+  void InsertAfterIntarcare(TIB_Transaction& aTransaction, TNativeDataSet& aRow,
+                            TInsertResultRecord& aResult) override;
+  void InsertAnimalDetalii(TIB_Transaction& aTransaction, int aIDAnimal) override;
+
+ private:
+  TdmEvents& fEvents;
+};
+
 // "M" 4; "F" by whole days of age now: 2 up to 364, 3 up to 547, else 1; other -1.
 int GetTipAnimalBySexDataNasterii(const std::string& aSex, TDateTime aDataNasterii);
 
