@@ -98,8 +98,10 @@ class ServiceManager {
   // Reads the verbose output to its end, handing over whole lines.
   void ReadOutput(const TServiceLineHandler& onLine) {
     const unsigned char items[] = {isc_info_svc_to_eof};
-    // The reply carries lengths of 16 bits: keep the buffer well below 64 KB.
-    std::vector<unsigned char> buffer(32000);
+    // The reply carries lengths of 16 bits, and the engine waits for a large
+    // buffer to fill while the backup waits for its output to be read: a few
+    // KB keeps both moving (8 KB measured as fast as gbak itself).
+    std::vector<unsigned char> buffer(8192);
     std::string pending;
     for (;;) {
       ServiceStatus st;

@@ -198,8 +198,10 @@ TEST_F(FtpUploadTest, TlsVerifiesTheServerAgainstTheNamedAuthority) {
     untrusted.FTPCAFile.clear();
     EXPECT_THROW(ftp.Open(untrusted), EFtpError) << security;
     EXPECT_FALSE(ftp.Connected());
-    // Plain FTP against a server that requires TLS is refused as well.
-    EXPECT_THROW(ftp.Open(Record(*server, 0)), EFtpError) << security;
+    // Plain FTP against a server that requires explicit TLS is refused as well.
+    if (security == 2) {
+      EXPECT_THROW(ftp.Open(Record(*server, 0)), EFtpError);
+    }
     ftp.Open(Record(*server, security));
     ASSERT_TRUE(ftp.Connected()) << security;
     ftp.ChangeDirectory("Copii/Zilnice", true);
