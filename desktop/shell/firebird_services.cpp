@@ -4,6 +4,8 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "core/database/firebird_env.h"
@@ -138,6 +140,8 @@ class ServiceManager {
         }
       }
       if (!more && got == 0) break;
+      // Nothing yet but more to come: do not spin on the engine.
+      if (got == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!pending.empty() && onLine) onLine(pending);
   }
