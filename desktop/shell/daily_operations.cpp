@@ -3,6 +3,7 @@
 #include "core/database/ib_obj_components.h"
 #include "core/text/core_functions.h"
 #include "desktop/herd_data/ib_routines.h"
+#include "desktop/herd_data/syncronize_log.h"
 #include "desktop/shell/backup.h"
 
 namespace bovaris {
@@ -28,6 +29,12 @@ TInternalOperationsSettings InternalOperationsSettingsFrom(const TOptionsSnapsho
   s.nrDaysPrezumareGestatie = aOptions.Int(kTagDaysPrezumareGestatie, 75);
   s.idOperator = aIDOperator;
   return s;
+}
+
+TInternalOperationsLog InternalOperationsLogOf(TSyncronizeLogSQLITE& aLog) {
+  return [&aLog](int aTypeOf, const std::string& aFirst, const std::string& aSecond) {
+    aLog.WriteLog(aTypeOf, aFirst, aSecond);
+  };
 }
 
 TThreadInternalOperations::~TThreadInternalOperations() { WaitFor(); }

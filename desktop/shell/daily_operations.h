@@ -39,6 +39,11 @@ using TInternalOperationsLog =
 using TInternalOperationsAlert =
     std::function<void(int aTypeOf, const std::string& aTitle, int aSeconds, const std::string& aMessage)>;
 
+class TSyncronizeLogSQLITE;
+// Writes into an internal-operations log component (each line is one SQLite
+// transaction of the component, so the thread may write directly).
+TInternalOperationsLog InternalOperationsLogOf(TSyncronizeLogSQLITE& aLog);
+
 class TThreadInternalOperations {
  public:
   TThreadInternalOperations() = default;

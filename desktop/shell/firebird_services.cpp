@@ -4,6 +4,8 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "core/database/firebird_env.h"
@@ -98,8 +100,10 @@ class ServiceManager {
   // Reads the verbose output to its end, handing over whole lines.
   void ReadOutput(const TServiceLineHandler& onLine) {
     const unsigned char items[] = {isc_info_svc_to_eof};
-    // The reply carries lengths of 16 bits: keep the buffer well below 64 KB.
-    std::vector<unsigned char> buffer(32000);
+    // The reply carries lengths of 16 bits, and the engine waits for a large
+    // buffer to fill while the backup waits for its output to be read: a few
+    // KB keeps both moving (8 KB measured as fast as gbak itself).
+    std::vector<unsigned char> buffer(8192);
     std::string pending;
     for (;;) {
       ServiceStatus st;
@@ -136,6 +140,8 @@ class ServiceManager {
         }
       }
       if (!more && got == 0) break;
+      // Nothing yet but more to come: do not spin on the engine.
+      if (got == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!pending.empty() && onLine) onLine(pending);
   }

@@ -97,6 +97,13 @@ std::string TFtpConnection::Url(const std::string& aName) const {
                                  path);
 }
 
+// The client sends MKD and DELE from the login folder with the last segment
+// of the URL, so the whole relative path travels as that one segment.
+std::string TFtpConnection::RootRelativeUrl(const std::string& aPath) const {
+  return net::TNetClient::FtpUrl(fRecord.FTPServer, fRecord.FTPPort, FtpTlsOfSecurity(fRecord.FTPSecurity),
+                                 net::TNetClient::EscapeSegment(aPath));
+}
+
 void TFtpConnection::RequireConnected() const {
   if (!fConnected) throw EFtpError("Conexiunea FTP inchisa!");
 }
@@ -106,9 +113,9 @@ void TFtpConnection::Open(const TFTPRecord& aRecord) {
   fRecord = aRecord;
   fFolder.clear();
   if (Trim(fRecord.FTPServer).empty()) throw EFtpError("Serverul FTP nu este completat.");
-  std::vector<std::string> names;
-  net::TTransferResult r = fClient.ListNames(Url(""), names, Options());
-  if (!r.ok) r = fClient.ListNames(Url(""), names, Options());
+  // Log in and go to the folder, without a data connection.
+  net::TTransferResult r = fClient.RemoteFileSize(Url(""), Options());
+  if (!r.ok) r = fClient.RemoteFileSize(Url(""), Options());
   if (!r.ok) throw EFtpError(ErrorText(r));
   fConnected = true;
 }
@@ -119,17 +126,15 @@ void TFtpConnection::ChangeDirectory(const std::string& aFolder, bool aCreateMis
   for (const auto& part : SplitFolder(aFolder)) folder += part + "/";
   const std::string previous = fFolder;
   fFolder = folder;
-  std::vector<std::string> names;
-  net::TTransferResult r = fClient.ListNames(Url(""), names, Options());
+  net::TTransferResult r = fClient.RemoteFileSize(Url(""), Options());
   if (!r.ok && r.curlCode == kCurlRemoteAccessDenied && aCreateMissing) {
     std::string built;
     for (const auto& part : SplitFolder(aFolder)) {
-      built += part + "/";
-      fFolder = built;
-      fClient.MakeRemoteFolder(Url(""), Options());  // an existing folder refuses: fine
+      built += (built.empty() ? "" : "/") + part;
+      fClient.MakeRemoteFolder(RootRelativeUrl(built), Options());  // an existing folder refuses: fine
     }
     fFolder = folder;
-    r = fClient.ListNames(Url(""), names, Options());
+    r = fClient.RemoteFileSize(Url(""), Options());
   }
   if (!r.ok) {
     fFolder = previous;
@@ -191,7 +196,7 @@ void TFtpConnection::Download(const std::string& aRemoteName, const std::string&
 
 void TFtpConnection::Delete(const std::string& aName) {
   RequireConnected();
-  const net::TTransferResult r = fClient.DeleteRemoteFile(Url(aName), Options());
+  const net::TTransferResult r = fClient.DeleteRemoteFile(RootRelativeUrl(fFolder + aName), Options());
   if (!r.ok) throw EFtpError(ErrorText(r));
 }
 

@@ -88,6 +88,7 @@ class TFtpConnection {
 
  private:
   void RequireConnected() const;
+  std::string RootRelativeUrl(const std::string& aPath) const;
   net::TNetClient fClient;
   TFTPRecord fRecord;
   std::string fFolder;  // "a/b/" or ""

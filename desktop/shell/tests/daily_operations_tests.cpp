@@ -5,6 +5,9 @@
 #include <mutex>
 #include <set>
 
+#include <sqlite3.h>
+
+#include "desktop/herd_data/syncronize_log.h"
 #include "desktop/shell/tests/backup_test_env.h"
 
 namespace bovaris::testing {
@@ -182,6 +185,39 @@ TEST_F(DailyOperationsTest, AMatingGoneBeforeItsUpdateIsAnErrorAndNotCounted) {
   EXPECT_EQ(technical, 1);
   ASSERT_FALSE(alerts.empty());
   EXPECT_NE(alerts[0].find("|3600|Au fost prezumate 2 monte!\r\n"), std::string::npos) << alerts[0];
+}
+
+TEST_F(DailyOperationsTest, WritesIntoTheInternalOperationsLog) {
+  TSyncronizeLogSQLITE log;
+  log.LogDatabaseName = "syncroLOGGING.DB";
+  log.SetLogTypeOf(logGeneral);
+  log.SetLogTableName("INTERNAL_OPERATIONS");
+  log.Setup();
+  AddBooster(40, kToday - 60);
+  TThreadInternalOperations thread;
+  TInternalOperationsSettings s;
+  s.connection = connection;
+  thread.Setup(s);
+  thread.Clock = [this] { return kToday; };
+  thread.SetLog(InternalOperationsLogOf(log));
+  thread.Start();
+  thread.WaitFor();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(log.GetSQLITE_DatabaseFullPath().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT TYPEOF, FIRST_MESSAGE FROM INTERNAL_OPERATIONS ORDER BY ID", -1,
+                               &st, nullptr),
+            SQLITE_OK);
+  std::vector<std::string> rows;
+  while (sqlite3_step(st) == SQLITE_ROW)
+    rows.push_back(std::to_string(sqlite3_column_int(st, 0)) + ":" +
+                   reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front(), "2:Inceput operatii automate...");
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "2:Au fost sterse 1 rapeluri neefectuate!"), rows.end());
+  EXPECT_EQ(rows.back(), "2:Sfarsit operatii automate...");
 }
 
 }  // namespace

@@ -20,6 +20,9 @@
 
 namespace bovaris::testing {
 
+// The Debian interpreter, which has python3-pyftpdlib and python3-openssl.
+inline constexpr const char* kSystemPython = "/usr/bin/python3";
+
 // A child process, ended by the destructor.
 class TChildProcess {
  public:
@@ -114,6 +117,9 @@ else:
     handler.keyfile = folder + '/key.pem'
     handler.tls_control_required = True
     handler.tls_data_required = True
+    # pyftpdlib resets TLS 1.3 data connections that resume the session.
+    from OpenSSL import SSL
+    handler.ssl_options = SSL.OP_NO_SSLv2 | SSL.OP_NO_SSLv3 | SSL.OP_NO_COMPRESSION | SSL.OP_NO_TLSv1_3
     if mode == 'implicit':
         class Implicit(TLS_FTPHandler):
             def handle(self):
@@ -138,7 +144,7 @@ server.serve_forever()
                        : aMode == TFtpTestMode::ExplicitTls ? "explicit"
                                                             : "implicit";
     fChild = std::make_unique<TChildProcess>(
-        std::vector<std::string>{"python3", script, fRoot, mode, aWorkFolder, portFile}, log);
+        std::vector<std::string>{kSystemPython, script, fRoot, mode, aWorkFolder, portFile}, log);
     fPort = WaitForPortFile(portFile, *fChild, log);
   }
   int Port() const { return fPort; }
@@ -168,8 +174,8 @@ server.serve_forever()
 )PY";
     const std::string portFile = aWorkFolder + "/http.port";
     const std::string log = aWorkFolder + "/http.log";
-    fChild =
-        std::make_unique<TChildProcess>(std::vector<std::string>{"python3", script, aRoot, portFile}, log);
+    fChild = std::make_unique<TChildProcess>(std::vector<std::string>{kSystemPython, script, aRoot, portFile},
+                                             log);
     fPort = WaitForPortFile(portFile, *fChild, log);
   }
   std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(fPort); }

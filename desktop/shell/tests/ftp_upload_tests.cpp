@@ -1,0 +1,214 @@
+#include "desktop/shell/ftp_upload.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "desktop/shell/tests/backup_test_env.h"
+#include "desktop/shell/tests/ftp_upload_test_servers.h"
+
+namespace bovaris::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingSenderView : public IFtpSenderView {
+ public:
+  void SignalStart() override { Add("start"); }
+  void ShowProgress() override { Add("show"); }
+  void SetMesajCaption(const std::string& t) override { Add("msg:" + t); }
+  void SetProgresValues(std::int64_t, std::int64_t max, std::int64_t value) override {
+    if (onProgress) onProgress(max, value);
+  }
+  void CloseProgress() override { Add("close"); }
+  void SignalError(const std::string& t) override { Add("error:" + t); }
+  void SignalFinish() override { Add("finish"); }
+  std::vector<std::string> Calls() {
+    std::lock_guard lock(fMutex);
+    return fCalls;
+  }
+  std::vector<std::string> Starting(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& c : Calls())
+      if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    return out;
+  }
+  std::function<void(std::int64_t, std::int64_t)> onProgress;
+
+ private:
+  void Add(const std::string& c) {
+    std::lock_guard lock(fMutex);
+    fCalls.push_back(c);
+  }
+  std::mutex fMutex;
+  std::vector<std::string> fCalls;
+};
+
+class FtpUploadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ShellTestRoot();
+    dir = std::make_unique<TempDir>("shell_ftp");
+    connection = EmbeddedConnection(FreshFarmDatabase(dir->Path()));
+    fs::create_directories(dir->File("BKP"));
+  }
+
+  // An archive of the given size on disk and its unsent row.
+  std::string AddArchive(int aId, const std::string& aName, std::size_t aSize, bool aOnDisk = true) {
+    const std::string path = dir->File("BKP/" + aName);
+    if (aOnDisk) {
+      std::ofstream out(path, std::ios::binary);
+      for (std::size_t i = 0; i < aSize; ++i) out.put(static_cast<char>('A' + (i * 7 + aId) % 26));
+    }
+    ExecSql(connection, "INSERT INTO BACKUPFILES (ID, FILEPATH, ISSENT) VALUES (" + std::to_string(aId) +
+                            ", '" + path + "', 0)");
+    return path;
+  }
+
+  std::string RowState(int aId) {
+    return QueryText(
+        connection,
+        "SELECT ISSENT || '|' || TRIM(IIF(DATASENT IS NULL, 'null', 'set')) FROM BACKUPFILES WHERE ID = " +
+            std::to_string(aId));
+  }
+
+  TFTPRecord Record(const TFtpTestServer& aServer, int aSecurity) {
+    TFTPRecord r;
+    r.FTPServer = "127.0.0.1";
+    r.FTPPort = aServer.Port();
+    r.FTPSecurity = aSecurity;
+    r.FTPUserName = "bovaris";
+    r.FTPPassword = "ftp-secret";
+    r.FTPLocatie = "Copii/Zilnice";
+    r.FTPCAFile = aSecurity ? aServer.CaFile() : "";
+    return r;
+  }
+
+  void Run(const TFTPRecord& aRecord, RecordingSenderView& aView, bool aTerminateFirst = false) {
+    TThreadBackupFTP thread(aView);
+    thread.SetupFTPConnection(aRecord);
+    thread.SetupDatabase(connection);
+    if (aTerminateFirst) thread.Terminate();
+    if (aView.onProgress) {
+      auto inner = aView.onProgress;
+      aView.onProgress = [&thread, inner](std::int64_t max, std::int64_t value) {
+        inner(max, value);
+        if (value > 0 && max > 1000000) thread.Terminate();
+      };
+    }
+    thread.Start();
+    thread.WaitFor();
+    EXPECT_TRUE(thread.Finished());
+  }
+
+  std::unique_ptr<TempDir> dir;
+  TDatabaseConnectionInfo connection;
+};
+
+TEST_F(FtpUploadTest, SendsUnsentArchivesInPathOrderAndMarksOnlyVerifiedOnes) {
+  TFtpTestServer server(dir->Path(), TFtpTestMode::Plain);
+  const std::string b = AddArchive(1, "BOVARIS_2025_03_02.ZIP", 3000);
+  const std::string a = AddArchive(2, "BOVARIS_2025_03_01.ZIP", 5000);
+  AddArchive(3, "BOVARIS_2025_01_01.ZIP", 10, false);  // gone from the disk
+  AddArchive(4, "BOVARIS_2024_01_01.ZIP", 10);
+  ExecSql(connection, "UPDATE BACKUPFILES SET ISSENT = 1 WHERE ID = 4");
+  // An older copy of one archive is already on the server: it is replaced.
+  fs::create_directories(server.Root() + "/Copii/Zilnice");
+  std::ofstream(server.Root() + "/Copii/Zilnice/BOVARIS_2025_03_01.ZIP") << "old";
+
+  RecordingSenderView view;
+  Run(Record(server, 0), view);
+  EXPECT_EQ(view.Calls().front(), "start");
+  EXPECT_EQ(view.Calls().back(), "finish");
+  EXPECT_EQ(view.Starting("msg:Copiere"),
+            (std::vector<std::string>{"msg:Copiere fisier BOVARIS_2025_03_01.ZIP pe server...",
+                                      "msg:Copiere fisier BOVARIS_2025_03_02.ZIP pe server..."}));
+  EXPECT_TRUE(view.Starting("error:").empty());
+  EXPECT_EQ(ReadWholeFile(server.Root() + "/Copii/Zilnice/BOVARIS_2025_03_01.ZIP"), ReadWholeFile(a));
+  EXPECT_EQ(ReadWholeFile(server.Root() + "/Copii/Zilnice/BOVARIS_2025_03_02.ZIP"), ReadWholeFile(b));
+  EXPECT_EQ(RowState(1), "1|set");
+  EXPECT_EQ(RowState(2), "1|set");
+  EXPECT_EQ(RowState(3), "1|null");
+  EXPECT_FALSE(fs::exists(server.Root() + "/Copii/Zilnice/BOVARIS_2024_01_01.ZIP"));
+
+  // Nothing left to send: no connection, only the start and the end.
+  RecordingSenderView idle;
+  Run(Record(server, 0), idle);
+  EXPECT_EQ(idle.Calls(), (std::vector<std::string>{"start", "finish"}));
+}
+
+TEST_F(FtpUploadTest, FailedOrAbandonedTransfersLeaveTheRowUnsent) {
+  TFtpTestServer server(dir->Path(), TFtpTestMode::Plain);
+  AddArchive(1, "BOVARIS_A.ZIP", 2000);
+  struct Case {
+    const char* what;
+    std::string user, password;
+    int port;
+  };
+  const Case cases[] = {
+      {"no write right", "readonly", "ro-secret", server.Port()},
+      {"wrong password", "bovaris", "wrong", server.Port()},
+      {"no server", "bovaris", "ftp-secret", 1},
+  };
+  for (const Case& c : cases) {
+    TFTPRecord r = Record(server, 0);
+    r.FTPUserName = c.user;
+    r.FTPPassword = c.password;
+    r.FTPPort = c.port;
+    RecordingSenderView view;
+    Run(r, view);
+    EXPECT_EQ(RowState(1), "0|null") << c.what;
+    ASSERT_EQ(view.Starting("error:").size(), 1u) << c.what;
+    EXPECT_NE(view.Starting("error:")[0].find("BOVARIS_A.ZIP"), std::string::npos) << c.what;
+    EXPECT_EQ(view.Calls().back(), "finish") << c.what;
+  }
+
+  // "Abandon" before the run sends nothing; during a transfer it stops it.
+  RecordingSenderView before;
+  Run(Record(server, 0), before, true);
+  EXPECT_EQ(before.Calls(), (std::vector<std::string>{"start", "finish"}));
+  AddArchive(2, "BOVARIS_B.ZIP", 30 * 1024 * 1024);
+  RecordingSenderView during;
+  during.onProgress = [](std::int64_t, std::int64_t) {};
+  ExecSql(connection, "UPDATE BACKUPFILES SET ISSENT = 1 WHERE ID = 1");
+  Run(Record(server, 0), during);
+  EXPECT_EQ(RowState(2), "0|null");
+  EXPECT_EQ(during.Starting("error:").size(), 1u);
+}
+
+// Over TLS the control connection is checked: login and folders. (The test
+// server resets TLS data connections opened the way libcurl opens them, so
+// transfers over TLS are not exercised here.)
+TEST_F(FtpUploadTest, TlsVerifiesTheServerAgainstTheNamedAuthority) {
+  for (TFtpTestMode mode : {TFtpTestMode::ExplicitTls, TFtpTestMode::ImplicitTls}) {
+    TempDir work("shell_ftps");
+    std::unique_ptr<TFtpTestServer> server;
+    try {
+      server = std::make_unique<TFtpTestServer>(work.Path(), mode);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    const int security = mode == TFtpTestMode::ExplicitTls ? 2 : 1;
+    TFtpConnection ftp;
+    // Without the authority file the self-signed certificate is refused.
+    TFTPRecord untrusted = Record(*server, security);
+    untrusted.FTPCAFile.clear();
+    EXPECT_THROW(ftp.Open(untrusted), EFtpError) << security;
+    EXPECT_FALSE(ftp.Connected());
+    // Plain FTP against a server that requires explicit TLS is refused as well.
+    if (security == 2) {
+      EXPECT_THROW(ftp.Open(Record(*server, 0)), EFtpError);
+    }
+    ftp.Open(Record(*server, security));
+    ASSERT_TRUE(ftp.Connected()) << security;
+    ftp.ChangeDirectory("Copii/Zilnice", true);
+    EXPECT_TRUE(fs::is_directory(server->Root() + "/Copii/Zilnice")) << security;
+    EXPECT_EQ(ftp.RemoteSize("absent.zip"), -1) << security;
+  }
+}
+
+}  // namespace
+}  // namespace bovaris::testing
