@@ -47,9 +47,9 @@ inline constexpr const char* kMsgRaseOk = "Actualizare Rasa la Animale incheiata
 
 // The FTP operations "Testare FTP" uses (the program's FTP window offers them).
 // Every operation raises on failure.
-class IFtpTester {
+class IOptionsFtpTester {
  public:
-  virtual ~IFtpTester() = default;
+  virtual ~IOptionsFtpTester() = default;
   // aSecurity: 0 "Standard", 1 "TLS Implicit", 2 "TLS Explicit".
   virtual void ConnectFTP(const std::string& aServer, const std::string& aUser, int aSecurity, int aPort,
                           const std::string& aPassword) = 0;
@@ -85,7 +85,7 @@ class IOptionsWindowHost {
   // animal categories.
   virtual void SetupDataModule() {}
   virtual void ReloadAnimalCategories() {}
-  virtual IFtpTester* FtpTester() { return nullptr; }
+  virtual IOptionsFtpTester* FtpTester() { return nullptr; }
   virtual ILactationRecalculator* LactationRecalculator() { return nullptr; }
 };
 

@@ -601,7 +601,7 @@ void TfrmOptions::sbTestConnectionClick() {
 
 void TfrmOptions::btnTestareFTPClick() {
   IMessageBoxes* m = Messages();
-  IFtpTester* ftp = fHost->FtpTester();
+  IOptionsFtpTester* ftp = fHost->FtpTester();
   if (!ftp) {
     if (m) m->ShowInfoMessage(kMsgNotImplemented);
     return;

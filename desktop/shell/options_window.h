@@ -31,6 +31,8 @@ class TfrmOptions : public QDialog {
   ~TfrmOptions() override;
 
   TOptionsStore& Store() { return fStore; }
+  // The rest of the program, once it exists (null: nothing outside the store).
+  void SetHost(IOptionsWindowHost* aHost) { fHost = aHost ? aHost : &fNoHost; }
   QTabWidget* Pages() const { return fPages; }
   // The control of a tagged option or of a named control ("edtServer", ...).
   QWidget* ControlOfTag(int aTag) const;

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QUrl>
@@ -23,13 +24,21 @@
 #include "core/settings/core_info.h"
 #include "core/text/core_functions.h"
 #include "desktop/herd_data/dm_main.h"
+#include "desktop/herd_data/dm_sync.h"
 #include "desktop/herd_data/session.h"
 #include "desktop/shell/auto_upgrade.h"
+#include "desktop/shell/backup.h"
+#include "desktop/shell/backup_windows.h"
 #include "desktop/shell/customer_account.h"
 #include "desktop/shell/customer_account_window.h"
+#include "desktop/shell/daily_operations.h"
+#include "desktop/shell/ftp_upload.h"
+#include "desktop/shell/ftp_upload_window.h"
+#include "desktop/shell/ftp_window.h"
 #include "desktop/shell/login_window.h"
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/message_boxes.h"
+#include "desktop/shell/options_commands.h"
 #include "desktop/shell/options_store.h"
 #include "desktop/shell/options_window.h"
 #include "desktop/shell/single_instance.h"
@@ -159,6 +168,128 @@ void WatchTerminationSignals(QObject* aOwner) {
   });
 }
 
+// "Testare FTP" of the options window through the FTP window's connection:
+// each step checks the login, then the folder.
+class TOptionsFtpTester : public IOptionsFtpTester {
+ public:
+  void ConnectFTP(const std::string& aServer, const std::string& aUser, int aSecurity, int aPort,
+                  const std::string& aPassword) override {
+    fRecord = FTPRecordFromOptions(*CurrentOptions());
+    fRecord.FTPServer = aServer;
+    fRecord.FTPUserName = aUser;
+    fRecord.FTPSecurity = aSecurity;
+    fRecord.FTPPort = aPort;
+    fRecord.FTPPassword = aPassword;
+    fRecord.FTPLocatie.clear();
+    fMaster.TestFtp(fRecord);
+  }
+  void ChangeDirFTP(const std::string& aFolder) override {
+    fRecord.FTPLocatie = aFolder;
+    fMaster.TestFtp(fRecord);
+  }
+  void CloseFTP() override { fRecord.FTPPassword.clear(); }
+
+ private:
+  TFtpMaster fMaster;
+  TFTPRecord fRecord;
+};
+
+// What the options window does to the rest of the program.
+class TProgramOptionsHost : public IOptionsWindowHost, public ILactationRecalculator {
+ public:
+  TProgramOptionsHost(TdmMain& aData, TfrmMain& aMain) : fData(aData), fMain(aMain) {}
+  TIB_Connection* PrimaryConnection() override { return &fData.dbSource(); }
+  void CloseAllPages() override { fMain.MdiArea()->closeAllSubWindows(); }
+  void ResetSyncronizareTimer(int aIntervalMs, bool aEnabled) override {
+    fMain.tSyncronizareEvent().stop();
+    fMain.tSyncronizareEvent().setInterval(aIntervalMs);
+    if (aEnabled) fMain.tSyncronizareEvent().start();
+  }
+  void SetupDataModule() override { fData.Setup(); }
+  void ReloadAnimalCategories() override { fData.FillCategorie(); }
+  IOptionsFtpTester* FtpTester() override { return &fFtp; }
+  ILactationRecalculator* LactationRecalculator() override { return this; }
+  void RecalculeazaToateLactatiile() override { fData.Recalcularelactatii(); }
+
+ private:
+  TdmMain& fData;
+  TfrmMain& fMain;
+  TOptionsFtpTester fFtp;
+};
+
+// The main window's background work: the daily operations, the automatic
+// backup and the FTP upload, each on its own thread and connection, each
+// object kept until its thread has ended.
+class TBackgroundWork {
+ public:
+  TBackgroundWork(TdmMain& aData, TOptionsStore& aStore) : fData(aData), fStore(aStore) {}
+  ~TBackgroundWork() {
+    if (fBackup) fBackup->WaitFor();
+    if (fFtp) fFtp->Terminate(), fFtp->WaitFor();
+    if (fInternal) fInternal->WaitFor();
+  }
+
+  void SetMain(TfrmMain* aMain) { fMain = aMain; }
+
+  void DoInternalOperations() {
+    if (fInternal && !fInternal->Finished()) return;
+    fInternal = std::make_unique<TThreadInternalOperations>();
+    fInternal->Setup(InternalOperationsSettingsFrom(*CurrentOptions(), Session().IDOperatorAUTH()));
+    fInternal->SetLog(InternalOperationsLogOf(fData.logInternalOperations()));
+    TfrmMain* main = fMain;
+    fInternal->SetAlert(
+        [main](int aTypeOf, const std::string& aTitle, int aSeconds, const std::string& aMessage) {
+          QMetaObject::invokeMethod(
+              main, [=] { main->ShowInternalOperationsAlertMessage(aTypeOf, aTitle, aSeconds, aMessage); },
+              Qt::QueuedConnection);
+        });
+    fInternal->Start();
+  }
+
+  // ValidateBackUp: a backup is started when the newest one is too old.
+  bool StartAutoBackupIfDue() {
+    const auto options = CurrentOptions();
+    const std::string folder = BackupFolderFromOptions(*options);
+    if (!IsAutomaticBackupDue(GetLastBackupDate(folder), fStore.GetNrZileBackup(), Now())) return false;
+    fBackupWindow = std::make_unique<TfrmAutomaticBackup>();
+    fBackupWindow->Setup();
+    TfrmMain* main = fMain;
+    fBackupWindow->OnStatusText = [main](const std::string& aText) { main->SetStatusText(1, aText); };
+    fBackupWindow->OnFinish = [main] { main->EnableSendBackupFTP(); };
+    fBackup = std::make_unique<TThreadAutomaticBackup>(
+        TAutomaticBackupSettings{ConnectionFromOptions(*options), folder}, *fBackupWindow);
+    fBackupWindow->SetMainThread(fBackup.get());
+    fBackup->Start();
+    return true;
+  }
+
+  void ValidateFTPBackup() {
+    if (!fStore.IsSaveBackupOnFTP()) return;
+    if (fFtp && !fFtp->Finished()) return;
+    const auto options = CurrentOptions();
+    fFtpWindow = std::make_unique<TfrmThreadFTPSender>();
+    fFtpWindow->Setup();
+    TfrmMain* main = fMain;
+    fFtpWindow->OnStatusText = [main](const std::string& aText) { main->SetStatusText(1, aText); };
+    fFtpWindow->OnWarning = [](const std::string& aText) { ShowWarningMessage(aText); };
+    fFtp = std::make_unique<TThreadBackupFTP>(*fFtpWindow);
+    fFtpWindow->SetMainThread(fFtp.get());
+    fFtp->SetupFTPConnection(FTPRecordFromOptions(*options));
+    fFtp->SetupDatabase(ConnectionFromOptions(*options));
+    fFtp->Start();
+  }
+
+ private:
+  TdmMain& fData;
+  TOptionsStore& fStore;
+  TfrmMain* fMain = nullptr;
+  std::unique_ptr<TThreadInternalOperations> fInternal;
+  std::unique_ptr<TfrmAutomaticBackup> fBackupWindow;
+  std::unique_ptr<TThreadAutomaticBackup> fBackup;
+  std::unique_ptr<TfrmThreadFTPSender> fFtpWindow;
+  std::unique_ptr<TThreadBackupFTP> fFtp;
+};
+
 }  // namespace
 
 std::string DefaultDatabasePath() {
@@ -177,6 +308,10 @@ int RunDesktopProgram(int argc, char** argv) {
 
   // 5-6: the application and the splash window.
   QApplication app(argc, argv);
+  // Settings of the whole machine live under the data root (not in /etc).
+  QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope,
+                     QString::fromStdString(GetDataRootFolder() + "/NorvaSoft/Settings"));
+  SetTextLogProgramName("Bovaris");
   QApplication::setApplicationDisplayName(kTitle);
   TMessageBoxes messages;
   messages.Install();
@@ -195,7 +330,11 @@ int RunDesktopProgram(int argc, char** argv) {
     store.Publish();
   }
   TfrmOptions options(store);
-  store.onShowModal = [&options] { options.exec(); };
+  TfrmMain* mainWindow = nullptr;
+  // The options window; on OK the rights on the actions are set again.
+  store.onShowModal = [&options, &mainWindow] {
+    if (options.exec() == QDialog::Accepted && mainWindow) mainWindow->ApplyRights();
+  };
   options.hide();
 
   // 8-9: one running program per instance.
@@ -232,8 +371,17 @@ int RunDesktopProgram(int argc, char** argv) {
   // 12: the main window.
   std::unique_ptr<TfrmCustomerAccount> account;
   QWidget* mainWidget = nullptr;
-  TfrmMain main(MainServices(store, data, account, mainWidget));
+  TBackgroundWork background(data, store);
+  TMainWindowServices mainServices = MainServices(store, data, account, mainWidget);
+  mainServices.doInternalOperations = [&background] { background.DoInternalOperations(); };
+  mainServices.startAutoBackupIfDue = [&background] { return background.StartAutoBackupIfDue(); };
+  mainServices.validateFTPBackup = [&background] { background.ValidateFTPBackup(); };
+  TfrmMain main(mainServices);
   mainWidget = &main;
+  mainWindow = &main;
+  background.SetMain(&main);
+  TProgramOptionsHost optionsHost(data, main);
+  options.SetHost(&optionsHost);
   TMdiWindowHost host(main.MdiArea());
   SetWindowHost(&host);
   TShellServices services = ShellServices();
@@ -303,10 +451,13 @@ int RunDesktopProgram(int argc, char** argv) {
   }
   data.VerifyDBVersion();
   main.Setup(GetAppVersion(ExecutablePath()), data.GetDbVersion());
+  // The next synchronisation time, shown in the status bar.
+  if (store.IsSyncronize()) SetNextSyncronizare(false);
   main.showMaximized();
   Log("Fereastra principala afisata.");
   result = QApplication::exec();
   SetWindowHost(nullptr);
+  mainWindow = nullptr;
   dmMain = nullptr;
   return result;
 }

@@ -23,7 +23,7 @@
 namespace bovaris::testing {
 namespace {
 
-struct TFakeFtp : IFtpTester {
+struct TFakeFtp : IOptionsFtpTester {
   void ConnectFTP(const std::string& aServer, const std::string& aUser, int aSecurity, int aPort,
                   const std::string& aPassword) override {
     calls.push_back("connect " + aServer + " " + aUser + " " + std::to_string(aSecurity) + " " +
@@ -50,7 +50,7 @@ struct TFakeHost : IOptionsWindowHost {
   }
   void SetupDataModule() override { calls.push_back("SetupDataModule"); }
   void ReloadAnimalCategories() override { calls.push_back("ReloadAnimalCategories"); }
-  IFtpTester* FtpTester() override { return &ftp; }
+  IOptionsFtpTester* FtpTester() override { return &ftp; }
   ILactationRecalculator* LactationRecalculator() override { return &recalculator; }
   TIB_Connection* connection = nullptr;
   std::vector<std::string> calls;
