@@ -4,11 +4,16 @@
 //    until "Fereastra de autentificare afisata." is in its log database. The
 //    log thread writes once a second, so each figure may hold up to a second
 //    of that wait;
+//  - the same start-up without the process, Qt and log thread costs: in this
+//    process, the program's pieces from the options store and the data
+//    module to the login window shown and painted;
 //  - login to the main window: measured in this process with the program's
 //    own pieces (data module, options store, main window), from the login
 //    check to the main window shown and painted.
-// Prints "time desktop_startup_to_login_ms N" and "time desktop_login_to_main_ms N"
-// (medians of the rounds; the first argument is the number of rounds).
+// Prints "time desktop_startup_to_login_ms N", "time
+// desktop_startup_to_login_inprocess_ms N" and "time desktop_login_to_main_ms N"
+// (medians of the rounds after a warm-up; the first argument is the number
+// of rounds).
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -38,6 +43,7 @@
 #include "desktop/herd_data/ib_routines.h"
 #include "desktop/herd_data/session.h"
 #include "desktop/shell/login_logic.h"
+#include "desktop/shell/login_window.h"
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/options_store.h"
 #include "desktop/shell/program.h"
@@ -200,6 +206,7 @@ int Run(int argc, char** argv) {
   ::setenv("BOVARIS_DATA_ROOT", root.data.c_str(), 1);
   ::setenv("BOVARIS_CONFIG_DIR", root.config.c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (root.root + "/xdg").c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", root.root.c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::string database = DefaultDatabasePath();
   PrepareDatabase(database);
@@ -223,6 +230,47 @@ int Run(int argc, char** argv) {
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QApplication app(qtArgc, qtArgv);
+
+  // The program's steps from the options store to the login window shown.
+  std::vector<double> toLoginInProcess;
+  for (int i = 0; i <= rounds; ++i) {
+    const auto start = Clock::now();
+    TOptionsStore store;
+    store.SetConfigFolder(root.config);
+    store.Setup();
+    store.Local().databasePath = database;
+    store.Publish();
+    TdmMain data;
+    dmMain = &data;
+    data.Setup();
+    if (!data.IsConnectedOk) {
+      std::fprintf(stderr, "the data module did not connect\n");
+      return 1;
+    }
+    store.SetConnection(&data.dbSource());
+    store.FillOptions();
+    data.FillCategorie();
+    if (NeedsFirstOperator(data.dbSource())) {
+      std::fprintf(stderr, "the database has no operator\n");
+      return 1;
+    }
+    TLoginServices login;
+    login.operators = LoadLoginOperators(data.dbSource());
+    login.now = [] { return Now(); };
+    login.readStoredUserName = [] { return std::string(); };
+    login.storeUserName = [](const std::string&) {};
+    auto window = std::make_unique<TfrmLogin>(std::move(login));
+    window->Setup();
+    window->show();
+    window->repaint();
+    QApplication::processEvents();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    window.reset();
+    QApplication::processEvents();
+    dmMain = nullptr;
+    if (i > 0) toLoginInProcess.push_back(ms);
+  }
+
   TOptionsStore store;
   store.SetConfigFolder(root.config);
   store.Setup();
@@ -264,6 +312,7 @@ int Run(int argc, char** argv) {
   dmMain = nullptr;
 
   std::printf("time desktop_startup_to_login_ms %.0f\n", Median(toLogin));
+  std::printf("time desktop_startup_to_login_inprocess_ms %.1f\n", Median(toLoginInProcess));
   std::printf("time desktop_login_to_main_ms %.1f\n", Median(toMain));
   return 0;
 }
