@@ -3,7 +3,8 @@
 //  - start-up to the login window: the program started as its own process,
 //    until "Fereastra de autentificare afisata." is in its log database. The
 //    log thread writes once a second, so each figure may hold up to a second
-//    of that wait;
+//    of that wait (the splash window's progress steps take half a second of
+//    it by themselves);
 //  - the same start-up without the process, Qt and log thread costs: in this
 //    process, the program's pieces from the options store and the data
 //    module to the login window shown and painted;
