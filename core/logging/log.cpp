@@ -1,8 +1,5 @@
 #include "core/logging/log.h"
 
-#include <chrono>
-#include <thread>
-
 #include "core/logging/log_secrets.h"
 #include "core/text/command_line.h"
 #include "core/text/types.h"
@@ -16,8 +13,9 @@ TLOG::~TLOG() {
   // The wait ends when everything queued is written, or when nothing can
   // write it any more (thread not set up or ended).
   try {
-    while (threadLOG->COUNT() > 0 && threadLOG->IsInitialized() && !threadLOG->IsFinished())
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    while (!threadLOG->FlushAndWait(TTHREAD_LOGGING::kPollInterval) && threadLOG->IsInitialized() &&
+           !threadLOG->IsFinished()) {
+    }
   } catch (...) {
   }
   threadLOG->Terminate();

@@ -31,16 +31,51 @@ void TTHREAD_LOGGING::WaitFor() {
 
 void TTHREAD_LOGGING::Setup(const std::string& aINFO) {
   fLOG_COMPONENT->Setup(aINFO);
-  fIsInitialized = true;
+  {
+    std::lock_guard<std::mutex> lock(fSleepMutex);
+    fIsInitialized = true;
+  }
+  // A flush asked for before the setup can go ahead now.
+  fSleepWake.notify_all();
+}
+
+void TTHREAD_LOGGING::Flush() {
+  {
+    std::lock_guard<std::mutex> lock(fSleepMutex);
+    fFlushRequested = true;
+  }
+  fSleepWake.notify_all();
+}
+
+bool TTHREAD_LOGGING::FlushAndWait(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::unique_lock<std::mutex> lock(fSleepMutex);
+  const auto done = [this] { return COUNT() == 0 || !fIsInitialized || fFinished; };
+  while (!done()) {
+    // Asked again each round: the thread ends a flush when it finds the queue
+    // empty, and entries may have come in after that.
+    fFlushRequested = true;
+    fSleepWake.notify_all();
+    if (fDrained.wait_until(lock, deadline) == std::cv_status::timeout) break;
+  }
+  return COUNT() == 0;
 }
 
 void TTHREAD_LOGGING::WriteLog(TOPERATION_TYPEOF operationTYPEOF, TLOG_TYPEOF infoTYPEOF, int aIDGROUP,
                                const std::string& message) {
   std::string entry =
       logjson::BuildLogEntry(operationTYPEOF, static_cast<int>(infoTYPEOF), aIDGROUP, message);
-  std::lock_guard<std::mutex> lock(internalSection);
-  workCollection.push_back(std::move(entry));
-  fPending.fetch_add(1, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> lock(internalSection);
+    workCollection.push_back(std::move(entry));
+    fPending.fetch_add(1, std::memory_order_release);
+  }
+  if (fFlushRequested.load(std::memory_order_acquire)) {
+    // Taking the thread's lock orders this entry before its next look at
+    // the queue, so the wake-up cannot be missed.
+    { std::lock_guard<std::mutex> lock(fSleepMutex); }
+    fSleepWake.notify_all();
+  }
 }
 
 void TTHREAD_LOGGING::WriteLog(TOPERATION_TYPEOF operationTYPEOF, TLOG_TYPEOF infoTYPEOF,
@@ -62,9 +97,17 @@ void TTHREAD_LOGGING::Execute() {
       }
     }
     std::unique_lock<std::mutex> lock(fSleepMutex);
-    fSleepWake.wait_for(lock, std::chrono::milliseconds(1000), [this] { return fTerminated.load(); });
+    if (fIsInitialized && COUNT() == 0) fFlushRequested = false;
+    fDrained.notify_all();
+    fSleepWake.wait_for(lock, kPollInterval, [this] {
+      return fTerminated.load() || (fFlushRequested && fIsInitialized && COUNT() > 0);
+    });
   }
-  fFinished = true;
+  {
+    std::lock_guard<std::mutex> lock(fSleepMutex);
+    fFinished = true;
+  }
+  fDrained.notify_all();
 }
 
 void TTHREAD_LOGGING::ReportException(const std::string& message) {

@@ -1,8 +1,10 @@
 // TTHREAD_LOGGING: the worker that drains a queue of JSON log entries into
-// its writer once a second. Producers only append to the queue.
+// its writer once a second, or at once while a flush is asked for. Producers
+// only append to the queue.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -41,8 +43,17 @@ class TTHREAD_LOGGING {
   // The thread's loop has ended.
   bool IsFinished() const { return fFinished.load(); }
 
+  // Wakes the thread and keeps it draining without its pause until the queue
+  // is empty (entries queued meanwhile included); then it waits as before.
+  void Flush();
+  // Asks for a flush and waits until the queue is empty, the thread cannot
+  // write it (not set up, or ended) or the time is up. True when empty.
+  bool FlushAndWait(std::chrono::milliseconds limit);
+
   void Terminate();
   void WaitFor();
+
+  static constexpr std::chrono::milliseconds kPollInterval{1000};
 
   static constexpr const char* kClassName = "TTHREAD_LOGGING";
 
@@ -62,8 +73,11 @@ class TTHREAD_LOGGING {
   std::atomic<bool> fIsInitialized{false};
   std::atomic<bool> fTerminated{false};
   std::atomic<bool> fFinished{false};
+  // Guarded by fSleepMutex: the thread's pause and the flush hand-shake.
   std::mutex fSleepMutex;
   std::condition_variable fSleepWake;
+  std::condition_variable fDrained;
+  std::atomic<bool> fFlushRequested{false};
   std::thread fThread;
 };
 

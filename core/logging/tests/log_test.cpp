@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/text/data_root.h"
 #include "core/logging/log.h"
 #include "core/logging/log_json.h"
 #include "core/logging/log_secrets.h"
@@ -21,6 +20,7 @@
 #include "core/logging/log_text.h"
 #include "core/settings/settings_singletons.h"
 #include "core/testing/test_support.h"
+#include "core/text/data_root.h"
 
 namespace bovaris {
 namespace {
@@ -294,6 +294,59 @@ TEST_F(LogThreadTest, DestructionDoesNotHangWithoutSetup) {
     log.ThreadLOG()->WriteLog(1, TLOG_TYPEOF::eInformation, "never written");
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+}
+
+TEST_F(LogThreadTest, ShutdownWithAPendingEntryDoesNotWaitForThePause) {
+  std::chrono::steady_clock::duration took{};
+  {
+    std::optional<TLOG> log(std::in_place);
+    log->Setup(1);
+    log->WriteInfoLog("first");
+    // Once the first entry is written the thread sits in its pause.
+    ASSERT_TRUE(WaitUntil([&] { return log->COUNT() == 0; }));
+    log->WriteInfoLog("pending");
+    const auto start = std::chrono::steady_clock::now();
+    log.reset();
+    took = std::chrono::steady_clock::now() - start;
+  }
+  EXPECT_LT(took, TTHREAD_LOGGING::kPollInterval / 4);
+  EXPECT_EQ(Messages(Db(), "GENERAL"), (std::vector<std::string>{"first", "pending"}));
+}
+
+TEST_F(LogThreadTest, FlushWritesEveryProducersEntriesInTheirOrder) {
+  TTHREAD_LOGGING thread;
+  thread.Setup(Info());
+  thread.WriteLog(1, TLOG_TYPEOF::eInformation, "start");
+  ASSERT_TRUE(WaitUntil([&] { return thread.COUNT() == 0; }));
+  // Producers keep writing while the flush runs; the flush takes what comes
+  // in meanwhile too and ends when the queue is empty.
+  constexpr int kProducers = 3, kEach = 200;
+  std::vector<std::thread> producers;
+  for (int p = 0; p < kProducers; ++p)
+    producers.emplace_back([&thread, p] {
+      for (int i = 0; i < kEach; ++i)
+        thread.WriteLog(1, TLOG_TYPEOF::eInformation, std::to_string(p) + ":" + std::to_string(i));
+    });
+  const auto start = std::chrono::steady_clock::now();
+  for (auto& t : producers) t.join();
+  EXPECT_TRUE(thread.FlushAndWait(5s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, TTHREAD_LOGGING::kPollInterval / 2);
+  EXPECT_EQ(thread.COUNT(), 0u);
+
+  const auto messages = Messages(Db(), "GENERAL");
+  ASSERT_EQ(messages.size(), 1u + kProducers * kEach);
+  std::vector<int> next(kProducers, 0);
+  for (std::size_t k = 1; k < messages.size(); ++k) {
+    const auto colon = messages[k].find(':');
+    ASSERT_NE(colon, std::string::npos);
+    const int p = std::stoi(messages[k].substr(0, colon));
+    EXPECT_EQ(std::stoi(messages[k].substr(colon + 1)), next[p]++) << messages[k];
+  }
+  // A flush with nothing queued, or before the setup, returns at once.
+  EXPECT_TRUE(thread.FlushAndWait(5s));
+  TTHREAD_LOGGING idle;
+  idle.WriteLog(1, TLOG_TYPEOF::eInformation, "waits for the setup");
+  EXPECT_FALSE(idle.FlushAndWait(5s));
 }
 
 TEST_F(LogThreadTest, ParamStrLogWritesTheCommandLineInForceMasked) {
