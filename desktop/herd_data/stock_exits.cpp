@@ -15,9 +15,17 @@ template <typename Work>
 void WrapServerError(Work&& aWork) {
   try {
     aWork();
+  } catch (const eNorvaBusinessException&) {
+    throw;
   } catch (const std::exception& e) {
     RaiseError(std::string(kOperatieImposibila) + e.what());
   }
+}
+
+// An exit line must move the stock down: a negative or missing quantity is refused.
+[[noreturn]] void RefuseQuantity(const std::string& aWhat) {
+  throw eNorvaBusinessException("Iesirea nu poate fi salvata: cantitatea de " + aWhat +
+                                " este necompletata sau negativa.");
 }
 
 }  // namespace
@@ -26,6 +34,7 @@ TStockExits::TStockExits(TWindowRegistry& aWindows) : fWindows(aWindows) {}
 
 void TStockExits::InsertIesireItemMS(TIB_Transaction& aTransaction, int aIDTaur, int aIDMonta,
                                      TDateTime /*aDataMontei*/, int aCantitate) {
+  if (aCantitate < 0) RefuseQuantity("material seminal");
   WrapServerError([&] {
     TIB_Query& insert = fStatements.Get(
         aTransaction,
@@ -61,8 +70,10 @@ void TStockExits::InsertUpdateIesireItemMedicamente(TIB_Transaction& aTransactio
     }
     const TDateTime dataIesire = DateOf(row.FieldByName("DATAEVENT").AsDateTime());
     const int idMedicament = row.FieldByName("IDMEDICAMENT").AsInteger();
-    const double cantitate = row.FieldByName("CANTITATE").AsFloat();
+    const bool missing = row.FieldByName("CANTITATE").IsNull();
+    const double cantitate = missing ? 0 : row.FieldByName("CANTITATE").AsFloat();
     row.Close();
+    if (missing || cantitate < 0) RefuseQuantity("medicament");
 
     TIB_Query& item = fStatements.Get(aTransaction,
                                       "SELECT ID, IDIESIRE, CANTITATE FROM IESIRIITEMS_MEDICAMENTE\n"

@@ -107,6 +107,28 @@ TEST_F(StockExitsFixture, MedicineExitIsBornClosedAndFollowsAChangedQuantity) {
   EXPECT_EQ(Stoc(kMed1), 95);
 }
 
+TEST_F(StockExitsFixture, NegativeOrMissingQuantitiesAreRefusedAndMoveNoStock) {
+  // A medicine exit of -3 would raise the stock by 3.
+  const int negative = Administered(931, kMed1, -3, "2024-05-06");
+  try {
+    exits.InsertUpdateIesireItemMedicamente(*tr, negative);
+    FAIL() << "a negative quantity was taken";
+  } catch (const eNorvaBusinessException& e) {
+    EXPECT_STREQ(e.what(),
+                 "Iesirea nu poate fi salvata: cantitatea de medicament este necompletata sau negativa.");
+  }
+  const int missing = Administered(932, kMed1, 1, "2024-05-07");
+  ExecTr("UPDATE ANIMALE_AFECTIUNI_TMED SET CANTITATE = NULL WHERE ID = 932");
+  EXPECT_THROW(exits.InsertUpdateIesireItemMedicamente(*tr, missing), eNorvaBusinessException);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM IESIRIITEMS_MEDICAMENTE"), 0);
+  EXPECT_EQ(Stoc(kMed1), 100);
+
+  const int monta = Mating(933, kBullOfMale);
+  EXPECT_THROW(exits.InsertIesireItemMS(*tr, kBullOfMale, monta, 0, -4), eNorvaBusinessException);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM IESIRIITEMS_MATERIALSEMINAL WHERE IDMONTA = 933"), 0);
+  EXPECT_TRUE(notified.empty());
+}
+
 TEST_F(StockExitsFixture, RowsWithoutAMedicineMakeNoExit) {
   struct Case {
     const char* what;
