@@ -379,6 +379,12 @@ int RunDesktopProgram(int argc, char** argv) {
   TfrmMain main(mainServices);
   mainWidget = &main;
   mainWindow = &main;
+  // The writing folders under the local data folder.
+  try {
+    CreateWritingFolders(MainWritingPaths(GetLocalDataFolder(), store.GetPDFWritingPath()));
+  } catch (const std::exception& e) {
+    Log(std::string("Folderele de lucru nu au putut fi create: ") + e.what());
+  }
   background.SetMain(&main);
   TProgramOptionsHost optionsHost(data, main);
   options.SetHost(&optionsHost);

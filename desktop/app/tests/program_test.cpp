@@ -112,6 +112,9 @@ TEST_F(Program, ReachesTheLoginOnTheDefaultDatabaseAndEndsOnACloseRequest) {
   EXPECT_TRUE(WaitForLog("Fereastra de autentificare afisata."))
       << program.readAllStandardError().toStdString();
   EXPECT_TRUE(LogHas(fData, "Pornire program: fereastra de incarcare afisata."));
+  // The writing folders are made under the data root.
+  for (const char* folder : {"Import", "Export", "Log"})
+    EXPECT_TRUE(fs::is_directory(fs::path(fData) / "NorvaSoft" / "Bovaris" / folder)) << folder;
 
   // The close request of the update ends it.
   qputenv("BOVARIS_LOCK_DIR", QByteArray::fromStdString(fRoot.Path()));
