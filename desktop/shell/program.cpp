@@ -69,7 +69,8 @@ TMainWindowServices MainServices(TOptionsStore& aStore, TdmMain& aData,
   s.title = kTitle;
   s.language = aStore.Local().language.empty() ? "RO" : aStore.Local().language;
   s.isActionBuilt = [&aStore](const TActionDef& a) {
-    if (a.name == "actOptions" || a.name == "actModifyPasswordOperator" || a.name == "actVerifyNewVersion")
+    if (a.name == "actOptions" || a.name == "actModifyPasswordOperator" || a.name == "actVerifyNewVersion" ||
+        a.name == "actMakeBackUp")
       return true;
     return a.kind == TOpenerKind::ListWindow && WindowFactories().IsBuilt(a.windowType);
   };
@@ -94,6 +95,14 @@ TMainWindowServices MainServices(TOptionsStore& aStore, TdmMain& aData,
         ShowErrorMessage(error);
       else
         QThread::msleep(500);
+      return true;
+    }
+    if (a.name == "actMakeBackUp") {
+      const auto options = CurrentOptions();
+      TfrmBackUp d(ConnectionFromOptions(*options), BackupFolderFromOptions(*options), aMainWidget);
+      d.OnError = [](const std::string& aText) { ShowErrorMessage(aText); };
+      d.OnInfo = [](const std::string& aText) { ShowInfoMessage(aText); };
+      d.exec();
       return true;
     }
     if (a.name == "actOptions") {
