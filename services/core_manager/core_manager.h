@@ -6,21 +6,20 @@
 #include <string>
 
 #include "core/settings/settings_singletons.h"
-#include "services/shell/scheduler_thread.h"
+#include "services/shell/scheduled_server.h"
 
 namespace bovaris {
 
 // The core manager's scheduler thread, event "CoreManager Check Update". A
 // cycle logs its start; the check, download and installation of updates
 // are not part of it yet.
-class TCoreManagerCheckUpdateThread : public TNorvaSchedulerThread {
+class TCoreManagerCheckUpdateThread : public TLoggedSchedulerThread {
  public:
   explicit TCoreManagerCheckUpdateThread(std::shared_ptr<TSchedulerClock> aClock = nullptr);
   ~TCoreManagerCheckUpdateThread() override;
   std::string ClassName() const override { return "TCoreManagerCheckUpdateThread"; }
 
  protected:
-  void CleanupThreadForClose() override;
   void InternalDoWork() override;
 };
 
@@ -48,7 +47,7 @@ class TCoreManager : public TBaseWithCommands {
 
   int INTERVAL_CHECK_UPDATE() const { return fINTERVAL_CHECK_UPDATE; }
   void SetINTERVAL_CHECK_UPDATE(int aValue) { fINTERVAL_CHECK_UPDATE = aValue; }
-  bool ACTIVE() const { return fACTIVE; }
+  bool ACTIVE() const { return fServer.Active(); }
   const std::string& FILE_SETTINGS() const { return fFILE_SETTINGS; }
   TCoreManagerCheckUpdateThread& ThreadCheckUpdate() { return *fThreadCheckUpdate; }
 
@@ -67,8 +66,8 @@ class TCoreManager : public TBaseWithCommands {
  private:
   std::string fFILE_SETTINGS;
   int fINTERVAL_CHECK_UPDATE = 3600;
-  bool fACTIVE = false;
   std::unique_ptr<TCoreManagerCheckUpdateThread> fThreadCheckUpdate;
+  TScheduledServer fServer;  // stopped before the thread goes
 };
 
 }  // namespace bovaris

@@ -8,18 +8,17 @@
 
 #include "core/settings/settings_singletons.h"
 #include "services/shell/norva_service.h"
-#include "services/shell/scheduler_thread.h"
+#include "services/shell/scheduled_server.h"
 
 namespace bovaris {
 
-class TCoreManagerGuardianThread : public TNorvaSchedulerThread {
+class TCoreManagerGuardianThread : public TLoggedSchedulerThread {
  public:
   explicit TCoreManagerGuardianThread(std::shared_ptr<TSchedulerClock> aClock = nullptr);
   ~TCoreManagerGuardianThread() override;
   std::string ClassName() const override { return "TCoreManagerGuardianThread"; }
 
  protected:
-  void CleanupThreadForClose() override;
   void InternalDoWork() override;
 };
 
@@ -41,7 +40,7 @@ class TCoreManagerGuardian : public TBaseWithCommands {
 
   const std::string& MANAGED_SERVICE_NAME() const { return fMANAGED_SERVICE_NAME; }
   int INTERVAL_CHECK() const { return fINTERVAL_CHECK; }
-  bool ACTIVE() const { return fACTIVE; }
+  bool ACTIVE() const { return fServer.Active(); }
   const std::string& FILE_SETTINGS() const { return fFILE_SETTINGS; }
   TCoreManagerGuardianThread& ThreadGuardian() { return *fThreadGuardian; }
 
@@ -61,8 +60,8 @@ class TCoreManagerGuardian : public TBaseWithCommands {
   std::string fFILE_SETTINGS;
   std::string fMANAGED_SERVICE_NAME;
   int fINTERVAL_CHECK = 30;
-  bool fACTIVE = false;
   std::unique_ptr<TCoreManagerGuardianThread> fThreadGuardian;
+  TScheduledServer fServer;  // stopped before the thread goes
 };
 
 class TGuardianServiceMain : public TNorvaService {
