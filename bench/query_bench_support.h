@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "bench/bench_support.h"
 #include "core/database/native_fb.h"
 #include "core/database/uni_dac_components.h"
+#include "core/database/uni_dac_functions.h"
 
 namespace bovaris::bench {
 
@@ -71,6 +73,30 @@ class BenchDatabase {
   }
   std::string fDir;
   std::string fPath;
+};
+
+// The attachment of the bare way and the connection with its transaction of
+// the universal way, kept for the whole program; the tables are made first.
+struct TQueryWays {
+  explicit TQueryWays(const std::function<void()>& makeTables) : st(Master()->getStatus()) {
+    makeTables();
+    att = BenchDatabase::Get().Attach(st);
+    BenchDatabase::Get().SetupConnection(conn);
+    read = CreateUniTransaction(&conn);
+    conn.Connect();
+  }
+  ~TQueryWays() {
+    read.reset();
+    conn.Disconnect();
+    att->detach(&st);
+    st.dispose();
+  }
+  TQueryWays(const TQueryWays&) = delete;
+  TQueryWays& operator=(const TQueryWays&) = delete;
+  CheckStatusWrapper st;
+  IAttachment* att = nullptr;
+  TUniConnection conn;
+  std::unique_ptr<TUniTransaction> read;
 };
 
 // Runs the benchmarks (times of each way), then interleaved rounds of the
