@@ -312,6 +312,12 @@ inline int PrintRatio(const MedianReporter& reporter, const char* ratioName, con
   return PrintRatioValue(ratioName, Median(ratios));
 }
 
+// Registers the two ways of a comparison alike: times in milliseconds,
+// `repetitions` repetitions of each, only their aggregates reported.
+#define BOVARIS_BENCHMARK_WAYS(bare, ours, repetitions)                                                 \
+  BENCHMARK(bare)->Unit(benchmark::kMillisecond)->Repetitions(repetitions)->ReportAggregatesOnly(true); \
+  BENCHMARK(ours)->Unit(benchmark::kMillisecond)->Repetitions(repetitions)->ReportAggregatesOnly(true)
+
 // The main of a benchmark program comparing two ways: the repetitions of
 // the two take turns (so that a change in the machine's load falls on both
 // alike), `prepare` runs before any timing, and "ratio NAME X.XX" of

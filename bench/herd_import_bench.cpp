@@ -178,11 +178,7 @@ void BM_ImportAnimals_Bare(benchmark::State& state) {
   st.dispose();
 }
 
-BENCHMARK(BM_ImportAnimals_Bare)->Unit(benchmark::kMillisecond)->Repetitions(8)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ImportAnimals_Routines)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(8)
-    ->ReportAggregatesOnly(true);
+BOVARIS_BENCHMARK_WAYS(BM_ImportAnimals_Bare, BM_ImportAnimals_Routines, 8);
 
 }  // namespace
 }  // namespace bovaris::bench

@@ -225,11 +225,7 @@ void BM_MatingRun_Bare(benchmark::State& state) {
   st.dispose();
 }
 
-BENCHMARK(BM_MatingRun_Bare)->Unit(benchmark::kMillisecond)->Repetitions(12)->ReportAggregatesOnly(true);
-BENCHMARK(BM_MatingRun_Operations)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(12)
-    ->ReportAggregatesOnly(true);
+BOVARIS_BENCHMARK_WAYS(BM_MatingRun_Bare, BM_MatingRun_Operations, 12);
 
 }  // namespace
 }  // namespace bovaris::bench

@@ -132,11 +132,7 @@ void BM_RecomputeCards_Bare(benchmark::State& state) {
   st.dispose();
 }
 
-BENCHMARK(BM_RecomputeCards_Bare)->Unit(benchmark::kMillisecond)->Repetitions(8)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RecomputeCards_Routines)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(8)
-    ->ReportAggregatesOnly(true);
+BOVARIS_BENCHMARK_WAYS(BM_RecomputeCards_Bare, BM_RecomputeCards_Routines, 8);
 
 }  // namespace
 }  // namespace bovaris::bench

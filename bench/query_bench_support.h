@@ -114,16 +114,11 @@ inline int RunBenchmarksAndRounds(int argc, char** argv, const char* ratioName,
   return PrintInterleaved(ratioName, runRounds(rounds));
 }
 
+// The same with rounds that time the whole of each way.
 inline int RunAndPrintRatio(int argc, char** argv, const char* ratioName, const std::function<void()>& bare,
                             const std::function<void()>& ours, int warmup = 2, int rounds = 11) {
-  benchmark::Initialize(&argc, argv);
-  MedianReporter reporter(MedianReporter::OO_Tabular);  // no colours: the last line must read plainly
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  // BOVARIS_BENCH_ROUNDS=0 skips the rounds (to profile one way alone)
-  if (const char* r = std::getenv("BOVARIS_BENCH_ROUNDS")) rounds = std::atoi(r);
-  if (rounds <= 0) return 0;
-  return PrintInterleaved(ratioName, RunInterleaved(warmup, rounds, bare, ours));
+  return RunBenchmarksAndRounds(
+      argc, argv, ratioName, [&](int n) { return RunInterleaved(warmup, n, bare, ours); }, rounds);
 }
 
 }  // namespace bovaris::bench

@@ -132,8 +132,7 @@ void BM_FetchUniversal(benchmark::State& state) {
     if (!FetchUniversal(Ways().read.get())) state.SkipWithError("wrong row count");
 }
 
-BENCHMARK(BM_FetchBare)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FetchUniversal)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BOVARIS_BENCHMARK_WAYS(BM_FetchBare, BM_FetchUniversal, 3);
 
 }  // namespace bovaris::bench
 
