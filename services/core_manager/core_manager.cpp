@@ -50,12 +50,6 @@ void TCoreManager::DefineProperties(TPropertyList& list) {
   list.AddInteger("INTERVAL_CHECK_UPDATE", &fINTERVAL_CHECK_UPDATE);
 }
 
-void TCoreManager::Setup(const std::string& aFILE_SETTINGS) {
-  fFILE_SETTINGS = aFILE_SETTINGS;
-  LoadSettings();
-  SaveSettingsToLog();
-}
-
 bool TCoreManager::InternalLoadSettings() {
   const TIniFile ini(fFILE_SETTINGS);
   fINTERVAL_CHECK_UPDATE = ini.ReadInteger(kSection, kKeyInterval, kDefaultInterval);
@@ -72,11 +66,6 @@ bool TCoreManager::InternalSaveSettings() {
 void TCoreManager::InternalSaveSettingsToLog() {
   WriteServiceSettingsToLog(
       {FormatMsg("INTERVAL_CHECK_UPDATE=%D", {std::to_string(fINTERVAL_CHECK_UPDATE)})});
-}
-
-void TCoreManager::InternalValidate() {
-  TBaseWithCommands::InternalValidate();
-  if (fFILE_SETTINGS.empty()) raiseInvalidProperty("InternalValidate", "FILE_SETTINGS");
 }
 
 void TCoreManager::StartServer() { fServer.Start(fINTERVAL_CHECK_UPDATE); }

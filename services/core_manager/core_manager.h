@@ -23,7 +23,7 @@ class TCoreManagerCheckUpdateThread : public TLoggedSchedulerThread {
   void InternalDoWork() override;
 };
 
-class TCoreManager : public TBaseWithCommands {
+class TCoreManager : public TServiceSettings {
  public:
   using TBaseWithCommands::UpdatePropertyValue;
 
@@ -35,8 +35,6 @@ class TCoreManager : public TBaseWithCommands {
   std::string ClassName() const override { return "TCoreManager"; }
   void DefineProperties(TPropertyList& list) override;
 
-  // Keeps the INI path, loads the settings and writes them to the log.
-  void Setup(const std::string& aFILE_SETTINGS);
   // "CoreManager already active!" when started; the first cycle runs 20 s
   // later, then every INTERVAL_CHECK_UPDATE seconds.
   void StartServer();
@@ -48,7 +46,6 @@ class TCoreManager : public TBaseWithCommands {
   int INTERVAL_CHECK_UPDATE() const { return fINTERVAL_CHECK_UPDATE; }
   void SetINTERVAL_CHECK_UPDATE(int aValue) { fINTERVAL_CHECK_UPDATE = aValue; }
   bool ACTIVE() const { return fServer.Active(); }
-  const std::string& FILE_SETTINGS() const { return fFILE_SETTINGS; }
   TCoreManagerCheckUpdateThread& ThreadCheckUpdate() { return *fThreadCheckUpdate; }
 
   bool IsCommand(const std::string& aName) override;
@@ -61,10 +58,8 @@ class TCoreManager : public TBaseWithCommands {
   bool InternalLoadSettings() override;
   bool InternalSaveSettings() override;
   void InternalSaveSettingsToLog() override;
-  void InternalValidate() override;
 
  private:
-  std::string fFILE_SETTINGS;
   int fINTERVAL_CHECK_UPDATE = 3600;
   std::unique_ptr<TCoreManagerCheckUpdateThread> fThreadCheckUpdate;
   TScheduledServer fServer;  // stopped before the thread goes

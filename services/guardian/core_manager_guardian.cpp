@@ -54,12 +54,6 @@ void TCoreManagerGuardian::DefineProperties(TPropertyList& list) {
   list.AddInteger("INTERVAL_CHECK", &fINTERVAL_CHECK);
 }
 
-void TCoreManagerGuardian::Setup(const std::string& aFILE_SETTINGS) {
-  fFILE_SETTINGS = aFILE_SETTINGS;
-  LoadSettings();
-  SaveSettingsToLog();
-}
-
 bool TCoreManagerGuardian::InternalLoadSettings() {
   const TIniFile ini(fFILE_SETTINGS);
   fMANAGED_SERVICE_NAME = ini.ReadString(kSection, kKeyServiceName, "");
@@ -81,8 +75,7 @@ void TCoreManagerGuardian::InternalSaveSettingsToLog() {
 }
 
 void TCoreManagerGuardian::InternalValidate() {
-  TBaseWithCommands::InternalValidate();
-  if (fFILE_SETTINGS.empty()) raiseInvalidProperty("InternalValidate", "FILE_SETTINGS");
+  TServiceSettings::InternalValidate();
   if (fMANAGED_SERVICE_NAME.empty()) raiseInvalidProperty("InternalValidate", "MANAGED_SERVICE_NAME");
 }
 

@@ -22,7 +22,7 @@ class TCoreManagerGuardianThread : public TLoggedSchedulerThread {
   void InternalDoWork() override;
 };
 
-class TCoreManagerGuardian : public TBaseWithCommands {
+class TCoreManagerGuardian : public TServiceSettings {
  public:
   using TBaseWithCommands::UpdatePropertyValue;
 
@@ -33,7 +33,6 @@ class TCoreManagerGuardian : public TBaseWithCommands {
   std::string ClassName() const override { return "TCoreManagerGuardian"; }
   void DefineProperties(TPropertyList& list) override;
 
-  void Setup(const std::string& aFILE_SETTINGS);
   // "CoreManagerGuardian already active!" / "CoreManagerGuardian not active!".
   void StartServer();
   void StopServer();
@@ -41,7 +40,6 @@ class TCoreManagerGuardian : public TBaseWithCommands {
   const std::string& MANAGED_SERVICE_NAME() const { return fMANAGED_SERVICE_NAME; }
   int INTERVAL_CHECK() const { return fINTERVAL_CHECK; }
   bool ACTIVE() const { return fServer.Active(); }
-  const std::string& FILE_SETTINGS() const { return fFILE_SETTINGS; }
   TCoreManagerGuardianThread& ThreadGuardian() { return *fThreadGuardian; }
 
   bool IsCommand(const std::string& aName) override;
@@ -57,7 +55,6 @@ class TCoreManagerGuardian : public TBaseWithCommands {
   void InternalValidate() override;
 
  private:
-  std::string fFILE_SETTINGS;
   std::string fMANAGED_SERVICE_NAME;
   int fINTERVAL_CHECK = 30;
   std::unique_ptr<TCoreManagerGuardianThread> fThreadGuardian;

@@ -13,6 +13,17 @@ constexpr TOPERATION_TYPEOF kSettingsLogOperation = 11;
 
 }  // namespace
 
+void TServiceSettings::Setup(const std::string& aFILE_SETTINGS) {
+  fFILE_SETTINGS = aFILE_SETTINGS;
+  LoadSettings();
+  SaveSettingsToLog();
+}
+
+void TServiceSettings::InternalValidate() {
+  TBaseWithCommands::InternalValidate();
+  if (fFILE_SETTINGS.empty()) raiseInvalidProperty("InternalValidate", "FILE_SETTINGS");
+}
+
 TLoggedSchedulerThread::TLoggedSchedulerThread(std::string aEventName,
                                                std::shared_ptr<TSchedulerClock> aClock)
     : TNorvaSchedulerThread(std::move(aClock)) {

@@ -1,15 +1,30 @@
-// What the services that run one scheduler thread share: the thread whose
-// clean-up has nothing to do, the start and stop of the server around it,
-// and the settings lines written to the trace and the log.
+// What the services that run one scheduler thread share: the settings
+// object kept in an INI file, the thread whose clean-up has nothing to do,
+// the start and stop of the server around it, and the settings lines written
+// to the trace and the log.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/settings/settings_singletons.h"
 #include "services/shell/scheduler_thread.h"
 
 namespace bovaris {
+
+// The settings object of a service, kept in the INI file given to Setup;
+// validation wants that file.
+class TServiceSettings : public TBaseWithCommands {
+ public:
+  // Keeps the INI path, loads the settings and writes them to the log.
+  void Setup(const std::string& aFILE_SETTINGS);
+  const std::string& FILE_SETTINGS() const { return fFILE_SETTINGS; }
+
+ protected:
+  void InternalValidate() override;
+  std::string fFILE_SETTINGS;
+};
 
 // A scheduler thread of the given event name whose clean-up only logs
 // "<EVENT_NAME> do nothing in the cleanup.".
