@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -42,6 +45,206 @@ inline IAttachment* AttachDatabase(CheckStatusWrapper& st, const std::string& pa
   Check(st);
   return att;
 }
+
+// A statement prepared once through the bare OO API: parameters set by
+// position into its input buffer, the first row read from its output buffer
+// by position (Column gives the position of a name). The offsets and types of
+// both messages are read once, at preparation.
+class TBareStatement {
+ public:
+  TBareStatement(CheckStatusWrapper& st, IAttachment* att, ITransaction* tra, const std::string& sql)
+      : fSt(st) {
+    fStmt = att->prepare(&st, tra, 0, sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+    Check(st);
+    fIn = fStmt->getInputMetadata(&st);
+    fOut = fStmt->getOutputMetadata(&st);
+    Check(st);
+    fInBuf.assign(fIn->getMessageLength(&st), 0);
+    fOutBuf.assign(fOut->getMessageLength(&st), 0);
+    fInSlots = Slots(fIn);
+    fOutSlots = Slots(fOut);
+    for (unsigned i = 0; i < fOutSlots.size(); ++i) fIndex[fOut->getAlias(&st, i)] = i;
+    Check(st);
+  }
+  ~TBareStatement() {
+    fIn->release();
+    fOut->release();
+    fStmt->free(&fSt);
+  }
+  TBareStatement(const TBareStatement&) = delete;
+  TBareStatement& operator=(const TBareStatement&) = delete;
+
+  // An integer into a SMALLINT, INTEGER or BIGINT parameter.
+  TBareStatement& Int(unsigned i, int v) {
+    unsigned char* p = In(i);
+    switch (fInSlots[i].type) {
+      case SQL_LONG:
+        std::memcpy(p, &v, sizeof v);
+        break;
+      case SQL_INT64: {
+        const std::int64_t w = v;
+        std::memcpy(p, &w, sizeof w);
+        break;
+      }
+      case SQL_SHORT: {
+        const short w = static_cast<short>(v);
+        std::memcpy(p, &w, sizeof w);
+        break;
+      }
+      default:
+        throw std::runtime_error("not an integer parameter");
+    }
+    return *this;
+  }
+  // A date into a DATE parameter, a date-time into a TIMESTAMP one.
+  TBareStatement& Date(unsigned i, double d) {
+    unsigned char* p = In(i);
+    const ISC_DATE days = static_cast<ISC_DATE>(std::floor(d)) + 15018;
+    switch (fInSlots[i].type) {
+      case SQL_TYPE_DATE:
+        std::memcpy(p, &days, sizeof days);
+        break;
+      case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP ts{days, static_cast<ISC_TIME>(std::llround((d - std::floor(d)) * 864000000.0))};
+        std::memcpy(p, &ts, sizeof ts);
+        break;
+      }
+      default:
+        throw std::runtime_error("not a date parameter");
+    }
+    return *this;
+  }
+  // A text into a VARCHAR parameter long enough for it.
+  TBareStatement& Text(unsigned i, const std::string& s) {
+    if (fInSlots[i].type != SQL_VARYING || s.size() > fInSlots[i].length)
+      throw std::runtime_error("not a text parameter");
+    unsigned char* p = In(i);
+    const auto n = static_cast<unsigned short>(s.size());
+    std::memcpy(p, &n, sizeof n);
+    std::memcpy(p + 2, s.data(), s.size());
+    return *this;
+  }
+  // A number into a scaled integer parameter (NUMERIC(5,2) and the like).
+  TBareStatement& Scaled(unsigned i, double v) {
+    double s = v;
+    for (int k = fInSlots[i].scale; k < 0; ++k) s *= 10;
+    if (fInSlots[i].type == SQL_INT64) {
+      const auto x = static_cast<std::int64_t>(s + (s < 0 ? -0.5 : 0.5));
+      std::memcpy(In(i), &x, sizeof x);
+    } else {
+      const auto x = static_cast<std::int32_t>(s + (s < 0 ? -0.5 : 0.5));
+      std::memcpy(In(i), &x, sizeof x);
+    }
+    return *this;
+  }
+  TBareStatement& Null(unsigned i) {
+    *reinterpret_cast<short*>(&fInBuf[fInSlots[i].nullOffset]) = -1;
+    return *this;
+  }
+  // Runs the statement; a statement with output (a procedure, RETURNING)
+  // leaves its row in the output buffer.
+  void Exec(ITransaction* tra) {
+    if (fOutSlots.empty())
+      fStmt->execute(&fSt, tra, fIn, fInBuf.data(), nullptr, nullptr);
+    else
+      fStmt->execute(&fSt, tra, fIn, fInBuf.data(), fOut, fOutBuf.data());
+    Check(fSt);
+  }
+  // Runs a SELECT and reads its first row; false without one.
+  bool First(ITransaction* tra) {
+    IResultSet* rs = fStmt->openCursor(&fSt, tra, fIn, fInBuf.data(), fOut, 0);
+    Check(fSt);
+    const bool found = rs->fetchNext(&fSt, fOutBuf.data()) == IStatus::RESULT_OK;
+    Check(fSt);
+    rs->close(&fSt);
+    Check(fSt);
+    return found;
+  }
+
+  // The position of an output column by its alias.
+  unsigned Column(const std::string& alias) const { return fIndex.at(alias); }
+  bool IsNull(unsigned i) const {
+    return *reinterpret_cast<const short*>(&fOutBuf[fOutSlots[i].nullOffset]) != 0;
+  }
+  // A number column (integer types with their scale, floating point, a
+  // DATE as days); 0 when null.
+  double OutNumber(unsigned i) const {
+    if (IsNull(i)) return 0;
+    const TSlot& c = fOutSlots[i];
+    const unsigned char* p = &fOutBuf[c.offset];
+    double v = 0;
+    switch (c.type) {
+      case SQL_SHORT:
+        v = *reinterpret_cast<const short*>(p);
+        break;
+      case SQL_LONG:
+        v = *reinterpret_cast<const std::int32_t*>(p);
+        break;
+      case SQL_INT64:
+        v = static_cast<double>(*reinterpret_cast<const std::int64_t*>(p));
+        break;
+      case SQL_DOUBLE:
+        return *reinterpret_cast<const double*>(p);
+      case SQL_FLOAT:
+        return *reinterpret_cast<const float*>(p);
+      case SQL_TYPE_DATE:
+        return static_cast<double>(*reinterpret_cast<const ISC_DATE*>(p) - 15018);
+      default:
+        throw std::runtime_error("not a number column");
+    }
+    for (int s = c.scale; s < 0; ++s) v /= 10;
+    return v;
+  }
+  // A number column rounded to an integer; 0 when null.
+  int OutInt(unsigned i) const {
+    const double v = OutNumber(i);
+    return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
+  }
+  std::string OutText(unsigned i) const {
+    if (IsNull(i)) return std::string();
+    const unsigned char* p = &fOutBuf[fOutSlots[i].offset];
+    if (fOutSlots[i].type == SQL_VARYING)
+      return std::string(reinterpret_cast<const char*>(p + 2), *reinterpret_cast<const unsigned short*>(p));
+    throw std::runtime_error("not a text column");
+  }
+  // A DATE or TIMESTAMP column as a date-time; 0 when null.
+  double OutDate(unsigned i) const {
+    if (IsNull(i)) return 0;
+    const unsigned char* p = &fOutBuf[fOutSlots[i].offset];
+    if (fOutSlots[i].type == SQL_TYPE_DATE)
+      return static_cast<double>(*reinterpret_cast<const ISC_DATE*>(p) - 15018);
+    if (fOutSlots[i].type == SQL_TIMESTAMP) {
+      const auto* ts = reinterpret_cast<const ISC_TIMESTAMP*>(p);
+      return static_cast<double>(ts->timestamp_date - 15018) + ts->timestamp_time / 864000000.0;
+    }
+    throw std::runtime_error("not a date column");
+  }
+
+ private:
+  struct TSlot {
+    unsigned offset = 0, nullOffset = 0, type = 0, length = 0;
+    int scale = 0;
+  };
+  std::vector<TSlot> Slots(IMessageMetadata* m) {
+    std::vector<TSlot> result(m->getCount(&fSt));
+    for (unsigned i = 0; i < result.size(); ++i)
+      result[i] = {m->getOffset(&fSt, i), m->getNullOffset(&fSt, i), m->getType(&fSt, i) & ~1u,
+                   m->getLength(&fSt, i), m->getScale(&fSt, i)};
+    return result;
+  }
+  // Marks the parameter set; where its value goes.
+  unsigned char* In(unsigned i) {
+    *reinterpret_cast<short*>(&fInBuf[fInSlots[i].nullOffset]) = 0;
+    return &fInBuf[fInSlots[i].offset];
+  }
+  CheckStatusWrapper& fSt;
+  IStatement* fStmt = nullptr;
+  IMessageMetadata* fIn = nullptr;
+  IMessageMetadata* fOut = nullptr;
+  std::vector<unsigned char> fInBuf, fOutBuf;
+  std::vector<TSlot> fInSlots, fOutSlots;
+  std::map<std::string, unsigned> fIndex;
+};
 
 inline double Median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -107,6 +310,30 @@ inline int PrintRatio(const MedianReporter& reporter, const char* ratioName, con
     return PrintRatioValue(ratioName, base > 0 ? value / base : 0);
   }
   return PrintRatioValue(ratioName, Median(ratios));
+}
+
+// Registers the two ways of a comparison alike: times in milliseconds,
+// `repetitions` repetitions of each, only their aggregates reported.
+#define BOVARIS_BENCHMARK_WAYS(bare, ours, repetitions)                                                 \
+  BENCHMARK(bare)->Unit(benchmark::kMillisecond)->Repetitions(repetitions)->ReportAggregatesOnly(true); \
+  BENCHMARK(ours)->Unit(benchmark::kMillisecond)->Repetitions(repetitions)->ReportAggregatesOnly(true)
+
+// The main of a benchmark program comparing two ways: the repetitions of
+// the two take turns (so that a change in the machine's load falls on both
+// alike), `prepare` runs before any timing, and "ratio NAME X.XX" of
+// `measured` against `baseline` comes last.
+inline int RunInterleavedBenchmarks(int argc, char** argv, const std::function<void()>& prepare,
+                                    const char* ratioName, const char* measured, const char* baseline) {
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  prepare();
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return PrintRatio(reporter, ratioName, measured, baseline);
 }
 
 // Interleaved rounds of two ways of doing the same work: after `warmup`

@@ -1,5 +1,6 @@
 // The common ground of the herd benchmarks: a fresh farm database in a
-// temporary folder with the main data module connected to it.
+// temporary folder, with a plain connection or the main data module
+// connected to it.
 #pragma once
 
 #include <cstdlib>
@@ -14,6 +15,26 @@
 #include "desktop/herd_data/tests/shell_doubles.h"
 
 namespace bovaris::bench {
+
+// A fresh farm database in a temporary folder and a connection to it.
+class TFreshFarmConnection {
+ public:
+  explicit TFreshFarmConnection(const std::string& rootPrefix) : fRoot(rootPrefix) {
+    ::setenv("FIREBIRD", BOVARIS_BENCH_FIREBIRD_ROOT, 1);
+    fDatabase = testing::FreshFarmDatabase(fRoot.Path());
+    fDb.Path = fDatabase;
+    fDb.Username = "SYSDBA";
+    fDb.Password = "masterkey";
+    fDb.Connect();
+  }
+  TIB_Connection& Connection() { return fDb; }
+  const std::string& Database() const { return fDatabase; }
+
+ private:
+  testing::TempDir fRoot;
+  std::string fDatabase;
+  TIB_Connection fDb;
+};
 
 // The data root, the settings folder and the database all live in one
 // temporary folder; the shell's services are test doubles.

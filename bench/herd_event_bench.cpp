@@ -32,118 +32,6 @@ constexpr int kRounds = 15;
 
 // ---- bare OO API ------------------------------------------------------------------
 
-// A statement prepared once; parameters set by position, columns read by name.
-class TBare {
- public:
-  TBare(CheckStatusWrapper& st, IAttachment* att, ITransaction* tra, const char* sql) : fSt(st) {
-    fStmt = att->prepare(&st, tra, 0, sql, 3, IStatement::PREPARE_PREFETCH_METADATA);
-    Check(st);
-    fIn = fStmt->getInputMetadata(&st);
-    fOut = fStmt->getOutputMetadata(&st);
-    Check(st);
-    fInBuf.assign(fIn->getMessageLength(&st), 0);
-    fOutBuf.assign(fOut->getMessageLength(&st), 0);
-    for (unsigned i = 0; i < fOut->getCount(&st); ++i) fIndex[fOut->getAlias(&st, i)] = i;
-    Check(st);
-  }
-  ~TBare() {
-    fIn->release();
-    fOut->release();
-    fStmt->free(&fSt);
-  }
-  TBare& Int(unsigned i, int v) {
-    std::memcpy(Param(i), &v, sizeof v);
-    return *this;
-  }
-  TBare& Text(unsigned i, const std::string& v) {
-    unsigned char* p = Param(i);
-    const auto n = static_cast<unsigned short>(v.size());
-    std::memcpy(p, &n, sizeof n);
-    std::memcpy(p + 2, v.data(), v.size());
-    return *this;
-  }
-  TBare& Date(unsigned i, TDateTime v) {
-    const ISC_DATE d = static_cast<ISC_DATE>(v) + 15018;
-    std::memcpy(Param(i), &d, sizeof d);
-    return *this;
-  }
-  // A NUMERIC(5,2) or similar scaled integer.
-  TBare& Scaled(unsigned i, double v) {
-    const int scale = fIn->getScale(&fSt, i);
-    double s = v;
-    for (int k = scale; k < 0; ++k) s *= 10;
-    const auto type = fIn->getType(&fSt, i) & ~1u;
-    if (type == SQL_INT64) {
-      const auto x = static_cast<std::int64_t>(s + (s < 0 ? -0.5 : 0.5));
-      std::memcpy(Param(i), &x, sizeof x);
-    } else {
-      const auto x = static_cast<std::int32_t>(s + (s < 0 ? -0.5 : 0.5));
-      std::memcpy(Param(i), &x, sizeof x);
-    }
-    return *this;
-  }
-  TBare& Null(unsigned i) {
-    *reinterpret_cast<short*>(&fInBuf[fIn->getNullOffset(&fSt, i)]) = -1;
-    return *this;
-  }
-  void Exec(ITransaction* tra) {
-    fStmt->execute(&fSt, tra, fIn, fInBuf.data(), fOut, fOutBuf.data());
-    Check(fSt);
-  }
-  // Runs a SELECT and reads its first row; false without one.
-  bool First(ITransaction* tra) {
-    IResultSet* rs = fStmt->openCursor(&fSt, tra, fIn, fInBuf.data(), fOut, 0);
-    Check(fSt);
-    const bool found = rs->fetchNext(&fSt, fOutBuf.data()) == IStatus::RESULT_OK;
-    Check(fSt);
-    rs->close(&fSt);
-    Check(fSt);
-    return found;
-  }
-  bool IsNull(const char* name) {
-    return *reinterpret_cast<short*>(&fOutBuf[fOut->getNullOffset(&fSt, fIndex.at(name))]) != 0;
-  }
-  double Number(const char* name) {
-    const unsigned i = fIndex.at(name);
-    if (IsNull(name)) return 0;
-    const unsigned char* p = &fOutBuf[fOut->getOffset(&fSt, i)];
-    double v = 0;
-    switch (fOut->getType(&fSt, i) & ~1u) {
-      case SQL_SHORT:
-        v = *reinterpret_cast<const short*>(p);
-        break;
-      case SQL_LONG:
-        v = *reinterpret_cast<const std::int32_t*>(p);
-        break;
-      case SQL_INT64:
-        v = static_cast<double>(*reinterpret_cast<const std::int64_t*>(p));
-        break;
-      case SQL_TYPE_DATE:
-        return static_cast<double>(*reinterpret_cast<const ISC_DATE*>(p) - 15018);
-      default:
-        throw std::runtime_error("not a number");
-    }
-    for (int s = fOut->getScale(&fSt, i); s < 0; ++s) v /= 10;
-    return v;
-  }
-  int Integer(const char* name) {
-    const double v = Number(name);
-    return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
-  }
-
- private:
-  unsigned char* Param(unsigned i) {
-    *reinterpret_cast<short*>(&fInBuf[fIn->getNullOffset(&fSt, i)]) = 0;
-    return &fInBuf[fIn->getOffset(&fSt, i)];
-  }
-  CheckStatusWrapper& fSt;
-  IStatement* fStmt = nullptr;
-  IMessageMetadata* fIn = nullptr;
-  IMessageMetadata* fOut = nullptr;
-  std::vector<unsigned char> fInBuf, fOutBuf;
-  std::map<std::string, unsigned> fIndex;
-};
-
 struct TDam {
   int id = 0;
   int owner = 0;
@@ -199,11 +87,11 @@ class TBareCalving {
   int Calve(ITransaction* tra, const TDam& dam, const std::string& sire, TDateTime date, int idFatare) {
     int rows = 0;
     lastMonta.Int(0, dam.id).Date(1, date);
-    if (lastMonta.First(tra) && lastMonta.Integer("TYPEOFEVENT") == 1) {
-      confirm.Text(0, "G").Int(1, lastMonta.Integer("IDEVENT")).Exec(tra);
+    if (lastMonta.First(tra) && lastMonta.OutInt(lastMonta.Column("TYPEOFEVENT")) == 1) {
+      confirm.Text(0, "G").Int(1, lastMonta.OutInt(lastMonta.Column("IDEVENT"))).Exec(tra);
     }
     typeOf.Int(0, dam.id);
-    if (!typeOf.First(tra) || typeOf.Integer("TYPEOF") != 1) {
+    if (!typeOf.First(tra) || typeOf.OutInt(typeOf.Column("TYPEOF")) != 1) {
       changeType.Int(0, 1).Int(1, dam.id).Exec(tra);
       ++rows;
     }
@@ -221,8 +109,8 @@ class TBareCalving {
         static const char* const kShares[] = {"PROCENT_RASA1", "PROCENT_RASA2", "PROCENT_RASA3",
                                               "PROCENT_RASA4"};
         for (int n = 0; n < 4; ++n) {
-          ids[p][n] = breeds.Integer(kIds[n]);
-          shares[p][n] = breeds.Number(kShares[n]);
+          ids[p][n] = breeds.OutInt(breeds.Column(kIds[n]));
+          shares[p][n] = breeds.OutNumber(breeds.Column(kShares[n]));
         }
       }
       TComputeRasaCollection rase;
@@ -230,7 +118,7 @@ class TBareCalving {
         for (int n = 0; n < 4; ++n) rase.AddRasaValues(ids[p][n], shares[p][n]);
       rase.ComputeRasa();
       animalGen.First(tra);
-      const int id = animalGen.Integer("GENVALUE");
+      const int id = animalGen.OutInt(animalGen.Column("GENVALUE"));
       insertCalf.Int(0, id).Int(1, dam.owner).Text(2, dam.idGlobal).Text(3, sire).Int(4, nr == 1 ? 2 : 4);
       insertCalf.Text(5, "B" + std::to_string(id)).Text(6, "RO-B" + std::to_string(id)).Date(7, date);
       insertCalf.Text(8, GetNewIDGLOBAL());
@@ -246,7 +134,11 @@ class TBareCalving {
       weighing.Int(0, id).Date(1, date);
       if (!weighing.First(tra)) {
         weighingGen.First(tra);
-        insertWeighing.Int(0, weighingGen.Integer("GENVALUE")).Int(1, id).Int(2, 1).Date(3, date).Int(4, 40);
+        insertWeighing.Int(0, weighingGen.OutInt(weighingGen.Column("GENVALUE")))
+            .Int(1, id)
+            .Int(2, 1)
+            .Date(3, date)
+            .Int(4, 40);
         insertWeighing.Text(5, GetNewIDGLOBAL()).Exec(tra);
         ++rows;
       }
@@ -254,22 +146,25 @@ class TBareCalving {
     sameStart.Int(0, dam.id).Date(1, date);
     if (sameStart.First(tra)) return rows;
     open.Int(0, dam.id);
-    if (open.First(tra) && date > open.Number("DATALACTATIE")) return rows + 3;
+    if (open.First(tra) && date > open.OutNumber(open.Column("DATALACTATIE"))) return rows + 3;
     nextNr.Int(0, dam.id).First(tra);
-    const int nrLactatie = nextNr.Integer("NRLACTATIE") + 1;
+    const int nrLactatie = nextNr.OutInt(nextNr.Column("NRLACTATIE")) + 1;
     owner.Int(0, dam.id);
-    const int idOwner = owner.First(tra) ? owner.Integer("IDPROPRIETAR") : 0;
+    const int idOwner = owner.First(tra) ? owner.OutInt(owner.Column("IDPROPRIETAR")) : 0;
     nextOrder.Int(0, idOwner).First(tra);
-    const int order = nextOrder.Integer("ORDERFIELD") + 1;
+    const int order = nextOrder.OutInt(nextOrder.Column("ORDERFIELD")) + 1;
     lactatieGen.First(tra);
-    insertLactatie.Int(0, lactatieGen.Integer("GENVALUE")).Int(1, dam.id).Date(2, date).Int(3, nrLactatie);
+    insertLactatie.Int(0, lactatieGen.OutInt(lactatieGen.Column("GENVALUE")))
+        .Int(1, dam.id)
+        .Date(2, date)
+        .Int(3, nrLactatie);
     insertLactatie.Int(4, order).Int(5, idFatare).Int(6, 13).Text(7, GetNewIDGLOBAL()).Exec(tra);
     return rows + 1;
   }
 
  private:
-  TBare lastMonta, confirm, typeOf, changeType, twin, breeds, animalGen, insertCalf, weighing, weighingGen,
-      insertWeighing, sameStart, open, nextNr, owner, nextOrder, lactatieGen, insertLactatie;
+  TBareStatement lastMonta, confirm, typeOf, changeType, twin, breeds, animalGen, insertCalf, weighing,
+      weighingGen, insertWeighing, sameStart, open, nextNr, owner, nextOrder, lactatieGen, insertLactatie;
 };
 
 // ---- the herd ---------------------------------------------------------------------
@@ -372,11 +267,6 @@ double RoundBare(IAttachment* att, CheckStatusWrapper& st, TBareCalving& bare, i
   tra->rollback(&st);
   Check(st);
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/herd_bench_support.h"
 #include "core/text/core_functions.h"
-#include "db/fresh_farm_db.h"
 #include "desktop/herd_data/imports.h"
 #include "desktop/herd_data/stock_cards_sql.h"
 
@@ -48,19 +48,13 @@ class TImportBench {
     static TImportBench bench;
     return bench;
   }
-  TIB_Connection& Connection() { return fDb; }
-  const std::string& Database() const { return fDatabase; }
+  TIB_Connection& Connection() { return fFarm.Connection(); }
+  const std::string& Database() const { return fFarm.Database(); }
   const std::vector<TInsertAnimalRecord>& Records() const { return fRecords; }
 
  private:
-  TImportBench() : fRoot("herd_import_bench") {
-    ::setenv("FIREBIRD", BOVARIS_BENCH_FIREBIRD_ROOT, 1);
-    fDatabase = testing::FreshFarmDatabase(fRoot.Path());
-    fDb.Path = fDatabase;
-    fDb.Username = "SYSDBA";
-    fDb.Password = "masterkey";
-    fDb.Connect();
-    TIB_Transaction t(&fDb);
+  TImportBench() : fFarm("herd_import_bench") {
+    TIB_Transaction t(&Connection());
     t.StartTransaction();
     for (int o = 0; o < kOwners; ++o)
       herdsql::TStatement(t,
@@ -85,9 +79,7 @@ class TImportBench {
     }
   }
 
-  testing::TempDir fRoot;
-  std::string fDatabase;
-  TIB_Connection fDb;
+  TFreshFarmConnection fFarm;
   std::vector<TInsertAnimalRecord> fRecords;
 };
 
@@ -110,70 +102,10 @@ void BM_ImportAnimals_Routines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kAnimals);
 }
 
-// A statement prepared once; parameters set by position.
-class TBare {
- public:
-  TBare(CheckStatusWrapper& st, IAttachment* att, ITransaction* tra, const char* sql) : fSt(st) {
-    fStmt = att->prepare(&st, tra, 0, sql, 3, IStatement::PREPARE_PREFETCH_METADATA);
-    Check(st);
-    fIn = fStmt->getInputMetadata(&st);
-    fOut = fStmt->getOutputMetadata(&st);
-    Check(st);
-    fInBuf.assign(fIn->getMessageLength(&st), 0);
-    fOutBuf.assign(fOut->getMessageLength(&st), 0);
-    Check(st);
-  }
-  ~TBare() {
-    fIn->release();
-    fOut->release();
-    fStmt->free(&fSt);
-  }
-  void Int(unsigned i, int v) {
-    std::memcpy(&fInBuf[fIn->getOffset(&fSt, i)], &v, sizeof v);
-    *reinterpret_cast<short*>(&fInBuf[fIn->getNullOffset(&fSt, i)]) = 0;
-  }
-  void Text(unsigned i, const std::string& v) {
-    const unsigned len = fIn->getLength(&fSt, i);
-    unsigned char* p = &fInBuf[fIn->getOffset(&fSt, i)];
-    const unsigned short n = static_cast<unsigned short>(std::min<std::size_t>(v.size(), len));
-    std::memcpy(p, &n, 2);
-    std::memcpy(p + 2, v.data(), n);
-    *reinterpret_cast<short*>(&fInBuf[fIn->getNullOffset(&fSt, i)]) = 0;
-  }
-  void Date(unsigned i, TDateTime d) {
-    const ISC_DATE v = static_cast<ISC_DATE>(d) + 15018;
-    std::memcpy(&fInBuf[fIn->getOffset(&fSt, i)], &v, sizeof v);
-    *reinterpret_cast<short*>(&fInBuf[fIn->getNullOffset(&fSt, i)]) = 0;
-  }
-  void Exec(ITransaction* tra) {
-    fStmt->execute(&fSt, tra, fIn, fInBuf.data(), nullptr, nullptr);
-    Check(fSt);
-  }
-  // The first column (an integer) of the first row; 0 without a row.
-  int SelectInt(ITransaction* tra) {
-    IResultSet* rs = fStmt->openCursor(&fSt, tra, fIn, fInBuf.data(), fOut, 0);
-    Check(fSt);
-    int v = 0;
-    if (rs->fetchNext(&fSt, fOutBuf.data()) == IStatus::RESULT_OK) {
-      const unsigned char* p = &fOutBuf[fOut->getOffset(&fSt, 0)];
-      if ((fOut->getType(&fSt, 0) & ~1u) == SQL_INT64)
-        v = static_cast<int>(*reinterpret_cast<const std::int64_t*>(p));
-      else
-        v = *reinterpret_cast<const int*>(p);
-    }
-    Check(fSt);
-    rs->close(&fSt);
-    Check(fSt);
-    return v;
-  }
-
- private:
-  CheckStatusWrapper& fSt;
-  IStatement* fStmt = nullptr;
-  IMessageMetadata* fIn = nullptr;
-  IMessageMetadata* fOut = nullptr;
-  std::vector<unsigned char> fInBuf, fOutBuf;
-};
+// The first column (an integer) of the first row; 0 without a row.
+int FirstInt(TBareStatement& aStatement, ITransaction* tra) {
+  return aStatement.First(tra) ? aStatement.OutInt(0) : 0;
+}
 
 void BM_ImportAnimals_Bare(benchmark::State& state) {
   TImportBench& b = TImportBench::Get();
@@ -182,21 +114,22 @@ void BM_ImportAnimals_Bare(benchmark::State& state) {
   {
     ITransaction* prep = att->startTransaction(&st, 0, nullptr);
     Check(st);
-    TBare save(st, att, prep, "SAVEPOINT BOVARIS_IMPORT");
-    TBare release(st, att, prep, "RELEASE SAVEPOINT BOVARIS_IMPORT");
-    TBare owner(
+    TBareStatement save(st, att, prep, "SAVEPOINT BOVARIS_IMPORT");
+    TBareStatement release(st, att, prep, "RELEASE SAVEPOINT BOVARIS_IMPORT");
+    TBareStatement owner(
         st, att, prep,
         "SELECT FIRST 1 ID FROM PROPRIETARI WHERE UPPER(TRIM(CODEXPLOATATIE)) = CAST(? AS VARCHAR(1000)) "
         "ORDER BY ID");
-    TBare breed(
+    TBareStatement breed(
         st, att, prep,
         "SELECT FIRST 1 ID FROM RASE WHERE UPPER(TRIM(DENUMIRE)) = CAST(? AS VARCHAR(1000)) ORDER BY ID");
-    TBare gen(st, att, prep, "SELECT GEN_ID(ANIMALE_GEN, 1) FROM RDB$DATABASE");
-    TBare animal(
+    TBareStatement gen(st, att, prep, "SELECT GEN_ID(ANIMALE_GEN, 1) FROM RDB$DATABASE");
+    TBareStatement animal(
         st, att, prep,
         "INSERT INTO ANIMALE (ID, IDPROPRIETAR, IDRASA1, PROCENT_RASA1, DATANASTERII, TYPEOF, COD_ANIMAL, "
         "MATRICOL, NUME, IDGLOBAL) VALUES (?, ?, ?, 100, ?, ?, ?, ?, ?, ?)");
-    TBare details(st, att, prep, "INSERT INTO DETALIIFEMELE (ID, IDANIMAL, IDGLOBAL) VALUES (0, ?, ?)");
+    TBareStatement details(st, att, prep,
+                           "INSERT INTO DETALIIFEMELE (ID, IDANIMAL, IDGLOBAL) VALUES (0, ?, ?)");
     prep->commit(&st);
     Check(st);
     // The same kind of transaction as the routines' (read committed,
@@ -214,10 +147,10 @@ void BM_ImportAnimals_Bare(benchmark::State& state) {
       for (const TInsertAnimalRecord& r : b.Records()) {
         save.Exec(tra);
         owner.Text(0, r.CodExploatatie);
-        const int idOwner = owner.SelectInt(tra);
+        const int idOwner = FirstInt(owner, tra);
         breed.Text(0, "BRUNA");
-        const int idBreed = breed.SelectInt(tra);
-        const int id = gen.SelectInt(tra);
+        const int idBreed = FirstInt(breed, tra);
+        const int id = FirstInt(gen, tra);
         animal.Int(0, id);
         animal.Int(1, idOwner);
         animal.Int(2, idBreed);
@@ -245,25 +178,14 @@ void BM_ImportAnimals_Bare(benchmark::State& state) {
   st.dispose();
 }
 
-BENCHMARK(BM_ImportAnimals_Bare)->Unit(benchmark::kMillisecond)->Repetitions(8)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ImportAnimals_Routines)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(8)
-    ->ReportAggregatesOnly(true);
+BOVARIS_BENCHMARK_WAYS(BM_ImportAnimals_Bare, BM_ImportAnimals_Routines, 8);
 
 }  // namespace
 }  // namespace bovaris::bench
 
 int main(int argc, char** argv) {
   using namespace bovaris::bench;
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  TImportBench::Get();
-  MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return PrintRatio(reporter, "herd_import_animals", "BM_ImportAnimals_Routines", "BM_ImportAnimals_Bare");
+  return RunInterleavedBenchmarks(
+      argc, argv, [] { TImportBench::Get(); }, "herd_import_animals", "BM_ImportAnimals_Routines",
+      "BM_ImportAnimals_Bare");
 }

@@ -23,117 +23,6 @@ constexpr int kLookups = 1000;
 
 // ---- bare OO API ----------------------------------------------------------------
 
-// A statement prepared once with one integer parameter, whose row is read
-// column by column from the output buffer.
-class TBareStatement {
- public:
-  TBareStatement(CheckStatusWrapper& st, IAttachment* att, ITransaction* tra, const std::string& sql)
-      : fSt(st) {
-    fStmt = att->prepare(&st, tra, 0, sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-    Check(st);
-    fIn = fStmt->getInputMetadata(&st);
-    fOut = fStmt->getOutputMetadata(&st);
-    Check(st);
-    fInBuf.assign(fIn->getMessageLength(&st), 0);
-    fInOffset = fIn->getOffset(&st, 0);
-    fInNull = fIn->getNullOffset(&st, 0);
-    fBuf.assign(fOut->getMessageLength(&st), 0);
-    const unsigned n = fOut->getCount(&st);
-    for (unsigned i = 0; i < n; ++i) {
-      Column c;
-      c.offset = fOut->getOffset(&st, i);
-      c.nullOffset = fOut->getNullOffset(&st, i);
-      c.type = fOut->getType(&st, i) & ~1u;
-      c.scale = fOut->getScale(&st, i);
-      fColumns.push_back(c);
-      fIndex[fOut->getAlias(&st, i)] = static_cast<int>(i);
-    }
-    Check(st);
-  }
-  ~TBareStatement() {
-    fIn->release();
-    fOut->release();
-    fStmt->free(&fSt);
-  }
-  // Runs with the parameter; true when a row was read.
-  bool Run(ITransaction* tra, int aValue) {
-    std::memcpy(&fInBuf[fInOffset], &aValue, sizeof aValue);
-    *reinterpret_cast<short*>(&fInBuf[fInNull]) = 0;
-    IResultSet* rs = fStmt->openCursor(&fSt, tra, fIn, fInBuf.data(), fOut, 0);
-    Check(fSt);
-    const bool found = rs->fetchNext(&fSt, fBuf.data()) == IStatus::RESULT_OK;
-    Check(fSt);
-    rs->close(&fSt);
-    Check(fSt);
-    return found;
-  }
-  int Index(const char* aName) const { return fIndex.at(aName); }
-
-  bool IsNull(int i) const { return *reinterpret_cast<const short*>(&fBuf[fColumns[i].nullOffset]) != 0; }
-  double Float(int i) const {
-    if (IsNull(i)) return 0;
-    const Column& c = fColumns[static_cast<std::size_t>(i)];
-    const unsigned char* p = &fBuf[c.offset];
-    double v = 0;
-    switch (c.type) {
-      case SQL_SHORT:
-        v = *reinterpret_cast<const short*>(p);
-        break;
-      case SQL_LONG:
-        v = *reinterpret_cast<const std::int32_t*>(p);
-        break;
-      case SQL_INT64:
-        v = static_cast<double>(*reinterpret_cast<const std::int64_t*>(p));
-        break;
-      case SQL_DOUBLE:
-        return *reinterpret_cast<const double*>(p);
-      case SQL_FLOAT:
-        return *reinterpret_cast<const float*>(p);
-      default:
-        throw std::runtime_error("not a number");
-    }
-    for (int s = c.scale; s < 0; ++s) v /= 10;
-    return v;
-  }
-  int Int(int i) const {
-    const double v = Float(i);
-    return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
-  }
-  std::string Text(int i) const {
-    if (IsNull(i)) return std::string();
-    const Column& c = fColumns[static_cast<std::size_t>(i)];
-    const unsigned char* p = &fBuf[c.offset];
-    if (c.type == SQL_VARYING)
-      return std::string(reinterpret_cast<const char*>(p + 2), *reinterpret_cast<const unsigned short*>(p));
-    throw std::runtime_error("not a text");
-  }
-  TDateTime Date(int i) const {
-    if (IsNull(i)) return 0;
-    const Column& c = fColumns[static_cast<std::size_t>(i)];
-    const unsigned char* p = &fBuf[c.offset];
-    if (c.type == SQL_TYPE_DATE) return static_cast<double>(*reinterpret_cast<const ISC_DATE*>(p) - 15018);
-    if (c.type == SQL_TIMESTAMP) {
-      const auto* ts = reinterpret_cast<const ISC_TIMESTAMP*>(p);
-      return static_cast<double>(ts->timestamp_date - 15018) + ts->timestamp_time / 864000000.0;
-    }
-    throw std::runtime_error("not a date");
-  }
-
- private:
-  struct Column {
-    unsigned offset = 0, nullOffset = 0, type = 0;
-    int scale = 0;
-  };
-  CheckStatusWrapper& fSt;
-  IStatement* fStmt = nullptr;
-  IMessageMetadata* fIn = nullptr;
-  IMessageMetadata* fOut = nullptr;
-  std::vector<unsigned char> fInBuf, fBuf;
-  unsigned fInOffset = 0, fInNull = 0;
-  std::vector<Column> fColumns;
-  std::map<std::string, int> fIndex;
-};
-
 // The statements of the lookup by ID, as the data module runs them.
 const char kAnimalByID[] =
     "SELECT A.ID AS IDANIMAL, A.IDPROPRIETAR, MAMA.COD_ANIMAL AS COD_ANIMAL_MAMA, MAMA.NUME AS NUME_MAMA, "
@@ -154,64 +43,64 @@ const char kMaleDetails[] = "SELECT *\nFROM DETALIIMASCULIAVANSATE WHERE IDANIMA
 void FillBare(TBareStatement& a, TBareStatement& f, TBareStatement& m, ITransaction* tra, int aID,
               TAnimalRecord& r) {
   r.ID = 0;
-  if (!a.Run(tra, aID)) return;
+  if (!a.Int(0, aID).First(tra)) return;
   int i = 0;
-  r.ID = a.Int(i++);
-  r.IDProprietar = a.Int(i++);
-  r.CodAnimalMama = a.Text(i++);
-  r.NumeMama = a.Text(i++);
-  r.CodAnimalTata = a.Text(i++);
-  r.NumeTata = a.Text(i++);
-  r.Rasa = a.Text(i++);
-  r.IDRasa1 = a.Int(i++);
-  r.PROCENT_RASA1 = a.Float(i++);
-  r.IDRasa2 = a.Int(i++);
-  r.PROCENT_RASA2 = a.Float(i++);
-  r.IDRasa3 = a.Int(i++);
-  r.PROCENT_RASA3 = a.Float(i++);
-  r.IDRasa4 = a.Int(i++);
-  r.PROCENT_RASA4 = a.Float(i++);
-  r.TYPEOF = a.Int(i++);
-  r.Nume = a.Text(i++);
-  r.CodAnimal = a.Text(i++);
-  r.Matricol = a.Text(i++);
-  r.Numar = a.Text(i++);
-  r.Lot = a.Text(i++);
-  r.DataNasterii = a.Date(i++);
+  r.ID = a.OutInt(i++);
+  r.IDProprietar = a.OutInt(i++);
+  r.CodAnimalMama = a.OutText(i++);
+  r.NumeMama = a.OutText(i++);
+  r.CodAnimalTata = a.OutText(i++);
+  r.NumeTata = a.OutText(i++);
+  r.Rasa = a.OutText(i++);
+  r.IDRasa1 = a.OutInt(i++);
+  r.PROCENT_RASA1 = a.OutNumber(i++);
+  r.IDRasa2 = a.OutInt(i++);
+  r.PROCENT_RASA2 = a.OutNumber(i++);
+  r.IDRasa3 = a.OutInt(i++);
+  r.PROCENT_RASA3 = a.OutNumber(i++);
+  r.IDRasa4 = a.OutInt(i++);
+  r.PROCENT_RASA4 = a.OutNumber(i++);
+  r.TYPEOF = a.OutInt(i++);
+  r.Nume = a.OutText(i++);
+  r.CodAnimal = a.OutText(i++);
+  r.Matricol = a.OutText(i++);
+  r.Numar = a.OutText(i++);
+  r.Lot = a.OutText(i++);
+  r.DataNasterii = a.OutDate(i++);
   r.IsActiv = a.IsNull(i);
-  r.DataStergere = a.Date(i++);
-  r.CauzaStergere = a.Text(i++);
-  r.Proprietar = a.Text(i++);
+  r.DataStergere = a.OutDate(i++);
+  r.CauzaStergere = a.OutText(i++);
+  r.Proprietar = a.OutText(i++);
   r.IsProprietarActiv = a.IsNull(i++);
-  r.CodExploatatie = a.Text(i++);
-  r.IDGLOBAL = a.Text(i++);
-  r.Tratamente = a.Text(i++);
-  r.Observatii = a.Text(i++);
-  r.OtherInfo = a.Text(i++);
+  r.CodExploatatie = a.OutText(i++);
+  r.IDGLOBAL = a.OutText(i++);
+  r.Tratamente = a.OutText(i++);
+  r.Observatii = a.OutText(i++);
+  r.OtherInfo = a.OutText(i++);
   if (r.TYPEOF >= 1 && r.TYPEOF <= 3) {
-    if (!f.Run(tra, r.ID)) return;
-    r.TYPEOFDETAILS_F = f.Int(f.Index("TYPEOFDETAILS"));
-    r.DATAACTUALIZARE_F = f.Date(f.Index("DATAACTUALIZARE"));
+    if (!f.Int(0, r.ID).First(tra)) return;
+    r.TYPEOFDETAILS_F = f.OutInt(f.Column("TYPEOFDETAILS"));
+    r.DATAACTUALIZARE_F = f.OutDate(f.Column("DATAACTUALIZARE"));
     const std::string p = r.TYPEOFDETAILS_F == 1 ? "COP" : "";
-    auto col = [&](const char* n) { return f.Index((p + n).c_str()); };
-    r.HLINDEX = f.Int(col("HLINDEX"));
-    r.HLLAPTE = f.Int(col("HLLAPTE"));
-    r.HLPROTEINE = f.Float(col("HLPROTEINE"));
-    r.HLPROTEINEPROCENT = f.Float(col("HLPROTEINEPROCENT"));
-    r.HLGRASIME = f.Float(col("HLGRASIME"));
-    r.HLGRASIMEPROCENT = f.Float(col("HLGRASIMEPROCENT"));
-    r.NRLACTATII = f.Int(col("NRLACTATII"));
-    r.TOTALLAPTE = f.Int(col("TOTALLAPTE"));
-    r.TOTALPROTEINE = f.Float(col("TOTALPROTEINE"));
-    r.TOTALPROTEINEPROCENT = f.Float(col("TOTALPROTEINEPROCENT"));
-    r.TOTALGRASIME = f.Float(col("TOTALGRASIME"));
-    r.TOTALGRASIMEPROCENT = f.Float(col("TOTALGRASIMEPROCENT"));
+    auto col = [&](const char* n) { return f.Column((p + n).c_str()); };
+    r.HLINDEX = f.OutInt(col("HLINDEX"));
+    r.HLLAPTE = f.OutInt(col("HLLAPTE"));
+    r.HLPROTEINE = f.OutNumber(col("HLPROTEINE"));
+    r.HLPROTEINEPROCENT = f.OutNumber(col("HLPROTEINEPROCENT"));
+    r.HLGRASIME = f.OutNumber(col("HLGRASIME"));
+    r.HLGRASIMEPROCENT = f.OutNumber(col("HLGRASIMEPROCENT"));
+    r.NRLACTATII = f.OutInt(col("NRLACTATII"));
+    r.TOTALLAPTE = f.OutInt(col("TOTALLAPTE"));
+    r.TOTALPROTEINE = f.OutNumber(col("TOTALPROTEINE"));
+    r.TOTALPROTEINEPROCENT = f.OutNumber(col("TOTALPROTEINEPROCENT"));
+    r.TOTALGRASIME = f.OutNumber(col("TOTALGRASIME"));
+    r.TOTALGRASIMEPROCENT = f.OutNumber(col("TOTALGRASIMEPROCENT"));
   } else if (r.TYPEOF == 4) {
-    if (!m.Run(tra, r.ID)) return;
-    r.PROCENTFECUNDITATE = m.Float(m.Index("PROCENTFECUNDITATE"));
-    r.PRODUSIFEMELE = m.Int(m.Index("PRODUSIFEMELE"));
-    r.PRODUSIMASCULI = m.Int(m.Index("PRODUSIMASCULI"));
-    r.DATAACTUALIZARE_M = m.Date(m.Index("DATAACTUALIZARE"));
+    if (!m.Int(0, r.ID).First(tra)) return;
+    r.PROCENTFECUNDITATE = m.OutNumber(m.Column("PROCENTFECUNDITATE"));
+    r.PRODUSIFEMELE = m.OutInt(m.Column("PRODUSIFEMELE"));
+    r.PRODUSIMASCULI = m.OutInt(m.Column("PRODUSIMASCULI"));
+    r.DATAACTUALIZARE_M = m.OutDate(m.Column("DATAACTUALIZARE"));
   }
 }
 
@@ -321,17 +210,8 @@ BENCHMARK(BM_GetAnimalByParam_TdmMain)->Unit(benchmark::kMillisecond)->Repetitio
 
 int main(int argc, char** argv) {
   using namespace bovaris::bench;
-  // The repetitions of the two ways take turns, so that a change in the
-  // machine's load falls on both alike.
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  THerdBench::Get();  // the herd is made before any timing
-  MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return PrintRatio(reporter, "herd_get_animal_by_param", "BM_GetAnimalByParam_TdmMain",
-                    "BM_GetAnimalByParam_Bare");
+  // The herd is made before any timing.
+  return RunInterleavedBenchmarks(
+      argc, argv, [] { THerdBench::Get(); }, "herd_get_animal_by_param", "BM_GetAnimalByParam_TdmMain",
+      "BM_GetAnimalByParam_Bare");
 }

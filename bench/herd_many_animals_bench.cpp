@@ -33,127 +33,6 @@ constexpr int kAnimals = 500;
 
 // ---- bare OO API ----------------------------------------------------------------
 
-// A statement prepared once; parameters set by position from the statement's
-// own input metadata, the first row read from its output buffer.
-class TBareStatement {
- public:
-  TBareStatement(CheckStatusWrapper& st, IAttachment* att, ITransaction* tra, const char* sql) : fSt(st) {
-    fStmt = att->prepare(&st, tra, 0, sql, 3, IStatement::PREPARE_PREFETCH_METADATA);
-    Check(st);
-    fIn = fStmt->getInputMetadata(&st);
-    fOut = fStmt->getOutputMetadata(&st);
-    Check(st);
-    fInBuf.assign(fIn->getMessageLength(&st), 0);
-    fOutBuf.assign(fOut->getMessageLength(&st), 0);
-    Check(st);
-  }
-  ~TBareStatement() {
-    fIn->release();
-    fOut->release();
-    fStmt->free(&fSt);
-  }
-  TBareStatement& Int(unsigned i, int v) {
-    unsigned char* p = In(i);
-    switch (fIn->getType(&fSt, i) & ~1u) {
-      case SQL_LONG:
-        std::memcpy(p, &v, sizeof v);
-        break;
-      case SQL_INT64: {
-        const std::int64_t w = v;
-        std::memcpy(p, &w, sizeof w);
-        break;
-      }
-      case SQL_SHORT: {
-        const short w = static_cast<short>(v);
-        std::memcpy(p, &w, sizeof w);
-        break;
-      }
-      default:
-        throw std::runtime_error("not an integer parameter");
-    }
-    return *this;
-  }
-  TBareStatement& Date(unsigned i, TDateTime d) {
-    unsigned char* p = In(i);
-    const ISC_DATE days = static_cast<ISC_DATE>(std::floor(d)) + 15018;
-    switch (fIn->getType(&fSt, i) & ~1u) {
-      case SQL_TYPE_DATE:
-        std::memcpy(p, &days, sizeof days);
-        break;
-      case SQL_TIMESTAMP: {
-        ISC_TIMESTAMP ts{days, static_cast<ISC_TIME>(std::llround((d - std::floor(d)) * 864000000.0))};
-        std::memcpy(p, &ts, sizeof ts);
-        break;
-      }
-      default:
-        throw std::runtime_error("not a date parameter");
-    }
-    return *this;
-  }
-  TBareStatement& Text(unsigned i, const std::string& s) {
-    unsigned char* p = In(i);
-    if ((fIn->getType(&fSt, i) & ~1u) != SQL_VARYING || s.size() > fIn->getLength(&fSt, i))
-      throw std::runtime_error("not a text parameter");
-    const unsigned short n = static_cast<unsigned short>(s.size());
-    std::memcpy(p, &n, sizeof n);
-    std::memcpy(p + 2, s.data(), s.size());
-    return *this;
-  }
-  TBareStatement& Null(unsigned i) {
-    *reinterpret_cast<short*>(&fInBuf[fIn->getNullOffset(&fSt, i)]) = -1;
-    return *this;
-  }
-  void Exec(ITransaction* tra) {
-    fStmt->execute(&fSt, tra, fIn, fInBuf.data(), nullptr, nullptr);
-    Check(fSt);
-  }
-  // True when a first row was read.
-  bool First(ITransaction* tra) {
-    IResultSet* rs = fStmt->openCursor(&fSt, tra, fIn, fInBuf.data(), fOut, 0);
-    Check(fSt);
-    const bool found = rs->fetchNext(&fSt, fOutBuf.data()) == IStatus::RESULT_OK;
-    Check(fSt);
-    rs->close(&fSt);
-    Check(fSt);
-    return found;
-  }
-  bool IsNull(unsigned i) const {
-    return *reinterpret_cast<const short*>(&fOutBuf[fOut->getNullOffset(&fSt, i)]);
-  }
-  int OutInt(unsigned i) const {
-    if (IsNull(i)) return 0;
-    const unsigned char* p = &fOutBuf[fOut->getOffset(&fSt, i)];
-    switch (fOut->getType(&fSt, i) & ~1u) {
-      case SQL_LONG:
-        return *reinterpret_cast<const std::int32_t*>(p);
-      case SQL_INT64:
-        return static_cast<int>(*reinterpret_cast<const std::int64_t*>(p));
-      case SQL_SHORT:
-        return *reinterpret_cast<const short*>(p);
-      default:
-        throw std::runtime_error("not an integer column");
-    }
-  }
-  TDateTime OutDate(unsigned i) const {
-    if (IsNull(i)) return 0;
-    const unsigned char* p = &fOutBuf[fOut->getOffset(&fSt, i)];
-    if ((fOut->getType(&fSt, i) & ~1u) == SQL_TYPE_DATE)
-      return static_cast<double>(*reinterpret_cast<const ISC_DATE*>(p) - 15018);
-    throw std::runtime_error("not a date column");
-  }
-
- private:
-  unsigned char* In(unsigned i) {
-    *reinterpret_cast<short*>(&fInBuf[fIn->getNullOffset(&fSt, i)]) = 0;
-    return &fInBuf[fIn->getOffset(&fSt, i)];
-  }
-  CheckStatusWrapper& fSt;
-  IStatement* fStmt = nullptr;
-  IMessageMetadata* fIn = nullptr;
-  IMessageMetadata* fOut = nullptr;
-  std::vector<unsigned char> fInBuf, fOutBuf;
-};
-
 // The statements of a mating, as the operations run them.
 struct TBareMating {
   TBareMating(CheckStatusWrapper& st, IAttachment* att, ITransaction* tra)
@@ -346,27 +225,15 @@ void BM_MatingRun_Bare(benchmark::State& state) {
   st.dispose();
 }
 
-BENCHMARK(BM_MatingRun_Bare)->Unit(benchmark::kMillisecond)->Repetitions(12)->ReportAggregatesOnly(true);
-BENCHMARK(BM_MatingRun_Operations)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(12)
-    ->ReportAggregatesOnly(true);
+BOVARIS_BENCHMARK_WAYS(BM_MatingRun_Bare, BM_MatingRun_Operations, 12);
 
 }  // namespace
 }  // namespace bovaris::bench
 
 int main(int argc, char** argv) {
   using namespace bovaris::bench;
-  // The repetitions of the two ways take turns, so that a change in the
-  // machine's load falls on both alike.
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  THerdBench::Get();  // the herd is made before any timing
-  MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return PrintRatio(reporter, "herd_many_animals_mating", "BM_MatingRun_Operations", "BM_MatingRun_Bare");
+  // The herd is made before any timing.
+  return RunInterleavedBenchmarks(
+      argc, argv, [] { THerdBench::Get(); }, "herd_many_animals_mating", "BM_MatingRun_Operations",
+      "BM_MatingRun_Bare");
 }

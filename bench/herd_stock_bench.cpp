@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/herd_bench_support.h"
 #include "bench/herd_generator.h"
-#include "db/fresh_farm_db.h"
 #include "desktop/herd_data/stock_cards.h"
 #include "desktop/herd_data/stock_cards_sql.h"
 
@@ -27,23 +27,17 @@ class TStockBench {
     static TStockBench bench;
     return bench;
   }
-  TIB_Connection& Connection() { return fDb; }
+  TIB_Connection& Connection() { return fFarm.Connection(); }
   const std::vector<int>& Bulls() const { return fBulls; }
-  const std::string& Database() const { return fDatabase; }
+  const std::string& Database() const { return fFarm.Database(); }
 
  private:
-  TStockBench() : fRoot("herd_stock_bench") {
-    ::setenv("FIREBIRD", BOVARIS_BENCH_FIREBIRD_ROOT, 1);
-    fDatabase = testing::FreshFarmDatabase(fRoot.Path());
-    fDb.Path = fDatabase;
-    fDb.Username = "SYSDBA";
-    fDb.Password = "masterkey";
-    fDb.Connect();
-    const THerdSummary herd = GenerateHerd(fDb);
+  TStockBench() : fFarm("herd_stock_bench") {
+    const THerdSummary herd = GenerateHerd(Connection());
     fBulls = herd.bullIDs;
     // Semen documents: every mating with a bull takes one straw; each bull
     // gets a closed receipt of 60 straws every six months of the ten years.
-    TIB_Transaction t(&fDb);
+    TIB_Transaction t(&Connection());
     t.StartTransaction();
     herdsql::TStatement(t,
                         "INSERT INTO IESIRIITEMS_MATERIALSEMINAL (ID, IDMONTA, IDTAUR, CANTITATE, IDGLOBAL) "
@@ -79,9 +73,7 @@ class TStockBench {
                  static_cast<long long>(herd.events));
   }
 
-  testing::TempDir fRoot;
-  std::string fDatabase;
-  TIB_Connection fDb;
+  TFreshFarmConnection fFarm;
   std::vector<int> fBulls;
 };
 
@@ -140,37 +132,27 @@ void BM_RecomputeCards_Bare(benchmark::State& state) {
   st.dispose();
 }
 
-BENCHMARK(BM_RecomputeCards_Bare)->Unit(benchmark::kMillisecond)->Repetitions(8)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RecomputeCards_Routines)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(8)
-    ->ReportAggregatesOnly(true);
+BOVARIS_BENCHMARK_WAYS(BM_RecomputeCards_Bare, BM_RecomputeCards_Routines, 8);
 
 }  // namespace
 }  // namespace bovaris::bench
 
 int main(int argc, char** argv) {
   using namespace bovaris::bench;
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  {
-    // Warm-up and a check that the cards carry stock.
-    TStockBench& b = TStockBench::Get();
-    bovaris::TIB_Transaction t(&b.Connection());
-    t.StartTransaction();
-    long long total = 0;
-    for (int bull : b.Bulls()) {
-      bovaris::RecomputeFD_MaterialSeminal(t, bull, true);
-      total += Stock(t, bull);
-    }
-    t.Commit();
-    std::fprintf(stderr, "stock of all bulls after the recompute: %lld straws\n", total);
-  }
-  MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return PrintRatio(reporter, "herd_stock_cards", "BM_RecomputeCards_Routines", "BM_RecomputeCards_Bare");
+  return RunInterleavedBenchmarks(
+      argc, argv,
+      [] {
+        // Warm-up and a check that the cards carry stock.
+        TStockBench& b = TStockBench::Get();
+        bovaris::TIB_Transaction t(&b.Connection());
+        t.StartTransaction();
+        long long total = 0;
+        for (int bull : b.Bulls()) {
+          bovaris::RecomputeFD_MaterialSeminal(t, bull, true);
+          total += Stock(t, bull);
+        }
+        t.Commit();
+        std::fprintf(stderr, "stock of all bulls after the recompute: %lld straws\n", total);
+      },
+      "herd_stock_cards", "BM_RecomputeCards_Routines", "BM_RecomputeCards_Bare");
 }

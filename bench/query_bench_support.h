@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "bench/bench_support.h"
 #include "core/database/native_fb.h"
 #include "core/database/uni_dac_components.h"
+#include "core/database/uni_dac_functions.h"
 
 namespace bovaris::bench {
 
@@ -73,6 +75,30 @@ class BenchDatabase {
   std::string fPath;
 };
 
+// The attachment of the bare way and the connection with its transaction of
+// the universal way, kept for the whole program; the tables are made first.
+struct TQueryWays {
+  explicit TQueryWays(const std::function<void()>& makeTables) : st(Master()->getStatus()) {
+    makeTables();
+    att = BenchDatabase::Get().Attach(st);
+    BenchDatabase::Get().SetupConnection(conn);
+    read = CreateUniTransaction(&conn);
+    conn.Connect();
+  }
+  ~TQueryWays() {
+    read.reset();
+    conn.Disconnect();
+    att->detach(&st);
+    st.dispose();
+  }
+  TQueryWays(const TQueryWays&) = delete;
+  TQueryWays& operator=(const TQueryWays&) = delete;
+  CheckStatusWrapper st;
+  IAttachment* att = nullptr;
+  TUniConnection conn;
+  std::unique_ptr<TUniTransaction> read;
+};
+
 // Runs the benchmarks (times of each way), then interleaved rounds of the
 // two ways after a warm-up, and prints "ratio NAME X.XX" last: the median of
 // the per-round ratios ours / bare.
@@ -88,16 +114,11 @@ inline int RunBenchmarksAndRounds(int argc, char** argv, const char* ratioName,
   return PrintInterleaved(ratioName, runRounds(rounds));
 }
 
+// The same with rounds that time the whole of each way.
 inline int RunAndPrintRatio(int argc, char** argv, const char* ratioName, const std::function<void()>& bare,
                             const std::function<void()>& ours, int warmup = 2, int rounds = 11) {
-  benchmark::Initialize(&argc, argv);
-  MedianReporter reporter(MedianReporter::OO_Tabular);  // no colours: the last line must read plainly
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  // BOVARIS_BENCH_ROUNDS=0 skips the rounds (to profile one way alone)
-  if (const char* r = std::getenv("BOVARIS_BENCH_ROUNDS")) rounds = std::atoi(r);
-  if (rounds <= 0) return 0;
-  return PrintInterleaved(ratioName, RunInterleaved(warmup, rounds, bare, ours));
+  return RunBenchmarksAndRounds(
+      argc, argv, ratioName, [&](int n) { return RunInterleaved(warmup, n, bare, ours); }, rounds);
 }
 
 }  // namespace bovaris::bench

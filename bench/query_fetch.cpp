@@ -117,29 +117,8 @@ bool FetchUniversal(TUniTransaction* read) {
   }
 }
 
-// The attachments and connection the two ways keep for the whole program.
-struct TFetchWays {
-  TFetchWays() : st(Master()->getStatus()) {
-    EnsureTable();
-    att = BenchDatabase::Get().Attach(st);
-    BenchDatabase::Get().SetupConnection(conn);
-    read = CreateUniTransaction(&conn);
-    conn.Connect();
-  }
-  ~TFetchWays() {
-    read.reset();
-    conn.Disconnect();
-    att->detach(&st);
-    st.dispose();
-  }
-  CheckStatusWrapper st;
-  IAttachment* att = nullptr;
-  TUniConnection conn;
-  std::unique_ptr<TUniTransaction> read;
-};
-
-TFetchWays& Ways() {
-  static TFetchWays ways;
+TQueryWays& Ways() {
+  static TQueryWays ways(EnsureTable);
   return ways;
 }
 
@@ -153,8 +132,7 @@ void BM_FetchUniversal(benchmark::State& state) {
     if (!FetchUniversal(Ways().read.get())) state.SkipWithError("wrong row count");
 }
 
-BENCHMARK(BM_FetchBare)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FetchUniversal)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BOVARIS_BENCHMARK_WAYS(BM_FetchBare, BM_FetchUniversal, 3);
 
 }  // namespace bovaris::bench
 

@@ -126,28 +126,8 @@ double InsertUniversal(TUniTransaction* read) {
   }
 }
 
-struct TInsertWays {
-  TInsertWays() : st(Master()->getStatus()) {
-    EnsureTables();
-    att = BenchDatabase::Get().Attach(st);
-    BenchDatabase::Get().SetupConnection(conn);
-    read = CreateUniTransaction(&conn);
-    conn.Connect();
-  }
-  ~TInsertWays() {
-    read.reset();
-    conn.Disconnect();
-    att->detach(&st);
-    st.dispose();
-  }
-  CheckStatusWrapper st;
-  IAttachment* att = nullptr;
-  TUniConnection conn;
-  std::unique_ptr<TUniTransaction> read;
-};
-
-TInsertWays& Ways() {
-  static TInsertWays ways;
+TQueryWays& Ways() {
+  static TQueryWays ways(EnsureTables);
   return ways;
 }
 

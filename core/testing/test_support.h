@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <exception>
@@ -41,6 +42,20 @@ struct TempDir {
 
   // path + name.
   std::string operator/(const std::string& name) const { return path + name; }
+  // The folder without the trailing "/".
+  std::string Folder() const { return path.substr(0, path.size() - 1); }
+  // Writes the file `name` in the folder; its path.
+  std::string File(const std::string& name, const std::string& content) const {
+    const std::string p = path + name;
+    std::ofstream(p, std::ios::binary) << content;
+    return p;
+  }
+  // Writes the executable shell script `name` ("#!/bin/sh" then `body`); its path.
+  std::string Script(const std::string& name, const std::string& body) const {
+    const std::string p = File(name, "#!/bin/sh\n" + body);
+    ::chmod(p.c_str(), 0755);
+    return p;
+  }
 
   const std::string path;  // ends with "/"
 };

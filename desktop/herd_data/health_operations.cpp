@@ -1,6 +1,7 @@
 #include "desktop/herd_data/health_operations.h"
 
 #include <exception>
+#include <optional>
 #include <set>
 
 #include "core/text/core_functions.h"
@@ -31,36 +32,27 @@ TInsertResultRecord THealthOperations::AddAfectiuneByAnimal(TIB_Transaction& wor
   TOperationLines lines(fLog, memoInfo);
   const std::string data = MessageDate(aDataEvent);
 
-  TIB_Query& find = fStatements.Get(workTransaction,
-                                    "SELECT ID FROM ANIMALE_AFECTIUNI\n"
-                                    "WHERE IDANIMAL = :AIDANIMAL\n"
-                                    "AND DATAEVENT = :ADATAEVENT\n"
-                                    "AND IDAFECTIUNE = :AIDAFECTIUNE");
-  find.ParamByName("AIDANIMAL").SetAsInteger(aIDANIMAL);
-  find.ParamByName("ADATAEVENT").SetAsDateTime(aDataEvent);
-  find.ParamByName("AIDAFECTIUNE").SetAsInteger(aIDAFECTIUNE);
-  find.Open();
-  if (!find.Eof()) {
-    result.IDEveniment = find.FieldByName("ID").AsInteger();
-    find.Close();
+  const std::optional<int> existing =
+      FirstId(Bind(fStatements.Get(workTransaction,
+                                   "SELECT ID FROM ANIMALE_AFECTIUNI\n"
+                                   "WHERE IDANIMAL = :AIDANIMAL\n"
+                                   "AND DATAEVENT = :ADATAEVENT\n"
+                                   "AND IDAFECTIUNE = :AIDAFECTIUNE"),
+                   {BindInt("AIDANIMAL", aIDANIMAL), BindDate("ADATAEVENT", aDataEvent),
+                    BindInt("AIDAFECTIUNE", aIDAFECTIUNE)}));
+  if (existing) {
+    result.IDEveniment = *existing;
     lines.Eroare(FormatMsg("Animalul %S are deja aceasta afectiune in data %S!", {strAnimal, data}));
     return result;
   }
-  find.Close();
 
-  const int id = NextGeneratorValue(fStatements, workTransaction, "ANIMALE_AFECTIUNI_GEN");
-  TIB_Query& insert =
-      fStatements.Get(workTransaction,
+  result.IDEveniment =
+      InsertWithNewId(fStatements, workTransaction, "ANIMALE_AFECTIUNI_GEN",
                       "INSERT INTO ANIMALE_AFECTIUNI (ID, IDANIMAL, IDAFECTIUNE, DATAEVENT, TYPEOF, "
                       "IDGLOBAL, ISDIRTY, REC_VERSION)\n"
-                      "VALUES (:ID, :IDANIMAL, :IDAFECTIUNE, :DATAEVENT, 21, :IDGLOBAL, 1, 0)");
-  insert.ParamByName("ID").SetAsInteger(id);
-  insert.ParamByName("IDANIMAL").SetAsInteger(aIDANIMAL);
-  insert.ParamByName("IDAFECTIUNE").SetAsInteger(aIDAFECTIUNE);
-  insert.ParamByName("DATAEVENT").SetAsDateTime(aDataEvent);
-  insert.ParamByName("IDGLOBAL").SetAsString(GetNewIDGLOBAL());
-  insert.ExecSQL();
-  result.IDEveniment = id;
+                      "VALUES (:ID, :IDANIMAL, :IDAFECTIUNE, :DATAEVENT, 21, :IDGLOBAL, 1, 0)",
+                      {BindInt("IDANIMAL", aIDANIMAL), BindInt("IDAFECTIUNE", aIDAFECTIUNE),
+                       BindDate("DATAEVENT", aDataEvent)});
   result.isNewEvent = true;
   lines.Succes(FormatMsg("Pentru animalul %S s-a adaugat o afectiune in data %S!", {strAnimal, data}));
   return result;
@@ -89,12 +81,9 @@ TInsertResultRecord THealthOperations::AddMedicamentByAnimal(
                                                         "WHERE IDANIMAL = :AIDANIMAL\n"
                                                         "AND TYPEOF = :ATYPEOF\n"
                                                         "ORDER BY DATAEVENT DESC");
-  find.ParamByName("AIDANIMAL").SetAsInteger(aIDANIMAL);
-  if (aIDAFECTIUNE >= 1) {
-    find.ParamByName("AIDAFECTIUNE").SetAsInteger(aIDAFECTIUNE);
-    find.ParamByName("ADATAEVENT").SetAsDateTime(aDataEvent);
-  }
-  find.ParamByName("ATYPEOF").SetAsInteger(kNodeAfectiune);
+  Bind(find, {BindInt("AIDANIMAL", aIDANIMAL), BindInt("ATYPEOF", kNodeAfectiune)});
+  if (aIDAFECTIUNE >= 1)
+    Bind(find, {BindInt("AIDAFECTIUNE", aIDAFECTIUNE), BindDate("ADATAEVENT", aDataEvent)});
   find.Open();
   if (find.Eof()) {
     find.Close();
@@ -115,37 +104,23 @@ TInsertResultRecord THealthOperations::AddMedicamentByAnimal(
   // The node: the affliction itself, or the treatment date of that day.
   int node = idAfectiuneRow;
   if (!SameMoment(dataAfectiune, aDataEvent)) {
-    TIB_Query& day = fStatements.Get(workTransaction,
+    const std::optional<int> day =
+        FirstId(Bind(fStatements.Get(workTransaction,
                                      "SELECT FIRST 1 ID FROM ANIMALE_AFECTIUNI\n"
                                      "WHERE IDANIMAL = :AIDANIMAL\n"
                                      "AND IDPARENT = :AIDPARENT\n"
                                      "AND TYPEOF = :ATYPEOF\n"
-                                     "AND DATAEVENT = :ADATAEVENT");
-    day.ParamByName("AIDANIMAL").SetAsInteger(aIDANIMAL);
-    day.ParamByName("AIDPARENT").SetAsInteger(idAfectiuneRow);
-    day.ParamByName("ATYPEOF").SetAsInteger(kNodeDataTratament);
-    day.ParamByName("ADATAEVENT").SetAsDateTime(aDataEvent);
-    day.Open();
-    if (!day.Eof()) {
-      node = day.FieldByName("ID").AsInteger();
-      day.Close();
-    } else {
-      day.Close();
-      node = NextGeneratorValue(fStatements, workTransaction, "ANIMALE_AFECTIUNI_GEN");
-      TIB_Query& insert = fStatements.Get(
-          workTransaction,
-          "INSERT INTO ANIMALE_AFECTIUNI (ID, IDANIMAL, IDAFECTIUNE, DATAEVENT, IDPARENT, TYPEOF, IDGLOBAL, "
-          "ISDIRTY, "
-          "REC_VERSION)\n"
-          "VALUES (:ID, :IDANIMAL, :IDAFECTIUNE, :DATAEVENT, :IDPARENT, 22, :IDGLOBAL, 1, 0)");
-      insert.ParamByName("ID").SetAsInteger(node);
-      insert.ParamByName("IDANIMAL").SetAsInteger(aIDANIMAL);
-      insert.ParamByName("IDAFECTIUNE").SetAsInteger(idAfectiune);
-      insert.ParamByName("DATAEVENT").SetAsDateTime(aDataEvent);
-      insert.ParamByName("IDPARENT").SetAsInteger(idAfectiuneRow);
-      insert.ParamByName("IDGLOBAL").SetAsString(GetNewIDGLOBAL());
-      insert.ExecSQL();
-    }
+                                     "AND DATAEVENT = :ADATAEVENT"),
+                     {BindInt("AIDANIMAL", aIDANIMAL), BindInt("AIDPARENT", idAfectiuneRow),
+                      BindInt("ATYPEOF", kNodeDataTratament), BindDate("ADATAEVENT", aDataEvent)}));
+    node = day ? *day
+               : InsertWithNewId(
+                     fStatements, workTransaction, "ANIMALE_AFECTIUNI_GEN",
+                     "INSERT INTO ANIMALE_AFECTIUNI (ID, IDANIMAL, IDAFECTIUNE, DATAEVENT, IDPARENT, "
+                     "TYPEOF, IDGLOBAL, ISDIRTY, REC_VERSION)\n"
+                     "VALUES (:ID, :IDANIMAL, :IDAFECTIUNE, :DATAEVENT, :IDPARENT, 22, :IDGLOBAL, 1, 0)",
+                     {BindInt("IDANIMAL", aIDANIMAL), BindInt("IDAFECTIUNE", idAfectiune),
+                      BindDate("DATAEVENT", aDataEvent), BindInt("IDPARENT", idAfectiuneRow)});
   }
 
   // The same medicine or treatment on that node.
@@ -157,50 +132,31 @@ TInsertResultRecord THealthOperations::AddMedicamentByAnimal(
                                                    "SELECT ID FROM ANIMALE_AFECTIUNI_TMED\n"
                                                    "WHERE IDAA = :AIDAA\n"
                                                    "AND IDTRATAMENT = :AIDLINK");
-  same.ParamByName("AIDAA").SetAsInteger(node);
-  same.ParamByName("AIDLINK").SetAsInteger(aIDLINK);
-  same.Open();
-  if (!same.Eof()) {
-    result.IDEveniment = same.FieldByName("ID").AsInteger();
-    same.Close();
+  if (const std::optional<int> existing =
+          FirstId(Bind(same, {BindInt("AIDAA", node), BindInt("AIDLINK", aIDLINK)}))) {
+    result.IDEveniment = *existing;
     lines.Eroare(FormatMsg("Animalul %S are deja acest %S in data %S!", {strAnimal, word, data}),
                  FormatMsg("Animalul %S are deja acest %S in data %S", {strAnimal, word, data}));
     return result;
   }
-  same.Close();
 
-  const int id = NextGeneratorValue(fStatements, workTransaction, "ANIMALE_AFECTIUNI_TMED_GEN");
-  if (aTYPEOF != 0) {
-    TIB_Query& insert = fStatements.Get(workTransaction,
-                                        "INSERT INTO ANIMALE_AFECTIUNI_TMED (ID, IDAA, IDANIMAL, "
-                                        "IDMEDICAMENT, MODADMINISTRARE, PROCENTSOLUTIE, "
-                                        "CANTITATE, PRETVANZARE, IDGLOBAL, ISDIRTY, REC_VERSION)\n"
-                                        "VALUES (:ID, :IDAA, :IDANIMAL, :IDMEDICAMENT, :MODADMINISTRARE, "
-                                        ":PROCENTSOLUTIE, :CANTITATE, 0, :IDGLOBAL, "
-                                        "1, 0)");
-    insert.ParamByName("ID").SetAsInteger(id);
-    insert.ParamByName("IDAA").SetAsInteger(node);
-    insert.ParamByName("IDANIMAL").SetAsInteger(aIDANIMAL);
-    insert.ParamByName("IDMEDICAMENT").SetAsInteger(aIDLINK);
-    insert.ParamByName("MODADMINISTRARE").SetAsString(modAdministrare);
-    insert.ParamByName("PROCENTSOLUTIE").SetAsFloat(procentSolutie);
-    insert.ParamByName("CANTITATE").SetAsFloat(aCantitate);
-    insert.ParamByName("IDGLOBAL").SetAsString(GetNewIDGLOBAL());
-    insert.ExecSQL();
-  } else {
-    TIB_Query& insert =
-        fStatements.Get(workTransaction,
-                        "INSERT INTO ANIMALE_AFECTIUNI_TMED (ID, IDAA, IDANIMAL, IDTRATAMENT, CANTITATE, "
-                        "PRETVANZARE, IDGLOBAL, "
-                        "ISDIRTY, REC_VERSION)\n"
-                        "VALUES (:ID, :IDAA, :IDANIMAL, :IDTRATAMENT, 1, 0, :IDGLOBAL, 1, 0)");
-    insert.ParamByName("ID").SetAsInteger(id);
-    insert.ParamByName("IDAA").SetAsInteger(node);
-    insert.ParamByName("IDANIMAL").SetAsInteger(aIDANIMAL);
-    insert.ParamByName("IDTRATAMENT").SetAsInteger(aIDLINK);
-    insert.ParamByName("IDGLOBAL").SetAsString(GetNewIDGLOBAL());
-    insert.ExecSQL();
-  }
+  const int id =
+      aTYPEOF != 0
+          ? InsertWithNewId(fStatements, workTransaction, "ANIMALE_AFECTIUNI_TMED_GEN",
+                            "INSERT INTO ANIMALE_AFECTIUNI_TMED (ID, IDAA, IDANIMAL, "
+                            "IDMEDICAMENT, MODADMINISTRARE, PROCENTSOLUTIE, "
+                            "CANTITATE, PRETVANZARE, IDGLOBAL, ISDIRTY, REC_VERSION)\n"
+                            "VALUES (:ID, :IDAA, :IDANIMAL, :IDMEDICAMENT, :MODADMINISTRARE, "
+                            ":PROCENTSOLUTIE, :CANTITATE, 0, :IDGLOBAL, 1, 0)",
+                            {BindInt("IDAA", node), BindInt("IDANIMAL", aIDANIMAL),
+                             BindInt("IDMEDICAMENT", aIDLINK), BindText("MODADMINISTRARE", modAdministrare),
+                             BindFloat("PROCENTSOLUTIE", procentSolutie), BindFloat("CANTITATE", aCantitate)})
+          : InsertWithNewId(
+                fStatements, workTransaction, "ANIMALE_AFECTIUNI_TMED_GEN",
+                "INSERT INTO ANIMALE_AFECTIUNI_TMED (ID, IDAA, IDANIMAL, IDTRATAMENT, CANTITATE, "
+                "PRETVANZARE, IDGLOBAL, ISDIRTY, REC_VERSION)\n"
+                "VALUES (:ID, :IDAA, :IDANIMAL, :IDTRATAMENT, 1, 0, :IDGLOBAL, 1, 0)",
+                {BindInt("IDAA", node), BindInt("IDANIMAL", aIDANIMAL), BindInt("IDTRATAMENT", aIDLINK)});
   result.IDEveniment = id;
   result.isNewEvent = true;
 
@@ -234,55 +190,34 @@ TInsertResultRecord THealthOperations::AddRapelByAnimal(TIB_Transaction& workTra
                                                    "AND IDAFECTIUNE = :AIDAFECTIUNE\n"
                                                    "AND DATAEVENT = :ADATAEVENT\n"
                                                    "AND IDTRATAMENT = :AIDLINK");
-  find.ParamByName("AIDANIMAL").SetAsInteger(aIDANIMAL);
-  find.ParamByName("AIDAFECTIUNE").SetAsInteger(aIDAFECTIUNE);
-  find.ParamByName("ADATAEVENT").SetAsDateTime(aDataEvent);
-  find.ParamByName("AIDLINK").SetAsInteger(aIDLINK);
-  find.Open();
-  if (!find.Eof()) {
-    result.IDEveniment = find.FieldByName("ID").AsInteger();
-    find.Close();
+  if (const std::optional<int> existing =
+          FirstId(Bind(find, {BindInt("AIDANIMAL", aIDANIMAL), BindInt("AIDAFECTIUNE", aIDAFECTIUNE),
+                              BindDate("ADATAEVENT", aDataEvent), BindInt("AIDLINK", aIDLINK)}))) {
+    result.IDEveniment = *existing;
     lines.Eroare(FormatMsg("Animalul %S are deja acest rapel %S in data %S!", {strAnimal, word, data}),
                  FormatMsg("Animalul %S are deja acest rapel %S in data %S", {strAnimal, word, data}));
     return result;
   }
-  find.Close();
 
-  const int id = NextGeneratorValue(fStatements, workTransaction, "ANIMALE_AFECTIUNI_TODO_GEN");
-  if (aTYPEOF != 0) {
-    TIB_Query& insert = fStatements.Get(
-        workTransaction,
-        "INSERT INTO ANIMALE_AFECTIUNI_TODO (ID, IDANIMAL, IDAFECTIUNE, DATAEVENT, IDMEDICAMENT, "
-        "MODADMINISTRARE, "
-        "PROCENTSOLUTIE, CANTITATE, IDGLOBAL, ISDIRTY, REC_VERSION)\n"
-        "VALUES (:ID, :IDANIMAL, :IDAFECTIUNE, :DATAEVENT, :IDMEDICAMENT, :MODADMINISTRARE, :PROCENTSOLUTIE, "
-        ":CANTITATE, :IDGLOBAL, 1, 0)");
-    insert.ParamByName("ID").SetAsInteger(id);
-    insert.ParamByName("IDANIMAL").SetAsInteger(aIDANIMAL);
-    insert.ParamByName("IDAFECTIUNE").SetAsInteger(aIDAFECTIUNE);
-    insert.ParamByName("DATAEVENT").SetAsDateTime(aDataEvent);
-    insert.ParamByName("IDMEDICAMENT").SetAsInteger(aIDLINK);
-    insert.ParamByName("MODADMINISTRARE").SetAsString(modAdministrare);
-    insert.ParamByName("PROCENTSOLUTIE").SetAsFloat(procentSolutie);
-    insert.ParamByName("CANTITATE").SetAsFloat(aCantitate);
-    insert.ParamByName("IDGLOBAL").SetAsString(GetNewIDGLOBAL());
-    insert.ExecSQL();
-  } else {
-    TIB_Query& insert = fStatements.Get(
-        workTransaction,
-        "INSERT INTO ANIMALE_AFECTIUNI_TODO (ID, IDANIMAL, IDAFECTIUNE, DATAEVENT, IDTRATAMENT, CANTITATE, "
-        "IDGLOBAL, "
-        "ISDIRTY, REC_VERSION)\n"
-        "VALUES (:ID, :IDANIMAL, :IDAFECTIUNE, :DATAEVENT, :IDTRATAMENT, 1, :IDGLOBAL, 1, 0)");
-    insert.ParamByName("ID").SetAsInteger(id);
-    insert.ParamByName("IDANIMAL").SetAsInteger(aIDANIMAL);
-    insert.ParamByName("IDAFECTIUNE").SetAsInteger(aIDAFECTIUNE);
-    insert.ParamByName("DATAEVENT").SetAsDateTime(aDataEvent);
-    insert.ParamByName("IDTRATAMENT").SetAsInteger(aIDLINK);
-    insert.ParamByName("IDGLOBAL").SetAsString(GetNewIDGLOBAL());
-    insert.ExecSQL();
-  }
-  result.IDEveniment = id;
+  result.IDEveniment =
+      aTYPEOF != 0
+          ? InsertWithNewId(fStatements, workTransaction, "ANIMALE_AFECTIUNI_TODO_GEN",
+                            "INSERT INTO ANIMALE_AFECTIUNI_TODO (ID, IDANIMAL, IDAFECTIUNE, DATAEVENT, "
+                            "IDMEDICAMENT, MODADMINISTRARE, PROCENTSOLUTIE, CANTITATE, IDGLOBAL, ISDIRTY, "
+                            "REC_VERSION)\n"
+                            "VALUES (:ID, :IDANIMAL, :IDAFECTIUNE, :DATAEVENT, :IDMEDICAMENT, "
+                            ":MODADMINISTRARE, :PROCENTSOLUTIE, :CANTITATE, :IDGLOBAL, 1, 0)",
+                            {BindInt("IDANIMAL", aIDANIMAL), BindInt("IDAFECTIUNE", aIDAFECTIUNE),
+                             BindDate("DATAEVENT", aDataEvent), BindInt("IDMEDICAMENT", aIDLINK),
+                             BindText("MODADMINISTRARE", modAdministrare),
+                             BindFloat("PROCENTSOLUTIE", procentSolutie), BindFloat("CANTITATE", aCantitate)})
+          : InsertWithNewId(
+                fStatements, workTransaction, "ANIMALE_AFECTIUNI_TODO_GEN",
+                "INSERT INTO ANIMALE_AFECTIUNI_TODO (ID, IDANIMAL, IDAFECTIUNE, DATAEVENT, "
+                "IDTRATAMENT, CANTITATE, IDGLOBAL, ISDIRTY, REC_VERSION)\n"
+                "VALUES (:ID, :IDANIMAL, :IDAFECTIUNE, :DATAEVENT, :IDTRATAMENT, 1, :IDGLOBAL, 1, 0)",
+                {BindInt("IDANIMAL", aIDANIMAL), BindInt("IDAFECTIUNE", aIDAFECTIUNE),
+                 BindDate("DATAEVENT", aDataEvent), BindInt("IDTRATAMENT", aIDLINK)});
   result.isNewEvent = true;
   lines.Succes(FormatMsg("Pentru animalul %S s-a adaugat un rapel %S in data %S!", {strAnimal, word, data}));
   return result;
@@ -302,9 +237,7 @@ void THealthOperations::AddRapelEfectuatByAnimal(TIB_Transaction& workTransactio
                                     "SELECT * FROM ANIMALE_AFECTIUNI_TODO\n"
                                     "WHERE IDANIMAL = :AIDANIMAL\n"
                                     "AND DATAEVENT = :ADATAEVENT");
-  find.ParamByName("AIDANIMAL").SetAsInteger(aIDANIMAL);
-  find.ParamByName("ADATAEVENT").SetAsDateTime(aDataEvent);
-  find.Open();
+  Bind(find, {BindInt("AIDANIMAL", aIDANIMAL), BindDate("ADATAEVENT", aDataEvent)}).Open();
   for (; !find.Eof(); find.Next())
     rapeluri.push_back(
         {find.FieldByName("ID").AsInteger(), find.FieldByName("IDANIMAL").AsInteger(),
@@ -345,21 +278,12 @@ void THealthOperations::DeleteRows(TIB_Transaction& aTransaction, const std::vec
                                    const std::vector<int>& aTmed, const std::vector<int>& aTodo,
                                    std::vector<int> aMedicamente) {
   fExits.DeleteIesiriByAATM(aTransaction, aTmed, aMedicamente);
-  for (const int id : aTmed) {
-    TIB_Query& q = fStatements.Get(aTransaction, "DELETE FROM ANIMALE_AFECTIUNI_TMED WHERE ID = :AID");
-    q.ParamByName("AID").SetAsInteger(id);
-    q.ExecSQL();
-  }
-  for (const int id : aTodo) {
-    TIB_Query& q = fStatements.Get(aTransaction, "DELETE FROM ANIMALE_AFECTIUNI_TODO WHERE ID = :AID");
-    q.ParamByName("AID").SetAsInteger(id);
-    q.ExecSQL();
-  }
-  for (const int id : aNodes) {
-    TIB_Query& q = fStatements.Get(aTransaction, "DELETE FROM ANIMALE_AFECTIUNI WHERE ID = :AID");
-    q.ParamByName("AID").SetAsInteger(id);
-    q.ExecSQL();
-  }
+  const std::pair<const char*, const std::vector<int>*> deletes[] = {
+      {"DELETE FROM ANIMALE_AFECTIUNI_TMED WHERE ID = :AID", &aTmed},
+      {"DELETE FROM ANIMALE_AFECTIUNI_TODO WHERE ID = :AID", &aTodo},
+      {"DELETE FROM ANIMALE_AFECTIUNI WHERE ID = :AID", &aNodes}};
+  for (const auto& [sql, ids] : deletes)
+    for (const int id : *ids) Bind(fStatements.Get(aTransaction, sql), {BindInt("AID", id)}).ExecSQL();
   const std::set<int> medicamente(aMedicamente.begin(), aMedicamente.end());
   for (const int id : medicamente)
     if (id > 0) RecomputeStocMedicament(aTransaction, id);
@@ -373,9 +297,7 @@ void THealthOperations::DeleteAfectiuniByAnimal(TIB_Transaction& workTransaction
                                     "SELECT ID, TYPEOF FROM ANIMALE_AFECTIUNI\n"
                                     "WHERE IDANIMAL = :AIDANIMAL\n"
                                     "AND DATAEVENT = :ADATAEVENT");
-  find.ParamByName("AIDANIMAL").SetAsInteger(aID);
-  find.ParamByName("ADATAEVENT").SetAsDateTime(aDataEvent);
-  find.Open();
+  Bind(find, {BindInt("AIDANIMAL", aID), BindDate("ADATAEVENT", aDataEvent)}).Open();
   for (; !find.Eof(); find.Next())
     rows.emplace_back(find.FieldByName("ID").AsInteger(), find.FieldByName("TYPEOF").AsInteger());
   find.Close();

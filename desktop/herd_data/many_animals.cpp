@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <initializer_list>
 
 #include "core/text/core_functions.h"
 #include "desktop/herd_data/herd_records.h"
@@ -25,6 +26,13 @@ bool IsConfirmareGestatie(const std::string& aLetter) {
   return aLetter == "G" || aLetter == "N" || aLetter == "R";
 }
 
+// A female with no other event on the date; otherwise the reason is written.
+bool IsFemaleFreeOnDate(TManyAnimalsOperations& aOperations, TIB_Transaction& workTransaction, int aID,
+                        TDateTime aDataEvent, const std::string& strAnimal, IMemoLines* memoInfo) {
+  return aOperations.IsAnimalTipFemela(workTransaction, aID, strAnimal, memoInfo) &&
+         aOperations.IsAnotherEventOnDate(workTransaction, aID, aDataEvent, strAnimal, memoInfo);
+}
+
 }  // namespace
 
 TManyAnimalsOperations::TManyAnimalsOperations(TIB_Transaction& aSelectionTransaction,
@@ -42,19 +50,13 @@ void TManyAnimalsOperations::AdaugaAnimalToOperatieLot(int aID) {
   TIB_Transaction& tr = fSelectionTransaction;
   if (!tr.InTransaction()) tr.StartTransaction();
   try {
-    TIB_Query& find = fStatements.Get(tr, "SELECT * FROM LOT_OPERATIONS_ANIMALE WHERE IDANIMAL = :AIDANIMAL");
-    find.ParamByName("AIDANIMAL").SetAsInteger(aID);
-    find.Open();
-    const bool listed = !find.Eof();
-    find.Close();
-    if (!listed) {
-      TIB_Query& insert = fStatements.Get(
-          tr,
-          "INSERT INTO LOT_OPERATIONS_ANIMALE (ID, IDANIMAL) VALUES (GEN_ID(LOT_OPERATIONS_ANIMALE_GEN, 1), "
-          ":IDANIMAL)");
-      insert.ParamByName("IDANIMAL").SetAsInteger(aID);
-      insert.ExecSQL();
-    }
+    if (!HasRow(Bind(fStatements.Get(tr, "SELECT * FROM LOT_OPERATIONS_ANIMALE WHERE IDANIMAL = :AIDANIMAL"),
+                     {BindInt("AIDANIMAL", aID)})))
+      Bind(fStatements.Get(tr,
+                           "INSERT INTO LOT_OPERATIONS_ANIMALE (ID, IDANIMAL) VALUES "
+                           "(GEN_ID(LOT_OPERATIONS_ANIMALE_GEN, 1), :IDANIMAL)"),
+           {BindInt("IDANIMAL", aID)})
+          .ExecSQL();
     tr.Commit();
   } catch (...) {
     RollbackRetainingIfActive(tr);
@@ -62,13 +64,15 @@ void TManyAnimalsOperations::AdaugaAnimalToOperatieLot(int aID) {
   }
 }
 
-void TManyAnimalsOperations::DeleteOperatieLot(int aID) {
-  TIB_Transaction& tr = fSelectionTransaction;
+namespace {
+
+// Runs one statement on the selection's transaction and commits; a failure
+// is rolled back quietly.
+void ExecOnSelection(TStatementCache& aStatements, TIB_Transaction& tr, const std::string& aSQL,
+                     std::initializer_list<TBind> aParams) {
   try {
     if (!tr.InTransaction()) tr.StartTransaction();
-    TIB_Query& del = fStatements.Get(tr, "DELETE FROM LOT_OPERATIONS_ANIMALE WHERE IDANIMAL = :AIDANIMAL");
-    del.ParamByName("AIDANIMAL").SetAsInteger(aID);
-    del.ExecSQL();
+    Bind(aStatements.Get(tr, aSQL), aParams).ExecSQL();
     tr.Commit();
   } catch (const std::exception&) {
     try {
@@ -78,18 +82,16 @@ void TManyAnimalsOperations::DeleteOperatieLot(int aID) {
   }
 }
 
+}  // namespace
+
+void TManyAnimalsOperations::DeleteOperatieLot(int aID) {
+  ExecOnSelection(fStatements, fSelectionTransaction,
+                  "DELETE FROM LOT_OPERATIONS_ANIMALE WHERE IDANIMAL = :AIDANIMAL",
+                  {BindInt("AIDANIMAL", aID)});
+}
+
 void TManyAnimalsOperations::DeleteAllOperatieLot() {
-  TIB_Transaction& tr = fSelectionTransaction;
-  try {
-    if (!tr.InTransaction()) tr.StartTransaction();
-    fStatements.Get(tr, "DELETE FROM LOT_OPERATIONS_ANIMALE").ExecSQL();
-    tr.Commit();
-  } catch (const std::exception&) {
-    try {
-      RollbackRetainingIfActive(tr);
-    } catch (...) {
-    }
-  }
+  ExecOnSelection(fStatements, fSelectionTransaction, "DELETE FROM LOT_OPERATIONS_ANIMALE", {});
 }
 
 std::vector<TOperatieLotAnimal> TManyAnimalsOperations::GetOperatieLot(TIB_Transaction& aTransaction) {
@@ -109,8 +111,8 @@ std::vector<TOperatieLotAnimal> TManyAnimalsOperations::GetOperatieLot(TIB_Trans
 
 bool TManyAnimalsOperations::IsAnimalTipFemela(TIB_Transaction& workTransaction, int aID,
                                                const std::string& strAnimal, IMemoLines* memoInfo) {
-  TIB_Query& q = fStatements.Get(workTransaction, "SELECT A.TYPEOF FROM ANIMALE A WHERE A.ID = :AID");
-  q.ParamByName("AID").SetAsInteger(aID);
+  TIB_Query& q = Bind(fStatements.Get(workTransaction, "SELECT A.TYPEOF FROM ANIMALE A WHERE A.ID = :AID"),
+                      {BindInt("AID", aID)});
   q.Open();
   const int typeOf = q.Eof() ? 0 : q.FieldByName("TYPEOF").AsInteger();
   q.Close();
@@ -126,12 +128,7 @@ bool TManyAnimalsOperations::IsAnotherEventOnDate(TIB_Transaction& workTransacti
                                  "SELECT FIRST 1 GEA1.*\n"
                                  "FROM GETEVENTSBYANIMAL(:AIDANIMAL, 1, 1, 1, 1, 1, 1) GEA1\n"
                                  "WHERE GEA1.DATAEVENT = :ADATAEVENT");
-  q.ParamByName("AIDANIMAL").SetAsInteger(aID);
-  q.ParamByName("ADATAEVENT").SetAsDateTime(DateOf(aDataEvent));
-  q.Open();
-  const bool taken = !q.Eof();
-  q.Close();
-  if (!taken) return true;
+  if (!HasRow(Bind(q, {BindInt("AIDANIMAL", aID), BindDate("ADATAEVENT", DateOf(aDataEvent))}))) return true;
   TOperationLines(fLog, memoInfo)
       .Eroare(
           FormatMsg("Animalul %S are deja un eveniment in data %S!", {strAnimal, MessageDate(aDataEvent)}));
@@ -145,8 +142,7 @@ TInsertResultRecord TManyAnimalsOperations::AddSimpleEvent(TIB_Transaction& work
                                                            IMemoLines* memoInfo, bool aCaldura) {
   TInsertResultRecord result;
   ClearInsertResultRecord(result);
-  if (!IsAnimalTipFemela(workTransaction, aID, strAnimal, memoInfo)) return result;
-  if (!IsAnotherEventOnDate(workTransaction, aID, aDataEvent, strAnimal, memoInfo)) return result;
+  if (!IsFemaleFreeOnDate(*this, workTransaction, aID, aDataEvent, strAnimal, memoInfo)) return result;
   TOperationLines lines(fLog, memoInfo);
   const std::string data = MessageDate(aDataEvent);
   const TDateTime date = DateOf(aDataEvent);
@@ -159,40 +155,27 @@ TInsertResultRecord TManyAnimalsOperations::AddSimpleEvent(TIB_Transaction& work
                                                "SELECT * FROM INTARCARI\n"
                                                "WHERE IDANIMAL = :AIDANIMAL\n"
                                                "AND DATAINTARCARE = :ADATAEVENT");
-  find.ParamByName("AIDANIMAL").SetAsInteger(aID);
-  find.ParamByName("ADATAEVENT").SetAsDateTime(date);
-  find.Open();
-  const bool exists = !find.Eof();
-  find.Close();
-  if (exists) {
+  if (HasRow(Bind(find, {BindInt("AIDANIMAL", aID), BindDate("ADATAEVENT", date)}))) {
     lines.Eroare(FormatMsg(aCaldura ? "Animalul %S are deja o caldura in data %S!"
                                     : "Animalul %S are deja o intarcare in data %S!",
                            {strAnimal, data}));
     return result;
   }
 
-  const int id = NextGeneratorValue(fStatements, workTransaction, aCaldura ? "CALDURI_GEN" : "INTARCARI_GEN");
-  TIB_Query& insert =
-      aCaldura
-          ? fStatements.Get(workTransaction,
-                            "INSERT INTO CALDURI (ID, IDANIMAL, IDOPERATOR, DATACALDURII, IDGLOBAL, ISDIRTY, "
-                            "REC_VERSION)\n"
-                            "VALUES (:ID, :IDANIMAL, :IDOPERATOR, :DATAEVENT, :IDGLOBAL, 1, 0)")
-          : fStatements.Get(
-                workTransaction,
-                "INSERT INTO INTARCARI (ID, IDANIMAL, IDOPERATOR, DATAINTARCARE, IDGLOBAL, ISDIRTY, "
-                "REC_VERSION)\n"
-                "VALUES (:ID, :IDANIMAL, :IDOPERATOR, :DATAEVENT, :IDGLOBAL, 1, 0)");
-  insert.ParamByName("ID").SetAsInteger(id);
-  insert.ParamByName("IDANIMAL").SetAsInteger(aID);
-  insert.ParamByName("IDOPERATOR").SetAsInteger(Session().IDOperatorAUTH());
-  insert.ParamByName("DATAEVENT").SetAsDateTime(date);
-  insert.ParamByName("IDGLOBAL").SetAsString(GetNewIDGLOBAL());
-  insert.ExecSQL();
+  const int id = InsertWithNewId(
+      fStatements, workTransaction, aCaldura ? "CALDURI_GEN" : "INTARCARI_GEN",
+      aCaldura ? "INSERT INTO CALDURI (ID, IDANIMAL, IDOPERATOR, DATACALDURII, IDGLOBAL, ISDIRTY, "
+                 "REC_VERSION)\n"
+                 "VALUES (:ID, :IDANIMAL, :IDOPERATOR, :DATAEVENT, :IDGLOBAL, 1, 0)"
+               : "INSERT INTO INTARCARI (ID, IDANIMAL, IDOPERATOR, DATAINTARCARE, IDGLOBAL, ISDIRTY, "
+                 "REC_VERSION)\n"
+                 "VALUES (:ID, :IDANIMAL, :IDOPERATOR, :DATAEVENT, :IDGLOBAL, 1, 0)",
+      {BindInt("IDANIMAL", aID), BindInt("IDOPERATOR", Session().IDOperatorAUTH()),
+       BindDate("DATAEVENT", date)});
 
-  TIB_Query& row = aCaldura ? fStatements.Get(workTransaction, "SELECT * FROM CALDURI WHERE ID = :ID")
-                            : fStatements.Get(workTransaction, "SELECT * FROM INTARCARI WHERE ID = :ID");
-  row.ParamByName("ID").SetAsInteger(id);
+  TIB_Query& row = Bind(aCaldura ? fStatements.Get(workTransaction, "SELECT * FROM CALDURI WHERE ID = :ID")
+                                 : fStatements.Get(workTransaction, "SELECT * FROM INTARCARI WHERE ID = :ID"),
+                        {BindInt("ID", id)});
   row.Open();
   if (aCaldura)
     fHooks.InsertAfterCalduri(workTransaction, row, result);
@@ -229,8 +212,7 @@ int TManyAnimalsOperations::NumarMonta(TIB_Transaction& workTransaction, int aID
                                     "SELECT FIRST 1 GEA1.LASTEVENIMENT\n"
                                     "FROM GETLASTEVENTBYANIMAL(:AIDANIMAL) GEA1\n"
                                     "ORDER BY GEA1.LASTEVENIMENT DESC");
-  last.ParamByName("AIDANIMAL").SetAsInteger(aID);
-  last.Open();
+  Bind(last, {BindInt("AIDANIMAL", aID)}).Open();
   const TDateTime lastEveniment = last.Eof() || last.FieldByName("LASTEVENIMENT").IsNull()
                                       ? 0
                                       : last.FieldByName("LASTEVENIMENT").AsDateTime();
@@ -242,9 +224,7 @@ int TManyAnimalsOperations::NumarMonta(TIB_Transaction& workTransaction, int aID
                       "FROM MONTE M\n"
                       "WHERE M.IDANIMAL = :IDANIMAL\n"
                       "AND M.DATAMONTEI > :LASTEVENIMENT");
-  monte.ParamByName("IDANIMAL").SetAsInteger(aID);
-  monte.ParamByName("LASTEVENIMENT").SetAsDateTime(lastEveniment);
-  monte.Open();
+  Bind(monte, {BindInt("IDANIMAL", aID), BindDate("LASTEVENIMENT", lastEveniment)}).Open();
   const bool any = !monte.FieldByName("DATAMONTEI").IsNull();
   const int numar =
       monte.FieldByName("NUMARMONTA").IsNull() ? 0 : monte.FieldByName("NUMARMONTA").AsInteger();
@@ -261,47 +241,32 @@ TInsertResultRecord TManyAnimalsOperations::AddMontaByAnimal(TIB_Transaction& wo
                                                              IMemoLines* memoInfo) {
   TInsertResultRecord result;
   ClearInsertResultRecord(result);
-  if (!IsAnimalTipFemela(workTransaction, aID, strAnimal, memoInfo)) return result;
-  if (!IsAnotherEventOnDate(workTransaction, aID, aDataEvent, strAnimal, memoInfo)) return result;
+  if (!IsFemaleFreeOnDate(*this, workTransaction, aID, aDataEvent, strAnimal, memoInfo)) return result;
   TOperationLines lines(fLog, memoInfo);
   const std::string data = MessageDate(aDataEvent);
   const TDateTime date = DateOf(aDataEvent);
 
-  TIB_Query& find = fStatements.Get(workTransaction,
-                                    "SELECT * FROM MONTE\n"
-                                    "WHERE IDANIMAL = :AIDANIMAL\n"
-                                    "AND DATAMONTEI = :ADATAEVENT");
-  find.ParamByName("AIDANIMAL").SetAsInteger(aID);
-  find.ParamByName("ADATAEVENT").SetAsDateTime(date);
-  find.Open();
-  const bool exists = !find.Eof();
-  find.Close();
-  if (exists) {
+  if (HasRow(Bind(fStatements.Get(workTransaction,
+                                  "SELECT * FROM MONTE\n"
+                                  "WHERE IDANIMAL = :AIDANIMAL\n"
+                                  "AND DATAMONTEI = :ADATAEVENT"),
+                  {BindInt("AIDANIMAL", aID), BindDate("ADATAEVENT", date)}))) {
     lines.Eroare(FormatMsg("Animalul %S are deja o monta in data %S!", {strAnimal, data}));
     return result;
   }
 
   const int numarMonta = NumarMonta(workTransaction, aID);
-  const int id = NextGeneratorValue(fStatements, workTransaction, "MONTE_GEN");
-  TIB_Query& insert = fStatements.Get(
-      workTransaction,
+  const int id = InsertWithNewId(
+      fStatements, workTransaction, "MONTE_GEN",
       "INSERT INTO MONTE (ID, IDANIMAL, IDOPERATOR, IDTAUR, NUMARMONTA, DATAMONTEI, IDGLOBAL, ISDIRTY, "
       "REC_VERSION)\n"
-      "VALUES (:ID, :IDANIMAL, :IDOPERATOR, :IDTAUR, :NUMARMONTA, :DATAMONTEI, :IDGLOBAL, 1, 0)");
-  insert.ParamByName("ID").SetAsInteger(id);
-  insert.ParamByName("IDANIMAL").SetAsInteger(aID);
-  insert.ParamByName("IDOPERATOR").SetAsInteger(Session().IDOperatorAUTH());
-  if (aIDTAUR >= 1)
-    insert.ParamByName("IDTAUR").SetAsInteger(aIDTAUR);
-  else
-    insert.ParamByName("IDTAUR").Clear();
-  insert.ParamByName("NUMARMONTA").SetAsInteger(numarMonta);
-  insert.ParamByName("DATAMONTEI").SetAsDateTime(date);
-  insert.ParamByName("IDGLOBAL").SetAsString(GetNewIDGLOBAL());
-  insert.ExecSQL();
+      "VALUES (:ID, :IDANIMAL, :IDOPERATOR, :IDTAUR, :NUMARMONTA, :DATAMONTEI, :IDGLOBAL, 1, 0)",
+      {BindInt("IDANIMAL", aID), BindInt("IDOPERATOR", Session().IDOperatorAUTH()),
+       aIDTAUR >= 1 ? BindInt("IDTAUR", aIDTAUR) : BindNull("IDTAUR"), BindInt("NUMARMONTA", numarMonta),
+       BindDate("DATAMONTEI", date)});
 
-  TIB_Query& row = fStatements.Get(workTransaction, "SELECT * FROM MONTE WHERE ID = :ID");
-  row.ParamByName("ID").SetAsInteger(id);
+  TIB_Query& row =
+      Bind(fStatements.Get(workTransaction, "SELECT * FROM MONTE WHERE ID = :ID"), {BindInt("ID", id)});
   row.Open();
   fHooks.InsertAfterMonta(workTransaction, row, result);
   row.Close();
@@ -324,8 +289,7 @@ void TManyAnimalsOperations::ConfirmaMonta(TIB_Transaction& workTransaction, int
                                       "SELECT FIRST 1 GEA.*\n"
                                       "FROM GETEVENTSBYANIMAL(:AIDANIMAL, 0, 0, 1, 0, 0, 0) GEA\n"
                                       "ORDER BY GEA.DATAEVENT DESC");
-  latest.ParamByName("AIDANIMAL").SetAsInteger(aID);
-  latest.Open();
+  Bind(latest, {BindInt("AIDANIMAL", aID)}).Open();
   if (latest.Eof()) {
     latest.Close();
     lines.Eroare(FormatMsg("Animalul %S nu are monta de la ultima fatare/avort!", {strAnimal}));
@@ -343,24 +307,16 @@ void TManyAnimalsOperations::ConfirmaMonta(TIB_Transaction& workTransaction, int
     return;
   }
 
-  TIB_Query& find = fStatements.Get(workTransaction, "SELECT ID FROM MONTE WHERE ID = :AID");
-  find.ParamByName("AID").SetAsInteger(idMonta);
-  find.Open();
-  const bool exists = !find.Eof();
-  find.Close();
-  if (!exists) {
+  if (!HasRow(Bind(fStatements.Get(workTransaction, "SELECT ID FROM MONTE WHERE ID = :AID"),
+                   {BindInt("AID", idMonta)}))) {
     lines.Plain(
         FormatMsg("Pentru animalul %S nu s-a putut localiza monta din data de %S!", {strAnimal, data}));
     return;
   }
-  TIB_Query& update = fStatements.Get(
-      workTransaction, "UPDATE MONTE SET CONFIRMARE_GESTATIE = :CG, ISDIRTY = 1 WHERE ID = :AID");
-  if (IsConfirmareGestatie(newCG))
-    update.ParamByName("CG").SetAsString(newCG);
-  else
-    update.ParamByName("CG").Clear();
-  update.ParamByName("AID").SetAsInteger(idMonta);
-  update.ExecSQL();
+  Bind(fStatements.Get(workTransaction,
+                       "UPDATE MONTE SET CONFIRMARE_GESTATIE = :CG, ISDIRTY = 1 WHERE ID = :AID"),
+       {IsConfirmareGestatie(newCG) ? BindText("CG", newCG) : BindNull("CG"), BindInt("AID", idMonta)})
+      .ExecSQL();
   lines.Succes(
       FormatMsg("Pentru animalul %S s-a confirmat cu %S monta din data %S!", {strAnimal, newCG, data}));
 }
@@ -374,8 +330,7 @@ void TManyAnimalsOperations::InactivareAnimal(TIB_Transaction& workTransaction, 
   TOperationLines lines(fLog, memoInfo);
   TIB_Query& find =
       fStatements.Get(workTransaction, "SELECT DATASTERGERE FROM ANIMALE WHERE ID = :AIDANIMAL");
-  find.ParamByName("AIDANIMAL").SetAsInteger(aID);
-  find.Open();
+  Bind(find, {BindInt("AIDANIMAL", aID)}).Open();
   const bool exists = !find.Eof();
   const bool active = exists && (find.FieldByName("DATASTERGERE").IsNull() ||
                                  find.FieldByName("DATASTERGERE").AsDateTime() <= 0);
@@ -395,13 +350,10 @@ void TManyAnimalsOperations::InactivareAnimal(TIB_Transaction& workTransaction, 
                                       "TYPEOF_IESIRE = :TYPEOF_IESIRE,\n"
                                       "DOCUMENT_IESIRE = :DOCUMENT_IESIRE\n"
                                       "WHERE ID = :AIDANIMAL");
-  update.ParamByName("DATASTERGERE").SetAsDateTime(Today());
-  update.ParamByName("DATASTERGERE_EFECTIVA").SetAsDateTime(DateOf(aDataEvent));
-  update.ParamByName("CAUZA_STERGERE").SetAsString(motivInactivare);
-  update.ParamByName("TYPEOF_IESIRE").SetAsInteger(typeOfIesire);
-  update.ParamByName("DOCUMENT_IESIRE").SetAsString(documentIesire);
-  update.ParamByName("AIDANIMAL").SetAsInteger(aID);
-  update.ExecSQL();
+  Bind(update, {BindDate("DATASTERGERE", Today()), BindDate("DATASTERGERE_EFECTIVA", DateOf(aDataEvent)),
+                BindText("CAUZA_STERGERE", motivInactivare), BindInt("TYPEOF_IESIRE", typeOfIesire),
+                BindText("DOCUMENT_IESIRE", documentIesire), BindInt("AIDANIMAL", aID)})
+      .ExecSQL();
   lines.Succes(FormatMsg("Animalul %S a fost inactivat in data %S!", {strAnimal, MessageDate(aDataEvent)}));
 }
 
@@ -409,8 +361,7 @@ void TManyAnimalsOperations::MutaAnimal(TIB_Transaction& workTransaction, int aI
                                         const std::string& strAnimal, IMemoLines* memoInfo) {
   TOperationLines lines(fLog, memoInfo);
   TIB_Query& find = fStatements.Get(workTransaction, "SELECT LOT FROM ANIMALE WHERE ID = :AIDANIMAL");
-  find.ParamByName("AIDANIMAL").SetAsInteger(aID);
-  find.Open();
+  Bind(find, {BindInt("AIDANIMAL", aID)}).Open();
   const bool exists = !find.Eof();
   const std::string oldLot = exists ? find.FieldByName("LOT").AsString() : "";
   find.Close();
@@ -418,10 +369,9 @@ void TManyAnimalsOperations::MutaAnimal(TIB_Transaction& workTransaction, int aI
     lines.Eroare(FormatMsg("Animalul %S nu a fost localizat pentru modificare!", {strAnimal}));
     return;
   }
-  TIB_Query& update = fStatements.Get(workTransaction, "UPDATE ANIMALE SET LOT = :LOT WHERE ID = :AIDANIMAL");
-  update.ParamByName("LOT").SetAsString(newLot);
-  update.ParamByName("AIDANIMAL").SetAsInteger(aID);
-  update.ExecSQL();
+  Bind(fStatements.Get(workTransaction, "UPDATE ANIMALE SET LOT = :LOT WHERE ID = :AIDANIMAL"),
+       {BindText("LOT", newLot), BindInt("AIDANIMAL", aID)})
+      .ExecSQL();
 
   TInfoLiberRecord note;
   ClearInfoLiberRecord(note);
@@ -457,21 +407,15 @@ TInsertResultRecord TManyAnimalsOperations::AsociereTaurAnimal(TIB_Transaction& 
     return result;
   }
 
-  TIB_Query& animal = fStatements.Get(workTransaction, "SELECT ID FROM ANIMALE WHERE ID = :AIDANIMAL");
-  animal.ParamByName("AIDANIMAL").SetAsInteger(aID);
-  animal.Open();
-  const bool exists = !animal.Eof();
-  animal.Close();
-  if (!exists) {
+  if (!HasRow(Bind(fStatements.Get(workTransaction, "SELECT ID FROM ANIMALE WHERE ID = :AIDANIMAL"),
+                   {BindInt("AIDANIMAL", aID)}))) {
     lines.Eroare(FormatMsg("Animalul %S nu a fost localizat pentru asociere!", {strAnimal}));
     return result;
   }
 
   TIB_Query& cs = fStatements.Get(fReadTransaction,
                                   "SELECT * FROM GET_CONSANGVINIZARE_STATUS(:AIDANIMAL, :AIDANIMAL_TAUR)");
-  cs.ParamByName("AIDANIMAL").SetAsInteger(aID);
-  cs.ParamByName("AIDANIMAL_TAUR").SetAsInteger(taur.IDAnimal);
-  cs.Open();
+  Bind(cs, {BindInt("AIDANIMAL", aID), BindInt("AIDANIMAL_TAUR", taur.IDAnimal)}).Open();
   const int commonAncestor = cs.Eof() ? 0 : cs.FieldByName("IDANIMAL_COMMON_ANCESTOR").AsInteger();
   const int rank = cs.Eof() ? 0 : cs.FieldByName("CS_RANK").AsInteger();
   cs.Close();
@@ -484,28 +428,21 @@ TInsertResultRecord TManyAnimalsOperations::AsociereTaurAnimal(TIB_Transaction& 
   }
 
   const std::string column = "IDTAUR_" + std::to_string(aPozitie);
-  TIB_Query& row =
-      fStatements.Get(workTransaction, "SELECT ID FROM TAURI_ASOCIATI WHERE IDANIMAL = :AIDANIMAL");
-  row.ParamByName("AIDANIMAL").SetAsInteger(aID);
-  row.Open();
-  const int idRow = row.Eof() ? 0 : row.FieldByName("ID").AsInteger();
-  row.Close();
-  if (idRow == 0) {
-    TIB_Query& insert =
-        fStatements.Get(workTransaction, "INSERT INTO TAURI_ASOCIATI (ID, IDANIMAL, IDGLOBAL, " + column +
-                                             ") VALUES (GEN_ID(TAURI_ASOCIATI_GEN, 1), :IDANIMAL, "
-                                             ":IDGLOBAL, :IDTAUR)");
-    insert.ParamByName("IDANIMAL").SetAsInteger(aID);
-    insert.ParamByName("IDGLOBAL").SetAsString(GetNewIDGLOBAL());
-    insert.ParamByName("IDTAUR").SetAsInteger(aIDTAUR);
-    insert.ExecSQL();
-  } else {
-    TIB_Query& update =
-        fStatements.Get(workTransaction, "UPDATE TAURI_ASOCIATI SET " + column + " = :IDTAUR WHERE ID = :ID");
-    update.ParamByName("IDTAUR").SetAsInteger(aIDTAUR);
-    update.ParamByName("ID").SetAsInteger(idRow);
-    update.ExecSQL();
-  }
+  const int idRow = FirstId(Bind(fStatements.Get(workTransaction,
+                                                 "SELECT ID FROM TAURI_ASOCIATI WHERE IDANIMAL = :AIDANIMAL"),
+                                 {BindInt("AIDANIMAL", aID)}))
+                        .value_or(0);
+  if (idRow == 0)
+    Bind(fStatements.Get(workTransaction, "INSERT INTO TAURI_ASOCIATI (ID, IDANIMAL, IDGLOBAL, " + column +
+                                              ") VALUES (GEN_ID(TAURI_ASOCIATI_GEN, 1), :IDANIMAL, "
+                                              ":IDGLOBAL, :IDTAUR)"),
+         {BindInt("IDANIMAL", aID), BindText("IDGLOBAL", GetNewIDGLOBAL()), BindInt("IDTAUR", aIDTAUR)})
+        .ExecSQL();
+  else
+    Bind(
+        fStatements.Get(workTransaction, "UPDATE TAURI_ASOCIATI SET " + column + " = :IDTAUR WHERE ID = :ID"),
+        {BindInt("IDTAUR", aIDTAUR), BindInt("ID", idRow)})
+        .ExecSQL();
   result.isNewEvent = true;
   lines.Succes(FormatMsg("Pentru animalul %S a fost asociat taurul %S(%S) la pozitia %D!",
                          {strAnimal, taur.Matricol, taur.Nume, std::to_string(aPozitie)}));

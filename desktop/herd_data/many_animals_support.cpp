@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "core/text/core_functions.h"
 #include "core/text/universal_formats.h"
 #include "desktop/herd_data/syncronize_log.h"
 
@@ -27,6 +28,55 @@ TIB_Query& TStatementCache::Get(TIB_Transaction& aTransaction, const std::string
     q.SetIB_Transaction(&aTransaction);
   }
   return q;
+}
+
+TIB_Query& Bind(TIB_Query& aQuery, std::initializer_list<TBind> aParams) {
+  for (const TBind& p : aParams) {
+    TIB_Column& param = aQuery.ParamByName(p.name);
+    switch (p.kind) {
+      case TBind::kInteger:
+        param.SetAsInteger(static_cast<int>(p.number));
+        break;
+      case TBind::kFloat:
+        param.SetAsFloat(p.number);
+        break;
+      case TBind::kDateTime:
+        param.SetAsDateTime(p.number);
+        break;
+      case TBind::kString:
+        param.SetAsString(p.text);
+        break;
+      case TBind::kNull:
+        param.Clear();
+        break;
+    }
+  }
+  return aQuery;
+}
+
+bool HasRow(TIB_Query& aQuery) {
+  aQuery.Open();
+  const bool found = !aQuery.Eof();
+  aQuery.Close();
+  return found;
+}
+
+std::optional<int> FirstId(TIB_Query& aQuery) {
+  aQuery.Open();
+  std::optional<int> id;
+  if (!aQuery.Eof()) id = aQuery.FieldByName("ID").AsInteger();
+  aQuery.Close();
+  return id;
+}
+
+int InsertWithNewId(TStatementCache& aCache, TIB_Transaction& aTransaction, const std::string& aGenerator,
+                    const std::string& aSQL, std::initializer_list<TBind> aParams) {
+  const int id = NextGeneratorValue(aCache, aTransaction, aGenerator);
+  TIB_Query& insert = Bind(aCache.Get(aTransaction, aSQL), aParams);
+  insert.ParamByName("ID").SetAsInteger(id);
+  insert.ParamByName("IDGLOBAL").SetAsString(GetNewIDGLOBAL());
+  insert.ExecSQL();
+  return id;
 }
 
 int NextGeneratorValue(TStatementCache& aCache, TIB_Transaction& aTransaction,

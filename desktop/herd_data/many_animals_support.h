@@ -3,9 +3,12 @@
 // and the statements they keep prepared on the run's transaction.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/database/ib_obj_components.h"
@@ -69,9 +72,38 @@ class TStatementCache {
   std::map<std::string, std::unique_ptr<TIB_Query>> fQueries;
 };
 
+// One named parameter of a statement with its value.
+struct TBind {
+  enum TKind { kInteger, kFloat, kDateTime, kString, kNull };
+  const char* name;
+  TKind kind;
+  double number = 0;
+  std::string text;
+};
+inline TBind BindInt(const char* aName, int aValue) { return {aName, TBind::kInteger, double(aValue), {}}; }
+inline TBind BindFloat(const char* aName, double aValue) { return {aName, TBind::kFloat, aValue, {}}; }
+inline TBind BindDate(const char* aName, TDateTime aValue) { return {aName, TBind::kDateTime, aValue, {}}; }
+inline TBind BindText(const char* aName, std::string aValue) {
+  return {aName, TBind::kString, 0, std::move(aValue)};
+}
+inline TBind BindNull(const char* aName) { return {aName, TBind::kNull, 0, {}}; }
+
+// Sets the parameters of the query; returns the query.
+TIB_Query& Bind(TIB_Query& aQuery, std::initializer_list<TBind> aParams);
+// Opens the query and tells whether it has a row; the query is closed again.
+bool HasRow(TIB_Query& aQuery);
+// Opens the query: the ID column of its first row, none without a row; the
+// query is closed again.
+std::optional<int> FirstId(TIB_Query& aQuery);
+
 // The next value of a generator (a plain identifier), drawn through a
 // statement kept in the cache.
 int NextGeneratorValue(TStatementCache& aCache, TIB_Transaction& aTransaction, const std::string& aGenerator);
+
+// Inserts one row through aSQL: :ID the next value of aGenerator, :IDGLOBAL
+// a new global id, the other parameters as given. Returns the new ID.
+int InsertWithNewId(TStatementCache& aCache, TIB_Transaction& aTransaction, const std::string& aGenerator,
+                    const std::string& aSQL, std::initializer_list<TBind> aParams);
 
 // The date as the messages show it ("dd.MM.yyyy").
 std::string MessageDate(TDateTime aDate);

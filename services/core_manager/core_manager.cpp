@@ -18,22 +18,15 @@ constexpr int kDefaultInterval = 3600;
 constexpr std::uint8_t kCmdCreateIni = 10;
 constexpr std::uint8_t kCmdPrintIni = 11;
 constexpr std::uint8_t kCmdIntervalCheckUpdate = 61;
-constexpr TOPERATION_TYPEOF kSettingsLogOperation = 11;
 
 }  // namespace
 
 // ---- TCoreManagerCheckUpdateThread ----------------------------------------------
 
 TCoreManagerCheckUpdateThread::TCoreManagerCheckUpdateThread(std::shared_ptr<TSchedulerClock> aClock)
-    : TNorvaSchedulerThread(std::move(aClock)) {
-  SetEVENT_NAME("CoreManager Check Update");
-}
+    : TLoggedSchedulerThread("CoreManager Check Update", std::move(aClock)) {}
 
 TCoreManagerCheckUpdateThread::~TCoreManagerCheckUpdateThread() { Shutdown(); }
-
-void TCoreManagerCheckUpdateThread::CleanupThreadForClose() {
-  TLOG::GetInstance().WriteInfoLog(1, FormatMsg("%s do nothing in the cleanup.", {EVENT_NAME()}));
-}
 
 void TCoreManagerCheckUpdateThread::InternalDoWork() {
   TLOG::GetInstance().WriteInfoLog(1, FormatMsg("%s - InternalDoWork start.", {EVENT_NAME()}));
@@ -42,17 +35,10 @@ void TCoreManagerCheckUpdateThread::InternalDoWork() {
 // ---- TCoreManager ---------------------------------------------------------------
 
 TCoreManager::TCoreManager(std::shared_ptr<TSchedulerClock> aClock)
-    : fThreadCheckUpdate(std::make_unique<TCoreManagerCheckUpdateThread>(std::move(aClock))) {}
+    : fThreadCheckUpdate(std::make_unique<TCoreManagerCheckUpdateThread>(std::move(aClock))),
+      fServer("CoreManager", *fThreadCheckUpdate) {}
 
-TCoreManager::~TCoreManager() {
-  if (fACTIVE) {
-    try {
-      StopServer();
-    } catch (...) {
-    }
-  }
-  fThreadCheckUpdate.reset();
-}
+TCoreManager::~TCoreManager() = default;
 
 TCoreManager& TCoreManager::GetInstance() {
   static TCoreManager instance;
@@ -62,12 +48,6 @@ TCoreManager& TCoreManager::GetInstance() {
 void TCoreManager::DefineProperties(TPropertyList& list) {
   TBaseWithCommands::DefineProperties(list);
   list.AddInteger("INTERVAL_CHECK_UPDATE", &fINTERVAL_CHECK_UPDATE);
-}
-
-void TCoreManager::Setup(const std::string& aFILE_SETTINGS) {
-  fFILE_SETTINGS = aFILE_SETTINGS;
-  LoadSettings();
-  SaveSettingsToLog();
 }
 
 bool TCoreManager::InternalLoadSettings() {
@@ -84,34 +64,13 @@ bool TCoreManager::InternalSaveSettings() {
 }
 
 void TCoreManager::InternalSaveSettingsToLog() {
-  const std::string line = FormatMsg("INTERVAL_CHECK_UPDATE=%D", {std::to_string(fINTERVAL_CHECK_UPDATE)});
-  WriteTraceLine(line);
-  TLOG& log = TLOG::GetInstance();
-  if (!log.IsInitialized()) return;
-  log.WriteInfoLog(kSettingsLogOperation, "Enter InternalSaveSettingsToLog...");
-  log.WriteInfoLog(kSettingsLogOperation, line);
-  log.WriteInfoLog(kSettingsLogOperation, "Exit InternalSaveSettingsToLog...");
+  WriteServiceSettingsToLog(
+      {FormatMsg("INTERVAL_CHECK_UPDATE=%D", {std::to_string(fINTERVAL_CHECK_UPDATE)})});
 }
 
-void TCoreManager::InternalValidate() {
-  TBaseWithCommands::InternalValidate();
-  if (fFILE_SETTINGS.empty()) raiseInvalidProperty("InternalValidate", "FILE_SETTINGS");
-}
+void TCoreManager::StartServer() { fServer.Start(fINTERVAL_CHECK_UPDATE); }
 
-void TCoreManager::StartServer() {
-  if (fACTIVE) RaiseError("CoreManager already active!");
-  fThreadCheckUpdate->Setup(fINTERVAL_CHECK_UPDATE, true);
-  fThreadCheckUpdate->StartExecution();
-  fACTIVE = true;
-  TLOG::GetInstance().WriteInfoLog(1, "CoreManager started...");
-}
-
-void TCoreManager::StopServer() {
-  if (!fACTIVE) RaiseError("CoreManager not active!");
-  fThreadCheckUpdate->StopExecution();
-  fACTIVE = false;
-  TLOG::GetInstance().WriteInfoLog(1, "CoreManager stopped...");
-}
+void TCoreManager::StopServer() { fServer.Stop(); }
 
 void TCoreManager::ExecuteNowOnlyOnce_CheckUpdate() { fThreadCheckUpdate->ExecuteNowOnlyOnce(); }
 

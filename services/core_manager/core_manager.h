@@ -6,25 +6,24 @@
 #include <string>
 
 #include "core/settings/settings_singletons.h"
-#include "services/shell/scheduler_thread.h"
+#include "services/shell/scheduled_server.h"
 
 namespace bovaris {
 
 // The core manager's scheduler thread, event "CoreManager Check Update". A
 // cycle logs its start; the check, download and installation of updates
 // are not part of it yet.
-class TCoreManagerCheckUpdateThread : public TNorvaSchedulerThread {
+class TCoreManagerCheckUpdateThread : public TLoggedSchedulerThread {
  public:
   explicit TCoreManagerCheckUpdateThread(std::shared_ptr<TSchedulerClock> aClock = nullptr);
   ~TCoreManagerCheckUpdateThread() override;
   std::string ClassName() const override { return "TCoreManagerCheckUpdateThread"; }
 
  protected:
-  void CleanupThreadForClose() override;
   void InternalDoWork() override;
 };
 
-class TCoreManager : public TBaseWithCommands {
+class TCoreManager : public TServiceSettings {
  public:
   using TBaseWithCommands::UpdatePropertyValue;
 
@@ -36,8 +35,6 @@ class TCoreManager : public TBaseWithCommands {
   std::string ClassName() const override { return "TCoreManager"; }
   void DefineProperties(TPropertyList& list) override;
 
-  // Keeps the INI path, loads the settings and writes them to the log.
-  void Setup(const std::string& aFILE_SETTINGS);
   // "CoreManager already active!" when started; the first cycle runs 20 s
   // later, then every INTERVAL_CHECK_UPDATE seconds.
   void StartServer();
@@ -48,8 +45,7 @@ class TCoreManager : public TBaseWithCommands {
 
   int INTERVAL_CHECK_UPDATE() const { return fINTERVAL_CHECK_UPDATE; }
   void SetINTERVAL_CHECK_UPDATE(int aValue) { fINTERVAL_CHECK_UPDATE = aValue; }
-  bool ACTIVE() const { return fACTIVE; }
-  const std::string& FILE_SETTINGS() const { return fFILE_SETTINGS; }
+  bool ACTIVE() const { return fServer.Active(); }
   TCoreManagerCheckUpdateThread& ThreadCheckUpdate() { return *fThreadCheckUpdate; }
 
   bool IsCommand(const std::string& aName) override;
@@ -62,13 +58,11 @@ class TCoreManager : public TBaseWithCommands {
   bool InternalLoadSettings() override;
   bool InternalSaveSettings() override;
   void InternalSaveSettingsToLog() override;
-  void InternalValidate() override;
 
  private:
-  std::string fFILE_SETTINGS;
   int fINTERVAL_CHECK_UPDATE = 3600;
-  bool fACTIVE = false;
   std::unique_ptr<TCoreManagerCheckUpdateThread> fThreadCheckUpdate;
+  TScheduledServer fServer;  // stopped before the thread goes
 };
 
 }  // namespace bovaris

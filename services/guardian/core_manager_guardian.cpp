@@ -20,22 +20,15 @@ constexpr std::uint8_t kCmdCreateIni = 10;
 constexpr std::uint8_t kCmdPrintIni = 11;
 constexpr std::uint8_t kCmdManagedServiceName = 70;
 constexpr std::uint8_t kCmdIntervalCheck = 71;
-constexpr TOPERATION_TYPEOF kSettingsLogOperation = 11;
 
 }  // namespace
 
 // ---- TCoreManagerGuardianThread -------------------------------------------------
 
 TCoreManagerGuardianThread::TCoreManagerGuardianThread(std::shared_ptr<TSchedulerClock> aClock)
-    : TNorvaSchedulerThread(std::move(aClock)) {
-  SetEVENT_NAME("CoreManager Guardian");
-}
+    : TLoggedSchedulerThread("CoreManager Guardian", std::move(aClock)) {}
 
 TCoreManagerGuardianThread::~TCoreManagerGuardianThread() { Shutdown(); }
-
-void TCoreManagerGuardianThread::CleanupThreadForClose() {
-  TLOG::GetInstance().WriteInfoLog(1, FormatMsg("%s do nothing in the cleanup.", {EVENT_NAME()}));
-}
 
 void TCoreManagerGuardianThread::InternalDoWork() {
   TLOG::GetInstance().WriteInfoLog(
@@ -45,17 +38,10 @@ void TCoreManagerGuardianThread::InternalDoWork() {
 // ---- TCoreManagerGuardian -------------------------------------------------------
 
 TCoreManagerGuardian::TCoreManagerGuardian(std::shared_ptr<TSchedulerClock> aClock)
-    : fThreadGuardian(std::make_unique<TCoreManagerGuardianThread>(std::move(aClock))) {}
+    : fThreadGuardian(std::make_unique<TCoreManagerGuardianThread>(std::move(aClock))),
+      fServer("CoreManagerGuardian", *fThreadGuardian) {}
 
-TCoreManagerGuardian::~TCoreManagerGuardian() {
-  if (fACTIVE) {
-    try {
-      StopServer();
-    } catch (...) {
-    }
-  }
-  fThreadGuardian.reset();
-}
+TCoreManagerGuardian::~TCoreManagerGuardian() = default;
 
 TCoreManagerGuardian& TCoreManagerGuardian::GetInstance() {
   static TCoreManagerGuardian instance;
@@ -66,12 +52,6 @@ void TCoreManagerGuardian::DefineProperties(TPropertyList& list) {
   TBaseWithCommands::DefineProperties(list);
   list.AddString("MANAGED_SERVICE_NAME", &fMANAGED_SERVICE_NAME);
   list.AddInteger("INTERVAL_CHECK", &fINTERVAL_CHECK);
-}
-
-void TCoreManagerGuardian::Setup(const std::string& aFILE_SETTINGS) {
-  fFILE_SETTINGS = aFILE_SETTINGS;
-  LoadSettings();
-  SaveSettingsToLog();
 }
 
 bool TCoreManagerGuardian::InternalLoadSettings() {
@@ -90,38 +70,18 @@ bool TCoreManagerGuardian::InternalSaveSettings() {
 }
 
 void TCoreManagerGuardian::InternalSaveSettingsToLog() {
-  const std::string lines[] = {
-      FormatMsg("MANAGED_SERVICE_NAME=%S", {fMANAGED_SERVICE_NAME}),
-      FormatMsg("INTERVAL_CHECK=%D", {std::to_string(fINTERVAL_CHECK)}),
-  };
-  for (const auto& line : lines) WriteTraceLine(line);
-  TLOG& log = TLOG::GetInstance();
-  if (!log.IsInitialized()) return;
-  log.WriteInfoLog(kSettingsLogOperation, "Enter InternalSaveSettingsToLog...");
-  for (const auto& line : lines) log.WriteInfoLog(kSettingsLogOperation, line);
-  log.WriteInfoLog(kSettingsLogOperation, "Exit InternalSaveSettingsToLog...");
+  WriteServiceSettingsToLog({FormatMsg("MANAGED_SERVICE_NAME=%S", {fMANAGED_SERVICE_NAME}),
+                             FormatMsg("INTERVAL_CHECK=%D", {std::to_string(fINTERVAL_CHECK)})});
 }
 
 void TCoreManagerGuardian::InternalValidate() {
-  TBaseWithCommands::InternalValidate();
-  if (fFILE_SETTINGS.empty()) raiseInvalidProperty("InternalValidate", "FILE_SETTINGS");
+  TServiceSettings::InternalValidate();
   if (fMANAGED_SERVICE_NAME.empty()) raiseInvalidProperty("InternalValidate", "MANAGED_SERVICE_NAME");
 }
 
-void TCoreManagerGuardian::StartServer() {
-  if (fACTIVE) RaiseError("CoreManagerGuardian already active!");
-  fThreadGuardian->Setup(fINTERVAL_CHECK, true);
-  fThreadGuardian->StartExecution();
-  fACTIVE = true;
-  TLOG::GetInstance().WriteInfoLog(1, "CoreManagerGuardian started...");
-}
+void TCoreManagerGuardian::StartServer() { fServer.Start(fINTERVAL_CHECK); }
 
-void TCoreManagerGuardian::StopServer() {
-  if (!fACTIVE) RaiseError("CoreManagerGuardian not active!");
-  fThreadGuardian->StopExecution();
-  fACTIVE = false;
-  TLOG::GetInstance().WriteInfoLog(1, "CoreManagerGuardian stopped...");
-}
+void TCoreManagerGuardian::StopServer() { fServer.Stop(); }
 
 bool TCoreManagerGuardian::IsCommand(const std::string& aName) {
   const auto id = FindUserCommand(aName);

@@ -8,22 +8,21 @@
 
 #include "core/settings/settings_singletons.h"
 #include "services/shell/norva_service.h"
-#include "services/shell/scheduler_thread.h"
+#include "services/shell/scheduled_server.h"
 
 namespace bovaris {
 
-class TCoreManagerGuardianThread : public TNorvaSchedulerThread {
+class TCoreManagerGuardianThread : public TLoggedSchedulerThread {
  public:
   explicit TCoreManagerGuardianThread(std::shared_ptr<TSchedulerClock> aClock = nullptr);
   ~TCoreManagerGuardianThread() override;
   std::string ClassName() const override { return "TCoreManagerGuardianThread"; }
 
  protected:
-  void CleanupThreadForClose() override;
   void InternalDoWork() override;
 };
 
-class TCoreManagerGuardian : public TBaseWithCommands {
+class TCoreManagerGuardian : public TServiceSettings {
  public:
   using TBaseWithCommands::UpdatePropertyValue;
 
@@ -34,15 +33,13 @@ class TCoreManagerGuardian : public TBaseWithCommands {
   std::string ClassName() const override { return "TCoreManagerGuardian"; }
   void DefineProperties(TPropertyList& list) override;
 
-  void Setup(const std::string& aFILE_SETTINGS);
   // "CoreManagerGuardian already active!" / "CoreManagerGuardian not active!".
   void StartServer();
   void StopServer();
 
   const std::string& MANAGED_SERVICE_NAME() const { return fMANAGED_SERVICE_NAME; }
   int INTERVAL_CHECK() const { return fINTERVAL_CHECK; }
-  bool ACTIVE() const { return fACTIVE; }
-  const std::string& FILE_SETTINGS() const { return fFILE_SETTINGS; }
+  bool ACTIVE() const { return fServer.Active(); }
   TCoreManagerGuardianThread& ThreadGuardian() { return *fThreadGuardian; }
 
   bool IsCommand(const std::string& aName) override;
@@ -58,11 +55,10 @@ class TCoreManagerGuardian : public TBaseWithCommands {
   void InternalValidate() override;
 
  private:
-  std::string fFILE_SETTINGS;
   std::string fMANAGED_SERVICE_NAME;
   int fINTERVAL_CHECK = 30;
-  bool fACTIVE = false;
   std::unique_ptr<TCoreManagerGuardianThread> fThreadGuardian;
+  TScheduledServer fServer;  // stopped before the thread goes
 };
 
 class TGuardianServiceMain : public TNorvaService {

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,28 +14,10 @@ namespace bovaris {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::MakeTempDir;
 using testing::ReadFile;
+using testing::TempDir;
 
-struct TempDir {
-  fs::path path;
-  TempDir() : path(MakeTempDir("runners_")) {}
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string Script(const std::string& name, const std::string& body) const {
-    const fs::path p = path / name;
-    std::ofstream(p) << "#!/bin/sh\n" << body;
-    ::chmod(p.c_str(), 0755);
-    return p.string();
-  }
-  std::string File(const std::string& name, const std::string& content = "%PDF-1.4\n") const {
-    const fs::path p = path / name;
-    std::ofstream(p) << content;
-    return p.string();
-  }
-};
+constexpr const char* kPdf = "%PDF-1.4\n";
 
 std::string PdfError(const std::function<void()>& run) {
   try {
@@ -50,47 +30,47 @@ std::string PdfError(const std::function<void()>& run) {
 
 class PdfToTextTest : public ::testing::Test {
  protected:
-  TempDir dir;
+  TempDir dir{"runners_"};
   // A stand-in converter: records its arguments, writes two lines to the last one.
   std::string Converter() {
     return dir.Script("fake_pdftotext", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                            (dir.path / "args.txt").string() +
+                                            (dir / "args.txt") +
                                             "\"\n"
                                             "for out in \"$@\"; do :; done\n"
                                             "printf 'prima linie\\nşi a doua\\n' > \"$out\"\n"
                                             "dirname \"$out\" > \"" +
-                                            (dir.path / "outdir.txt").string() + "\"\n");
+                                            (dir / "outdir.txt") + "\"\n");
   }
 };
 
 TEST_F(PdfToTextTest, ConvertsWithArgumentVectorAndCleansUp) {
   const std::string exe = Converter();
-  const std::string pdf = dir.File("factura $(touch HACKED) \"x\".pdf");
+  const std::string pdf = dir.File("factura $(touch HACKED) \"x\".pdf", kPdf);
   EXPECT_EQ(ConvertPdfToText(pdf, exe, true), "prima linie\r\nşi a doua");
 
   std::vector<std::string> args;
-  std::istringstream lines(ReadFile(dir.path / "args.txt"));
+  std::istringstream lines(ReadFile(dir / "args.txt"));
   for (std::string line; std::getline(lines, line);) args.push_back(line);
   ASSERT_EQ(args.size(), 3u);
   EXPECT_EQ(args[0], "-layout");
   EXPECT_EQ(args[1], pdf);  // passed literally, nothing interpreted
   EXPECT_EQ(fs::path(args[2]).filename(), "factura $(touch HACKED) \"x\"_out.txt");
-  EXPECT_FALSE(fs::exists(dir.path / "HACKED"));
+  EXPECT_FALSE(fs::exists(dir / "HACKED"));
   EXPECT_FALSE(fs::exists(fs::current_path() / "HACKED"));
-  std::string outDir = ReadFile(dir.path / "outdir.txt");
+  std::string outDir = ReadFile(dir / "outdir.txt");
   outDir.pop_back();
   EXPECT_FALSE(fs::exists(outDir));  // the private folder went with the output
 
   EXPECT_EQ(ConvertPdfToText(pdf, exe, false), "prima linie\r\nşi a doua");
-  EXPECT_EQ(ReadFile(dir.path / "args.txt").rfind("-layout", 0), std::string::npos);
+  EXPECT_EQ(ReadFile(dir / "args.txt").rfind("-layout", 0), std::string::npos);
 }
 
 TEST_F(PdfToTextTest, Failures) {
-  const std::string pdf = dir.File("a.pdf");
-  const std::string missing = (dir.path / "none.pdf").string();
+  const std::string pdf = dir.File("a.pdf", kPdf);
+  const std::string missing = dir / "none.pdf";
   EXPECT_EQ(PdfError([&] { ConvertPdfToText(missing, Converter(), false); }),
             "PDF-ul nu a fost gasit: " + missing);
-  const std::string noExe = (dir.path / "no_converter").string();
+  const std::string noExe = dir / "no_converter";
   EXPECT_EQ(PdfError([&] { ConvertPdfToText(pdf, noExe, false); }), "Executabilul nu a fost gasit: " + noExe);
   EXPECT_EQ(PdfError([&] { ConvertPdfToText(pdf, dir.Script("fails", "exit 3\n"), false); }),
             "pdftotext a returnat codul de eroare: 3");

@@ -1,21 +1,20 @@
 // Shared set-up of the shell tests: the offscreen application, temporary
-// data root, configuration and settings folders, the display formats, the
-// window layer's dialogs answered without a window, and screenshots.
+// data root, configuration and settings folders and the display formats; the
+// window layer's dialogs answered without a window and the screenshots come
+// from the window-layer tests.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QSettings>
-#include <QWidget>
 #include <string>
-#include <vector>
 
 #include "core/settings/core_info.h"
 #include "core/testing/qt_test_application.h"
 #include "desktop/herd_data/tests/herd_fixture.h"
 #include "desktop/shell/text_logs.h"
+#include "desktop/widgets/tests/widgets_test_support.h"
 #include "desktop/widgets/ui_dialogs.h"
 
 namespace bovaris::testing {
@@ -38,34 +37,8 @@ inline const std::string& ShellTestRoot() {
   return HerdTestRoot();
 }
 
-// Saves a picture of the widget as screenshots/<name>.png in the build tree.
-inline void SaveScreenshot(QWidget* aWidget, const std::string& aName) {
-  const QString dir = QStringLiteral(BOVARIS_BINARY_DIR) + QStringLiteral("/screenshots");
-  QDir().mkpath(dir);
-  aWidget->grab().save(dir + "/" + QString::fromStdString(aName) + ".png");
-}
-
-// The window layer's dialogs shown while it lives, answered with aAnswer.
-class ShownDialogs {
- public:
-  explicit ShownDialogs(bool aAnswer = true) {
-    fOld = SetDialogHandler([this, aAnswer](TDialogKind aKind, const QString& aText) {
-      shown.push_back({aKind, aText.toStdString()});
-      return aAnswer;
-    });
-  }
-  ~ShownDialogs() { SetDialogHandler(std::move(fOld)); }
-  ShownDialogs(const ShownDialogs&) = delete;
-  ShownDialogs& operator=(const ShownDialogs&) = delete;
-  struct Entry {
-    TDialogKind kind;
-    std::string text;
-  };
-  std::vector<Entry> shown;
-
- private:
-  TDialogHandler fOld;
-};
+// The window layer's dialogs shown while it lives, answered as asked.
+using ShownDialogs = DialogRecorder;
 
 // The herd fixture (fresh farm database, shell doubles, TdmMain) with the
 // shell's environment.

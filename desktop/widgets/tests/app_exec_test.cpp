@@ -1,13 +1,10 @@
 #include "desktop/widgets/app_exec.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QApplication>
 #include <QWidget>
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,24 +14,8 @@
 namespace bovaris {
 namespace {
 
-namespace fs = std::filesystem;
-using testing::MakeTempDir;
 using testing::ReadFile;
-
-struct TempDir {
-  fs::path path;
-  TempDir() : path(MakeTempDir("app_exec_")) {}
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string Script(const std::string& name, const std::string& body) const {
-    const fs::path p = path / name;
-    std::ofstream(p) << "#!/bin/sh\n" << body;
-    ::chmod(p.c_str(), 0755);
-    return p.string();
-  }
-};
+using testing::TempDir;
 
 class Receiver : public QWidget {
  public:
@@ -50,7 +31,7 @@ class Receiver : public QWidget {
 
 TEST(TsfAppExec, RunsWaitsAndTellsTheWindow) {
   EnsureApplication();
-  TempDir dir;
+  TempDir dir{"app_exec_"};
   Receiver window;
   TsfAppExec exec(&window);
   EXPECT_EQ(exec.ParentForm(), &window);
@@ -62,11 +43,11 @@ TEST(TsfAppExec, RunsWaitsAndTellsTheWindow) {
   exec.AfterExecute = [&](TsfAppExec& e) { calls.push_back("after " + std::to_string(e.ResultCode())); };
   exec.ApplicationName = dir.Script("tool", "pwd > result.txt\nprintf '%s|' \"$@\" >> result.txt\nexit 7\n");
   exec.Parameters = R"("Instalare 1" "0" "auto")";
-  exec.StartDirectory = dir.path.string();
+  exec.StartDirectory = dir.Folder();
   exec.Execute();
   EXPECT_EQ(exec.ResultCode(), -1);
   EXPECT_EQ(exec.ExitCode(), 7u);
-  EXPECT_EQ(ReadFile(dir.path / "result.txt"), dir.path.string() + "\nInstalare 1|0|auto|");
+  EXPECT_EQ(ReadFile(dir / "result.txt"), dir.Folder() + "\nInstalare 1|0|auto|");
   EXPECT_EQ(calls, (std::vector<std::string>{"before", "after -1"}));
   QCoreApplication::sendPostedEvents(&window);
   EXPECT_EQ(window.codes, (std::vector<std::uint32_t>{7}));
@@ -81,7 +62,7 @@ TEST(TsfAppExec, RunsWaitsAndTellsTheWindow) {
   EXPECT_EQ(window.codes, (std::vector<std::uint32_t>{7, 7}));
 
   // A program that cannot start: the system's error code, no message.
-  exec.ApplicationName = (dir.path / "missing_program").string();
+  exec.ApplicationName = dir / "missing_program";
   exec.Execute();
   EXPECT_EQ(exec.ResultCode(), ENOENT);
   QCoreApplication::sendPostedEvents(&window);

@@ -44,6 +44,8 @@ class DialogRecorder {
     });
   }
   ~DialogRecorder() { SetDialogHandler(std::move(fOld)); }
+  DialogRecorder(const DialogRecorder&) = delete;
+  DialogRecorder& operator=(const DialogRecorder&) = delete;
   struct Entry {
     TDialogKind kind;
     std::string text;
