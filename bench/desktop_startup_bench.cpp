@@ -175,21 +175,7 @@ TMainWindowServices MainServices(TOptionsStore& aStore, TdmMain& aData) {
   s.language = "RO";
   s.isActionBuilt = [](const TActionDef&) { return true; };
   s.openAction = [](const TActionDef&) { return false; };
-  s.rightsInput = [&aStore, &aData] {
-    TActionRightsInput in;
-    const TSessionValues v = Session().Values();
-    in.isVendor = v.isVendor;
-    in.idRole = v.idRole;
-    in.isUseStocMaterialSeminal = aStore.IsUseStocMaterialSeminal();
-    in.isUseAfectiuniTratamenteDetaliat = aStore.IsUseAfectiuniTratamenteDetaliat();
-    in.isSyncronize = aStore.IsSyncronize();
-    in.isUseInfoLibere = aStore.IsUseInfoLibere();
-    in.isUseStocAfectiuniTratamente = aStore.IsUseStocAfectiuniTratamente();
-    in.isUseFuraje = aStore.IsUseFuraje();
-    in.isUseDocumenteLapte = aStore.IsUseDocumenteLapte();
-    in.activeOperators = in.isSyncronize ? aData.GetOperatoriActiviCount() : 0;
-    return in;
-  };
+  s.rightsInput = [&aStore, &aData] { return MainRightsInput(aStore, aData); };
   s.isSyncronize = [&aStore] { return aStore.IsSyncronize(); };
   s.instance = [&aStore] { return aStore.InstanceText(); };
   s.databasePath = [&aStore] { return aStore.GetDatabasePath(); };

@@ -112,21 +112,7 @@ TMainWindowServices MainServices(TOptionsStore& aStore, TdmMain& aData,
     if (a.kind == TOpenerKind::ListWindow) return WindowFactories().Open(a.windowType) != nullptr;
     return false;
   };
-  s.rightsInput = [&aStore, &aData] {
-    TActionRightsInput in;
-    const TSessionValues v = Session().Values();
-    in.isVendor = v.isVendor;
-    in.idRole = v.idRole;
-    in.isUseStocMaterialSeminal = aStore.IsUseStocMaterialSeminal();
-    in.isUseAfectiuniTratamenteDetaliat = aStore.IsUseAfectiuniTratamenteDetaliat();
-    in.isSyncronize = aStore.IsSyncronize();
-    in.isUseInfoLibere = aStore.IsUseInfoLibere();
-    in.isUseStocAfectiuniTratamente = aStore.IsUseStocAfectiuniTratamente();
-    in.isUseFuraje = aStore.IsUseFuraje();
-    in.isUseDocumenteLapte = aStore.IsUseDocumenteLapte();
-    in.activeOperators = in.isSyncronize ? aData.GetOperatoriActiviCount() : 0;
-    return in;
-  };
+  s.rightsInput = [&aStore, &aData] { return MainRightsInput(aStore, aData); };
   s.isSyncronize = [&aStore] { return aStore.IsSyncronize(); };
   s.instance = [&aStore] { return aStore.InstanceText(); };
   s.databasePath = [&aStore] { return aStore.GetDatabasePath(); };
@@ -300,6 +286,22 @@ class TBackgroundWork {
 };
 
 }  // namespace
+
+TActionRightsInput MainRightsInput(TOptionsStore& aStore, TdmMain& aData) {
+  TActionRightsInput in;
+  const TSessionValues v = Session().Values();
+  in.isVendor = v.isVendor;
+  in.idRole = v.idRole;
+  in.isUseStocMaterialSeminal = aStore.IsUseStocMaterialSeminal();
+  in.isUseAfectiuniTratamenteDetaliat = aStore.IsUseAfectiuniTratamenteDetaliat();
+  in.isSyncronize = aStore.IsSyncronize();
+  in.isUseInfoLibere = aStore.IsUseInfoLibere();
+  in.isUseStocAfectiuniTratamente = aStore.IsUseStocAfectiuniTratamente();
+  in.isUseFuraje = aStore.IsUseFuraje();
+  in.isUseDocumenteLapte = aStore.IsUseDocumenteLapte();
+  in.activeOperators = in.isSyncronize ? aData.GetOperatoriActiviCount() : 0;
+  return in;
+}
 
 std::string DefaultDatabasePath() {
   return (fs::path(GetDataRootFolder()) / "NorvaSoft" / "Bovaris8" / "Data Productie" / "BOVARIS.FDB")

@@ -4,7 +4,15 @@
 
 #include <string>
 
+#include "desktop/shell/main_actions.h"
+
 namespace bovaris {
+
+class TOptionsStore;
+class TdmMain;
+
+// The inputs of the main window's rights routine: the session and the options.
+TActionRightsInput MainRightsInput(TOptionsStore& aStore, TdmMain& aData);
 
 // The embedded default database: "<data root>/NorvaSoft/Bovaris8/Data Productie/BOVARIS.FDB".
 std::string DefaultDatabasePath();
