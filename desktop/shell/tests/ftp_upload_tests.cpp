@@ -8,6 +8,7 @@
 
 #include "desktop/shell/tests/backup_test_env.h"
 #include "desktop/shell/tests/ftp_upload_test_servers.h"
+#include "desktop/shell/tests/vsftpd_test_server.h"
 
 namespace bovaris::testing {
 namespace {
@@ -207,6 +208,61 @@ TEST_F(FtpUploadTest, TlsVerifiesTheServerAgainstTheNamedAuthority) {
     ftp.ChangeDirectory("Copii/Zilnice", true);
     EXPECT_TRUE(fs::is_directory(server->Root() + "/Copii/Zilnice")) << security;
     EXPECT_EQ(ftp.RemoteSize("absent.zip"), -1) << security;
+  }
+}
+
+// Whole transfers over TLS, against vsftpd (it accepts the TLS data
+// connections libcurl opens): the archives reach the server only when its
+// certificate is checked against the authority file.
+TEST_F(FtpUploadTest, SendsArchivesOverTlsOnlyToAVerifiedServer) {
+  const std::string unavailable = TVsftpdTestServer::Unavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  struct Case {
+    const char* what;
+    TVsftpdTls tls;
+    int security;
+  };
+  const Case cases[] = {{"explicit TLS", TVsftpdTls::Explicit, 2}, {"implicit TLS", TVsftpdTls::Implicit, 1}};
+  int id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir work("shell_vsftpd");
+    TVsftpdTestServer server(work.Path(), c.tls);
+    // Several megabytes: many TLS records on the data connection.
+    const int big = ++id, small = ++id;
+    const std::string bigFile =
+        AddArchive(big, "BOVARIS_" + std::to_string(big) + ".ZIP", 3 * 1024 * 1024 + 17);
+    const std::string smallFile = AddArchive(small, "BOVARIS_" + std::to_string(small) + ".ZIP", 1000);
+    TFTPRecord r;
+    r.FTPServer = "127.0.0.1";
+    r.FTPPort = server.Port();
+    r.FTPSecurity = c.security;
+    r.FTPUserName = TVsftpdTestServer::kUser;
+    r.FTPPassword = TVsftpdTestServer::kPassword;
+    r.FTPLocatie = std::string(TVsftpdTestServer::kWritable) + "/Copii/Zilnice";
+    const std::string remote = server.WritableRoot() + "/Copii/Zilnice/";
+
+    // The system's authorities do not know the self-signed certificate.
+    TFTPRecord untrusted = r;
+    untrusted.FTPCAFile.clear();
+    RecordingSenderView refused;
+    Run(untrusted, refused);
+    EXPECT_EQ(RowState(big), "0|null");
+    EXPECT_EQ(RowState(small), "0|null");
+    const auto errors = refused.Starting("error:");
+    ASSERT_EQ(errors.size(), 2u);
+    for (const auto& e : errors) EXPECT_NE(e.find("certificate"), std::string::npos) << e;
+    EXPECT_FALSE(fs::exists(server.WritableRoot() + "/Copii"));
+
+    r.FTPCAFile = server.CaFile();
+    RecordingSenderView view;
+    Run(r, view);
+    EXPECT_TRUE(view.Starting("error:").empty()) << ::testing::PrintToString(view.Calls()) << server.Log();
+    EXPECT_EQ(RowState(big), "1|set");
+    EXPECT_EQ(RowState(small), "1|set");
+    EXPECT_EQ(fs::file_size(remote + fs::path(bigFile).filename().string()), fs::file_size(bigFile));
+    EXPECT_TRUE(ReadWholeFile(remote + fs::path(bigFile).filename().string()) == ReadWholeFile(bigFile));
+    EXPECT_EQ(ReadWholeFile(remote + fs::path(smallFile).filename().string()), ReadWholeFile(smallFile));
   }
 }
 
