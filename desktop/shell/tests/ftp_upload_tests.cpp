@@ -228,11 +228,12 @@ TEST_F(FtpUploadTest, SendsArchivesOverTlsOnlyToAVerifiedServer) {
     SCOPED_TRACE(c.what);
     TempDir work("shell_vsftpd");
     TVsftpdTestServer server(work.Path(), c.tls);
-    // Several megabytes: many TLS records on the data connection.
-    const int big = ++id, small = ++id;
-    const std::string bigFile =
-        AddArchive(big, "BOVARIS_" + std::to_string(big) + ".ZIP", 3 * 1024 * 1024 + 17);
-    const std::string smallFile = AddArchive(small, "BOVARIS_" + std::to_string(small) + ".ZIP", 1000);
+    // Megabytes (many TLS records on the data connection) down to one record.
+    std::vector<std::pair<int, std::string>> archives;
+    for (std::size_t size : {std::size_t{3 * 1024 * 1024 + 17}, std::size_t{400 * 1024}, std::size_t{1000}}) {
+      ++id;
+      archives.emplace_back(id, AddArchive(id, "BOVARIS_" + std::to_string(id) + ".ZIP", size));
+    }
     TFTPRecord r;
     r.FTPServer = "127.0.0.1";
     r.FTPPort = server.Port();
@@ -247,10 +248,9 @@ TEST_F(FtpUploadTest, SendsArchivesOverTlsOnlyToAVerifiedServer) {
     untrusted.FTPCAFile.clear();
     RecordingSenderView refused;
     Run(untrusted, refused);
-    EXPECT_EQ(RowState(big), "0|null");
-    EXPECT_EQ(RowState(small), "0|null");
+    for (const auto& [row, file] : archives) EXPECT_EQ(RowState(row), "0|null") << file;
     const auto errors = refused.Starting("error:");
-    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_EQ(errors.size(), archives.size());
     for (const auto& e : errors) EXPECT_NE(e.find("certificate"), std::string::npos) << e;
     EXPECT_FALSE(fs::exists(server.WritableRoot() + "/Copii"));
 
@@ -258,11 +258,14 @@ TEST_F(FtpUploadTest, SendsArchivesOverTlsOnlyToAVerifiedServer) {
     RecordingSenderView view;
     Run(r, view);
     EXPECT_TRUE(view.Starting("error:").empty()) << ::testing::PrintToString(view.Calls()) << server.Log();
-    EXPECT_EQ(RowState(big), "1|set");
-    EXPECT_EQ(RowState(small), "1|set");
-    EXPECT_EQ(fs::file_size(remote + fs::path(bigFile).filename().string()), fs::file_size(bigFile));
-    EXPECT_TRUE(ReadWholeFile(remote + fs::path(bigFile).filename().string()) == ReadWholeFile(bigFile));
-    EXPECT_EQ(ReadWholeFile(remote + fs::path(smallFile).filename().string()), ReadWholeFile(smallFile));
+    for (const auto& [row, file] : archives) {
+      // Marked sent: the server holds the whole archive.
+      EXPECT_EQ(RowState(row), "1|set") << file;
+      const std::string copy = remote + fs::path(file).filename().string();
+      ASSERT_TRUE(fs::exists(copy)) << file;
+      EXPECT_EQ(fs::file_size(copy), fs::file_size(file));
+      EXPECT_TRUE(ReadWholeFile(copy) == ReadWholeFile(file)) << file;
+    }
   }
 }
 
