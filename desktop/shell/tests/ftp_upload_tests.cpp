@@ -179,9 +179,9 @@ TEST_F(FtpUploadTest, FailedOrAbandonedTransfersLeaveTheRowUnsent) {
   EXPECT_EQ(during.Starting("error:").size(), 1u);
 }
 
-// Over TLS the control connection is checked: login and folders. (The test
-// server resets TLS data connections opened the way libcurl opens them, so
-// transfers over TLS are not exercised here.)
+// Over TLS the control connection is checked: login and folders. (This test
+// server resets TLS data connections opened the way libcurl opens them; the
+// transfers over TLS are tested against vsftpd below.)
 TEST_F(FtpUploadTest, TlsVerifiesTheServerAgainstTheNamedAuthority) {
   for (TFtpTestMode mode : {TFtpTestMode::ExplicitTls, TFtpTestMode::ImplicitTls}) {
     TempDir work("shell_ftps");
