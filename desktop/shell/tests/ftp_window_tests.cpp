@@ -219,18 +219,18 @@ TEST(FtpWindowTls, TransfersOverExplicitTls) {
   }
   master.SendFileToFTP(local, true);
   EXPECT_EQ(messages.Last(), "info:Transfer finalizat cu succes.") << server.Log();
-  EXPECT_EQ(ReadWholeFile(folder + "A_EXP_1.XML"), ReadWholeFile(local));
+  EXPECT_TRUE(ReadWholeFile(folder + "A_EXP_1.XML") == ReadWholeFile(local));
   // Sent again: the copy on the server is replaced.
   std::ofstream(local, std::ios::app) << "\n";
   master.SendFileToFTP(local, false);
-  EXPECT_EQ(ReadWholeFile(folder + "A_EXP_1.XML"), ReadWholeFile(local));
+  EXPECT_TRUE(ReadWholeFile(folder + "A_EXP_1.XML") == ReadWholeFile(local));
   std::ofstream(dir.File("scriere.txt")) << "x";
   master.SendFileToFTP(dir.File("scriere.txt"), false);
   std::vector<std::string> list;
   master.ListaFTP(list, "*.xml");
   EXPECT_EQ(list, std::vector<std::string>{"A_EXP_1.XML"});
   master.GetFileFromFTP("A_EXP_1.XML");
-  EXPECT_EQ(ReadWholeFile(dir.File("import/A_EXP_1.XML")), ReadWholeFile(local));
+  EXPECT_TRUE(ReadWholeFile(dir.File("import/A_EXP_1.XML")) == ReadWholeFile(local));
   master.StergereFTP("A_EXP_1.XML");
   EXPECT_FALSE(fs::exists(folder + "A_EXP_1.XML"));
   master.ListaFTP(list, "");
