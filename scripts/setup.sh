@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth
   systemd curl
   firebird3.0-server python3-pyftpdlib python3-openssl openssl
+  vsftpd
 )
 
 missing=()
@@ -31,4 +32,8 @@ if ((${#missing[@]})); then
   # The server package must not start a system service or ask questions.
   echo "firebird3.0-server-core firebird3.0-server-core/remove_db_files boolean false" | $SUDO debconf-set-selections || true
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # The tests start vsftpd themselves; the system's FTP service stays off.
+  if [[ " ${missing[*]} " == *" vsftpd "* ]] && command -v systemctl >/dev/null; then
+    $SUDO systemctl disable --now vsftpd.service >/dev/null 2>&1 || true
+  fi
 fi

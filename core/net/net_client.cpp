@@ -151,6 +151,14 @@ class Transfer {
   char fError[CURL_ERROR_SIZE];
 };
 
+// libcurl before 8.9.0 may close the TLS 1.3 data connection of an FTP upload
+// before the server has read all of it (the server answers 426 and keeps a
+// truncated file); such uploads stay on TLS 1.2.
+bool FtpUploadNeedsTls12() {
+  const curl_version_info_data* v = curl_version_info(CURLVERSION_NOW);
+  return v && v->version_num < 0x080900;
+}
+
 std::string WithScheme(const std::string& url, TFtpTls tls) {
   const auto pos = url.find("://");
   if (pos == std::string::npos) return url;
@@ -263,6 +271,11 @@ TTransferResult TNetClient::UploadFile(const std::string& url, const std::string
     curl_easy_setopt(t.Handle(), CURLOPT_READFUNCTION, ReadFromFile);
     curl_easy_setopt(t.Handle(), CURLOPT_READDATA, in.get());
     if (!ec) curl_easy_setopt(t.Handle(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    const bool ftp = url.rfind("ftp://", 0) == 0 || url.rfind("ftps://", 0) == 0;
+    if (ftp && options.tls != TFtpTls::None && FtpUploadNeedsTls12())
+      curl_easy_setopt(
+          t.Handle(), CURLOPT_SSLVERSION,
+          static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
   }
   r = t.Perform();
   if (r.ok) r.size = ec ? -1 : static_cast<std::int64_t>(size);

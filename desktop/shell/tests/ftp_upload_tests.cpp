@@ -8,6 +8,7 @@
 
 #include "desktop/shell/tests/backup_test_env.h"
 #include "desktop/shell/tests/ftp_upload_test_servers.h"
+#include "desktop/shell/tests/vsftpd_test_server.h"
 
 namespace bovaris::testing {
 namespace {
@@ -178,9 +179,9 @@ TEST_F(FtpUploadTest, FailedOrAbandonedTransfersLeaveTheRowUnsent) {
   EXPECT_EQ(during.Starting("error:").size(), 1u);
 }
 
-// Over TLS the control connection is checked: login and folders. (The test
-// server resets TLS data connections opened the way libcurl opens them, so
-// transfers over TLS are not exercised here.)
+// Over TLS the control connection is checked: login and folders. (This test
+// server resets TLS data connections opened the way libcurl opens them; the
+// transfers over TLS are tested against vsftpd below.)
 TEST_F(FtpUploadTest, TlsVerifiesTheServerAgainstTheNamedAuthority) {
   for (TFtpTestMode mode : {TFtpTestMode::ExplicitTls, TFtpTestMode::ImplicitTls}) {
     TempDir work("shell_ftps");
@@ -207,6 +208,64 @@ TEST_F(FtpUploadTest, TlsVerifiesTheServerAgainstTheNamedAuthority) {
     ftp.ChangeDirectory("Copii/Zilnice", true);
     EXPECT_TRUE(fs::is_directory(server->Root() + "/Copii/Zilnice")) << security;
     EXPECT_EQ(ftp.RemoteSize("absent.zip"), -1) << security;
+  }
+}
+
+// Whole transfers over TLS, against vsftpd (it accepts the TLS data
+// connections libcurl opens): the archives reach the server only when its
+// certificate is checked against the authority file.
+TEST_F(FtpUploadTest, SendsArchivesOverTlsOnlyToAVerifiedServer) {
+  const std::string unavailable = TVsftpdTestServer::Unavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  struct Case {
+    const char* what;
+    TVsftpdTls tls;
+    int security;
+  };
+  const Case cases[] = {{"explicit TLS", TVsftpdTls::Explicit, 2}, {"implicit TLS", TVsftpdTls::Implicit, 1}};
+  int id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir work("shell_vsftpd");
+    TVsftpdTestServer server(work.Path(), c.tls);
+    // Megabytes (many TLS records on the data connection) down to one record.
+    std::vector<std::pair<int, std::string>> archives;
+    for (std::size_t size : {std::size_t{3 * 1024 * 1024 + 17}, std::size_t{400 * 1024}, std::size_t{1000}}) {
+      ++id;
+      archives.emplace_back(id, AddArchive(id, "BOVARIS_" + std::to_string(id) + ".ZIP", size));
+    }
+    TFTPRecord r;
+    r.FTPServer = "127.0.0.1";
+    r.FTPPort = server.Port();
+    r.FTPSecurity = c.security;
+    r.FTPUserName = TVsftpdTestServer::kUser;
+    r.FTPPassword = TVsftpdTestServer::kPassword;
+    r.FTPLocatie = std::string(TVsftpdTestServer::kWritable) + "/Copii/Zilnice";
+    const std::string remote = server.WritableRoot() + "/Copii/Zilnice/";
+
+    // The system's authorities do not know the self-signed certificate.
+    TFTPRecord untrusted = r;
+    untrusted.FTPCAFile.clear();
+    RecordingSenderView refused;
+    Run(untrusted, refused);
+    for (const auto& [row, file] : archives) EXPECT_EQ(RowState(row), "0|null") << file;
+    const auto errors = refused.Starting("error:");
+    ASSERT_EQ(errors.size(), archives.size());
+    for (const auto& e : errors) EXPECT_NE(e.find("certificate"), std::string::npos) << e;
+    EXPECT_FALSE(fs::exists(server.WritableRoot() + "/Copii"));
+
+    r.FTPCAFile = server.CaFile();
+    RecordingSenderView view;
+    Run(r, view);
+    EXPECT_TRUE(view.Starting("error:").empty()) << ::testing::PrintToString(view.Calls()) << server.Log();
+    for (const auto& [row, file] : archives) {
+      // Marked sent: the server holds the whole archive.
+      EXPECT_EQ(RowState(row), "1|set") << file;
+      const std::string copy = remote + fs::path(file).filename().string();
+      ASSERT_TRUE(fs::exists(copy)) << file;
+      EXPECT_EQ(fs::file_size(copy), fs::file_size(file));
+      EXPECT_TRUE(ReadWholeFile(copy) == ReadWholeFile(file)) << file;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "desktop/shell/tests/backup_test_env.h"
 #include "desktop/shell/tests/ftp_upload_test_servers.h"
 #include "desktop/shell/tests/ftp_window_test_doubles.h"
+#include "desktop/shell/tests/vsftpd_test_server.h"
 
 namespace bovaris::testing {
 namespace {
@@ -178,6 +179,64 @@ TEST(FtpWindowNames, HostPathsAndLocalNomenclatureVersions) {
     if (c.text) std::ofstream(m.WritingPath + c.file) << c.text;
     EXPECT_EQ(m.GetNomenclatorLocalVersion(c.kind), c.version) << c.file;
   }
+}
+
+// Upload, listing, download and delete over explicit TLS, against vsftpd (it
+// accepts the TLS data connections libcurl opens).
+TEST(FtpWindowTls, TransfersOverExplicitTls) {
+  const std::string unavailable = TVsftpdTestServer::Unavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  ShellTestRoot();
+  TempDir dir("shell_ftpwin_tls");
+  TVsftpdTestServer server(dir.Path(), TVsftpdTls::Explicit);
+  TRecordingProgress progress;
+  TRecordingMessages messages;
+  TFtpMaster master(&progress, &messages);
+  master.WritingPathImport = dir.File("import/");
+  TFTPRecord r;
+  r.FTPServer = "127.0.0.1";
+  r.FTPPort = server.Port();
+  r.FTPSecurity = 2;
+  r.FTPUserName = TVsftpdTestServer::kUser;
+  r.FTPPassword = TVsftpdTestServer::kPassword;
+
+  // Refused while the certificate cannot be checked.
+  EXPECT_NE(ErrorText([&] { master.ConectareFTP(r); }).find("certificate"), std::string::npos);
+  EXPECT_FALSE(master.Connected());
+
+  r.FTPCAFile = server.CaFile();
+  master.ConectareFTP(r);
+  ASSERT_TRUE(master.Connected());
+  master.ChangeDirectory(std::string(TVsftpdTestServer::kWritable) + "/Export/Nomenclatoare");
+  const std::string folder = server.WritableRoot() + "/Export/Nomenclatoare/";
+  EXPECT_TRUE(fs::is_directory(folder));
+  const std::string local = dir.File("A_EXP_1.XML");
+  {
+    std::ofstream out(local, std::ios::binary);
+    out << "<NOMENCLATOR_AFECTIUNI>";
+    for (int i = 0; i < 20000; ++i) out << "<ITEM ID=\"" << i << "\"/>\r\n";
+    out << "</NOMENCLATOR_AFECTIUNI>";
+  }
+  master.SendFileToFTP(local, true);
+  EXPECT_EQ(messages.Last(), "info:Transfer finalizat cu succes.") << server.Log();
+  EXPECT_TRUE(ReadWholeFile(folder + "A_EXP_1.XML") == ReadWholeFile(local));
+  // Sent again: the copy on the server is replaced.
+  std::ofstream(local, std::ios::app) << "\n";
+  master.SendFileToFTP(local, false);
+  EXPECT_TRUE(ReadWholeFile(folder + "A_EXP_1.XML") == ReadWholeFile(local));
+  std::ofstream(dir.File("scriere.txt")) << "x";
+  master.SendFileToFTP(dir.File("scriere.txt"), false);
+  std::vector<std::string> list;
+  master.ListaFTP(list, "*.xml");
+  EXPECT_EQ(list, std::vector<std::string>{"A_EXP_1.XML"});
+  master.GetFileFromFTP("A_EXP_1.XML");
+  EXPECT_TRUE(ReadWholeFile(dir.File("import/A_EXP_1.XML")) == ReadWholeFile(local));
+  master.StergereFTP("A_EXP_1.XML");
+  EXPECT_FALSE(fs::exists(folder + "A_EXP_1.XML"));
+  master.ListaFTP(list, "");
+  EXPECT_EQ(list, std::vector<std::string>{"scriere.txt"});
+  master.CloseFTP();
+  EXPECT_FALSE(master.Connected());
 }
 
 }  // namespace
