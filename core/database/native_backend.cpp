@@ -34,6 +34,7 @@ TStorageKind StorageOf(TFieldType type) {
 namespace {
 constexpr std::size_t kCellBlockBytes = 1 << 20;
 constexpr std::size_t kHeapBlockBytes = 256 << 10;
+static_assert(kHeapBlockBytes / 4 == 64 << 10);
 // Each block carries its size in front of it.
 constexpr std::size_t kBlockHeader = 16;
 // What one thread keeps for reuse at most.
@@ -107,6 +108,7 @@ void TRowStore::Reset(std::size_t columns) {
   fCellsPerBlock = perBlock;
   fCellBlock = 0;
   fCellsUsed = 0;
+  fCellBase = fCellBlocks.empty() ? nullptr : reinterpret_cast<TCell*>(fCellBlocks[0].get());
   // a standard text block is kept for reuse, large ones are freed
   std::size_t keep = 0;
   while (keep < fHeapBlocks.size() && fHeapSizes[keep] != kHeapBlockBytes) ++keep;
@@ -135,12 +137,15 @@ TCell* TRowStore::NewRow() {
       fCellBlock = fCellBlocks.size() - 1;
     }
     fCellsUsed = 0;
+    fCellBase = reinterpret_cast<TCell*>(fCellBlocks[fCellBlock].get());
   }
-  TCell* row = reinterpret_cast<TCell*>(fCellBlocks[fCellBlock].get()) + fCellsUsed;
+  TCell* row = fCellBase + fCellsUsed;
   fCellsUsed += fColumns;
   std::fill_n(row, fColumns, TCell{});
   return row;
 }
+
+TCell* TRowStore::AppendRowSlow() { return AppendRow(); }
 
 TCell* TRowStore::AppendRow() {
   TCell* row = NewRow();
@@ -160,7 +165,7 @@ void TRowStore::DropLastRow() {
 }
 
 char* TRowStore::HeapSpace(std::size_t size) {
-  if (size > kHeapBlockBytes / 4) {
+  if (size > kLargeValueBytes) {
     // a large value gets a block of its own; the current block goes on
     fHeapBlocks.push_back(AcquireBlock(size));
     fHeapSizes.push_back(size);
@@ -176,18 +181,6 @@ char* TRowStore::HeapSpace(std::size_t size) {
   fHeapPos += size;
   fHeapLeft -= size;
   return out;
-}
-
-void TRowStore::PutText(TCell& cell, const char* data, std::size_t size) {
-  cell.null = false;
-  cell.len = static_cast<std::uint32_t>(size);
-  if (!size) {
-    cell.off = 0;
-    return;
-  }
-  char* dst = HeapSpace(size);
-  std::memcpy(dst, data, size);
-  cell.off = reinterpret_cast<std::uint64_t>(dst);
 }
 
 void TRowStore::CopyRow(std::size_t r, const TRowStore& from, std::size_t fromRow) {
