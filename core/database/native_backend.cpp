@@ -40,9 +40,16 @@ constexpr std::size_t kBlockHeader = 16;
 // What one thread keeps for reuse at most.
 constexpr std::size_t kPoolLimitBytes = 64u << 20;
 
+// The longest row pointer list a thread keeps for reuse (8 MB), and the
+// number of rows a store holds before it takes that list (small stores,
+// such as the one of a row being edited, leave it alone).
+constexpr std::size_t kSpareRowsLimit = 1u << 20;
+constexpr std::size_t kSpareRowsFrom = 1024;
+
 struct BlockPool {
   std::vector<char*> cells, heaps;  // raw allocations (header included)
   std::size_t bytes = 0;
+  std::vector<TCell*> spareRows;  // empty, only its capacity counts
   ~BlockPool() {
     for (char* p : cells) std::free(p);
     for (char* p : heaps) std::free(p);
@@ -147,7 +154,28 @@ TCell* TRowStore::NewRow() {
 
 TCell* TRowStore::AppendRowSlow() { return AppendRow(); }
 
+TRowStore::~TRowStore() {
+  BlockPool* pool = Pool();
+  if (!pool || fRows.capacity() <= pool->spareRows.capacity() || fRows.capacity() > kSpareRowsLimit) return;
+  fRows.clear();
+  pool->spareRows.swap(fRows);
+}
+
+void TRowStore::GrowRowList() {
+  if (fRows.size() < fRows.capacity()) return;
+  BlockPool* pool = Pool();
+  if (pool && fRows.size() >= kSpareRowsFrom && pool->spareRows.capacity() > fRows.size()) {
+    pool->spareRows.assign(fRows.begin(), fRows.end());
+    pool->spareRows.swap(fRows);
+    pool->spareRows.clear();
+    pool->spareRows.shrink_to_fit();  // the smaller list is not worth keeping
+    return;
+  }
+  fRows.reserve(std::max<std::size_t>(256, fRows.capacity() * 2));
+}
+
 TCell* TRowStore::AppendRow() {
+  GrowRowList();
   TCell* row = NewRow();
   fRows.push_back(row);
   return row;

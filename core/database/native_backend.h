@@ -38,6 +38,7 @@ struct TCell {
 class TRowStore {
  public:
   TRowStore() = default;
+  ~TRowStore();
   TRowStore(const TRowStore&) = delete;
   TRowStore& operator=(const TRowStore&) = delete;
 
@@ -51,7 +52,8 @@ class TRowStore {
   // A new row at the end whose cells are left as they are: the caller sets
   // every one of them.
   TCell* AppendRowToFill() {
-    if (fCellBlocks.empty() || fCellsUsed + fColumns > fCellsPerBlock) return AppendRowSlow();
+    if (fCellBlocks.empty() || fCellsUsed + fColumns > fCellsPerBlock || fRows.size() == fRows.capacity())
+      return AppendRowSlow();
     TCell* row = fCellBase + fCellsUsed;
     fCellsUsed += fColumns;
     fRows.push_back(row);
@@ -90,7 +92,8 @@ class TRowStore {
  private:
   // Blocks come from, and go back to, a small per-thread pool of the two
   // standard sizes, so a dataset opened again (or a new one) writes into
-  // memory the process already has instead of fresh pages.
+  // memory the process already has instead of fresh pages. The list of row
+  // pointers of a store that is gone is kept the same way for the next one.
   struct BlockDeleter {
     void operator()(char* p) const;
   };
@@ -100,6 +103,8 @@ class TRowStore {
   static Block AcquireBlock(std::size_t size);
   TCell* NewRow();
   TCell* AppendRowSlow();
+  // Room for one more row pointer.
+  void GrowRowList();
   char* HeapSpace(std::size_t size);
   std::size_t fColumns = 0;
   std::vector<TCell*> fRows;

@@ -390,7 +390,7 @@ class TNativeDataSet : public TNorvaBaseClass {
     const TCell* cell;
   };
   // The cell of a column in the current row (the browsed row inline).
-  CellRef CellAt(int column) const {
+  [[gnu::always_inline]] CellRef CellAt(int column) const {
     if (static_cast<std::size_t>(column) < fDataColumns && fState == dsBrowse && fCur >= 0 && fActive)
       return {&fRows, fRows.Row(static_cast<std::size_t>(fCur)) + column};
     return CellAtOther(column);
