@@ -1,5 +1,6 @@
 // Reading 100,000 rows of ten mixed columns through TUniversalQuery against
 // a bare OO API fetch loop over the same query, embedded Firebird.
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -10,7 +11,12 @@
 
 namespace bovaris::bench {
 
-constexpr int kRows = 100000;
+// BOVARIS_BENCH_ROWS sets a smaller table (to compare instruction counts
+// under callgrind); the ratio line is for the default 100,000 rows.
+const int kRows = [] {
+  const char* r = std::getenv("BOVARIS_BENCH_ROWS");
+  return r && std::atoi(r) > 0 ? std::atoi(r) : 100000;
+}();
 
 void EnsureTable() {
   static bool done = false;

@@ -34,14 +34,22 @@ TStorageKind StorageOf(TFieldType type) {
 namespace {
 constexpr std::size_t kCellBlockBytes = 1 << 20;
 constexpr std::size_t kHeapBlockBytes = 256 << 10;
+static_assert(kHeapBlockBytes / 4 == 64 << 10);
 // Each block carries its size in front of it.
 constexpr std::size_t kBlockHeader = 16;
 // What one thread keeps for reuse at most.
 constexpr std::size_t kPoolLimitBytes = 64u << 20;
 
+// The longest row pointer list a thread keeps for reuse (8 MB), and the
+// number of rows a store holds before it takes that list (small stores,
+// such as the one of a row being edited, leave it alone).
+constexpr std::size_t kSpareRowsLimit = 1u << 20;
+constexpr std::size_t kSpareRowsFrom = 1024;
+
 struct BlockPool {
   std::vector<char*> cells, heaps;  // raw allocations (header included)
   std::size_t bytes = 0;
+  std::vector<TCell*> spareRows;  // empty, only its capacity counts
   ~BlockPool() {
     for (char* p : cells) std::free(p);
     for (char* p : heaps) std::free(p);
@@ -107,6 +115,7 @@ void TRowStore::Reset(std::size_t columns) {
   fCellsPerBlock = perBlock;
   fCellBlock = 0;
   fCellsUsed = 0;
+  fCellBase = fCellBlocks.empty() ? nullptr : reinterpret_cast<TCell*>(fCellBlocks[0].get());
   // a standard text block is kept for reuse, large ones are freed
   std::size_t keep = 0;
   while (keep < fHeapBlocks.size() && fHeapSizes[keep] != kHeapBlockBytes) ++keep;
@@ -135,14 +144,38 @@ TCell* TRowStore::NewRow() {
       fCellBlock = fCellBlocks.size() - 1;
     }
     fCellsUsed = 0;
+    fCellBase = reinterpret_cast<TCell*>(fCellBlocks[fCellBlock].get());
   }
-  TCell* row = reinterpret_cast<TCell*>(fCellBlocks[fCellBlock].get()) + fCellsUsed;
+  TCell* row = fCellBase + fCellsUsed;
   fCellsUsed += fColumns;
   std::fill_n(row, fColumns, TCell{});
   return row;
 }
 
+TCell* TRowStore::AppendRowSlow() { return AppendRow(); }
+
+TRowStore::~TRowStore() {
+  BlockPool* pool = Pool();
+  if (!pool || fRows.capacity() <= pool->spareRows.capacity() || fRows.capacity() > kSpareRowsLimit) return;
+  fRows.clear();
+  pool->spareRows.swap(fRows);
+}
+
+void TRowStore::GrowRowList() {
+  if (fRows.size() < fRows.capacity()) return;
+  BlockPool* pool = Pool();
+  if (pool && fRows.size() >= kSpareRowsFrom && pool->spareRows.capacity() > fRows.size()) {
+    pool->spareRows.assign(fRows.begin(), fRows.end());
+    pool->spareRows.swap(fRows);
+    pool->spareRows.clear();
+    pool->spareRows.shrink_to_fit();  // the smaller list is not worth keeping
+    return;
+  }
+  fRows.reserve(std::max<std::size_t>(256, fRows.capacity() * 2));
+}
+
 TCell* TRowStore::AppendRow() {
+  GrowRowList();
   TCell* row = NewRow();
   fRows.push_back(row);
   return row;
@@ -160,7 +193,7 @@ void TRowStore::DropLastRow() {
 }
 
 char* TRowStore::HeapSpace(std::size_t size) {
-  if (size > kHeapBlockBytes / 4) {
+  if (size > kLargeValueBytes) {
     // a large value gets a block of its own; the current block goes on
     fHeapBlocks.push_back(AcquireBlock(size));
     fHeapSizes.push_back(size);
@@ -176,18 +209,6 @@ char* TRowStore::HeapSpace(std::size_t size) {
   fHeapPos += size;
   fHeapLeft -= size;
   return out;
-}
-
-void TRowStore::PutText(TCell& cell, const char* data, std::size_t size) {
-  cell.null = false;
-  cell.len = static_cast<std::uint32_t>(size);
-  if (!size) {
-    cell.off = 0;
-    return;
-  }
-  char* dst = HeapSpace(size);
-  std::memcpy(dst, data, size);
-  cell.off = reinterpret_cast<std::uint64_t>(dst);
 }
 
 void TRowStore::CopyRow(std::size_t r, const TRowStore& from, std::size_t fromRow) {

@@ -38,6 +38,7 @@ struct TCell {
 class TRowStore {
  public:
   TRowStore() = default;
+  ~TRowStore();
   TRowStore(const TRowStore&) = delete;
   TRowStore& operator=(const TRowStore&) = delete;
 
@@ -48,14 +49,42 @@ class TRowStore {
   const TCell* Row(std::size_t r) const { return fRows[r]; }
   // A new null row at the end.
   TCell* AppendRow();
+  // A new row at the end whose cells are left as they are: the caller sets
+  // every one of them.
+  TCell* AppendRowToFill() {
+    if (fCellBlocks.empty() || fCellsUsed + fColumns > fCellsPerBlock || fRows.size() == fRows.capacity())
+      return AppendRowSlow();
+    TCell* row = fCellBase + fCellsUsed;
+    fCellsUsed += fColumns;
+    fRows.push_back(row);
+    return row;
+  }
   void InsertRow(std::size_t r);
   void EraseRow(std::size_t r);
   // Gives up the last row (a fetch that ended without data).
   void DropLastRow();
-  void PutText(TCell& cell, const char* data, std::size_t size);
+  void PutText(TCell& cell, const char* data, std::size_t size) {
+    cell.null = false;
+    cell.len = static_cast<std::uint32_t>(size);
+    if (!size) {
+      cell.off = 0;
+      return;
+    }
+    char* dst;
+    if (size <= fHeapLeft && size <= kLargeValueBytes) {
+      dst = fHeapPos;
+      fHeapPos += size;
+      fHeapLeft -= size;
+    } else {
+      dst = HeapSpace(size);
+    }
+    std::memcpy(dst, data, size);
+    cell.off = reinterpret_cast<std::uint64_t>(dst);
+  }
   void PutText(TCell& cell, std::string_view s) { PutText(cell, s.data(), s.size()); }
   std::string_view Text(const TCell& cell) const {
-    return cell.len ? std::string_view(reinterpret_cast<const char*>(cell.off), cell.len) : std::string_view();
+    return cell.len ? std::string_view(reinterpret_cast<const char*>(cell.off), cell.len)
+                    : std::string_view();
   }
   // Copies one row of another store (same width) over row r of this one.
   void CopyRow(std::size_t r, const TRowStore& from, std::size_t fromRow);
@@ -63,19 +92,26 @@ class TRowStore {
  private:
   // Blocks come from, and go back to, a small per-thread pool of the two
   // standard sizes, so a dataset opened again (or a new one) writes into
-  // memory the process already has instead of fresh pages.
+  // memory the process already has instead of fresh pages. The list of row
+  // pointers of a store that is gone is kept the same way for the next one.
   struct BlockDeleter {
     void operator()(char* p) const;
   };
   using Block = std::unique_ptr<char, BlockDeleter>;
+  // Values larger than this get a block of their own.
+  static constexpr std::size_t kLargeValueBytes = 64 << 10;
   static Block AcquireBlock(std::size_t size);
   TCell* NewRow();
+  TCell* AppendRowSlow();
+  // Room for one more row pointer.
+  void GrowRowList();
   char* HeapSpace(std::size_t size);
   std::size_t fColumns = 0;
   std::vector<TCell*> fRows;
   std::vector<Block> fCellBlocks;
-  std::size_t fCellBlock = 0;     // block rows are taken from
-  std::size_t fCellsUsed = 0;     // cells taken from it
+  std::size_t fCellBlock = 0;  // block rows are taken from
+  TCell* fCellBase = nullptr;  // its first cell
+  std::size_t fCellsUsed = 0;  // cells taken from it
   std::size_t fCellsPerBlock = 0;
   std::vector<Block> fHeapBlocks;
   std::vector<std::size_t> fHeapSizes;

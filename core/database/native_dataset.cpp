@@ -1147,7 +1147,7 @@ bool TNativeDataSet::Locate(const std::string& KeyFields, const TVariant& KeyVal
   }
 }
 
-TNativeDataSet::CellRef TNativeDataSet::CellAt(int column) const {
+TNativeDataSet::CellRef TNativeDataSet::CellAtOther(int column) const {
   if (static_cast<std::size_t>(column) >= fDataColumns) {
     if (!fCalc.RowCount()) return {&fCalc, &kNullCell};
     return {&fCalc, fCalc.Row(0) + (static_cast<std::size_t>(column) - fDataColumns)};

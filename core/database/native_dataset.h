@@ -389,7 +389,13 @@ class TNativeDataSet : public TNorvaBaseClass {
     const TRowStore* store;
     const TCell* cell;
   };
-  CellRef CellAt(int column) const;
+  // The cell of a column in the current row (the browsed row inline).
+  [[gnu::always_inline]] CellRef CellAt(int column) const {
+    if (static_cast<std::size_t>(column) < fDataColumns && fState == dsBrowse && fCur >= 0 && fActive)
+      return {&fRows, fRows.Row(static_cast<std::size_t>(fCur)) + column};
+    return CellAtOther(column);
+  }
+  CellRef CellAtOther(int column) const;
   TCell& WritableCell(int column, TRowStore*& store);
   void FieldChanged(int column);
 
@@ -436,7 +442,7 @@ class TNativeDataSet : public TNorvaBaseClass {
   bool fParamCheck = true;
   std::uint64_t fParsedVersion = ~0ull;  // SQL version the parse is of
   bool fParsedParamCheck = true;
-  std::uint64_t fParseCount = 0;          // bumps with every new parse
+  std::uint64_t fParseCount = 0;  // bumps with every new parse
   TParsedSQL fParsed;
   std::string fParsedFor;  // the text fParsed was made from
   TParams fParams;

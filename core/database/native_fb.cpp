@@ -49,7 +49,9 @@ class Status {
   Status(const Status&) = delete;
   Status& operator=(const Status&) = delete;
   CheckStatusWrapper* operator&() { return &fWrap; }
-  bool Failed() const { return (const_cast<CheckStatusWrapper&>(fWrap).getState() & IStatus::STATE_ERRORS) != 0; }
+  bool Failed() const {
+    return (const_cast<CheckStatusWrapper&>(fWrap).getState() & IStatus::STATE_ERRORS) != 0;
+  }
   void Check() {
     if (Failed()) Throw();
   }
@@ -76,9 +78,12 @@ std::string Trimmed(const char* s) {
 
 unsigned BytesPerChar(unsigned charset) {
   switch (charset) {
-    case 4: return 4;   // UTF8
-    case 3: return 3;   // UNICODE_FSS
-    default: return 1;
+    case 4:
+      return 4;  // UTF8
+    case 3:
+      return 3;  // UNICODE_FSS
+    default:
+      return 1;
   }
 }
 
@@ -203,8 +208,8 @@ class FbStatement final : public IBackendStatement {
     std::size_t b = sql.find_first_not_of(" \t\r\n(");
     const std::string first = UpperCase(sql.substr(b == std::string::npos ? 0 : b, 6));
     fDmlReturning = fType == isc_info_sql_stmt_exec_procedure &&
-                    (first.starts_with("INSERT") || first.starts_with("UPDATE") || first.starts_with("DELETE") ||
-                     first.starts_with("MERGE"));
+                    (first.starts_with("INSERT") || first.starts_with("UPDATE") ||
+                     first.starts_with("DELETE") || first.starts_with("MERGE"));
     DescribeOutput();
     DescribeInput();
   }
@@ -357,6 +362,7 @@ class FbStatement final : public IBackendStatement {
       }
       c.scale = scale < 0 ? -scale : 0;
       oc.kind = StorageOf(c.type);
+      if (oc.type == SQL_BLOB) fHasBlob = true;
       fOut.push_back(oc);
       fColumns.push_back(std::move(c));
     }
@@ -399,15 +405,16 @@ class FbStatement final : public IBackendStatement {
         return InSpec{SQL_TIMESTAMP, 8, 0, 0, 0};
       case 4:    // text
       case 6: {  // bytes
-        const std::size_t size = v.IsString() ? std::get<std::string>(v.Raw()).size()
-                                              : std::get<TBytes>(v.Raw()).size();
+        const std::size_t size =
+            v.IsString() ? std::get<std::string>(v.Raw()).size() : std::get<TBytes>(v.Raw()).size();
         if (size > kMaxVarying)
           throw EDatabaseError(
               "arithmetic exception, numeric overflow, or string truncation\n-string right truncation");
         s.type = SQL_VARYING;
         s.charset = v.IsString() ? (describedText ? d.charset : kCharsetUtf8) : kCharsetOctets;
         unsigned capacity = describedText ? d.length : 0;
-        if (c.sent.type == SQL_VARYING && c.sent.charset == s.charset) capacity = std::max(capacity, c.sent.length);
+        if (c.sent.type == SQL_VARYING && c.sent.charset == s.charset)
+          capacity = std::max(capacity, c.sent.length);
         s.length = std::max<unsigned>(capacity, static_cast<unsigned>(size));
         if (s.length == 0) s.length = 1;
         return s;
@@ -577,12 +584,19 @@ class FbStatement final : public IBackendStatement {
     rows.PutText(cell, fBlobBuf.data(), fBlobBuf.size());
   }
 
+  // Decodes the output buffer straight into a new row, every cell set.
   void Decode(TRowStore& rows) {
-    TCell* row = rows.AppendRow();
+    TCell* row = rows.AppendRowToFill();
     const unsigned char* buf = fOutBuf.data();
-    for (std::size_t i = 0; i < fOut.size(); ++i) {
-      const OutCol& c = fOut[i];
+    const OutCol* cols = fOut.data();
+    const std::size_t n = fOut.size();
+    // a blob read can fail halfway: the row then holds nulls after it
+    if (fHasBlob) std::fill_n(row, n, TCell{});
+    for (std::size_t i = 0; i < n; ++i) {
+      const OutCol& c = cols[i];
       TCell& cell = row[i];
+      cell.i = 0;
+      cell.len = 0;
       if (*reinterpret_cast<const short*>(buf + c.nullOffset)) {
         cell.null = true;
         continue;
@@ -655,7 +669,6 @@ class FbStatement final : public IBackendStatement {
           ISC_QUAD id;
           std::memcpy(&id, p, sizeof id);
           ReadBlob(&id, rows, cell);
-          row = rows.Row(rows.RowCount() - 1);
           break;
         }
         default:
@@ -672,6 +685,7 @@ class FbStatement final : public IBackendStatement {
   Status fSt;
   std::vector<TBackendColumn> fColumns;
   std::vector<OutCol> fOut;
+  bool fHasBlob = false;
   IMessageMetadata* fOutMeta = nullptr;
   std::vector<unsigned char> fOutBuf;
   std::vector<InCol> fIn;
@@ -697,7 +711,9 @@ class FbConnection final : public IBackendConnection {
   TDB_TYPEOF Kind() const override { return dbFIREBIRD; }
   bool SingleTransaction() const override { return false; }
   bool AutoCommitsOutsideTransactions() const override { return false; }
-  std::unique_ptr<IBackendTransaction> NewTransaction() override { return std::make_unique<FbTransaction>(fAtt); }
+  std::unique_ptr<IBackendTransaction> NewTransaction() override {
+    return std::make_unique<FbTransaction>(fAtt);
+  }
 
   std::unique_ptr<IBackendStatement> Prepare(IBackendTransaction* tra, const std::string& sql) override {
     Status st;
@@ -779,15 +795,15 @@ std::unique_ptr<IBackendConnection> ConnectFirebird(const TConnectParams& p) {
   return std::make_unique<FbConnection>(att);
 }
 
-void CreateFirebirdDatabase(const std::string& connectString, const std::string& user, const std::string& password,
-                            int pageSize) {
+void CreateFirebirdDatabase(const std::string& connectString, const std::string& user,
+                            const std::string& password, int pageSize) {
   Fb();
   Status st;
   IXpbBuilder* dpb = BuildDpb(st, user, password, "UTF8", "");
   dpb->insertInt(&st, isc_dpb_page_size, pageSize);
   dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
-  IAttachment* att =
-      Fb().provider->createDatabase(&st, connectString.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+  IAttachment* att = Fb().provider->createDatabase(&st, connectString.c_str(), dpb->getBufferLength(&st),
+                                                   dpb->getBuffer(&st));
   dpb->dispose();
   st.Check();
   att->detach(&st);

@@ -19,6 +19,12 @@ TUniQueryDriver::TUniQueryDriver(TNorvaBaseClass* transactionObject)
 TUniQueryDriver::~TUniQueryDriver() = default;
 
 const IQueryFieldParamPtr& TUniQueryDriver::FieldByName(std::string_view FieldName) {
+  if (const IQueryFieldParamPtr* w = fFieldWrappers.FindSynced(fQuery->FieldsGeneration(), FieldName))
+    return *w;
+  return NewFieldWrapper(FieldName);
+}
+
+const IQueryFieldParamPtr& TUniQueryDriver::NewFieldWrapper(std::string_view FieldName) {
   fFieldWrappers.Sync(fQuery->FieldsGeneration());
   if (const IQueryFieldParamPtr* w = fFieldWrappers.Find(FieldName)) return *w;
   return fFieldWrappers.Add(FieldName, TUniversalField::AsIQueryFieldParam(&fQuery->FieldByName(FieldName)));
@@ -52,6 +58,12 @@ TIB_Obj_QueryDriver::TIB_Obj_QueryDriver(TNorvaBaseClass* transactionObject)
 TIB_Obj_QueryDriver::~TIB_Obj_QueryDriver() = default;
 
 const IQueryFieldParamPtr& TIB_Obj_QueryDriver::FieldByName(std::string_view FieldName) {
+  if (const IQueryFieldParamPtr* w = fFieldWrappers.FindSynced(fQuery->FieldsGeneration(), FieldName))
+    return *w;
+  return NewFieldWrapper(FieldName);
+}
+
+const IQueryFieldParamPtr& TIB_Obj_QueryDriver::NewFieldWrapper(std::string_view FieldName) {
   fFieldWrappers.Sync(fQuery->FieldsGeneration());
   if (const IQueryFieldParamPtr* w = fFieldWrappers.Find(FieldName)) return *w;
   return fFieldWrappers.Add(FieldName, TUniversalField::AsIQueryFieldParam(&fQuery->FieldByName(FieldName)));
@@ -63,7 +75,8 @@ const IQueryFieldParamPtr& TIB_Obj_QueryDriver::ParamByName(std::string_view Par
   return fParamWrappers.Add(ParamName, TUniversalParam::AsIQueryFieldParam(&fQuery->ParamByName(ParamName)));
 }
 
-bool TIB_Obj_QueryDriver::Locate(const std::string& KeyFields, const TVariant& KeyValues, TLocateOptions Options) {
+bool TIB_Obj_QueryDriver::Locate(const std::string& KeyFields, const TVariant& KeyValues,
+                                 TLocateOptions Options) {
   return fQuery->Locate(KeyFields, KeyValues, MapIBObjLocateOptions(Options));
 }
 

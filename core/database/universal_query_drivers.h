@@ -4,11 +4,11 @@
 // registered by the remote-database client (universal_query.h).
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/database/ib_obj_components.h"
 #include "core/database/uni_dac_components.h"
@@ -17,8 +17,9 @@
 namespace bovaris {
 
 // Wrappers handed out by name, reused while the native objects stay the
-// same (a deque: references to them stay valid as others are added). The
-// search starts after the last hit: loops read fields in order.
+// same (each held on its own: references to them stay valid as others are
+// added). The search starts after the last hit: loops read fields in order,
+// so the usual lookup compares one name.
 class TWrapperCache {
  public:
   // Forgets everything when the generation of the native objects changed.
@@ -28,25 +29,48 @@ class TWrapperCache {
     fNext = 0;
     fGeneration = generation;
   }
+  // The wrapper when the generation is still the same and the name is the
+  // one after the last hit (the loop case); null otherwise.
+  const IQueryFieldParamPtr* FindSynced(std::uint64_t generation, std::string_view name) {
+    if (generation != fGeneration || fItems.empty()) return nullptr;
+    const std::size_t i = fNext < fItems.size() ? fNext : 0;
+    Entry& e = *fItems[i];
+    if (e.name.size() != name.size() || !SameBytes(e.name.data(), name.data(), name.size())) return nullptr;
+    fNext = i + 1;
+    return &e.wrapper;
+  }
   const IQueryFieldParamPtr* Find(std::string_view name) {
     const std::size_t n = fItems.size();
-    for (std::size_t k = 0, i = fNext; k < n; ++k, ++i) {
-      if (i >= n) i = 0;
-      if (fItems[i].first == name) {
-        fNext = i + 1;
-        return &fItems[i].second;
+    std::size_t i = fNext < n ? fNext : 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      Entry& e = *fItems[i];
+      ++i;
+      if (e.name.size() == name.size() && SameBytes(e.name.data(), name.data(), name.size())) {
+        fNext = i;
+        return &e.wrapper;
       }
+      if (i == n) i = 0;
     }
     return nullptr;
   }
   const IQueryFieldParamPtr& Add(std::string_view name, IQueryFieldParamPtr wrapper) {
-    fItems.emplace_back(std::string(name), std::move(wrapper));
+    fItems.push_back(std::make_unique<Entry>(Entry{std::string(name), std::move(wrapper)}));
     fNext = fItems.size();
-    return fItems.back().second;
+    return fItems.back()->wrapper;
   }
 
  private:
-  std::deque<std::pair<std::string, IQueryFieldParamPtr>> fItems;
+  struct Entry {
+    std::string name;
+    IQueryFieldParamPtr wrapper;
+  };
+  // Field names are short: a plain loop beats a library call.
+  static bool SameBytes(const char* a, const char* b, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k)
+      if (a[k] != b[k]) return false;
+    return true;
+  }
+  std::vector<std::unique_ptr<Entry>> fItems;
   std::size_t fNext = 0;
   std::uint64_t fGeneration = ~0ull;
 };
@@ -101,6 +125,7 @@ class TUniQueryDriver : public TUniversalQueryDriver {
 
  private:
   std::string ProviderName() const;
+  const IQueryFieldParamPtr& NewFieldWrapper(std::string_view FieldName);
   std::unique_ptr<TUniQuery> fQuery;
   TWrapperCache fFieldWrappers;
   TWrapperCache fParamWrappers;
@@ -153,6 +178,7 @@ class TIB_Obj_QueryDriver : public TUniversalQueryDriver {
   TNorvaBaseClass* GetNativeObject() override { return fQuery.get(); }
 
  private:
+  const IQueryFieldParamPtr& NewFieldWrapper(std::string_view FieldName);
   std::unique_ptr<TIB_Query> fQuery;
   TWrapperCache fFieldWrappers;
   TWrapperCache fParamWrappers;
