@@ -5,13 +5,15 @@
 
 #include <filesystem>
 
-#include "core/text/core_functions.h"
 #include "core/database/database_connection.h"
 #include "core/database/firebird_db_conn.h"
 #include "core/database/ib_obj_components.h"
-#include "core/logging/log.h"
 #include "core/database/uni_dac_components.h"
+#include "core/logging/log.h"
+#include "core/text/core_functions.h"
 #include "desktop/herd_data/ib_routines.h"
+#include "desktop/herd_data/options_snapshot.h"
+#include "desktop/herd_data/session.h"
 #include "desktop/herd_data/syncronize_log.h"
 
 namespace bovaris {
@@ -49,172 +51,55 @@ void DebugLog(const std::string& aText) {
 }
 
 void ShowOptionsModal() {
-  if (IOptionsStore* o = ShellServices().options) o->ShowModal();
+  if (IOptionsWindow* o = ShellServices().options) o->ShowModal();
 }
 
 void TerminateApplication() {
   if (IApplicationControl* a = ShellServices().application) a->Terminate();
 }
 
-IOptionsStore& Options() {
-  IOptionsStore* o = ShellServices().options;
-  if (!o) RaiseError("TdmMain->the options store is not available");
-  return *o;
-}
-
-std::unique_ptr<TIB_Query> MakeQuery(TIB_Connection& aConnection, TIB_Transaction* aTransaction,
-                                     std::initializer_list<std::string> aLines) {
-  auto q = std::make_unique<TIB_Query>();
-  q->SetIB_Connection(&aConnection);
-  if (aTransaction) q->SetIB_Transaction(aTransaction);
-  for (const auto& line : aLines) q->SQL().Add(line);
-  return q;
-}
-
-// The calculated fields of the operator queries: each handler computes
-// only its own field.
-void CalcFullName(TNativeDataSet& aDataSet) {
-  if (TField* f = aDataSet.FindField("FULLNAME"))
-    f->SetAsString(aDataSet.FieldByName("NUME").AsString() + " " +
-                   aDataSet.FieldByName("PRENUME").AsString());
-}
-
-void CalcFullOperator(TNativeDataSet& aDataSet) {
-  if (TField* f = aDataSet.FindField("FULLOPERATOR"))
-    f->SetAsString(aDataSet.FieldByName("NUME").AsString() + " (" +
-                   aDataSet.FieldByName("COD_AUTORIZARE").AsString() + ")");
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- creation
 
-TdmMain::TdmMain() {
-  CreateComponents();
+TdmMain::TdmMain()
+    : fComponents(std::make_unique<TdmComponents>()),
+      fLookups(std::make_unique<TdmLookups>(*fComponents)),
+      fDeletes(std::make_unique<TdmDeletes>(*fComponents, *fLookups)),
+      fOperators(std::make_unique<TdmOperators>(*fComponents)),
+      fLactations(std::make_unique<TdmLactations>(*fComponents)),
+      fAnimalChanges(std::make_unique<TdmAnimalChanges>(*fComponents, *fLookups)),
+      fEvents(std::make_unique<TdmEvents>(*fComponents, *fLookups, *fLactations, *fAnimalChanges)) {
+  dbSource().OnBeforeConnect = [this](TIB_Connection& c) { dbSourceBeforeConnect(c); };
+  dbSource().OnAfterConnect = [this](TIB_Connection& c) { dbSourceAfterConnect(c); };
   DataModuleCreate();
 }
 
 TdmMain::~TdmMain() {
-  if (UniReadTransaction == ftrRead.get()) UniReadTransaction = nullptr;
+  if (UniReadTransaction == &trRead()) UniReadTransaction = nullptr;
   if (dmMain == this) dmMain = nullptr;
   try {
-    fdbSource_UNI->Disconnect();
+    dbSource_UNI().Disconnect();
   } catch (...) {
   }
   try {
-    fdbSource->Disconnect();
+    dbSource().Disconnect();
   } catch (...) {
   }
-}
-
-void TdmMain::CreateComponents() {
-  fdbSource = std::make_unique<TIB_Connection>();
-  fdbSource->SQLDialect = 3;
-  fdbSource->CharSet = "UTF8";
-  fdbSource->OnBeforeConnect = [this](TIB_Connection& c) { dbSourceBeforeConnect(c); };
-  fdbSource->OnAfterConnect = [this](TIB_Connection& c) { dbSourceAfterConnect(c); };
-
-  auto transaction = [this] {
-    auto tr = std::make_unique<TIB_Transaction>(fdbSource.get());
-    tr->SetIsolation(tiCommitted);
-    return tr;
-  };
-  fibtrDelete = transaction();
-  fibtrRead = transaction();
-  fibtrDateTime = transaction();
-  fibtrUpdate = transaction();
-  fibtrInsert = transaction();
-  fibtrInsertJudet = transaction();
-  fibtrUpdateLactatii = transaction();
-  fibtrInsertLotAnimal = transaction();
-  fibtrReadUserOptions = transaction();
-  fibtrUserOptions = transaction();
-
-  TIB_Connection& db = *fdbSource;
-  fqWork = MakeQuery(db, nullptr, {});
-  fqGetProjectPageID = MakeQuery(db, nullptr, {});
-  fqGetDateTime = MakeQuery(
-      db, fibtrDateTime.get(),
-      {"SELECT ID, CURRENT_DATE AS CDATE, CURRENT_TIME AS CTIME, CURRENT_TIMESTAMP AS CNOW", "FROM HOME"});
-  fqCategorii = MakeQuery(db, nullptr, {"SELECT *", "FROM CLASIFICAREMASTER"});
-  fqGetUserRights = MakeQuery(db, nullptr, {"SELECT * FROM GETPROJECTPAGESRIGHT(:aIDROLE, :ITEMNAME)"});
-  fqGetGrupari =
-      MakeQuery(db, nullptr, {"SELECT C.ID, C.DENUMIRE", "FROM CLASIFICAREMASTER C", "ORDER BY C.ID"});
-  fqGetSumarRecords =
-      MakeQuery(db, nullptr,
-                {"SELECT COUNT(P.ID) AS RECCOUNT", "FROM PROPRIETARI P", "UNION",
-                 "SELECT COUNT(A.ID) AS RECCOUNT", "FROM ANIMALE A", "UNION",
-                 "SELECT COUNT(F.ID) AS RECCOUNT", "FROM FATARI F", "UNION", "SELECT COUNT(M.ID) AS RECCOUNT",
-                 "FROM MONTE M", "UNION", "SELECT COUNT(AV.ID) AS RECCOUNT", "FROM AVORTURI AV"});
-  fqGetOperatoriAutorizati = MakeQuery(db, nullptr,
-                                       {"SELECT ID, NUME, COD_AUTORIZARE ", "FROM OPERATORI_AUTORIZATI",
-                                        "WHERE DATASTERGERE IS NULL", "ORDER BY NUME"});
-  fqGetOperatoriAutorizati->AddCalculatedField("FULLOPERATOR", ftString, 125);
-  fqGetOperatoriAutorizati->OnCalcFields = CalcFullOperator;
-  for (const char* hidden : {"ID=FALSE", "NUME=FALSE", "COD_AUTORIZARE=FALSE"})
-    fqGetOperatoriAutorizati->FieldsVisible().Add(hidden);
-  fqFillOperatori = MakeQuery(db, nullptr,
-                              {"SELECT * FROM OPERATORI_AUTORIZATI", "WHERE DATASTERGERE IS NULL",
-                               "AND IDGLOBAL IS NOT NULL", "ORDER BY NUME, PRENUME"});
-  fqFillOperatori->AddCalculatedField("FULLNAME", ftString, 200);
-  fqFillOperatori->OnCalcFields = CalcFullName;
-  fqOperatoriActivi =
-      MakeQuery(db, nullptr,
-                {"SELECT COUNT(ID) AS RECCOUNT", "FROM OPERATORI_AUTORIZATI ", "WHERE DATASTERGERE IS NULL"});
-  fqFillCodReteaOptiuni =
-      MakeQuery(db, nullptr, {"SELECT * FROM OPERATORI_AUTORIZATI", "WHERE UPPER(EMAIL) = UPPER(:AEMAIL)"});
-  fqFillCodReteaOptiuni->AddCalculatedField("FULLNAME", ftString, 200);
-  fqFillCodReteaOptiuni->OnCalcFields = CalcFullName;
-  fqInventarMS = MakeQuery(db, fibtrUpdate.get(), {"SELECT * FROM INVENTAR_MATERIALSEMINAL WHERE ID = :AID"});
-  fqInventarMS->GeneratorLinks().Add("ID=INVENTAR_MATERIALSEMINAL_GEN");
-  fqOperatiiLotAnimale = MakeQuery(db, fibtrInsertLotAnimal.get(),
-                                   {"SELECT * FROM LOT_OPERATIONS_ANIMALE", "WHERE IDANIMAL = :AIDANIMAL"});
-  fqOperatiiLotAnimale->GeneratorLinks().Add("ID=LOT_OPERATIONS_ANIMALE_GEN");
-  fqDeleteOperatiiLot = MakeQuery(db, fibtrInsertLotAnimal.get(), {"DELETE FROM LOT_OPERATIONS_ANIMALE"});
-  fqReadUserOptions =
-      MakeQuery(db, fibtrReadUserOptions.get(),
-                {"SELECT * FROM USERS_OPTIONS", "WHERE TYPEOF = :ATYPEOF", "AND IDUSER = :AIDUSER"});
-  fqReadUserOptions->GeneratorLinks().Add("ID=OPTIONS_GEN");
-  fqUpdateUserOptions =
-      MakeQuery(db, fibtrUserOptions.get(),
-                {"SELECT * FROM USERS_OPTIONS", "WHERE TYPEOF = :ATYPEOF", "AND IDUSER = :AIDUSER"});
-  fqUpdateUserOptions->GeneratorLinks().Add("ID=OPTIONS_GEN");
-  fqGetCS_STATUS = MakeQuery(db, fibtrRead.get(),
-                             {"SELECT * FROM GET_CONSANGVINIZARE_STATUS(:AIDANIMAL, :AIDANIMAL_TAUR)"});
-
-  fdbSource_UNI = std::make_unique<TUniConnection>();
-  fdbSource_UNI->LoginPrompt = false;
-  ftrRead = std::make_unique<TUniTransaction>(fdbSource_UNI.get());
-  ftrWrite = std::make_unique<TUniTransaction>(fdbSource_UNI.get());
-  fdbSource_UNI->SetDefaultTransaction(ftrRead.get());
-
-  auto log = [](const char* aTable) {
-    auto l = std::make_unique<TSyncronizeLogSQLITE>();
-    l->LogFolder = "NorvaSoft";
-    l->LogDatabaseName = "syncroLOGGING.DB";
-    l->SetLogTypeOf(logGeneral);
-    l->SetLogTableName(aTable);
-    l->IsLogDebug = false;
-    l->ShutDownInterval = 60;
-    l->LogKeepDays = 30;
-    return l;
-  };
-  flogTerminalID = log("LOG_TERMINAL");
-  flogInternalOperations = log("INTERNAL_OPERATIONS");
 }
 
 void TdmMain::DataModuleCreate() {
   IsConnectedOk = false;
-  const int idInstance = ShellServices().options ? ShellServices().options->GetIDINSTANCE() : 1;
+  const int idInstance = CurrentOptions()->idInstance;
   const std::string version = GetAppVersion(RunningExecutable());
-  for (TSyncronizeLogSQLITE* l : {flogTerminalID.get(), flogInternalOperations.get()}) {
+  for (TSyncronizeLogSQLITE* l : {&logTerminalID(), &logInternalOperations()}) {
     l->IDINSTANCE = idInstance;
     l->ProgramName = kProgramName;
     l->ProgramVersion = version;
     l->LogKeepDays = 150;
     l->Setup();
   }
-  UniReadTransaction = ftrRead.get();
+  UniReadTransaction = &trRead();
 }
 
 // ------------------------------------------------------------- connections
@@ -225,20 +110,20 @@ void TdmMain::dbSourceBeforeConnect(TIB_Connection& aConnection) {
 }
 
 void TdmMain::dbSourceAfterConnect(TIB_Connection&) {
-  IOptionsStore* o = ShellServices().options;
-  if (!o) return;
-  fibspMain.inserting = o->StateColour(TStateShape::shInsert);
-  fibspMain.editing = o->StateColour(TStateShape::shEdit);
-  fibspMain.browsing = o->StateColour(TStateShape::shBrowse);
-  fibspMain.deleting = o->StateColour(TStateShape::shDelete);
+  const auto o = CurrentOptions();
+  TDataStateColours& colours = fComponents->ibspMain;
+  colours.inserting = o->StateColour(TStateShape::shInsert);
+  colours.editing = o->StateColour(TStateShape::shEdit);
+  colours.browsing = o->StateColour(TStateShape::shBrowse);
+  colours.deleting = o->StateColour(TStateShape::shDelete);
 }
 
 void TdmMain::Setup() {
-  IOptionsStore& options = Options();
-  const std::string server = FirebirdServerOfText(options.ServerText());
-  const std::string path = options.DatabasePathText();
-  const std::string user = options.UserNameText();
-  const std::string password = options.ServerPassText();
+  const auto options = CurrentOptions();
+  const std::string server = FirebirdServerOfText(options->server);
+  const std::string path = options->databasePath;
+  const std::string user = options->userName;
+  const std::string password = options->serverPass;
 
   if (Trim(path).empty()) {
     ShowError(
@@ -249,31 +134,31 @@ void TdmMain::Setup() {
   }
 
   try {
-    fdbSource->Disconnect();
-    fdbSource->DatabaseName.clear();
-    fdbSource->Path = path;
+    dbSource().Disconnect();
+    dbSource().DatabaseName.clear();
+    dbSource().Path = path;
     if (server.empty()) {
-      fdbSource->Protocol = cpLocal;
-      fdbSource->Server.clear();
+      dbSource().Protocol = cpLocal;
+      dbSource().Server.clear();
     } else {
-      fdbSource->Protocol = cpTCP_IP;
-      fdbSource->Server = server;
+      dbSource().Protocol = cpTCP_IP;
+      dbSource().Server = server;
     }
-    fdbSource->Username = user;
-    fdbSource->Password = password;
+    dbSource().Username = user;
+    dbSource().Password = password;
     if (Trim(path).empty()) RaiseError("Calea catre baza de date este necompletata!");
-    fdbSource->Connect();
+    dbSource().Connect();
     IsConnectedOk = true;
 
     TFIREBIRD_DB_CONN& settings = TFIREBIRD_DB_CONN::GetInstance();
     TDatabaseConnection& descriptor = settings.DB_CONNECTION();
-    descriptor.CopyInfo(*fdbSource);
+    descriptor.CopyInfo(dbSource());
     if (descriptor.DB_DATABASE() != path) {
       descriptor.SetDB_DATABASE(path);
       if (settings.SaveSettings()) LogInfo("Salvare setari DB_FIREBIRD cu succes");
     }
 
-    TUniConnection& uni = *fdbSource_UNI;
+    TUniConnection& uni = dbSource_UNI();
     uni.Disconnect();
     SetupUniDacConnection(&uni, descriptor.JSON_INFO());
     try {
@@ -288,16 +173,16 @@ void TdmMain::Setup() {
 }
 
 void TdmMain::CloseDatabaseBovaris() {
-  if (fdbSource->Connected()) fdbSource->Close();
+  if (dbSource().Connected()) dbSource().Close();
 }
 
 TDatabaseConnectionInfo TdmMain::GetDatabaseConnection() {
-  IOptionsStore& options = Options();
+  const auto options = CurrentOptions();
   TDatabaseConnectionInfo info;
-  info.mServerName = FirebirdServerOfText(options.ServerText());
-  info.mDatabasePath = options.DatabasePathText();
-  info.mFirebirdUser = options.UserNameText();
-  info.mFirebirdPass = options.ServerPassText();
+  info.mServerName = FirebirdServerOfText(options->server);
+  info.mDatabasePath = options->databasePath;
+  info.mFirebirdUser = options->userName;
+  info.mFirebirdPass = options->serverPass;
   info.mTypeOfDatabase = dbFIREBIRD;
   return info;
 }
@@ -305,7 +190,7 @@ TDatabaseConnectionInfo TdmMain::GetDatabaseConnection() {
 // ------------------------------------------------------------------- HOME
 
 void TdmMain::VerifyDBVersion() {
-  auto q = CreateQuery(*fibtrRead);
+  auto q = CreateQuery(ibtrRead());
   q->SQL().SetText("SELECT * FROM HOME");
   q->Open();
   if (q->Eof()) {
@@ -330,12 +215,12 @@ void TdmMain::VerifyDBVersion() {
                 "\r\n" + "Programul necesita versiunea = " + std::to_string(kRequiredDBVersion) + "\r\n" +
                 "\r\n" + "Va rugam contactati personalul autorizat.");
   }
-  if (IMainWindow* w = MainWindowOrNull()) w->SetDBVersion(version);
+  Session().Update([version](TSessionValues& v) { v.dbVersion = version; });
 }
 
 int TdmMain::GetDbVersion() {
   try {
-    auto q = CreateQuery(*fibtrRead);
+    auto q = CreateQuery(ibtrRead());
     q->SQL().SetText("SELECT * FROM HOME");
     q->Open();
     const int version = q->Eof() ? 0 : q->FieldByName("DBVERSION").AsInteger();
@@ -350,7 +235,7 @@ TDateTime TdmMain::GetServerDate() { return Now(); }
 
 TDateTime TdmMain::GetForceServerDate() {
   try {
-    TIB_Query& q = *fqGetDateTime;
+    TIB_Query& q = qGetDateTime();
     if (q.Active())
       q.Refresh();
     else
@@ -369,7 +254,7 @@ TUserData TdmMain::GetUserData(int) { return TUserData{}; }
 
 bool TdmMain::IsNeedReinitializare() {
   try {
-    auto q = CreateQuery(*fibtrRead);
+    auto q = CreateQuery(ibtrRead());
     q->SQL().Add("SELECT *");
     q->SQL().Add("FROM HOME");
     q->Open();
@@ -388,15 +273,15 @@ void TdmMain::ResetNeedReinitializare(TIB_Transaction& ibTran) {
 }
 
 void TdmMain::EmptyTempTable(int aTypeOf) {
-  auto tr = CreateTransaction(*fdbSource);
+  auto tr = CreateTransaction(dbSource());
   try {
-    IMainWindow* w = MainWindowOrNull();
-    if (!w) RaiseError("the main window does not exist");
+    const int idOperator = Session().IDOperatorAUTH();
+    if (idOperator < 1) RaiseError("no operator is logged in");
     auto q = CreateQuery(*tr);
     q->SQL().Add("DELETE FROM TEMP_TABLE");
     q->SQL().Add("WHERE IDOPERATOR = :IDOPERATOR");
     q->SQL().Add("AND TYPEOF = :TYPEOF");
-    q->ParamByName("IDOPERATOR").SetAsInteger(w->IDOperatorAUTH());
+    q->ParamByName("IDOPERATOR").SetAsInteger(idOperator);
     q->ParamByName("TYPEOF").SetAsInteger(aTypeOf);
     tr->StartTransaction();
     q->ExecSQL();
@@ -409,5 +294,16 @@ void TdmMain::EmptyTempTable(int aTypeOf) {
     DebugLog(std::string("EmptyTempTable\r\n") + e.what());
   }
 }
+
+}  // namespace bovaris
+
+namespace bovaris {
+
+TdmLookups& DmLookups() { return dmMain->Lookups(); }
+TdmDeletes& DmDeletes() { return dmMain->Deletes(); }
+TdmOperators& DmOperators() { return dmMain->Operators(); }
+TdmLactations& DmLactations() { return dmMain->Lactations(); }
+TdmAnimalChanges& DmAnimalChanges() { return dmMain->AnimalChanges(); }
+TdmEvents& DmEvents() { return dmMain->Events(); }
 
 }  // namespace bovaris

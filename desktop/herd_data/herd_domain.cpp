@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/text/collections.h"
-#include "core/settings/core_info.h"
 #include "core/database/universal_functions.h"
 #include "core/database/universal_query.h"
+#include "core/settings/core_info.h"
+#include "core/text/collections.h"
 #include "desktop/herd_data/shell_services.h"
 
 namespace bovaris {

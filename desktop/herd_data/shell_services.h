@@ -1,6 +1,8 @@
 // What the main data module asks of the desktop shell (message boxes, the
-// options store, the main window's session values, the progress window, the
-// open windows, the main thread's queue) and of the cloud client. The shell
+// options window, the main window's status bar and timer, the progress
+// window, the synchronisation window, the main thread's queue) and of the
+// cloud client. Session values, options and open-window checks are separate
+// services (session.h, options_snapshot.h, window_registry.h). The shell
 // fills one process-wide TShellServices at start-up; tests fill it with the
 // recording doubles of tests/shell_doubles.h. A null pointer means "not
 // there" (no main window yet, no cloud client in this build).
@@ -12,7 +14,7 @@
 #include <vector>
 
 #include "core/text/types.h"
-#include "desktop/herd_data/options_snapshot.h"
+#include "desktop/herd_data/items_control.h"
 
 namespace bovaris {
 
@@ -38,54 +40,24 @@ class IMessageBoxes {
 inline constexpr int kMessageResultYes = 6;
 inline constexpr int kMessageResultNo = 7;
 
-// ---- Options store (the options window's getters) ----------------------------
+// ---- The options window ------------------------------------------------------
 
-class IOptionsStore {
+// Option values come from CurrentOptions() (options_snapshot.h); the module
+// only asks the shell to show the options window.
+class IOptionsWindow {
  public:
-  virtual ~IOptionsStore() = default;
-  // The database connection controls, read as they stand (edtServer,
-  // DatabasePath, UserName, ServerPass texts).
-  virtual std::string ServerText() = 0;
-  virtual std::string DatabasePathText() = 0;
-  virtual std::string UserNameText() = 0;
-  virtual std::string ServerPassText() = 0;
-  // Brush colour of a data-state shape, 0x00BBGGRR as the platform keeps colours.
-  virtual std::uint32_t StateColour(TStateShape aShape) = 0;
-  virtual int GetIDINSTANCE() = 0;
-  // The instance identifier ("Instalare1" by default).
-  virtual std::string GetInstance() = 0;
-  // Minutes between automatic synchronisations.
-  virtual int GetSyncronizareInterval() = 0;
-  // Classification masters in use, 0..3.
-  virtual int GetNrClasificari() = 0;
-  // Display formats and the bull order (0..4).
-  virtual std::string GetFormatMatricol() = 0;
-  virtual std::string GetFormatAfisareTaur() = 0;
-  virtual std::string GetFormatRasaSingle() = 0;
-  virtual std::string GetFormatRasaMultiple() = 0;
-  virtual int GetOrdonareTauri() = 0;
+  virtual ~IOptionsWindow() = default;
   // Shows the options window modally.
   virtual void ShowModal() = 0;
 };
 
 // ---- The main window ---------------------------------------------------------
 
+// Session values (operator, owner, version, categories) live in Session()
+// (session.h); the main window keeps only what is its own.
 class IMainWindow {
  public:
   virtual ~IMainWindow() = default;
-  // Session values of the logged-in operator and the current owner.
-  virtual int IDOperatorAUTH() = 0;
-  virtual int IDRole() = 0;
-  virtual int IDUSER() = 0;
-  virtual bool IsVendor() = 0;
-  virtual int IDProprietar() = 0;
-  virtual std::string Proprietar() = 0;
-  virtual std::string OperatorAuth() = 0;
-  // Structure version of the database (fDBVersion).
-  virtual void SetDBVersion(int aValue) = 0;
-  virtual int DBVersion() = 0;
-  // Captions of the three classification levels (fCategorie1..3), index 1..3.
-  virtual void SetCategorie(int aIndex, const std::string& aValue) = 0;
   // Text of one panel of the status bar sbMain.
   virtual void SetStatusText(int aPanel, const std::string& aText) = 0;
   // Enables the synchronisation timer tSyncronizareEvent.
@@ -125,7 +97,9 @@ class ISyncronizeWindow {
   virtual TFeedbackJSON_Callback ProgressCallback() = 0;
 };
 
-// ---- Open windows ------------------------------------------------------------
+// ---- Windows the module reaches ----------------------------------------------
+// Whether a list window is open, and telling it that its rows changed, go
+// through WindowRegistry() (window_registry.h).
 
 class IShellWindows {
  public:
@@ -133,10 +107,6 @@ class IShellWindows {
   // The window at this moment, or null when it does not exist.
   virtual IMainWindow* MainWindow() = 0;
   virtual ISyncronizeWindow* SyncronizeWindow() = 0;
-  // Whether the list window of that class ("TfrmTauri", ...) is open now.
-  virtual bool IsListWindowOpen(const std::string& aWindowClass) = 0;
-  // Sets fIsDirty of the list window when it is open; false when it is not.
-  virtual bool MarkListWindowDirty(const std::string& aWindowClass) = 0;
 };
 
 // ---- Application and main thread ---------------------------------------------
@@ -170,47 +140,11 @@ class ICloudAuthorization {
                                                             const std::string& aPassword) = 0;
 };
 
-// ---- Controls filled by the module -------------------------------------------
-
-// The item list of a combo box or radio group, as the module fills and reads it.
-class IItemsControl {
- public:
-  virtual ~IItemsControl() = default;
-  virtual void ClearItems() = 0;
-  virtual void AddItem(const std::string& aText) = 0;
-  virtual int ItemCount() const = 0;
-  virtual std::string Item(int aIndex) const = 0;
-  // -1 when nothing is selected.
-  virtual int ItemIndex() const = 0;
-  virtual void SetItemIndex(int aIndex) = 0;
-};
-
-// A plain item list (for code without a window, and for tests).
-class TItemsList : public IItemsControl {
- public:
-  void ClearItems() override {
-    fItems.clear();
-    fItemIndex = -1;
-  }
-  void AddItem(const std::string& aText) override { fItems.push_back(aText); }
-  int ItemCount() const override { return static_cast<int>(fItems.size()); }
-  std::string Item(int aIndex) const override {
-    return aIndex >= 0 && aIndex < ItemCount() ? fItems[static_cast<size_t>(aIndex)] : std::string();
-  }
-  int ItemIndex() const override { return fItemIndex; }
-  void SetItemIndex(int aIndex) override { fItemIndex = aIndex >= 0 && aIndex < ItemCount() ? aIndex : -1; }
-  const std::vector<std::string>& Items() const { return fItems; }
-
- private:
-  std::vector<std::string> fItems;
-  int fItemIndex = -1;
-};
-
 // ---- The process-wide set ----------------------------------------------------
 
 struct TShellServices {
   IMessageBoxes* messages = nullptr;
-  IOptionsStore* options = nullptr;
+  IOptionsWindow* options = nullptr;
   IShellWindows* windows = nullptr;
   IProgressWindow* progress = nullptr;
   IApplicationControl* application = nullptr;

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/text/core_functions.h"
 #include "core/logging/log_sqlite.h"
 #include "core/logging/log_text.h"
+#include "core/text/core_functions.h"
 
 namespace bovaris {
 

@@ -1,7 +1,7 @@
 #include "desktop/herd_data/terminal_info.h"
 
-#include "core/text/ini_file.h"
 #include "core/logging/log.h"
+#include "core/text/ini_file.h"
 #include "core/text/secret_store.h"
 
 namespace bovaris {

@@ -652,13 +652,13 @@ TEST_F(LookupsOther, ClassificationMastersIntoTheMainWindowAndTheControls) {
   Exec("UPDATE OR INSERT INTO CLASIFICAREMASTER (ID, DENUMIRE) VALUES (2, 'Ferma') MATCHING (ID)");
   Exec("UPDATE OR INSERT INTO CLASIFICAREMASTER (ID, DENUMIRE) VALUES (3, 'Grup') MATCHING (ID)");
   module->FillCategorie();
-  EXPECT_EQ(shell->mainWindow.categorie[1], "Zona");
-  EXPECT_EQ(shell->mainWindow.categorie[2], "Ferma");
-  EXPECT_EQ(shell->mainWindow.categorie[3], "Grup");
+  EXPECT_EQ(Session().Values().categorie[0], "Zona");
+  EXPECT_EQ(Session().Values().categorie[1], "Ferma");
+  EXPECT_EQ(Session().Values().categorie[2], "Grup");
   // Applied options are read again.
   Exec("UPDATE CLASIFICAREMASTER SET DENUMIRE = 'Regiune' WHERE ID = 1");
   module->FillCategorie();
-  EXPECT_EQ(shell->mainWindow.categorie[1], "Regiune");
+  EXPECT_EQ(Session().Values().categorie[0], "Regiune");
 
   shell->options.nrClasificari = 2;
   TItemsList combo;

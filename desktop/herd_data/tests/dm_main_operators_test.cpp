@@ -118,12 +118,12 @@ TEST_F(DmMainOperators, RefusedStatusChangeShowsTheServerMessageAndGivesFalse) {
   Exec("CREATE TRIGGER USERS_STATUS_TEST FOR USERS BEFORE UPDATE AS BEGIN EXCEPTION E_STATUS_TEST; END");
   const struct {
     const char* name;
-    bool (TdmMain::*change)(int);
-  } cases[] = {{"InactiveUser", &TdmMain::InactiveUser}, {"ActivareUser", &TdmMain::ActivareUser}};
+    bool (TdmOperators::*change)(int);
+  } cases[] = {{"InactiveUser", &TdmOperators::InactiveUser}, {"ActivareUser", &TdmOperators::ActivareUser}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     shell->messages.Clear();
-    EXPECT_FALSE((module.get()->*c.change)(11));
+    EXPECT_FALSE((module->Operators().*c.change)(11));
     const auto errors = shell->messages.Of(TMessageKind::Error);
     ASSERT_EQ(errors.size(), 1u);
     const std::string prefix = "Operatie imposibila!\r\nOriginal message from server :\r\n\r\n";

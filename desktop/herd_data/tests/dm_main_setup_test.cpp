@@ -22,10 +22,10 @@ TEST_F(DmMainSetup, SetupOpensBothConnectionsAndPublishesTheReadTransaction) {
   EXPECT_EQ(module->dbSource().Username, "SYSDBA");
   EXPECT_EQ(module->dbSource().Password, GetDefaultDatabaseAdminPassword());
   // The state colours of the options replace the defaults after connecting.
-  EXPECT_EQ(module->ibspMain().inserting, shell->options.colours[TStateShape::shInsert]);
-  EXPECT_EQ(module->ibspMain().editing, shell->options.colours[TStateShape::shEdit]);
-  EXPECT_EQ(module->ibspMain().browsing, shell->options.colours[TStateShape::shBrowse]);
-  EXPECT_EQ(module->ibspMain().deleting, shell->options.colours[TStateShape::shDelete]);
+  EXPECT_EQ(module->ibspMain().inserting, shell->options.stateColours[TStateShape::shInsert]);
+  EXPECT_EQ(module->ibspMain().editing, shell->options.stateColours[TStateShape::shEdit]);
+  EXPECT_EQ(module->ibspMain().browsing, shell->options.stateColours[TStateShape::shBrowse]);
+  EXPECT_EQ(module->ibspMain().deleting, shell->options.stateColours[TStateShape::shDelete]);
   // The Firebird settings follow the live connection.
   EXPECT_EQ(TFIREBIRD_DB_CONN::GetInstance().DB_CONNECTION().DB_DATABASE(), sDatabase);
 
@@ -102,14 +102,14 @@ TEST_F(DmMainSetup, VerifyDBVersionByHomeRow) {
       Exec("DELETE FROM HOME");
     shell->messages.Clear();
     shell->application.terminateCount = 0;
-    shell->mainWindow.dbVersion = -1;
+    Session().Update([](TSessionValues& v) { v.dbVersion = -1; });
 
     module->VerifyDBVersion();
 
     EXPECT_EQ(shell->messages.Of(TMessageKind::Warning), c.warnings);
     EXPECT_EQ(shell->messages.Of(TMessageKind::DebugLog), c.warnings);  // warnings also go to DebugLog.txt
     EXPECT_EQ(shell->application.IsTerminateRequested(), c.terminates);
-    EXPECT_EQ(shell->mainWindow.dbVersion, c.dbVersion);
+    EXPECT_EQ(Session().DBVersion(), c.dbVersion);
   }
   Exec("DELETE FROM HOME");
   Exec("INSERT INTO HOME (ID, DBVERSION, UPDATEPROGRESS, NEEDREINITIALIZARE) VALUES (1, 818, 0, 0)");
@@ -127,7 +127,7 @@ TEST_F(DmMainSetup, EmptyPathShowsThePathMessageTheOptionsTwiceAndTerminates) {
             "Calea catre baza de date este necompletata!\r\nVa rugam sa completati calea si sa verificati "
             "conexiunea.");
   EXPECT_FALSE(errors[1].empty());
-  EXPECT_EQ(shell->options.showModalCount, 2);
+  EXPECT_EQ(shell->optionsWindow.showModalCount, 2);
   EXPECT_TRUE(shell->application.IsTerminateRequested());
   EXPECT_FALSE(other.dbSource().Connected());
 }
@@ -142,7 +142,7 @@ TEST_F(DmMainSetup, FailedConnectionShowsTheErrorAndTheOptions) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("missing.fdb"), std::string::npos) << errors[0];
   EXPECT_EQ(shell->messages.Of(TMessageKind::ErrorLog), errors);
-  EXPECT_EQ(shell->options.showModalCount, 1);
+  EXPECT_EQ(shell->optionsWindow.showModalCount, 1);
   EXPECT_FALSE(shell->application.IsTerminateRequested());
 }
 
@@ -185,7 +185,7 @@ TEST_F(DmMainSetup, SecondConnectionFailureShowsThePlainMessageAndStartUpGoesOn)
   EXPECT_EQ(plain[0].rfind("Conexiune imposibila la baza de date!\r\n", 0), 0u) << plain[0];
   EXPECT_NE(plain[0].find("o singura conexiune"), std::string::npos) << plain[0];
   EXPECT_TRUE(shell->messages.Of(TMessageKind::Error).empty());
-  EXPECT_EQ(shell->options.showModalCount, 0);
+  EXPECT_EQ(shell->optionsWindow.showModalCount, 0);
   EXPECT_FALSE(shell->application.IsTerminateRequested());
 }
 
@@ -249,7 +249,7 @@ TEST_F(DmMainSetup, EmptyTempTableDeletesOnlyTheOperatorsRowsOfThatKind) {
   Exec("DELETE FROM TEMP_TABLE");
   for (const char* row : {"(1, 7, 3)", "(2, 7, 4)", "(3, 8, 3)", "(4, 7, 3)"})
     Exec(std::string("INSERT INTO TEMP_TABLE (ID, IDOPERATOR, TYPEOF) VALUES ") + row);
-  shell->mainWindow.idOperatorAuth = 7;
+  Session().Update([](TSessionValues& v) { v.idOperatorAuth = 7; });
 
   module->EmptyTempTable(3);
 
@@ -263,7 +263,7 @@ TEST_F(DmMainSetup, EmptyTempTableDeletesOnlyTheOperatorsRowsOfThatKind) {
 TEST_F(DmMainSetup, EmptyTempTableFailureIsLoggedNotShown) {
   Exec("DELETE FROM TEMP_TABLE");
   Exec("INSERT INTO TEMP_TABLE (ID, IDOPERATOR, TYPEOF) VALUES (1, 1, 3)");
-  shell->windows.mainWindow = nullptr;  // no logged-in operator to delete for
+  Session().Update([](TSessionValues& v) { v.idOperatorAuth = 0; });  // no logged-in operator to delete for
 
   module->EmptyTempTable(3);
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/core_info.h"
 #include "core/database/ib_obj_components.h"
+#include "core/settings/core_info.h"
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/herd_data/herd_domain.h"
 #include "desktop/herd_data/sql_names.h"

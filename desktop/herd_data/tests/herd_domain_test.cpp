@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/core_info.h"
 #include "core/database/universal_query.h"
+#include "core/settings/core_info.h"
 #include "desktop/herd_data/tests/herd_fixture.h"
 
 namespace bovaris::testing {

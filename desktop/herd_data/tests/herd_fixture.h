@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "core/settings/core_info.h"
 #include "core/database/firebird_db_conn.h"
 #include "core/database/ib_obj_components.h"
 #include "core/logging/log.h"
+#include "core/settings/core_info.h"
 #include "db/fresh_farm_db.h"
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/herd_data/tests/shell_doubles.h"

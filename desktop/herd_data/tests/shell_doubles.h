@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -14,7 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/herd_data/options_snapshot.h"
+#include "desktop/herd_data/session.h"
 #include "desktop/herd_data/shell_services.h"
+#include "desktop/herd_data/window_registry.h"
 
 namespace bovaris::testing {
 
@@ -76,68 +80,37 @@ class TRecordingMessageBoxes : public IMessageBoxes {
   std::vector<TRecordedMessage> fMessages;
 };
 
-class TFakeOptionsStore : public IOptionsStore {
+class TFakeOptionsWindow : public IOptionsWindow {
  public:
-  std::string ServerText() override { return server; }
-  std::string DatabasePathText() override { return databasePath; }
-  std::string UserNameText() override { return userName; }
-  std::string ServerPassText() override { return serverPass; }
-  std::uint32_t StateColour(TStateShape aShape) override { return colours[aShape]; }
-  int GetIDINSTANCE() override { return idInstance; }
-  std::string GetInstance() override { return instance; }
-  int GetSyncronizareInterval() override { return syncronizareInterval; }
-  int GetNrClasificari() override { return nrClasificari; }
-  std::string GetFormatMatricol() override { return formatMatricol; }
-  std::string GetFormatAfisareTaur() override { return formatAfisareTaur; }
-  std::string GetFormatRasaSingle() override { return formatRasaSingle; }
-  std::string GetFormatRasaMultiple() override { return formatRasaMultiple; }
-  int GetOrdonareTauri() override { return ordonareTauri; }
   void ShowModal() override { ++showModalCount; }
-
-  std::string server;
-  std::string databasePath;
-  std::string userName = "SYSDBA";
-  std::string serverPass = "masterkey";
-  std::map<TStateShape, std::uint32_t> colours{{TStateShape::shInsert, 0x00E0FFE0},
-                                               {TStateShape::shEdit, 0x00C0FFFF},
-                                               {TStateShape::shBrowse, 0x00FFFFFF},
-                                               {TStateShape::shDelete, 0x00C0C0FF}};
-  int idInstance = 1;
-  std::string instance = "Instalare1";
-  int syncronizareInterval = 10;
-  int nrClasificari = 0;
-  std::string formatMatricol = "#MATRICOL / #CODFERMA";
-  std::string formatAfisareTaur = "#MATRICOL (#NUME)";
-  std::string formatRasaSingle = "#DENUMIRE";
-  std::string formatRasaMultiple = "#SIMBOL";
-  int ordonareTauri = 1;
   int showModalCount = 0;
 };
 
+// Test defaults of the options, as the store would publish them.
+inline std::shared_ptr<TOptionsSnapshot> TestOptions() {
+  auto o = std::make_shared<TOptionsSnapshot>();
+  o->userName = "SYSDBA";
+  o->serverPass = "masterkey";
+  o->stateColours = {{TStateShape::shInsert, 0x00E0FFE0},
+                     {TStateShape::shEdit, 0x00C0FFFF},
+                     {TStateShape::shBrowse, 0x00FFFFFF},
+                     {TStateShape::shDelete, 0x00C0C0FF}};
+  o->idInstance = 1;
+  o->instance = "Instalare1";
+  o->syncronizareInterval = 10;
+  o->formatMatricol = "#MATRICOL / #CODFERMA";
+  o->formatAfisareTaur = "#MATRICOL (#NUME)";
+  o->formatRasaSingle = "#DENUMIRE";
+  o->formatRasaMultiple = "#SIMBOL";
+  o->ordonareTauri = 1;
+  return o;
+}
+
 class TFakeMainWindow : public IMainWindow {
  public:
-  int IDOperatorAUTH() override { return idOperatorAuth; }
-  int IDRole() override { return idRole; }
-  int IDUSER() override { return idUser; }
-  bool IsVendor() override { return isVendor; }
-  int IDProprietar() override { return idProprietar; }
-  std::string Proprietar() override { return proprietar; }
-  std::string OperatorAuth() override { return operatorAuth; }
-  void SetDBVersion(int aValue) override { dbVersion = aValue; }
-  int DBVersion() override { return dbVersion; }
-  void SetCategorie(int aIndex, const std::string& aValue) override { categorie[aIndex] = aValue; }
   void SetStatusText(int aPanel, const std::string& aText) override { statusPanels[aPanel] = aText; }
   void EnableSyncronizareTimer() override { ++syncTimerEnabled; }
 
-  int idOperatorAuth = 1;
-  int idRole = 1;
-  int idUser = -1;
-  bool isVendor = false;
-  int idProprietar = 0;
-  std::string proprietar;
-  std::string operatorAuth = "Default";
-  int dbVersion = -1;
-  std::map<int, std::string> categorie;
   std::map<int, std::string> statusPanels;
   int syncTimerEnabled = 0;
 };
@@ -164,19 +137,24 @@ class TFakeShellWindows : public IShellWindows {
  public:
   IMainWindow* MainWindow() override { return mainWindow; }
   ISyncronizeWindow* SyncronizeWindow() override { return syncronizeWindow; }
-  bool IsListWindowOpen(const std::string& aWindowClass) override {
-    return openListWindows.count(aWindowClass) > 0;
-  }
-  bool MarkListWindowDirty(const std::string& aWindowClass) override {
-    if (!IsListWindowOpen(aWindowClass)) return false;
-    dirtyListWindows.push_back(aWindowClass);
-    return true;
-  }
 
   IMainWindow* mainWindow = nullptr;
   ISyncronizeWindow* syncronizeWindow = nullptr;
-  std::set<std::string> openListWindows;
-  std::vector<std::string> dirtyListWindows;
+};
+
+// A window type registered in WindowRegistry() for the life of the object;
+// counts the change notices it gets.
+class TRegisteredWindow {
+ public:
+  explicit TRegisteredWindow(const std::string& aType)
+      : fId(WindowRegistry().Register(aType, [this] { ++changedCount; })) {}
+  ~TRegisteredWindow() { WindowRegistry().Unregister(fId); }
+  TRegisteredWindow(const TRegisteredWindow&) = delete;
+  TRegisteredWindow& operator=(const TRegisteredWindow&) = delete;
+  int changedCount = 0;
+
+ private:
+  int fId;
 };
 
 class TFakeProgressWindow : public IProgressWindow {
@@ -283,27 +261,42 @@ class TFakeCloudAuthorization : public ICloudAuthorization {
 };
 
 // Every double, installed into ShellServices() while the object lives (the
-// services that were there before are put back afterwards).
+// services that were there before are put back afterwards). The options
+// object is the published snapshot itself, so a test changes an option by
+// writing its field; the session starts empty but for the operator 1.
 class TShellDoubles {
  public:
-  TShellDoubles() : fSaved(ShellServices()) {
+  TShellDoubles() : fSaved(ShellServices()), fSavedOptions(CurrentOptions()), fOptions(TestOptions()) {
     windows.mainWindow = &mainWindow;
     TShellServices s;
     s.messages = &messages;
-    s.options = &options;
+    s.options = &optionsWindow;
     s.windows = &windows;
     s.progress = &progress;
     s.application = &application;
     s.mainThread = &mainThread;
     s.cloud = &cloud;
     SetShellServices(s);
+    PublishOptions(fOptions);
+    Session().Reset();
+    Session().Update([](TSessionValues& v) {
+      v.idOperatorAuth = 1;
+      v.idRole = 1;
+      v.idUser = -1;
+      v.idProprietar = 0;
+      v.operatorAuth = "Default";
+    });
   }
-  ~TShellDoubles() { SetShellServices(fSaved); }
+  ~TShellDoubles() {
+    SetShellServices(fSaved);
+    PublishOptions(fSavedOptions);
+    Session().Reset();
+  }
   TShellDoubles(const TShellDoubles&) = delete;
   TShellDoubles& operator=(const TShellDoubles&) = delete;
 
   TRecordingMessageBoxes messages;
-  TFakeOptionsStore options;
+  TFakeOptionsWindow optionsWindow;
   TFakeMainWindow mainWindow;
   TFakeSyncronizeWindow syncronizeWindow;
   TFakeShellWindows windows;
@@ -314,6 +307,12 @@ class TShellDoubles {
 
  private:
   TShellServices fSaved;
+  std::shared_ptr<const TOptionsSnapshot> fSavedOptions;
+  std::shared_ptr<TOptionsSnapshot> fOptions;
+
+ public:
+  // The published options (see above).
+  TOptionsSnapshot& options = *fOptions;
 };
 
 }  // namespace bovaris::testing

@@ -1,12 +1,16 @@
-// TdmMain: delete, soft delete and reactivation; breed and bull imports.
+// Delete, soft delete and reactivation; breed and bull imports.
 #include <exception>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "core/text/core_functions.h"
 #include "core/database/ib_obj_components.h"
-#include "desktop/herd_data/dm_main.h"
+#include "core/text/core_functions.h"
+#include "desktop/herd_data/dm_components.h"
+#include "desktop/herd_data/dm_deletes.h"
+#include "desktop/herd_data/dm_lookups.h"
+#include "desktop/herd_data/ib_routines.h"
+#include "desktop/herd_data/shell_services.h"
 #include "desktop/herd_data/sql_names.h"
 
 namespace bovaris {
@@ -184,40 +188,43 @@ bool RunSoftDelete(TIB_Transaction& aUpdate, const std::string& aSQL, int aID,
 
 }  // namespace
 
+TdmDeletes::TdmDeletes(TdmComponents& aComponents, TdmLookups& aLookups)
+    : fC(aComponents), fLookups(aLookups) {}
+
 // ============================================================================
 // Deletes
 // ============================================================================
 
-bool TdmMain::DeleteRecord(const std::string& aTableName, int aID) {
+bool TdmDeletes::DeleteRecord(const std::string& aTableName, int aID) {
   const std::string table = AllowedDeleteTable(aTableName);
   return CommitOrShowError(
-      ibtrDelete(), [&](TWorkQuery& q) { q.Exec("DELETE FROM " + table + " WHERE ID = :ID", aID); },
+      fC.ibtrDelete(), [&](TWorkQuery& q) { q.Exec("DELETE FROM " + table + " WHERE ID = :ID", aID); },
       DeleteRecordMessage);
 }
 
-bool TdmMain::DeleteRecord(TIB_Transaction& workTran, const std::string& aTableName, int aID) {
+bool TdmDeletes::DeleteRecord(TIB_Transaction& workTran, const std::string& aTableName, int aID) {
   const std::string table = AllowedDeleteTable(aTableName);
   TWorkQuery q(workTran);
   q.Exec("DELETE FROM " + table + " WHERE ID = :ID", aID);
   return true;
 }
 
-bool TdmMain::DeleteTaur(TIB_Transaction* workTran, int aID) {
+bool TdmDeletes::DeleteTaur(TIB_Transaction* workTran, int aID) {
   const auto rows = [&](TWorkQuery& q) { DeleteTaurRows(q, aID); };
-  if (!workTran) return CommitOrShowError(ibtrDelete(), rows, DeleteTaurMessage);
+  if (!workTran) return CommitOrShowError(fC.ibtrDelete(), rows, DeleteTaurMessage);
   InSavepoint(*workTran, "BV_DELETE_TAUR", rows);
   return true;
 }
 
-bool TdmMain::DeleteAnimal(TIB_Transaction* workTran, int aID) {
+bool TdmDeletes::DeleteAnimal(TIB_Transaction* workTran, int aID) {
   const auto rows = [&](TWorkQuery& q) { DeleteAnimalRows(q, aID); };
-  if (!workTran) return CommitOrShowError(ibtrDelete(), rows, ServerErrorMessage);
+  if (!workTran) return CommitOrShowError(fC.ibtrDelete(), rows, ServerErrorMessage);
   InSavepoint(*workTran, "BV_DELETE_ANIMAL", rows);
   return true;
 }
 
-bool TdmMain::DeleteProprietar(int aID) {
-  TIB_Transaction& tr = ibtrDelete();
+bool TdmDeletes::DeleteProprietar(int aID) {
+  TIB_Transaction& tr = fC.ibtrDelete();
   return CommitOrShowError(
       tr,
       [&](TWorkQuery& q) {
@@ -235,36 +242,39 @@ bool TdmMain::DeleteProprietar(int aID) {
 // Soft delete and reactivation
 // ============================================================================
 
-bool TdmMain::InactiveRecordByDate(int aID, const std::string& aTableName, const std::string& aFieldName) {
+bool TdmDeletes::InactiveRecordByDate(int aID, const std::string& aTableName, const std::string& aFieldName) {
   const TSqlTableColumn n = AllowedSoftDeleteColumn(aTableName, aFieldName, TSoftDeleteKind::Date);
-  const TDateTime now = GetServerDate();
-  return RunSoftDelete(ibtrUpdate(),
+  const TDateTime now = Now();
+  return RunSoftDelete(fC.ibtrUpdate(),
                        FormatMsg("UPDATE %S SET %S = :%S WHERE ID = :ID", {n.table, n.column, n.column}), aID,
                        [&](TIB_Query& q) { q.ParamByName(n.column).SetAsDateTime(now); });
 }
 
-bool TdmMain::InactiveRecordByInteger(int aID, const std::string& aTableName, const std::string& aFieldName) {
+bool TdmDeletes::InactiveRecordByInteger(int aID, const std::string& aTableName,
+                                         const std::string& aFieldName) {
   const TSqlTableColumn n = AllowedSoftDeleteColumn(aTableName, aFieldName, TSoftDeleteKind::Integer);
-  return RunSoftDelete(ibtrUpdate(),
+  return RunSoftDelete(fC.ibtrUpdate(),
                        FormatMsg("UPDATE %S SET %S = :%S WHERE ID = :ID", {n.table, n.column, n.column}), aID,
                        [&](TIB_Query& q) { q.ParamByName(n.column).SetAsInteger(0); });
 }
 
-bool TdmMain::ActivareRecordByDate(int aID, const std::string& aTableName, const std::string& aFieldName) {
+bool TdmDeletes::ActivareRecordByDate(int aID, const std::string& aTableName, const std::string& aFieldName) {
   const TSqlTableColumn n = AllowedSoftDeleteColumn(aTableName, aFieldName, TSoftDeleteKind::Date);
-  return RunSoftDelete(ibtrUpdate(), FormatMsg("UPDATE %S SET %S = NULL WHERE ID = :ID", {n.table, n.column}),
-                       aID, nullptr);
+  return RunSoftDelete(fC.ibtrUpdate(),
+                       FormatMsg("UPDATE %S SET %S = NULL WHERE ID = :ID", {n.table, n.column}), aID,
+                       nullptr);
 }
 
-bool TdmMain::ActivareRecordByInteger(int aID, const std::string& aTableName, const std::string& aFieldName) {
+bool TdmDeletes::ActivareRecordByInteger(int aID, const std::string& aTableName,
+                                         const std::string& aFieldName) {
   const TSqlTableColumn n = AllowedSoftDeleteColumn(aTableName, aFieldName, TSoftDeleteKind::Integer);
-  return RunSoftDelete(ibtrUpdate(), FormatMsg("UPDATE %S SET %S = 1 WHERE ID = :ID", {n.table, n.column}),
+  return RunSoftDelete(fC.ibtrUpdate(), FormatMsg("UPDATE %S SET %S = 1 WHERE ID = :ID", {n.table, n.column}),
                        aID, nullptr);
 }
 
-bool TdmMain::ActivareAnimal(int aID) {
+bool TdmDeletes::ActivareAnimal(int aID) {
   return RunSoftDelete(
-      ibtrUpdate(),
+      fC.ibtrUpdate(),
       "UPDATE ANIMALE SET DATASTERGERE = NULL, CAUZA_STERGERE = NULL, ISDIRTY = 1 WHERE ID = :ID", aID,
       nullptr);
 }
@@ -273,9 +283,9 @@ bool TdmMain::ActivareAnimal(int aID) {
 // Breed and bull imports
 // ============================================================================
 
-int TdmMain::ImportRasa(TIB_Transaction& ibTran, const TRasaRecord& aRasa) {
+int TdmDeletes::ImportRasa(TIB_Transaction& ibTran, const TRasaRecord& aRasa) {
   TRasaRecord found;
-  GetRasaBySimbol(ibTran, aRasa.SimbolRasa, found);
+  fLookups.GetRasaBySimbol(ibTran, aRasa.SimbolRasa, found);
   if (found.ID >= 1) return found.ID;
   TIB_Query q;
   q.SetIB_Connection(ibTran.IB_Connection());
@@ -294,7 +304,7 @@ int TdmMain::ImportRasa(TIB_Transaction& ibTran, const TRasaRecord& aRasa) {
   return id;
 }
 
-int TdmMain::ImportUpdateTaur(TIB_Transaction& ibTran, const TTaurRecord& aTaur) {
+int TdmDeletes::ImportUpdateTaur(TIB_Transaction& ibTran, const TTaurRecord& aTaur) {
   try {
     TIB_Query q;
     q.SetIB_Connection(ibTran.IB_Connection());
@@ -308,7 +318,7 @@ int TdmMain::ImportUpdateTaur(TIB_Transaction& ibTran, const TTaurRecord& aTaur)
     q.Open();
     if (q.Eof()) {
       int idProprietar = -1;
-      existProprietarGeneric(idProprietar, *ibTran.IB_Connection(), ibTran);
+      fLookups.existProprietarGeneric(idProprietar, *ibTran.IB_Connection(), ibTran);
       q.Insert();
       // Without an animal ID of its own the row keeps the generator's.
       if (aTaur.IDAnimal >= 1) q.FieldByName("ID").SetAsInteger(aTaur.IDAnimal);

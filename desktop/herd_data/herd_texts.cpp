@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <functional>
 
-#include "core/text/core_functions.h"
-#include "core/settings/core_info.h"
 #include "core/database/ib_obj_components.h"
+#include "core/settings/core_info.h"
+#include "core/text/core_functions.h"
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/herd_data/herd_domain.h"
+#include "desktop/herd_data/herd_texts.h"
 #include "desktop/herd_data/ib_routines.h"
+#include "desktop/herd_data/options_snapshot.h"
 #include "desktop/herd_data/sql_names.h"
 #include "desktop/herd_data/text_helpers.h"
 
@@ -25,9 +27,9 @@ const char* const kDefaultFormatRasaMultiple = "#SIMBOL";
 
 // A display format of the options store, read at every call (the routines run
 // once per row in calculated fields and keep no cache).
-std::string OptionFormat(std::string (IOptionsStore::*aGetter)(), const char* aDefault) {
-  IOptionsStore* options = ShellServices().options;
-  return options != nullptr ? (options->*aGetter)() : std::string(aDefault);
+std::string OptionFormat(std::string TOptionsSnapshot::*aFormat, const char* aDefault) {
+  const std::string value = (*CurrentOptions()).*aFormat;
+  return value.empty() ? std::string(aDefault) : value;
 }
 
 bool ContainsTextCI(const std::string& aText, const std::string& aToken) {
@@ -58,7 +60,7 @@ std::string JoinLines(const std::vector<std::string>& aLines) {
 
 std::string GetFullCodAnimal(TNativeDataSet& aRow) {
   try {
-    return ReplaceTokens(OptionFormat(&IOptionsStore::GetFormatMatricol, kDefaultFormatMatricol),
+    return ReplaceTokens(OptionFormat(&TOptionsSnapshot::formatMatricol, kDefaultFormatMatricol),
                          {{"#MATRICOL", [&] { return FieldText(aRow, "MATRICOL"); }},
                           {"#CODFERMA", [&] { return FieldText(aRow, "NUMAR"); }},
                           {"#CODANIMAL", [&] { return FieldText(aRow, "COD_ANIMAL"); }},
@@ -76,7 +78,7 @@ std::string GetFullCodAnimal(TNativeDataSet& aRow) {
 std::string GetFullCodTaur(TNativeDataSet& aRow, const std::string& aMatricolField,
                            const std::string& aNumeField, const std::string& aCodAnimalField) {
   try {
-    return ReplaceTokens(OptionFormat(&IOptionsStore::GetFormatAfisareTaur, kDefaultFormatTaur),
+    return ReplaceTokens(OptionFormat(&TOptionsSnapshot::formatAfisareTaur, kDefaultFormatTaur),
                          {{"#MATRICOL", [&] { return FieldText(aRow, aMatricolField); }},
                           {"#NUME", [&] { return FieldText(aRow, aNumeField); }},
                           {"#CODANIMAL", [&] { return FieldText(aRow, aCodAnimalField); }}});
@@ -91,7 +93,7 @@ std::string GetFullCodTaur(TNativeDataSet& aRow, const std::string& aMatricolFie
 
 std::string GetFullCodTaur(const TTaurRecord& aTaur) {
   try {
-    return ReplaceTokens(OptionFormat(&IOptionsStore::GetFormatAfisareTaur, kDefaultFormatTaur),
+    return ReplaceTokens(OptionFormat(&TOptionsSnapshot::formatAfisareTaur, kDefaultFormatTaur),
                          {{"#MATRICOL", [&] { return aTaur.Matricol; }},
                           {"#NUME", [&] { return aTaur.Nume; }},
                           {"#CODANIMAL", [&] { return aTaur.CodAnimal; }}});
@@ -116,8 +118,8 @@ std::string FormatRasaString(bool aSingle, bool aFirst, const std::string& aDenu
                              double aPercent) {
   try {
     const std::string format =
-        aSingle ? OptionFormat(&IOptionsStore::GetFormatRasaSingle, kDefaultFormatRasaSingle)
-                : OptionFormat(&IOptionsStore::GetFormatRasaMultiple, kDefaultFormatRasaMultiple);
+        aSingle ? OptionFormat(&TOptionsSnapshot::formatRasaSingle, kDefaultFormatRasaSingle)
+                : OptionFormat(&TOptionsSnapshot::formatRasaMultiple, kDefaultFormatRasaMultiple);
     const std::string breed = ReplaceTokens(format, {{"#DENUMIRE", [&] { return aDenumire; }},
                                                      {"#SIMBOL", [&] { return aSimbol; }},
                                                      {"#COD", [&] { return aCod; }},
@@ -473,8 +475,7 @@ void FillComboLoturiByProprietar(TIB_Transaction& aTransaction, int aIDProprieta
 std::string GetOrderByTauri(const std::string& aAlias, bool aWithKeyword) {
   const std::string a = AllowedTableAlias(aAlias);
   std::string clause;
-  IOptionsStore* options = ShellServices().options;
-  switch (options != nullptr ? options->GetOrdonareTauri() : -1) {
+  switch (CurrentOptions()->ordonareTauri) {
     case 0:
       clause = FormatMsg(" %S.TYPEOF, %S.ORDERINDEX DESC, %S.MATRICOL", {a, a, a});
       break;

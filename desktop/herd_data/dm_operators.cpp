@@ -1,9 +1,11 @@
-// TdmMain: program users, roles, rights, authorised operators and the
+// Program users, roles, rights, authorised operators and the
 // workstation identity.
-#include "core/settings/core_info.h"
+#include "desktop/herd_data/dm_operators.h"
 #include "core/database/ib_obj_components.h"
-#include "desktop/herd_data/dm_main.h"
+#include "core/settings/core_info.h"
+#include "desktop/herd_data/dm_components.h"
 #include "desktop/herd_data/ib_routines.h"
+#include "desktop/herd_data/shell_services.h"
 
 namespace bovaris {
 
@@ -32,22 +34,24 @@ bool FlagOf(TIB_Query& aQuery, const char* aField) {
 
 }  // namespace
 
-void TdmMain::DeleteUser(int ID) {
+TdmOperators::TdmOperators(TdmComponents& aComponents) : fC(aComponents) {}
+
+void TdmOperators::DeleteUser(int ID) {
   if (ID <= 0) return;
-  TIB_Transaction& tr = *fibtrDelete;
+  TIB_Transaction& tr = fC.ibtrDelete();
   if (tr.InTransaction()) {
     ShowWarning("Tranzaction already started!!!");
     return;
   }
   try {
     tr.StartTransaction();
-    AttachQuery(*fqWork, tr);
-    fqWork->SQL().SetText("DELETE FROM USERS_OPTIONS WHERE IDUSER = :IDUSER");
-    fqWork->ParamByName("IDUSER").SetAsInteger(ID);
-    fqWork->ExecSQL();
-    fqWork->SQL().SetText("DELETE FROM USERS WHERE ID = :ID");
-    fqWork->ParamByName("ID").SetAsInteger(ID);
-    fqWork->ExecSQL();
+    AttachQuery(fC.qWork(), tr);
+    fC.qWork().SQL().SetText("DELETE FROM USERS_OPTIONS WHERE IDUSER = :IDUSER");
+    fC.qWork().ParamByName("IDUSER").SetAsInteger(ID);
+    fC.qWork().ExecSQL();
+    fC.qWork().SQL().SetText("DELETE FROM USERS WHERE ID = :ID");
+    fC.qWork().ParamByName("ID").SetAsInteger(ID);
+    fC.qWork().ExecSQL();
     tr.Commit();
   } catch (const std::exception& e) {
     if (tr.InTransaction()) {
@@ -81,15 +85,15 @@ bool SetUserStatus(TIB_Transaction& aTransaction, int aID, int aStatus) {
 
 }  // namespace
 
-bool TdmMain::InactiveUser(int aID) { return SetUserStatus(*fibtrUpdate, aID, 0); }
+bool TdmOperators::InactiveUser(int aID) { return SetUserStatus(fC.ibtrUpdate(), aID, 0); }
 
-bool TdmMain::ActivareUser(int aID) { return SetUserStatus(*fibtrUpdate, aID, 1); }
+bool TdmOperators::ActivareUser(int aID) { return SetUserStatus(fC.ibtrUpdate(), aID, 1); }
 
-bool TdmMain::SetOperatorRole(TIB_Connection& Database, TIB_Transaction& Tran, int aIDRole, int aIDUser,
-                              bool NeedCommit) {
+bool TdmOperators::SetOperatorRole(TIB_Connection& Database, TIB_Transaction& Tran, int aIDRole, int aIDUser,
+                                   bool NeedCommit) {
   (void)Database;  // the query works on the module's connection, as the transaction does
   auto q = std::make_unique<TIB_Query>();
-  q->SetIB_Connection(fdbSource.get());
+  q->SetIB_Connection(&fC.dbSource());
   q->SetIB_Transaction(&Tran);
   try {
     if (NeedCommit && !Tran.InTransaction()) Tran.StartTransaction();
@@ -119,9 +123,9 @@ bool TdmMain::SetOperatorRole(TIB_Connection& Database, TIB_Transaction& Tran, i
   }
 }
 
-int TdmMain::GetIDRole(int aIDUser) {
+int TdmOperators::GetIDRole(int aIDUser) {
   try {
-    auto q = CreateQuery(*fibtrRead);
+    auto q = CreateQuery(fC.ibtrRead());
     q->SQL().SetText("SELECT * FROM USERS_OPTIONS WHERE IDUSER = :IDUSER AND TYPEOF = :TYPEOF");
     q->ParamByName("IDUSER").SetAsInteger(aIDUser);
     q->ParamByName("TYPEOF").SetAsInteger(kUserOptionRole);
@@ -135,19 +139,19 @@ int TdmMain::GetIDRole(int aIDUser) {
   }
 }
 
-void TdmMain::OpenRefreshUserRights(int aIDRole, const std::string& ItemName) {
-  TIB_Query& q = *fqGetUserRights;
+void TdmOperators::OpenRefreshUserRights(int aIDRole, const std::string& ItemName) {
+  TIB_Query& q = fC.qGetUserRights();
   q.Close();
   q.ParamByName("aIDROLE").SetAsInteger(aIDRole);
   q.ParamByName("ITEMNAME").SetAsString(ItemName);
   q.Open();
 }
 
-int TdmMain::GetProjectPageIDByName(const std::string& ItemName) {
+int TdmOperators::GetProjectPageIDByName(const std::string& ItemName) {
   if (ItemName.empty()) return -1;
-  TIB_Query& q = *fqGetProjectPageID;
+  TIB_Query& q = fC.qGetProjectPageID();
   try {
-    AttachQuery(q, *fibtrRead);
+    AttachQuery(q, fC.ibtrRead());
     q.SQL().SetText("SELECT ID FROM PROJECTPAGES WHERE ITEMNAME = :ITEMNAME");
     q.ParamByName("ITEMNAME").SetAsString(ItemName);
     q.Open();
@@ -161,8 +165,8 @@ int TdmMain::GetProjectPageIDByName(const std::string& ItemName) {
   }
 }
 
-void TdmMain::FillUserCombo(IItemsControl& aControl) {
-  TIB_Query& q = *fqFillOperatori;
+void TdmOperators::FillUserCombo(IItemsControl& aControl) {
+  TIB_Query& q = fC.qFillOperatori();
   q.Close();
   q.Open();
   aControl.ClearItems();
@@ -170,11 +174,11 @@ void TdmMain::FillUserCombo(IItemsControl& aControl) {
   q.First();
 }
 
-TOperatorAutorizatRecord TdmMain::GetOperatorAutorizat(const std::string& aCod) {
+TOperatorAutorizatRecord TdmOperators::GetOperatorAutorizat(const std::string& aCod) {
   TOperatorAutorizatRecord r;
   r.CodAutorizare.clear();
   try {
-    auto q = CreateQuery(*fibtrRead);
+    auto q = CreateQuery(fC.ibtrRead());
     q->SQL().SetText("SELECT * FROM OPERATORI_AUTORIZATI WHERE UPPER(COD_AUTORIZARE) = UPPER(:COD)");
     q->ParamByName("COD").SetAsString(aCod);
     q->Open();
@@ -203,8 +207,8 @@ TOperatorAutorizatRecord TdmMain::GetOperatorAutorizat(const std::string& aCod) 
   return r;
 }
 
-int TdmMain::GetOperatoriActiviCount() {
-  TIB_Query& q = *fqOperatoriActivi;
+int TdmOperators::GetOperatoriActiviCount() {
+  TIB_Query& q = fC.qOperatoriActivi();
   q.Close();
   q.Open();
   const int count = q.FieldByName("RECCOUNT").AsInteger();
@@ -241,11 +245,13 @@ int MaxRaportare(TIB_Transaction& aTransaction, const std::string* aCodOperator)
 
 }  // namespace
 
-int TdmMain::GetMaxRaportare() { return MaxRaportare(*fibtrRead, nullptr); }
+int TdmOperators::GetMaxRaportare() { return MaxRaportare(fC.ibtrRead(), nullptr); }
 
-int TdmMain::GetMaxRaportareByOperator(const std::string& aCod) { return MaxRaportare(*fibtrRead, &aCod); }
+int TdmOperators::GetMaxRaportareByOperator(const std::string& aCod) {
+  return MaxRaportare(fC.ibtrRead(), &aCod);
+}
 
-TTerminalInfo TdmMain::LoadTerminalInfo() {
+TTerminalInfo TdmOperators::LoadTerminalInfo() {
   const TNorvaCoreInfo& core = TNorvaCoreInfo::GetInstance();
   return ReadTerminalInfo(core.APPLICATION_INI(), core.IDINSTANCE());
 }

@@ -1,9 +1,11 @@
 // Synchronisation support: the process-wide synchronisation state, the start
 // of a run, the schedule of the next one, and the messages that the
 // synchronisation thread hands to the windows through the main thread.
-#include "core/text/core_functions.h"
+#include "desktop/herd_data/dm_sync.h"
 #include "core/logging/log.h"
-#include "desktop/herd_data/dm_main.h"
+#include "core/text/core_functions.h"
+#include "desktop/herd_data/dm_components.h"
+#include "desktop/herd_data/options_snapshot.h"
 
 namespace bovaris {
 
@@ -90,8 +92,7 @@ std::string GetTerminalAdminToken() {
 void SetNextSyncronizare(bool aNow) {
   int minutes = 0;
   if (!aNow) {
-    IOptionsStore* options = ShellServices().options;
-    minutes = options ? options->GetSyncronizareInterval() : 0;
+    minutes = CurrentOptions()->syncronizareInterval;
   }
   NextSyncronizareTime = Now() + minutes * 60.0 / 86400.0;
   const std::string text = FormatMsg("sincronizare dupa %S", {DateTimeToDisplayStr(NextSyncronizareTime)});

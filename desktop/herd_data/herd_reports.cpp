@@ -3,9 +3,10 @@
 #include <cctype>
 #include <unordered_set>
 
-#include "core/settings/core_info.h"
 #include "core/database/ib_obj_components.h"
-#include "desktop/herd_data/dm_main.h"
+#include "core/settings/core_info.h"
+#include "desktop/herd_data/herd_reports.h"
+#include "desktop/herd_data/herd_texts.h"
 #include "desktop/herd_data/ib_routines.h"
 #include "desktop/herd_data/sql_names.h"
 #include "desktop/herd_data/text_helpers.h"

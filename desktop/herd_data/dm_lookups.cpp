@@ -1,4 +1,4 @@
-// TdmMain: lookups and duplicate checks.
+// Lookups and duplicate checks.
 #include <algorithm>
 #include <climits>
 #include <exception>
@@ -7,9 +7,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/text/core_functions.h"
 #include "core/database/ib_obj_components.h"
-#include "desktop/herd_data/dm_main.h"
+#include "core/text/core_functions.h"
+#include "desktop/herd_data/dm_components.h"
+#include "desktop/herd_data/dm_lookups.h"
+#include "desktop/herd_data/options_snapshot.h"
+#include "desktop/herd_data/session.h"
+#include "desktop/herd_data/shell_services.h"
 
 namespace bovaris {
 
@@ -28,10 +32,10 @@ struct TLookupStatements {
   std::unordered_map<std::string, std::vector<std::unique_ptr<Entry>>> bySQL;
 };
 
-TLookupStatements& TdmMain::LookupStatements() {
-  if (!fLookupStatements) fLookupStatements = std::make_shared<TLookupStatements>();
-  return *fLookupStatements;
-}
+TdmLookups::TdmLookups(TdmComponents& aComponents)
+    : fC(aComponents), fLookupStatements(std::make_unique<TLookupStatements>()) {}
+
+TdmLookups::~TdmLookups() = default;
 
 namespace {
 
@@ -331,9 +335,9 @@ const TRegisterBreed kRegisterBreeds[] = {{"Hollstein", 1015},
 // Duplicate checks
 // ============================================================================
 
-bool TdmMain::existAfectiune(const std::string& aValue, int& retID, bool& retIsStandard) {
+bool TdmLookups::existAfectiune(const std::string& aValue, int& retID, bool& retIsStandard) {
   static const std::string sql = CheckSQL("AFECTIUNI", "COD", true);
-  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aValue, true);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), sql, aValue, true);
   if (r.found) {
     retID = r.id;
     retIsStandard = r.isStandard;
@@ -341,55 +345,55 @@ bool TdmMain::existAfectiune(const std::string& aValue, int& retID, bool& retIsS
   return r.found;
 }
 
-bool TdmMain::existClasificareAfectiune(const std::string& aValue, int& retID) {
+bool TdmLookups::existClasificareAfectiune(const std::string& aValue, int& retID) {
   static const std::string sql = CheckSQL("CLASIFICAREAFECTIUNI", "DENUMIRE", false);
-  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aValue, false);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), sql, aValue, false);
   if (r.found) retID = r.id;
   return r.found;
 }
 
-bool TdmMain::existClasificareMedicamente(const std::string& aValue, int& retID) {
+bool TdmLookups::existClasificareMedicamente(const std::string& aValue, int& retID) {
   static const std::string sql = CheckSQL("CLASIFICAREMEDICAMENTE", "DENUMIRE", false);
-  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aValue, false);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), sql, aValue, false);
   if (r.found) retID = r.id;
   return r.found;
 }
 
-bool TdmMain::existCodAnimal(const std::string& aCodAnimal, bool showOnlyActive, int& retID) {
+bool TdmLookups::existCodAnimal(const std::string& aCodAnimal, bool showOnlyActive, int& retID) {
   static const std::string all = CheckSQL("ANIMALE", "COD_ANIMAL", false);
   static const std::string active = CheckSQL("ANIMALE", "COD_ANIMAL", false, " AND DATASTERGERE IS NULL");
   const TCheckResult r =
-      RunDuplicateCheck(LookupStatements(), ibtrRead(), showOnlyActive ? active : all, aCodAnimal, false);
+      RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), showOnlyActive ? active : all, aCodAnimal, false);
   retID = r.found ? r.id : 0;
   return r.found;
 }
 
-bool TdmMain::existMatricol(const std::string& aMatricol, bool showOnlyActive, int& retID) {
+bool TdmLookups::existMatricol(const std::string& aMatricol, bool showOnlyActive, int& retID) {
   static const std::string all = CheckSQL("ANIMALE", "MATRICOL", false);
   static const std::string active = CheckSQL("ANIMALE", "MATRICOL", false, " AND DATASTERGERE IS NULL");
   const TCheckResult r =
-      RunDuplicateCheck(LookupStatements(), ibtrRead(), showOnlyActive ? active : all, aMatricol, false);
+      RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), showOnlyActive ? active : all, aMatricol, false);
   retID = r.found ? r.id : 0;
   return r.found;
 }
 
-bool TdmMain::existJudet(const std::string& aValue, int& retID) {
+bool TdmLookups::existJudet(const std::string& aValue, int& retID) {
   static const std::string sql = CheckSQL("JUDETE", "NUME", false);
-  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aValue, false);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), sql, aValue, false);
   if (r.found) retID = r.id;
   return r.found;
 }
 
-bool TdmMain::existLocalitate(const std::string& aValue, int& retID) {
+bool TdmLookups::existLocalitate(const std::string& aValue, int& retID) {
   static const std::string sql = CheckSQL("LOCALITATI", "NUME", false);
-  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aValue, false);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), sql, aValue, false);
   if (r.found) retID = r.id;
   return r.found;
 }
 
-bool TdmMain::existMedicament(const std::string& aValue, int& retID, bool& retIsStandard) {
+bool TdmLookups::existMedicament(const std::string& aValue, int& retID, bool& retIsStandard) {
   static const std::string sql = CheckSQL("MEDICAMENTE", "COD", true);
-  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aValue, true);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), sql, aValue, true);
   if (r.found) {
     retID = r.id;
     retIsStandard = r.isStandard;
@@ -397,28 +401,28 @@ bool TdmMain::existMedicament(const std::string& aValue, int& retID, bool& retIs
   return r.found;
 }
 
-bool TdmMain::existProprietarByCOD(const std::string& aCodExploatatie, int& retID) {
+bool TdmLookups::existProprietarByCOD(const std::string& aCodExploatatie, int& retID) {
   static const std::string sql = CheckSQL("PROPRIETARI", "CODEXPLOATATIE", false);
-  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aCodExploatatie, false);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), sql, aCodExploatatie, false);
   if (r.found) retID = r.id;
   return r.found;
 }
 
-bool TdmMain::existProprietarByNAME(const std::string& aNAME, int& retID) {
+bool TdmLookups::existProprietarByNAME(const std::string& aNAME, int& retID) {
   static const std::string sql = CheckSQL("PROPRIETARI", "DENUMIRE", false);
-  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aNAME, false);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), sql, aNAME, false);
   if (r.found) retID = r.id;
   return r.found;
 }
 
-bool TdmMain::existRasa(const std::string& aValue, int& retID) {
+bool TdmLookups::existRasa(const std::string& aValue, int& retID) {
   static const std::string sql = CheckSQL("RASE", "DENUMIRE", false);
-  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aValue, false);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), sql, aValue, false);
   if (r.found) retID = r.id;
   return r.found;
 }
 
-bool TdmMain::existRasaBySNIA(const std::string& aValue, int& retID) {
+bool TdmLookups::existRasaBySNIA(const std::string& aValue, int& retID) {
   if (existRasa(aValue, retID)) return true;
   const std::string name = UpperCase(Trim(aValue));
   for (const auto& b : kRegisterBreeds)
@@ -429,9 +433,9 @@ bool TdmMain::existRasaBySNIA(const std::string& aValue, int& retID) {
   return false;
 }
 
-bool TdmMain::existTratament(const std::string& aValue, int& retID, bool& retIsStandard) {
+bool TdmLookups::existTratament(const std::string& aValue, int& retID, bool& retIsStandard) {
   static const std::string sql = CheckSQL("TRATAMENTE", "COD", true);
-  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aValue, true);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), sql, aValue, true);
   if (r.found) {
     retID = r.id;
     retIsStandard = r.isStandard;
@@ -439,15 +443,15 @@ bool TdmMain::existTratament(const std::string& aValue, int& retID, bool& retIsS
   return r.found;
 }
 
-bool TdmMain::existUM(const std::string& aValue, int& retID) {
+bool TdmLookups::existUM(const std::string& aValue, int& retID) {
   static const std::string sql = CheckSQL("UNITATIMASURA", "UNITATE", false);
-  const TCheckResult r = RunDuplicateCheck(LookupStatements(), ibtrRead(), sql, aValue, false);
+  const TCheckResult r = RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), sql, aValue, false);
   if (r.found) retID = r.id;
   return r.found;
 }
 
-bool TdmMain::existProprietarGeneric(int& mID, TIB_Connection& workDatabase,
-                                     TIB_Transaction& workTransaction) {
+bool TdmLookups::existProprietarGeneric(int& mID, TIB_Connection& workDatabase,
+                                        TIB_Transaction& workTransaction) {
   // The caller's transaction is the caller's to roll back: a failure is shown
   // and raised, never answered with "no generic owner".
   try {
@@ -470,8 +474,8 @@ bool TdmMain::existProprietarGeneric(int& mID, TIB_Connection& workDatabase,
 // Record lookups
 // ============================================================================
 
-void TdmMain::GetAnimalByParam(TIB_Transaction& Tran, int aTypeOfParam, TAnimalRecord& aRecord,
-                               const std::string& mValueSearch) {
+void TdmLookups::GetAnimalByParam(TIB_Transaction& Tran, int aTypeOfParam, TAnimalRecord& aRecord,
+                                  const std::string& mValueSearch) {
   static const std::string byID = AnimalSQL(true, "WHERE A.ID = :AID");
   static const std::string byCod = AnimalSQL(true, "WHERE UPPER(A.COD_ANIMAL) = UPPER(:ACOD_ANIMAL)");
   static const std::string byMatricol = AnimalSQL(true, "WHERE UPPER(A.MATRICOL) = UPPER(:AMATRICOL)");
@@ -517,8 +521,8 @@ void TdmMain::GetAnimalByParam(TIB_Transaction& Tran, int aTypeOfParam, TAnimalR
   }
 }
 
-void TdmMain::GetAnimalByCodAnimal(TIB_Transaction& Tran, const std::string& mCodAnimal,
-                                   TAnimalRecord& aRecord) {
+void TdmLookups::GetAnimalByCodAnimal(TIB_Transaction& Tran, const std::string& mCodAnimal,
+                                      TAnimalRecord& aRecord) {
   static const std::string sql = AnimalSQL(false, "WHERE UPPER(A.COD_ANIMAL) = UPPER(:COD_ANIMAL)");
   aRecord.ID = 0;
   try {
@@ -531,8 +535,8 @@ void TdmMain::GetAnimalByCodAnimal(TIB_Transaction& Tran, const std::string& mCo
   }
 }
 
-void TdmMain::GetAnimalByMatricol(TIB_Transaction& Tran, const std::string& mMatricol,
-                                  TAnimalRecord& aRecord) {
+void TdmLookups::GetAnimalByMatricol(TIB_Transaction& Tran, const std::string& mMatricol,
+                                     TAnimalRecord& aRecord) {
   static const std::string sql = AnimalSQL(false, "WHERE UPPER(A.MATRICOL) = UPPER(:MATRICOL)");
   aRecord.ID = 0;
   try {
@@ -545,7 +549,7 @@ void TdmMain::GetAnimalByMatricol(TIB_Transaction& Tran, const std::string& mMat
   }
 }
 
-void TdmMain::GetTaurByID(TIB_Transaction& Tran, int mID, TTaurRecord& aRecord) {
+void TdmLookups::GetTaurByID(TIB_Transaction& Tran, int mID, TTaurRecord& aRecord) {
   static const std::string sql = std::string(kTaurSQL) + "WHERE T.ID = :ID";
   aRecord.IDTaur = 0;
   try {
@@ -558,7 +562,7 @@ void TdmMain::GetTaurByID(TIB_Transaction& Tran, int mID, TTaurRecord& aRecord) 
   }
 }
 
-void TdmMain::GetTaurByCodTaur(TIB_Transaction& Tran, const std::string& mCodTaur, TTaurRecord& aRecord) {
+void TdmLookups::GetTaurByCodTaur(TIB_Transaction& Tran, const std::string& mCodTaur, TTaurRecord& aRecord) {
   static const std::string sql = std::string(kTaurSQL) + "WHERE A.COD_ANIMAL = :COD_ANIMAL";
   aRecord.IDTaur = 0;
   try {
@@ -571,7 +575,7 @@ void TdmMain::GetTaurByCodTaur(TIB_Transaction& Tran, const std::string& mCodTau
   }
 }
 
-void TdmMain::GetProprietarByID(TIB_Transaction& Tran, int mID, TProprietarRecord& aRecord) {
+void TdmLookups::GetProprietarByID(TIB_Transaction& Tran, int mID, TProprietarRecord& aRecord) {
   aRecord.ID = 0;
   try {
     TStatement q(LookupStatements(), Tran, "SELECT * FROM PROPRIETARI WHERE ID = :ID");
@@ -583,8 +587,8 @@ void TdmMain::GetProprietarByID(TIB_Transaction& Tran, int mID, TProprietarRecor
   }
 }
 
-void TdmMain::GetProprietarByCodExploatatie(TIB_Transaction& Tran, const std::string& mCodExploatatie,
-                                            TProprietarRecord& aRecord) {
+void TdmLookups::GetProprietarByCodExploatatie(TIB_Transaction& Tran, const std::string& mCodExploatatie,
+                                               TProprietarRecord& aRecord) {
   aRecord.ID = 0;
   try {
     TStatement q(LookupStatements(), Tran,
@@ -597,7 +601,7 @@ void TdmMain::GetProprietarByCodExploatatie(TIB_Transaction& Tran, const std::st
   }
 }
 
-void TdmMain::GetRasaByID(TIB_Transaction& Tran, int mID, TRasaRecord& aRecord) {
+void TdmLookups::GetRasaByID(TIB_Transaction& Tran, int mID, TRasaRecord& aRecord) {
   aRecord.ID = 0;
   try {
     TStatement q(LookupStatements(), Tran, "SELECT * FROM RASE WHERE ID = :ID");
@@ -609,7 +613,8 @@ void TdmMain::GetRasaByID(TIB_Transaction& Tran, int mID, TRasaRecord& aRecord) 
   }
 }
 
-void TdmMain::GetRasaBySimbol(TIB_Transaction& Tran, const std::string& mSimbolRasa, TRasaRecord& aRecord) {
+void TdmLookups::GetRasaBySimbol(TIB_Transaction& Tran, const std::string& mSimbolRasa,
+                                 TRasaRecord& aRecord) {
   aRecord.ID = 0;
   try {
     TStatement q(LookupStatements(), Tran, "SELECT * FROM RASE WHERE SIMBOL_RASA = :SIMBOL_RASA");
@@ -621,7 +626,7 @@ void TdmMain::GetRasaBySimbol(TIB_Transaction& Tran, const std::string& mSimbolR
   }
 }
 
-void TdmMain::GetMedicamentByID(TIB_Transaction& Tran, int mID, TInsertMedicamenteRecord& aRecord) {
+void TdmLookups::GetMedicamentByID(TIB_Transaction& Tran, int mID, TInsertMedicamenteRecord& aRecord) {
   static const std::string sql =
       "SELECT M.*, UM.UNITATE, CM.DENUMIRE AS CLASIFICARE\n"
       "FROM MEDICAMENTE M\n"
@@ -659,7 +664,7 @@ void TdmMain::GetMedicamentByID(TIB_Transaction& Tran, int mID, TInsertMedicamen
 // Other lookups
 // ============================================================================
 
-int TdmMain::GetAnimalTypeOf(TIB_Transaction& ibTran, int aIDAnimal) {
+int TdmLookups::GetAnimalTypeOf(TIB_Transaction& ibTran, int aIDAnimal) {
   try {
     TStatement q(LookupStatements(), ibTran, "SELECT * \nFROM ANIMALE\nWHERE ID = :IDANIMAL");
     q->ParamByName("IDANIMAL").SetAsInteger(aIDAnimal);
@@ -670,12 +675,12 @@ int TdmMain::GetAnimalTypeOf(TIB_Transaction& ibTran, int aIDAnimal) {
   }
 }
 
-void TdmMain::GetAnimalTratamente(int aID, int aTypeOf, std::string& aText) {
+void TdmLookups::GetAnimalTratamente(int aID, int aTypeOf, std::string& aText) {
   try {
     if (aTypeOf < 1 || aTypeOf > 4)
       RaiseError(
           FormatMsg("GetAnimalTratamente: categorie de animal necunoscuta (%D)", {std::to_string(aTypeOf)}));
-    TStatement q(LookupStatements(), ibtrRead(), "SELECT * FROM DETALIIFEMELE WHERE IDANIMAL = :IDANIMAL");
+    TStatement q(LookupStatements(), fC.ibtrRead(), "SELECT * FROM DETALIIFEMELE WHERE IDANIMAL = :IDANIMAL");
     q->ParamByName("IDANIMAL").SetAsInteger(aID);
     q->Open();
     aText = q->Eof() ? std::string() : Text(*q, "TRATAMENTE");
@@ -700,29 +705,29 @@ int CountOrMinusOne(TLookupStatements& aCache, TIB_Transaction& aRead, const cha
 
 }  // namespace
 
-int TdmMain::GetAnimalDependences(const std::string& aIDGLOBAL) {
-  return CountOrMinusOne(LookupStatements(), ibtrRead(),
+int TdmLookups::GetAnimalDependences(const std::string& aIDGLOBAL) {
+  return CountOrMinusOne(LookupStatements(), fC.ibtrRead(),
                          "SELECT COUNT(ID) AS RECCOUNT FROM ANIMALE WHERE IDGLOBAL_MAMA = :AIDGLOBAL_MAMA",
                          "AIDGLOBAL_MAMA", TVariant(aIDGLOBAL));
 }
 
-int TdmMain::GetProprietarDependences(int aID) {
-  return CountOrMinusOne(LookupStatements(), ibtrRead(),
+int TdmLookups::GetProprietarDependences(int aID) {
+  return CountOrMinusOne(LookupStatements(), fC.ibtrRead(),
                          "SELECT COUNT(ID) AS RECCOUNT FROM ANIMALE WHERE IDPROPRIETAR = :ID", "ID",
                          TVariant(aID));
 }
 
-int TdmMain::GetLotHaremDependences(int aID) {
+int TdmLookups::GetLotHaremDependences(int aID) {
   return CountOrMinusOne(
-      LookupStatements(), ibtrRead(),
+      LookupStatements(), fC.ibtrRead(),
       "SELECT COUNT(ID) AS RECCOUNT FROM MISCARI_HAREM WHERE IDLOT_HAREM = :AID AND DATA_SFARSIT IS NULL",
       "AID", TVariant(aID));
 }
 
-int TdmMain::GetMinIDClasificare(int mIDMaster) {
+int TdmLookups::GetMinIDClasificare(int mIDMaster) {
   try {
     TStatement q(
-        LookupStatements(), ibtrRead(),
+        LookupStatements(), fC.ibtrRead(),
         "SELECT FIRST 1 * FROM CLASIFICARE WHERE IDCLASIFICAREMASTER = :IDCLASIFICAREMASTER ORDER BY ID");
     q->ParamByName("IDCLASIFICAREMASTER").SetAsInteger(mIDMaster);
     q->Open();
@@ -736,7 +741,7 @@ namespace {
 
 // The smallest ID of a table; when there is none, a "Necompletat" row is
 // added in its own transaction. A failed insert gives the value found (< 1).
-int MinIDOrPlaceholder(TdmMain& aModule, TLookupStatements& aCache, const char* aFunction,
+int MinIDOrPlaceholder(TdmComponents& aModule, TLookupStatements& aCache, const char* aFunction,
                        const char* aFirstSQL, const char* aLiveSQL, const char* aGenerator,
                        TIB_Transaction& aInsert, const std::function<void(TIB_Query&)>& aFillExtra) {
   int id = 0;
@@ -776,24 +781,24 @@ int MinIDOrPlaceholder(TdmMain& aModule, TLookupStatements& aCache, const char* 
 
 }  // namespace
 
-int TdmMain::GetMinIDJudet() {
-  return MinIDOrPlaceholder(*this, LookupStatements(), "GetMinIDJudet",
+int TdmLookups::GetMinIDJudet() {
+  return MinIDOrPlaceholder(fC, LookupStatements(), "GetMinIDJudet",
                             "SELECT FIRST 1 * FROM JUDETE ORDER BY ID", "SELECT * FROM JUDETE", "JUDETE_GEN",
-                            ibtrInsertJudet(), nullptr);
+                            fC.ibtrInsertJudet(), nullptr);
 }
 
-int TdmMain::GetMinIDLocalitate() {
+int TdmLookups::GetMinIDLocalitate() {
   return MinIDOrPlaceholder(
-      *this, LookupStatements(), "GetMinIDLocalitate", "SELECT FIRST 1 * FROM LOCALITATI ORDER BY ID",
-      "SELECT * FROM LOCALITATI", "LOCALITATI_GEN", ibtrInsert(),
+      fC, LookupStatements(), "GetMinIDLocalitate", "SELECT FIRST 1 * FROM LOCALITATI ORDER BY ID",
+      "SELECT * FROM LOCALITATI", "LOCALITATI_GEN", fC.ibtrInsert(),
       [this](TIB_Query& live) { live.FieldByName("IDJUDET").SetAsInteger(GetMinIDJudet()); });
 }
 
-int TdmMain::GetIDProprietarByIDFactura(int aIDFactura) {
+int TdmLookups::GetIDProprietarByIDFactura(int aIDFactura) {
   try {
     int typeOf = 0, idLink = 0;
     {
-      TStatement q(LookupStatements(), ibtrRead(),
+      TStatement q(LookupStatements(), fC.ibtrRead(),
                    "SELECT * FROM FACTURI_LINK\nWHERE IDFACTURA = :IDFACTURA");
       q->ParamByName("IDFACTURA").SetAsInteger(aIDFactura);
       q->Open();
@@ -802,7 +807,7 @@ int TdmMain::GetIDProprietarByIDFactura(int aIDFactura) {
       idLink = Int(*q, "IDLINK");
     }
     if (typeOf != 1) return -1;
-    TStatement q(LookupStatements(), ibtrRead(),
+    TStatement q(LookupStatements(), fC.ibtrRead(),
                  "SELECT A.IDPROPRIETAR\nFROM ANIMALE_AFECTIUNI AAT\n"
                  "LEFT JOIN ANIMALE A ON A.ID = AAT.IDANIMAL\nWHERE AAT.ID = :IDLINK");
     q->ParamByName("IDLINK").SetAsInteger(idLink);
@@ -813,9 +818,9 @@ int TdmMain::GetIDProprietarByIDFactura(int aIDFactura) {
   }
 }
 
-bool TdmMain::IsDetaliiFacturaProprietarFilled(int aID) {
+bool TdmLookups::IsDetaliiFacturaProprietarFilled(int aID) {
   try {
-    TStatement q(LookupStatements(), ibtrRead(),
+    TStatement q(LookupStatements(), fC.ibtrRead(),
                  "SELECT * FROM PROPRIETARI_DETAILS\nWHERE IDPROPRIETAR = :IDPROPRIETAR");
     q->ParamByName("IDPROPRIETAR").SetAsInteger(aID);
     q->Open();
@@ -828,12 +833,12 @@ bool TdmMain::IsDetaliiFacturaProprietarFilled(int aID) {
   }
 }
 
-TExportLocatieRecord TdmMain::GetLocatieExport(int aID) {
+TExportLocatieRecord TdmLookups::GetLocatieExport(int aID) {
   TExportLocatieRecord r;
   try {
     TIB_Query q;
-    q.SetIB_Connection(&dbSource());
-    q.SetIB_Transaction(&ibtrRead());
+    q.SetIB_Connection(&fC.dbSource());
+    q.SetIB_Transaction(&fC.ibtrRead());
     q.SQL().SetText("SELECT * FROM EXPORTFILTERS WHERE ID = :ID");
     q.ParamByName("ID").SetAsInteger(aID);
     q.Open();
@@ -855,14 +860,16 @@ TExportLocatieRecord TdmMain::GetLocatieExport(int aID) {
   return r;
 }
 
-void TdmMain::FillCategorie() {
-  TIB_Query& q = qCategorii();
+void TdmLookups::FillCategorie() {
+  TIB_Query& q = fC.qCategorii();
   q.Close();
   q.Open();
-  IMainWindow* window = MainWindowOrNull();
   for (q.First(); !q.Eof(); q.Next()) {
     const int id = Int(q, "ID");
-    if (id >= 1 && id <= 3 && window) window->SetCategorie(id, Text(q, "DENUMIRE"));
+    if (id >= 1 && id <= 3) {
+      const std::string name = Text(q, "DENUMIRE");
+      Session().Update([&](TSessionValues& v) { v.categorie[static_cast<size_t>(id - 1)] = name; });
+    }
   }
 }
 
@@ -870,8 +877,7 @@ namespace {
 
 void OpenGrupari(TIB_Query& q) {
   if (q.Active()) return;
-  IOptionsStore* options = ShellServices().options;
-  const int count = options ? std::clamp(options->GetNrClasificari(), 0, 3) : 0;
+  const int count = std::clamp(CurrentOptions()->nrClasificari, 0, 3);
   if (q.SQL().Count() == 0)
     q.SQL().SetText("SELECT C.ID, C.DENUMIRE\nFROM CLASIFICAREMASTER C\nORDER BY C.ID");
   q.SQL().Set(0, FormatMsg("SELECT FIRST %D C.ID, C.DENUMIRE", {std::to_string(count)}));
@@ -884,25 +890,25 @@ void AddGrupari(TIB_Query& q, IItemsControl& aControl) {
 
 }  // namespace
 
-void TdmMain::FillControlWithGrupari(IItemsControl& aRadioGroup) {
-  OpenGrupari(qGetGrupari());
+void TdmLookups::FillControlWithGrupari(IItemsControl& aRadioGroup) {
+  OpenGrupari(fC.qGetGrupari());
   aRadioGroup.ClearItems();
   aRadioGroup.AddItem("Proprietari");
-  AddGrupari(qGetGrupari(), aRadioGroup);
+  AddGrupari(fC.qGetGrupari(), aRadioGroup);
 }
 
-void TdmMain::FillControlWithGrupari(IItemsControl& aComboBox, bool aShowOperators) {
-  OpenGrupari(qGetGrupari());
+void TdmLookups::FillControlWithGrupari(IItemsControl& aComboBox, bool aShowOperators) {
+  OpenGrupari(fC.qGetGrupari());
   aComboBox.ClearItems();
   aComboBox.AddItem("Fara afisare");
   aComboBox.AddItem("Proprietari");
   if (aShowOperators) aComboBox.AddItem("Operatori");
-  AddGrupari(qGetGrupari(), aComboBox);
+  AddGrupari(fC.qGetGrupari(), aComboBox);
 }
 
-int TdmMain::GetSumarRecorduri() {
+int TdmLookups::GetSumarRecorduri() {
   try {
-    TIB_Query& q = qGetSumarRecords();
+    TIB_Query& q = fC.qGetSumarRecords();
     // The counts are read anew on every call.
     q.Close();
     q.Open();
