@@ -74,10 +74,10 @@ std::string ServerDatabaseOf(const TOptionsSnapshot& aOptions);
 std::string DatabaseConnectionOf(const TOptionsSnapshot& aOptions);
 std::string BackupPathOf(const TOptionsSnapshot& aOptions);
 
-class TOptionsStore : public IOptionsStore {
+class TOptionsStore {
  public:
   TOptionsStore();
-  ~TOptionsStore() override;
+  ~TOptionsStore();
 
   // ---- Places --------------------------------------------------------------
   void SetConfigFolder(std::string aFolder) { fConfigFolder = std::move(aFolder); }
@@ -234,24 +234,21 @@ class TOptionsStore : public IOptionsStore {
   void SetLanguage(const std::string& aCode);
   std::function<void(const std::string&)> onLanguageChanged;
 
-  // ---- IOptionsStore -------------------------------------------------------
-  std::string ServerText() override { return fLocal.server; }
-  std::string DatabasePathText() override { return fLocal.databasePath; }
-  std::string UserNameText() override { return fLocal.userName; }
-  std::string ServerPassText() override { return fLocal.serverPass; }
-  std::uint32_t StateColour(TStateShape aShape) override;
-  int GetIDINSTANCE() override { return 1; }
-  std::string GetInstance() override { return fInstance; }
-  int GetSyncronizareInterval() override { return Int(10204); }
-  int GetNrClasificari() override { return ItemIndex(10009); }
-  std::string GetFormatMatricol() override { return Value(10002); }
-  std::string GetFormatAfisareTaur() override { return Value(10092); }
-  std::string GetFormatRasaSingle() override { return Value(10090); }
-  std::string GetFormatRasaMultiple() override { return Value(10091); }
-  int GetOrdonareTauri() override { return ItemIndex(10008); }
-  // Shows the options window when one is attached.
-  void ShowModal() override;
-  std::function<void()> onShowModal;
+  // ---- Connection controls and what the data module reads -----------------
+  std::string ServerText() { return fLocal.server; }
+  std::string DatabasePathText() { return fLocal.databasePath; }
+  std::string UserNameText() { return fLocal.userName; }
+  std::string ServerPassText() { return fLocal.serverPass; }
+  std::uint32_t StateColour(TStateShape aShape);
+  int GetIDINSTANCE() { return 1; }
+  std::string GetInstance() { return fInstance; }
+  int GetSyncronizareInterval() { return Int(10204); }
+  int GetNrClasificari() { return ItemIndex(10009); }
+  std::string GetFormatMatricol() { return Value(10002); }
+  std::string GetFormatAfisareTaur() { return Value(10092); }
+  std::string GetFormatRasaSingle() { return Value(10090); }
+  std::string GetFormatRasaMultiple() { return Value(10091); }
+  int GetOrdonareTauri() { return ItemIndex(10008); }
 
  private:
   bool Bool(int aTag) const;

@@ -67,7 +67,7 @@ const char* MetodaDescription(int aIndex) {
 }  // namespace
 
 TfrmOptions::TfrmOptions(TOptionsStore& aStore, IOptionsWindowHost* aHost, QWidget* aParent)
-    : QDialog(aParent), fStore(aStore), fHost(aHost ? aHost : &fNoHost) {
+    : QDialog(aParent), fStore(aStore), fHost(aHost ? aHost : &fDataModuleHost) {
   setObjectName("frmOptions");
   setWindowTitle("Optiuni Program");
   resize(940, 640);

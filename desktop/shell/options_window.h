@@ -24,13 +24,15 @@ class QShowEvent;
 
 namespace bovaris {
 
-class TfrmOptions : public QDialog {
+class TfrmOptions : public QDialog, public IOptionsWindow {
  public:
-  // aHost may be null (then nothing outside the store is touched).
+  // aHost may be null: then the main data module (when it exists) serves.
   TfrmOptions(TOptionsStore& aStore, IOptionsWindowHost* aHost = nullptr, QWidget* aParent = nullptr);
   ~TfrmOptions() override;
 
   TOptionsStore& Store() { return fStore; }
+  // Shows the window modally (the data module asks for it).
+  void ShowModal() override { exec(); }
   QTabWidget* Pages() const { return fPages; }
   // The control of a tagged option or of a named control ("edtServer", ...).
   QWidget* ControlOfTag(int aTag) const;
@@ -93,7 +95,7 @@ class TfrmOptions : public QDialog {
 
   TOptionsStore& fStore;
   IOptionsWindowHost* fHost;
-  IOptionsWindowHost fNoHost;
+  TDataModuleOptionsHost fDataModuleHost;
   QTabWidget* fPages = nullptr;
   std::map<int, QWidget*> fByTag;
   std::map<std::string, QWidget*> fByName;

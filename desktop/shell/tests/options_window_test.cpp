@@ -16,6 +16,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "desktop/herd_data/dm_main.h"
 #include "desktop/shell/options_binder.h"
 #include "desktop/shell/options_window.h"
 #include "desktop/shell/tests/options_test_support.h"
@@ -447,6 +448,43 @@ TEST_F(Window, ScreenshotOfEveryPage) {
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
   }
   window->hide();
+}
+
+}  // namespace
+}  // namespace bovaris::testing
+
+namespace bovaris::testing {
+namespace {
+
+using DataModule = OptionsFixture;
+
+// Without a host of its own the window works on the main data module.
+TEST_F(DataModule, RecalculationRunsTheDataModuleWithTheSavedMethod) {
+  Exec(
+      "INSERT INTO LACTATIE (ID, DATALACTATIE, LAPTETOTAL, DAYSLACTATIE) VALUES (GEN_ID(LACTATIE_GEN, 1), "
+      "'2024-01-10', 999, 77)");
+  shell->options.databasePath = database;
+  TdmMain module;
+  dmMain = &module;
+  module.Setup();
+  ASSERT_TRUE(module.IsConnectedOk);
+
+  TOptionsStore store;
+  store.SetConnection(&module.dbSource());
+  store.Setup();
+  {
+    TfrmOptions window(store);
+    qobject_cast<QComboBox*>(window.Control("cbMetodaCalculLactatie"))->setCurrentIndex(0);
+    shell->messages.Clear();
+    qobject_cast<QPushButton*>(window.Control("bbtnRecalculeazaToateLactatiile"))->click();
+    EXPECT_EQ(shell->messages.Of(TMessageKind::Confirm).size(), 2u);  // the method changed
+    EXPECT_EQ(shell->messages.Of(TMessageKind::Info),
+              std::vector<std::string>{"Operatie incheiata cu succes!"});
+  }
+  dmMain = nullptr;
+  EXPECT_EQ(shell->progress.operation, "Recalculare Lactatii...");
+  EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10072"), "0");
+  EXPECT_EQ(Column("SELECT CAST(LAPTETOTAL AS INTEGER) FROM LACTATIE"), "0");
 }
 
 }  // namespace
