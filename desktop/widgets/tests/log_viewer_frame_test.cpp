@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "core/logging/log_types.h"
-#include "desktop/widgets/log_viewer_frame.h"
 #include "core/logging/log_writer.h"
 #include "core/testing/qt_test_application.h"
 #include "core/testing/test_support.h"
+#include "desktop/widgets/log_viewer_frame.h"
 
 namespace bovaris {
 namespace {
