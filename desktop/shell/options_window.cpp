@@ -24,6 +24,7 @@
 #include "core/database/firebird_db_conn.h"
 #include "core/database/ib_obj_components.h"
 #include "desktop/shell/options_binder.h"
+#include "desktop/widgets/norva_date_edit.h"
 
 namespace bovaris {
 
@@ -87,6 +88,7 @@ TfrmOptions::TfrmOptions(TOptionsStore& aStore, IOptionsWindowHost* aHost, QWidg
     return QFileDialog::getExistingDirectory(this, "Director salvare", Q(aStart)).toStdString();
   };
   BuildPages();
+  SetFormDateEditsLanguage(this, Ro);
   FormShow();
 }
 
@@ -175,11 +177,9 @@ QWidget* TfrmOptions::MakeOptionControl(const TOptionDef& aDef) {
       break;
     }
     case TOptionKind::Date: {
-      auto* d = new QDateEdit;
-      d->setDisplayFormat("dd.MM.yyyy");
-      d->setCalendarPopup(true);
-      d->setMinimumDate(QDate(1900, 1, 1));
-      d->setSpecialValueText(" ");  // the minimum date shows as an empty date
+      auto* d = new TnorvaDateEdit;
+      d->SetCanNull(true);
+      d->setMinimumWidth(120);
       w = d;
       break;
     }

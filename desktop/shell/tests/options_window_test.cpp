@@ -20,6 +20,7 @@
 #include "desktop/shell/options_binder.h"
 #include "desktop/shell/options_window.h"
 #include "desktop/shell/tests/options_test_support.h"
+#include "desktop/widgets/norva_date_edit.h"
 
 namespace bovaris::testing {
 namespace {
@@ -432,6 +433,20 @@ TEST_F(Window, FolderChoicesEndWithASlash) {
   Get<QLineEdit>("edBackUpPath")->setText("x");
   Click("btnSelectBackUpPath");
   EXPECT_EQ(Get<QLineEdit>("edBackUpPath")->text(), "x");
+}
+
+TEST_F(Window, DefaultBirthDateMayBeLeftEmpty) {
+  auto* date = qobject_cast<TnorvaDateEdit*>(window->Control("edDataNastereImplicita"));
+  ASSERT_NE(date, nullptr);
+  EXPECT_EQ(GetOptionControlValue(date), "01.01.2000");
+  date->SetDataNull(true);
+  Click("sbtnSave");
+  EXPECT_EQ(Column("SELECT COALESCE(VALUE_CONTROL, 'null') FROM OPTIONS WHERE OPTIONTAG = 10107"), "");
+  EXPECT_EQ(store->GetDataNasterImplicita(), 0);
+  auto reread = NewStore();
+  reread->Setup();
+  TfrmOptions again(*reread);
+  EXPECT_TRUE(qobject_cast<TnorvaDateEdit*>(again.Control("edDataNastereImplicita"))->DataNull());
 }
 
 TEST_F(Window, ScreenshotOfEveryPage) {
