@@ -18,6 +18,7 @@
 #include "core/text/core_functions.h"
 #include "core/text/types.h"
 #include "desktop/herd_data/shell_services.h"
+#include "desktop/widgets/norva_date_edit.h"
 
 namespace bovaris {
 
@@ -177,7 +178,8 @@ std::string OptionControlClass(const QWidget* aControl) {
   if (qobject_cast<const QCheckBox*>(aControl)) return "TCheckBox";
   if (qobject_cast<const QRadioButton*>(aControl)) return "TRadioButton";
   if (qobject_cast<const QSpinBox*>(aControl)) return "TAdvSpinEdit";
-  if (qobject_cast<const QDateEdit*>(aControl)) return "TnorvaDateEdit";
+  if (qobject_cast<const TnorvaDateEdit*>(aControl) || qobject_cast<const QDateEdit*>(aControl))
+    return "TnorvaDateEdit";
   if (qobject_cast<const QComboBox*>(aControl)) return "TComboBox";
   if (qobject_cast<const QDoubleSpinBox*>(aControl)) return "TcxCurrencyEdit";
   if (qobject_cast<const QGroupBox*>(aControl) && !RadioItems(aControl).isEmpty()) return "TRadioGroup";
@@ -195,6 +197,12 @@ std::string GetOptionControlValue(const QWidget* aControl) {
   } else if (cls == "TSPINEDIT" || cls == "TADVSPINEDIT") {
     if (auto* s = qobject_cast<const QSpinBox*>(aControl)) return std::to_string(s->value());
   } else if (cls == "TNORVADATEEDIT") {
+    if (auto* n = qobject_cast<const TnorvaDateEdit*>(aControl)) {
+      auto* edit = const_cast<TnorvaDateEdit*>(n);  // reading validates the text
+      if (edit->DataNull()) return {};
+      const TDateTimeParts p = DecodeDateTime(edit->Date());
+      return QDate(p.year, p.month, p.day).toString(kDateFormat).toStdString();
+    }
     if (auto* d = qobject_cast<const QDateEdit*>(aControl)) {
       const bool empty = !d->specialValueText().isEmpty() && d->date() == d->minimumDate();
       return empty ? std::string() : d->date().toString(kDateFormat).toStdString();
@@ -227,7 +235,15 @@ void PutControlValue(QWidget* aControl, const std::string& aText) {
     if (!ParseInt(aText, number)) throw ENorvaError("'" + aText + "' is not a valid integer value");
     if (auto* s = qobject_cast<QSpinBox*>(aControl)) s->setValue(number);
   } else if (cls == "TNORVADATEEDIT") {
-    if (auto* d = qobject_cast<QDateEdit*>(aControl)) {
+    if (auto* n = qobject_cast<TnorvaDateEdit*>(aControl)) {
+      if (aText.empty()) {
+        n->SetDataNull(true);
+      } else {
+        const QDate date = QDate::fromString(text, kDateFormat);
+        if (!date.isValid()) throw ENorvaError("'" + aText + "' is not a valid date");
+        n->SetDate(EncodeDate(date.year(), date.month(), date.day()));
+      }
+    } else if (auto* d = qobject_cast<QDateEdit*>(aControl)) {
       if (aText.empty() && !d->specialValueText().isEmpty()) {
         d->setDate(d->minimumDate());
       } else {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/database/ib_obj_components.h"
+#include "desktop/herd_data/dm_main.h"
 
 namespace bovaris {
 
@@ -127,6 +128,22 @@ void TestDatabaseConnection(TIB_Connection& aConnection, const std::string& aDat
     if (aConnection.Connected()) aConnection.Disconnect();
     throw;
   }
+}
+
+TIB_Connection* TDataModuleOptionsHost::PrimaryConnection() { return dmMain ? &dmMain->dbSource() : nullptr; }
+
+void TDataModuleOptionsHost::SetupDataModule() {
+  if (dmMain) dmMain->Setup();
+}
+
+void TDataModuleOptionsHost::ReloadAnimalCategories() {
+  if (dmMain && dmMain->IsConnectedOk) dmMain->FillCategorie();
+}
+
+ILactationRecalculator* TDataModuleOptionsHost::LactationRecalculator() { return dmMain ? this : nullptr; }
+
+void TDataModuleOptionsHost::RecalculeazaToateLactatiile() {
+  if (dmMain) dmMain->Recalcularelactatii();
 }
 
 std::string DatabasePathOfKind(int aKind, const std::string& aAppPath, const std::string& aCurrentPath) {

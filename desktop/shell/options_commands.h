@@ -89,6 +89,18 @@ class IOptionsWindowHost {
   virtual ILactationRecalculator* LactationRecalculator() { return nullptr; }
 };
 
+// The host over the main data module (dmMain, when it exists): its primary
+// connection, its set-up and animal categories, and its recalculation of
+// every lactation. The main window's parts are left to a host that has it.
+class TDataModuleOptionsHost : public IOptionsWindowHost, public ILactationRecalculator {
+ public:
+  TIB_Connection* PrimaryConnection() override;
+  void SetupDataModule() override;
+  void ReloadAnimalCategories() override;
+  ILactationRecalculator* LactationRecalculator() override;
+  void RecalculeazaToateLactatiile() override;
+};
+
 // ---- Operations ------------------------------------------------------------------
 
 // The four re-initialisation steps in the caller's transaction (started when

@@ -519,10 +519,6 @@ std::uint32_t TOptionsStore::StateColour(TStateShape aShape) {
   return it != fLocal.colours.end() ? it->second : DefaultStateColours()[aShape];
 }
 
-void TOptionsStore::ShowModal() {
-  if (onShowModal) onShowModal();
-}
-
 // ---- Derived getters ------------------------------------------------------------------
 
 std::string TOptionsStore::GetServerDatabase() {

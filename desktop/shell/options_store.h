@@ -234,7 +234,7 @@ class TOptionsStore {
   void SetLanguage(const std::string& aCode);
   std::function<void(const std::string&)> onLanguageChanged;
 
-  // ---- Getters of the connection and display -------------------------------------------------------
+  // ---- Connection controls and what the data module reads -----------------
   std::string ServerText() { return fLocal.server; }
   std::string DatabasePathText() { return fLocal.databasePath; }
   std::string UserNameText() { return fLocal.userName; }
@@ -249,9 +249,6 @@ class TOptionsStore {
   std::string GetFormatRasaSingle() { return Value(10090); }
   std::string GetFormatRasaMultiple() { return Value(10091); }
   int GetOrdonareTauri() { return ItemIndex(10008); }
-  // Shows the options window when one is attached.
-  void ShowModal();
-  std::function<void()> onShowModal;
 
  private:
   bool Bool(int aTag) const;

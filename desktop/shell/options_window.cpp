@@ -24,6 +24,7 @@
 #include "core/database/firebird_db_conn.h"
 #include "core/database/ib_obj_components.h"
 #include "desktop/shell/options_binder.h"
+#include "desktop/widgets/norva_date_edit.h"
 
 namespace bovaris {
 
@@ -67,7 +68,7 @@ const char* MetodaDescription(int aIndex) {
 }  // namespace
 
 TfrmOptions::TfrmOptions(TOptionsStore& aStore, IOptionsWindowHost* aHost, QWidget* aParent)
-    : QDialog(aParent), fStore(aStore), fHost(aHost ? aHost : &fNoHost) {
+    : QDialog(aParent), fStore(aStore), fHost(aHost ? aHost : &fDataModuleHost) {
   setObjectName("frmOptions");
   setWindowTitle("Optiuni Program");
   resize(940, 640);
@@ -87,6 +88,7 @@ TfrmOptions::TfrmOptions(TOptionsStore& aStore, IOptionsWindowHost* aHost, QWidg
     return QFileDialog::getExistingDirectory(this, "Director salvare", Q(aStart)).toStdString();
   };
   BuildPages();
+  SetFormDateEditsLanguage(this, Ro);
   FormShow();
 }
 
@@ -175,11 +177,9 @@ QWidget* TfrmOptions::MakeOptionControl(const TOptionDef& aDef) {
       break;
     }
     case TOptionKind::Date: {
-      auto* d = new QDateEdit;
-      d->setDisplayFormat("dd.MM.yyyy");
-      d->setCalendarPopup(true);
-      d->setMinimumDate(QDate(1900, 1, 1));
-      d->setSpecialValueText(" ");  // the minimum date shows as an empty date
+      auto* d = new TnorvaDateEdit;
+      d->SetCanNull(true);
+      d->setMinimumWidth(120);
       w = d;
       break;
     }
@@ -287,6 +287,20 @@ void TfrmOptions::BuildPages() {
   for (const auto& def : OptionDefinitions()) {
     QWidget* w = MakeOptionControl(def);
     QVBoxLayout* l = kFtpControls.count(def.control) ? ftpLayout : layouts[static_cast<size_t>(def.page)];
+    static const std::map<std::string, const char*> headings{
+        {"edFacturaFirma", "Date Firma pe Factura:"},
+        {"edSerieFactura", "Serie si numerotare Factura si Chitanta"},
+        {"edNumeDelegat", "Delegat"},
+        {"edCrotaliereInitiala", "Optiuni Registru Exploatatie\nINTRARE"},
+        {"edSacrificare", "IESIRE"},
+        {"ckIsValidareProcentGrasime", "Validari utilizate pentru controale"}};
+    if (const auto h = headings.find(def.control); h != headings.end()) {
+      auto* heading = new QLabel(h->second);
+      QFont bold = heading->font();
+      bold.setBold(true);
+      heading->setFont(bold);
+      l->addWidget(heading);
+    }
     if (def.hidden) {
       w->setVisible(false);
       l->addWidget(w);
@@ -302,12 +316,8 @@ void TfrmOptions::BuildPages() {
     }
     if (def.control == "ckUseBackupFTP") {
       l->addWidget(fFtpPanel);
-      auto* buttons = new QHBoxLayout;
-      buttons->addWidget(MakeButton("btnTestareFTP", "Testare FTP", &TfrmOptions::btnTestareFTPClick));
-      buttons->addWidget(
-          MakeButton("btnRetransmiteFTP", "Transmite pe FTP", &TfrmOptions::btnRetransmiteFTPClick));
-      buttons->addStretch(1);
-      ftpLayout->addLayout(buttons);
+    } else if (def.control == "edFormatRasaMultipla") {
+      l->addWidget(new QLabel("Rasele sunt despartite prin virgula"));
     } else if (def.control == "edNoEventMajor") {
       fNoEventMajor = new QLabel("lInfoNoEventMajor");
       fNoEventMajor->setObjectName("lInfoNoEventMajor");
@@ -324,8 +334,6 @@ void TfrmOptions::BuildPages() {
       AddRow(l, "",
              MakeButton("bbtnRecomputeRase", "Recalculeaza Rase", &TfrmOptions::bbtnRecomputeRaseClick),
              note);
-      auto* sep = new QLabel("Rasele sunt despartite prin virgula");
-      l->addWidget(sep);
     } else if (def.control == "cbMetodaCalculLactatie") {
       fInfoMetoda = new QLabel;
       fInfoMetoda->setObjectName("lInfoMetodaLactatie");
@@ -352,6 +360,14 @@ void TfrmOptions::BuildPages() {
     if (def.kind == TOptionKind::Check) {
       connect(static_cast<QCheckBox*>(w), &QCheckBox::toggled, this, [this] { UpdateDependents(); });
     }
+  }
+  {
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(MakeButton("btnTestareFTP", "Testare FTP", &TfrmOptions::btnTestareFTPClick));
+    buttons->addWidget(
+        MakeButton("btnRetransmiteFTP", "Transmite pe FTP", &TfrmOptions::btnRetransmiteFTPClick));
+    buttons->addStretch(1);
+    ftpLayout->addLayout(buttons);
   }
   layouts[kPageSync]->addWidget(
       MakeButton("btnReinitializare", "Reinitializare Date", &TfrmOptions::btnReinitializareClick));

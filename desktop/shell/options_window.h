@@ -24,15 +24,17 @@ class QShowEvent;
 
 namespace bovaris {
 
-class TfrmOptions : public QDialog {
+class TfrmOptions : public QDialog, public IOptionsWindow {
  public:
-  // aHost may be null (then nothing outside the store is touched).
+  // aHost may be null: then the main data module (when it exists) serves.
   TfrmOptions(TOptionsStore& aStore, IOptionsWindowHost* aHost = nullptr, QWidget* aParent = nullptr);
   ~TfrmOptions() override;
 
   TOptionsStore& Store() { return fStore; }
-  // The rest of the program, once it exists (null: nothing outside the store).
-  void SetHost(IOptionsWindowHost* aHost) { fHost = aHost ? aHost : &fNoHost; }
+  // The rest of the program, once it exists (null: the data module alone).
+  void SetHost(IOptionsWindowHost* aHost) { fHost = aHost ? aHost : &fDataModuleHost; }
+  // Shows the window modally (the data module asks for it).
+  void ShowModal() override { exec(); }
   QTabWidget* Pages() const { return fPages; }
   // The control of a tagged option or of a named control ("edtServer", ...).
   QWidget* ControlOfTag(int aTag) const;
@@ -95,7 +97,7 @@ class TfrmOptions : public QDialog {
 
   TOptionsStore& fStore;
   IOptionsWindowHost* fHost;
-  IOptionsWindowHost fNoHost;
+  TDataModuleOptionsHost fDataModuleHost;
   QTabWidget* fPages = nullptr;
   std::map<int, QWidget*> fByTag;
   std::map<std::string, QWidget*> fByName;

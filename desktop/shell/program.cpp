@@ -105,10 +105,6 @@ TMainWindowServices MainServices(TOptionsStore& aStore, TdmMain& aData,
       d.exec();
       return true;
     }
-    if (a.name == "actOptions") {
-      aStore.ShowModal();
-      return true;
-    }
     if (a.kind == TOpenerKind::ListWindow) return WindowFactories().Open(a.windowType) != nullptr;
     return false;
   };
@@ -342,11 +338,13 @@ int RunDesktopProgram(int argc, char** argv) {
   }
   TfrmOptions options(store);
   TfrmMain* mainWindow = nullptr;
-  // The options window; on OK the rights on the actions are set again.
-  store.onShowModal = [&options, &mainWindow] {
-    if (options.exec() == QDialog::Accepted && mainWindow) mainWindow->ApplyRights();
-  };
   options.hide();
+  {
+    // The data module shows it when the database path is missing.
+    TShellServices services = ShellServices();
+    services.options = &options;
+    SetShellServices(services);
+  }
 
   // 8-9: one running program per instance.
   TSingleInstanceGuard guard(store.InstanceText());
@@ -387,6 +385,12 @@ int RunDesktopProgram(int argc, char** argv) {
   mainServices.doInternalOperations = [&background] { background.DoInternalOperations(); };
   mainServices.startAutoBackupIfDue = [&background] { return background.StartAutoBackupIfDue(); };
   mainServices.validateFTPBackup = [&background] { background.ValidateFTPBackup(); };
+  // The options window; on OK the rights on the actions are set again.
+  mainServices.openAction = [open = mainServices.openAction, &options, &mainWindow](const TActionDef& a) {
+    if (a.name != "actOptions") return open(a);
+    if (options.exec() == QDialog::Accepted && mainWindow) mainWindow->ApplyRights();
+    return true;
+  };
   TfrmMain main(mainServices);
   mainWidget = &main;
   mainWindow = &main;
@@ -475,6 +479,11 @@ int RunDesktopProgram(int argc, char** argv) {
   result = QApplication::exec();
   SetWindowHost(nullptr);
   mainWindow = nullptr;
+  {
+    TShellServices services = ShellServices();
+    services.options = nullptr;
+    SetShellServices(services);
+  }
   dmMain = nullptr;
   return result;
 }

@@ -16,9 +16,11 @@
 #include <set>
 #include <stdexcept>
 
+#include "desktop/herd_data/dm_main.h"
 #include "desktop/shell/options_binder.h"
 #include "desktop/shell/options_window.h"
 #include "desktop/shell/tests/options_test_support.h"
+#include "desktop/widgets/norva_date_edit.h"
 
 namespace bovaris::testing {
 namespace {
@@ -339,53 +341,53 @@ TEST_F(Window, TestareFtpConnectsWithTheFormValuesAndReportsTheOutcome) {
   EXPECT_EQ(Texts(TMessageKind::Info), std::vector<std::string>{"Functie neimplementata inca!"});
 }
 
+// Confirmation answers taken in order (Yes once they run out).
+struct TScriptedBoxes : TRecordingMessageBoxes {
+  std::vector<int> answers;
+  int ShowConfirmMessage(const std::string& aText) override {
+    TRecordingMessageBoxes::ShowConfirmMessage(aText);
+    if (answers.empty()) return kMessageResultYes;
+    const int answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+};
+
 TEST_F(Window, RecalculateLactationsAsksAgainWhenTheMethodChanged) {
+  const int Yes = kMessageResultYes, No = kMessageResultNo;
   struct Case {
-    int method;
+    int method;  // the stored method is 1
     std::vector<int> answers;
-    int runs;
     int confirms;
+    int runs;
   };
-  const Case cases[] = {{1, {kMessageResultYes}, 1, 1},
-                        {1, {kMessageResultNo}, 0, 1},
-                        {2, {kMessageResultYes}, 1, 2},
-                        {0, {kMessageResultYes, kMessageResultNo}, 0, 2}};
+  const Case cases[] = {
+      {1, {Yes}, 1, 1}, {1, {No}, 1, 0}, {2, {Yes, Yes}, 2, 1}, {0, {Yes, No}, 2, 0}, {0, {No}, 1, 0}};
   for (const auto& c : cases) {
-    // Each case starts from the stored method (1).
-    store->SetInt(10072, 1);
     store->SetValue(10071, "Metoda ICAR A4/2 (2 mulsori)");
     ASSERT_TRUE(store->Save());
     store->FillOptions();
     window->FormShow();
-    shell->messages.Clear();
     host.recalculator.runs = 0;
+    TScriptedBoxes boxes;
+    boxes.answers = c.answers;
+    ShellServices().messages = &boxes;
     Get<QComboBox>("cbMetodaCalculLactatie")->setCurrentIndex(c.method);
-    // The recording boxes give one answer; a second "No" is modelled by
-    // answering No after the first confirmation.
-    shell->messages.confirmResult = c.answers.front();
-    if (c.answers.size() > 1) {
-      // Yes to the first, No to the second: only a changed method asks twice.
-      struct TwoAnswers : TRecordingMessageBoxes {
-        int n = 0;
-        int ShowConfirmMessage(const std::string& aText) override {
-          TRecordingMessageBoxes::ShowConfirmMessage(aText);
-          return ++n == 1 ? kMessageResultYes : kMessageResultNo;
-        }
-      } boxes;
-      ShellServices().messages = &boxes;
-      Click("bbtnRecalculeazaToateLactatiile");
-      ShellServices().messages = &shell->messages;
-      EXPECT_EQ(boxes.n, c.confirms);
-      EXPECT_EQ(host.recalculator.runs, c.runs);
-      continue;
-    }
     Click("bbtnRecalculeazaToateLactatiile");
-    EXPECT_EQ(static_cast<int>(Texts(TMessageKind::Confirm).size()), c.confirms) << c.method;
+    ShellServices().messages = &shell->messages;
+    const auto confirms = boxes.Of(TMessageKind::Confirm);
+    ASSERT_EQ(static_cast<int>(confirms.size()), c.confirms) << c.method;
+    EXPECT_EQ(confirms[0], kMsgLactatiiConfirm);
+    if (c.confirms == 2) {
+      EXPECT_EQ(confirms[1], kMsgLactatiiMethodChanged);
+    }
     EXPECT_EQ(host.recalculator.runs, c.runs) << c.method;
+    const std::string stored = Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10072");
     if (c.runs) {
-      EXPECT_EQ(Texts(TMessageKind::Info), std::vector<std::string>{"Operatie incheiata cu succes!"});
-      EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10072"),
-                std::to_string(c.method));
+      EXPECT_EQ(boxes.Of(TMessageKind::Info), std::vector<std::string>{"Operatie incheiata cu succes!"});
+      EXPECT_EQ(stored, std::to_string(c.method));  // saved before recalculating
+    } else {
+      EXPECT_EQ(stored, "1");
     }
   }
 }
@@ -433,6 +435,20 @@ TEST_F(Window, FolderChoicesEndWithASlash) {
   EXPECT_EQ(Get<QLineEdit>("edBackUpPath")->text(), "x");
 }
 
+TEST_F(Window, DefaultBirthDateMayBeLeftEmpty) {
+  auto* date = qobject_cast<TnorvaDateEdit*>(window->Control("edDataNastereImplicita"));
+  ASSERT_NE(date, nullptr);
+  EXPECT_EQ(GetOptionControlValue(date), "01.01.2000");
+  date->SetDataNull(true);
+  Click("sbtnSave");
+  EXPECT_EQ(Column("SELECT COALESCE(VALUE_CONTROL, 'null') FROM OPTIONS WHERE OPTIONTAG = 10107"), "");
+  EXPECT_EQ(store->GetDataNasterImplicita(), 0);
+  auto reread = NewStore();
+  reread->Setup();
+  TfrmOptions again(*reread);
+  EXPECT_TRUE(qobject_cast<TnorvaDateEdit*>(again.Control("edDataNastereImplicita"))->DataNull());
+}
+
 TEST_F(Window, ScreenshotOfEveryPage) {
   const std::string folder = std::string(BOVARIS_BINARY_DIR) + "/screenshots";
   std::filesystem::create_directories(folder);
@@ -447,6 +463,43 @@ TEST_F(Window, ScreenshotOfEveryPage) {
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
   }
   window->hide();
+}
+
+}  // namespace
+}  // namespace bovaris::testing
+
+namespace bovaris::testing {
+namespace {
+
+using DataModule = OptionsFixture;
+
+// Without a host of its own the window works on the main data module.
+TEST_F(DataModule, RecalculationRunsTheDataModuleWithTheSavedMethod) {
+  Exec(
+      "INSERT INTO LACTATIE (ID, DATALACTATIE, LAPTETOTAL, DAYSLACTATIE) VALUES (GEN_ID(LACTATIE_GEN, 1), "
+      "'2024-01-10', 999, 77)");
+  shell->options.databasePath = database;
+  TdmMain module;
+  dmMain = &module;
+  module.Setup();
+  ASSERT_TRUE(module.IsConnectedOk);
+
+  TOptionsStore store;
+  store.SetConnection(&module.dbSource());
+  store.Setup();
+  {
+    TfrmOptions window(store);
+    qobject_cast<QComboBox*>(window.Control("cbMetodaCalculLactatie"))->setCurrentIndex(0);
+    shell->messages.Clear();
+    qobject_cast<QPushButton*>(window.Control("bbtnRecalculeazaToateLactatiile"))->click();
+    EXPECT_EQ(shell->messages.Of(TMessageKind::Confirm).size(), 2u);  // the method changed
+    EXPECT_EQ(shell->messages.Of(TMessageKind::Info),
+              std::vector<std::string>{"Operatie incheiata cu succes!"});
+  }
+  dmMain = nullptr;
+  EXPECT_EQ(shell->progress.operation, "Recalculare Lactatii...");
+  EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10072"), "0");
+  EXPECT_EQ(Column("SELECT CAST(LAPTETOTAL AS INTEGER) FROM LACTATIE"), "0");
 }
 
 }  // namespace
