@@ -2,6 +2,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfDocument>
@@ -48,6 +49,15 @@ void SetCaption(TDBGrid* aGrid, const std::string& aField, const char* aCaption)
 void HideField(TDBGrid* aGrid, const std::string& aField) {
   const int c = aGrid->Model()->ColumnOfField(aField);
   if (c >= 0) aGrid->HideColumn(c);
+}
+
+// Read-only look: the current row in aqua, the value column takes the spare width.
+void SetupAccountGrid(TDBGrid* aGrid) {
+  HideField(aGrid, "ID");
+  aGrid->View()->setSelectionBehavior(QAbstractItemView::SelectRows);
+  aGrid->View()->setStyleSheet("QTableView::item:selected { background: aqua; color: black; }");
+  const int value = aGrid->Model()->ColumnOfField("VALOARECUTVA");
+  if (value >= 0) aGrid->View()->horizontalHeader()->setSectionResizeMode(value, QHeaderView::Stretch);
 }
 
 }  // namespace
@@ -185,6 +195,7 @@ void TfrmCustomerAccount::pcMainChange(int aIndex) {
       SetCaption(fGridContracte, "DATASTERGERE", "Data Anularii");
       SetCaption(fGridContracte, "VALOARECUTVA", "Valoare cu TVA");
       HideField(fGridContracte, "SAVED_FILE");
+      SetupAccountGrid(fGridContracte);
       break;
     case 2:
       fData->OpenRefreshFacturi();
@@ -199,6 +210,7 @@ void TfrmCustomerAccount::pcMainChange(int aIndex) {
                                  "SERIECHITANTA", "NUMARCHITANTA", "DATACHITANTA", "MONTHS_FACTURATED",
                                  "DATAEXPIRARE", "IDFACTURA_ORIGINAL", "REC_VERSION", "ISDIRTY"})
         HideField(fGridFacturi, hidden);
+      SetupAccountGrid(fGridFacturi);
       break;
     default:
       break;

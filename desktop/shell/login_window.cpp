@@ -72,6 +72,7 @@ TfrmLogin::TfrmLogin(TLoginServices aServices, QWidget* aParent)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(buttons);
+  setMinimumWidth(380);
   connect(fOk, &QPushButton::clicked, this, &TfrmLogin::btnOkClick);
   connect(fAbort, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -162,6 +163,7 @@ TfrmFirstOperator::TfrmFirstOperator(std::function<std::string(const TFirstOpera
   buttons->addWidget(save);
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
+  setMinimumWidth(420);
   connect(save, &QPushButton::clicked, this, &TfrmFirstOperator::Save);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
