@@ -185,25 +185,20 @@ class TOptionsFtpTester : public IOptionsFtpTester {
   TFTPRecord fRecord;
 };
 
-// What the options window does to the rest of the program.
-class TProgramOptionsHost : public IOptionsWindowHost, public ILactationRecalculator {
+// What the options window does to the main window; the data module's part
+// comes from the base.
+class TProgramOptionsHost : public TDataModuleOptionsHost {
  public:
-  TProgramOptionsHost(TdmMain& aData, TfrmMain& aMain) : fData(aData), fMain(aMain) {}
-  TIB_Connection* PrimaryConnection() override { return &fData.dbSource(); }
+  explicit TProgramOptionsHost(TfrmMain& aMain) : fMain(aMain) {}
   void CloseAllPages() override { fMain.MdiArea()->closeAllSubWindows(); }
   void ResetSyncronizareTimer(int aIntervalMs, bool aEnabled) override {
     fMain.tSyncronizareEvent().stop();
     fMain.tSyncronizareEvent().setInterval(aIntervalMs);
     if (aEnabled) fMain.tSyncronizareEvent().start();
   }
-  void SetupDataModule() override { fData.Setup(); }
-  void ReloadAnimalCategories() override { fData.FillCategorie(); }
   IOptionsFtpTester* FtpTester() override { return &fFtp; }
-  ILactationRecalculator* LactationRecalculator() override { return this; }
-  void RecalculeazaToateLactatiile() override { fData.Recalcularelactatii(); }
 
  private:
-  TdmMain& fData;
   TfrmMain& fMain;
   TOptionsFtpTester fFtp;
 };
@@ -401,7 +396,7 @@ int RunDesktopProgram(int argc, char** argv) {
     Log(std::string("Folderele de lucru nu au putut fi create: ") + e.what());
   }
   background.SetMain(&main);
-  TProgramOptionsHost optionsHost(data, main);
+  TProgramOptionsHost optionsHost(main);
   options.SetHost(&optionsHost);
   TMdiWindowHost host(main.MdiArea());
   SetWindowHost(&host);
