@@ -69,4 +69,22 @@ std::string ResolveDataRootFolder() {
   return root;
 }
 
+std::string ResolveLockFolder() {
+  std::string folder;
+  const std::string lockDir = EnvValue("BOVARIS_LOCK_DIR");
+  const std::string runtime = EnvValue("XDG_RUNTIME_DIR");
+  if (!lockDir.empty()) {
+    folder = WithTrailingSlash(lockDir);
+  } else if (::access("/run/lock", W_OK | X_OK) == 0) {
+    folder = "/run/lock/";
+  } else if (!runtime.empty() && ::access(runtime.c_str(), W_OK | X_OK) == 0) {
+    folder = WithTrailingSlash(runtime);
+  } else {
+    folder = ResolveDataRootFolder();
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder;
+}
+
 }  // namespace bovaris

@@ -15,4 +15,9 @@ std::string ResolveDataRootFolder();
 // The same choice without touching the disk (no folder is created).
 std::string DataRootCandidate();
 
+// The folder of the lock files that keep one program or service per instance:
+// $BOVARIS_LOCK_DIR when set, else /run/lock when writable, else
+// $XDG_RUNTIME_DIR, else the data root. Created when missing; ends with "/".
+std::string ResolveLockFolder();
+
 }  // namespace bovaris

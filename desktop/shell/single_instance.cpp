@@ -15,24 +15,17 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/text/data_root.h"
+
 namespace bovaris {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool WritableFolder(const std::string& aPath) {
-  return !aPath.empty() && ::access(aPath.c_str(), W_OK | X_OK) == 0;
-}
-
 }  // namespace
 
-std::string SingleInstanceFolder() {
-  if (const char* dir = std::getenv("BOVARIS_LOCK_DIR"); dir && *dir) return dir;
-  if (WritableFolder("/run/lock")) return "/run/lock";
-  if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && WritableFolder(dir)) return dir;
-  return fs::temp_directory_path().string();
-}
+std::string SingleInstanceFolder() { return ResolveLockFolder(); }
 
 std::string SingleInstanceName(const std::string& aInstance) {
   std::string name = "Bovaris";

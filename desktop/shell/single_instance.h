@@ -26,8 +26,7 @@ enum class TInstanceState {
   Failed,          // the lock could not be made
 };
 
-// The folder of the lock files: $BOVARIS_LOCK_DIR, else /run/lock when
-// writable, else $XDG_RUNTIME_DIR, else the temporary folder.
+// The folder of the lock files (ResolveLockFolder of the data root).
 std::string SingleInstanceFolder();
 // "Bovaris" followed by the instance identifier, made safe as a file name.
 std::string SingleInstanceName(const std::string& aInstance);

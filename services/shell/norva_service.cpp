@@ -35,10 +35,6 @@ std::string WithSlash(std::string folder) {
   return folder;
 }
 
-bool IsWritableFolder(const std::string& folder) {
-  return !folder.empty() && ::access(folder.c_str(), W_OK | X_OK) == 0;
-}
-
 sigset_t StopSignals() {
   sigset_t set;
   sigemptyset(&set);
@@ -120,21 +116,7 @@ std::string GetSystemdUnitFolder() {
   return kDefaultUnitFolder;
 }
 
-std::string GetServiceLockFolder() {
-  std::string folder;
-  if (const char* dir = std::getenv("BOVARIS_LOCK_DIR"); dir && *dir) {
-    folder = WithSlash(dir);
-  } else if (IsWritableFolder("/run/lock")) {
-    folder = "/run/lock/";
-  } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && IsWritableFolder(runtime)) {
-    folder = WithSlash(runtime);
-  } else {
-    folder = ResolveDataRootFolder();
-  }
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  return folder;
-}
+std::string GetServiceLockFolder() { return ResolveLockFolder(); }
 
 void BlockServiceStopSignals() {
   const sigset_t set = StopSignals();
