@@ -37,6 +37,7 @@
 #include "desktop/shell/ftp_window.h"
 #include "desktop/shell/login_window.h"
 #include "desktop/shell/main_window.h"
+#include "desktop/shell/modal_openers.h"
 #include "desktop/shell/message_boxes.h"
 #include "desktop/shell/options_commands.h"
 #include "desktop/shell/options_store.h"
@@ -72,6 +73,7 @@ TMainWindowServices MainServices(TOptionsStore& aStore, TdmMain& aData,
     if (a.name == "actOptions" || a.name == "actModifyPasswordOperator" || a.name == "actVerifyNewVersion" ||
         a.name == "actMakeBackUp")
       return true;
+    if (a.kind == TOpenerKind::Modal) return ModalOpeners().IsBuilt(a.windowType);
     return a.kind == TOpenerKind::ListWindow && WindowFactories().IsBuilt(a.windowType);
   };
   s.openAction = [&aStore, &aData, &aAccount, &aMainWidget](const TActionDef& a) {
@@ -106,6 +108,11 @@ TMainWindowServices MainServices(TOptionsStore& aStore, TdmMain& aData,
       return true;
     }
     if (a.kind == TOpenerKind::ListWindow) return WindowFactories().Open(a.windowType) != nullptr;
+    if (a.kind == TOpenerKind::Modal) {
+      TModalOpenArgs args;
+      args.parent = aMainWidget;
+      return ModalOpeners().Open(a.windowType, args).has_value();
+    }
     return false;
   };
   s.rightsInput = [&aStore, &aData] { return MainRightsInput(aStore, aData); };
