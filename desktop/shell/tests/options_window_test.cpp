@@ -198,6 +198,21 @@ TEST_F(Window, ChosenStateColoursColourTheGridsAfterSavingAndAtTheNextStart) {
   EXPECT_EQ(shown(), QColor(0xC0, 0xDC, 0xC0));  // not before saving
   Click("sbtnSave");
   EXPECT_EQ(shown(), QColor(0x30, 0x20, 0x10));
+  // The program's host draws the windows still open again.
+  struct TPaints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* aEvent) override {
+      if (aEvent->type() == QEvent::Paint) ++count;
+      return false;
+    }
+  } paints;
+  grid.show();
+  QApplication::processEvents();
+  grid.View()->viewport()->installEventFilter(&paints);
+  TDataModuleOptionsHost().ApplyStateColours();
+  QApplication::processEvents();
+  EXPECT_GT(paints.count, 0);
+  grid.View()->viewport()->removeEventFilter(&paints);
   source.Cancel();
   q.Close();
   tr.Rollback();
