@@ -113,7 +113,9 @@ struct CipherCtxFree {
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
-const unsigned char* Aad(std::string_view aPrefix) { return reinterpret_cast<const unsigned char*>(aPrefix.data()); }
+const unsigned char* Aad(std::string_view aPrefix) {
+  return reinterpret_cast<const unsigned char*>(aPrefix.data());
+}
 int AadSize(std::string_view aPrefix) { return static_cast<int>(aPrefix.size()); }
 
 }  // namespace

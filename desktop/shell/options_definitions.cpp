@@ -320,8 +320,8 @@ std::vector<TOptionDef> MakeDefinitions() {
   // Synchronisation.
   v.push_back(Check(10200, "ckIsSincronizare", pSync, false,
                     "Acest program foloseste Sincronizarea de Date prin Internet"));
-  v.push_back(
-      WithTrailer(Spin(10204, "edIntervalSincronizare", pSync, 10, "Interval sincronizare", 5, 300), "minute"));
+  v.push_back(WithTrailer(Spin(10204, "edIntervalSincronizare", pSync, 10, "Interval sincronizare", 5, 300),
+                          "minute"));
   // Register texts.
   v.push_back(Text(10230, "edCrotaliereInitiala", pRegister, "CI", "Crotaliere Initiala"));
   v.push_back(Text(10231, "edCumparare", pRegister, "Cumparare", "Cumparare"));

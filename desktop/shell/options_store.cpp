@@ -364,7 +364,8 @@ bool TOptionsStore::Save() {
       // An option left as it was read is only written where no row holds it.
       if (!changed && fStoredTags.count(def.tag)) continue;
       std::string stored = value;
-      if (def.tag == optiontag::kBackupFTPPass && !stored.empty()) stored = OptionSecretCodec().protect(stored);
+      if (def.tag == optiontag::kBackupFTPPass && !stored.empty())
+        stored = OptionSecretCodec().protect(stored);
       if (changed)
         WriteOptionRow(tr, def.tag, stored, withIsSync, syncList);
       else

@@ -352,9 +352,10 @@ void TfrmOptions::BuildPages() {
       fNoEventMajor = new QLabel("lInfoNoEventMajor");
       fNoEventMajor->setObjectName("lInfoNoEventMajor");
       AddRow(l, "", fNoEventMajor,
-             FontButtons(MakeButton("sbModifyEventMajor", "Modifica Font", &TfrmOptions::sbModifyEventMajorClick),
-                         MakeButton("sbModifyEventMajorColour", "Modifica Culoare",
-                                    &TfrmOptions::sbModifyEventMajorColourClick)));
+             FontButtons(
+                 MakeButton("sbModifyEventMajor", "Modifica Font", &TfrmOptions::sbModifyEventMajorClick),
+                 MakeButton("sbModifyEventMajorColour", "Modifica Culoare",
+                            &TfrmOptions::sbModifyEventMajorColourClick)));
     } else if (def.control == "edNoEventFromMajor") {
       fNoEventFromMajor = new QLabel("lInfoNoEventFromMajor");
       fNoEventFromMajor->setObjectName("lInfoNoEventFromMajor");

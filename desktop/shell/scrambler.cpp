@@ -182,7 +182,8 @@ TDateTime DecripteazaDate(std::string_view aDigits) {
 std::string CryptString(std::string_view aText) { return ProtectInstallationSecret(aText); }
 
 std::string DecryptString(std::string_view aStored) {
-  if (IsInstallationSecret(aStored) || IsProtectedSecret(aStored)) return UnprotectInstallationSecret(aStored);
+  if (IsInstallationSecret(aStored) || IsProtectedSecret(aStored))
+    return UnprotectInstallationSecret(aStored);
   return DecripteazaString(aStored);
 }
 

@@ -261,7 +261,7 @@ TnorvaDateEdit::~TnorvaDateEdit() = default;
 QSize TnorvaDateEdit::minimumSizeHint() const {
   // Wide enough for the longest text of the kind, with the drop-down button
   // and the line edit's own margins (an empty combo box would be narrower).
-  const QString sample = fKind == deTime ? QStringLiteral("00:00")
+  const QString sample = fKind == deTime          ? QStringLiteral("00:00")
                          : fKind == deDayAndMonth ? QStringLiteral("00.00")
                                                   : QStringLiteral("00.00.0000");
   const QFontMetrics fm = fontMetrics();

@@ -91,8 +91,9 @@ TEST_F(SecretStoreTest, InstallationKeyIsAFileOfItsOwnThatOtherWorkstationsCopy)
   EXPECT_EQ(UnprotectInstallationSecret("citibila"), "citibila");
   EXPECT_EQ(ProtectInstallationSecret(""), "");
   // The machine key does not read the installation form, nor the reverse.
-  EXPECT_THROW(UnprotectSecret(std::string(kProtectedSecretPrefix) + stored.substr(kInstallationSecretPrefix.size())),
-               ENorvaError);
+  EXPECT_THROW(
+      UnprotectSecret(std::string(kProtectedSecretPrefix) + stored.substr(kInstallationSecretPrefix.size())),
+      ENorvaError);
 
   // Another workstation: its own machine key, a copy of the installation key.
   const fs::path other = MakeTempDir("secret_test_other_");

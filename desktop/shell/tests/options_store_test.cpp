@@ -338,8 +338,9 @@ TEST_F(Store, SaveLeavesOptionsThatOthersMovedSinceTheyWereRead) {
   Exec("UPDATE OPTIONS SET VALUE_CONTROL = '250' WHERE OPTIONTAG = 10006");
   store->SetInt(10016, 290);
   ASSERT_TRUE(store->Save());
-  EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG IN (10006, 10016, 10062) ORDER BY OPTIONTAG"),
-            "250|290|41");
+  EXPECT_EQ(
+      Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG IN (10006, 10016, 10062) ORDER BY OPTIONTAG"),
+      "250|290|41");
   // The store now holds what the database holds.
   EXPECT_EQ(store->GetNumarFactura(), 41);
   EXPECT_EQ(store->GetNrZileAvort(), 250);

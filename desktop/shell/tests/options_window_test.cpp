@@ -170,8 +170,9 @@ TEST_F(Window, OpeningReadsTheOptionsAgainAndSaveWritesOnlyWhatWasChanged) {
   Get<QSpinBox>("edDaysNastere")->setValue(290);
   Click("sbtnSave");
   EXPECT_EQ(window->result(), QDialog::Accepted);
-  EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG IN (10006, 10016, 10062) ORDER BY OPTIONTAG"),
-            "250|290|58");
+  EXPECT_EQ(
+      Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG IN (10006, 10016, 10062) ORDER BY OPTIONTAG"),
+      "250|290|58");
   EXPECT_EQ(store->GetNumarFactura(), 58);
   EXPECT_EQ(CurrentOptions()->Int(10006), 250);
 }

@@ -53,9 +53,7 @@ const TPrivateHome& PrivateHome() {
 // Made before main, so before the application and before any test.
 const bool kPrivateHomeReady = !PrivateHome().Root().empty();
 
-bool Inside(const QString& aPath) {
-  return aPath.toStdString().rfind(PrivateHome().Root() + "/", 0) == 0;
-}
+bool Inside(const QString& aPath) { return aPath.toStdString().rfind(PrivateHome().Root() + "/", 0) == 0; }
 
 TEST(PrivateHome, SettingsAndStandardFoldersOfTheProcessLieInTheTemporaryHome) {
   ASSERT_TRUE(kPrivateHomeReady);
@@ -66,9 +64,9 @@ TEST(PrivateHome, SettingsAndStandardFoldersOfTheProcessLieInTheTemporaryHome) {
     const QSettings settings(QSettings::NativeFormat, scope, "NorvaSoft", "Bovaris");
     EXPECT_TRUE(Inside(settings.fileName())) << settings.fileName().toStdString();
   }
-  for (auto location : {QStandardPaths::HomeLocation, QStandardPaths::ConfigLocation,
-                        QStandardPaths::GenericDataLocation, QStandardPaths::CacheLocation,
-                        QStandardPaths::AppDataLocation})
+  for (auto location :
+       {QStandardPaths::HomeLocation, QStandardPaths::ConfigLocation, QStandardPaths::GenericDataLocation,
+        QStandardPaths::CacheLocation, QStandardPaths::AppDataLocation})
     EXPECT_TRUE(Inside(QStandardPaths::writableLocation(location)))
         << QStandardPaths::writableLocation(location).toStdString();
 }

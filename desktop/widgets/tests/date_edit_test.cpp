@@ -355,8 +355,9 @@ TEST_F(DateEditWidgetTest, EditsAreWideEnoughForTheirTextsAndTheDayColumnsAlike)
       SCOPED_TRACE(i);
       EXPECT_EQ(cal->DayButton(i)->width(), width);
       EXPECT_EQ(cal->DayButton(i + 7)->x(), cal->DayButton(i)->x());
-      EXPECT_LE(std::abs(cal->lWeekDays[i]->geometry().center().x() - cal->DayButton(i)->geometry().center().x()),
-                1);
+      EXPECT_LE(
+          std::abs(cal->lWeekDays[i]->geometry().center().x() - cal->DayButton(i)->geometry().center().x()),
+          1);
       EXPECT_GE(cal->lWeekDays[i]->width(),
                 cal->lWeekDays[i]->fontMetrics().horizontalAdvance(cal->lWeekDays[i]->text()));
     }
