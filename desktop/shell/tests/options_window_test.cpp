@@ -12,10 +12,12 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
 
+#include "core/text/secret_store.h"
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/shell/options_binder.h"
 #include "desktop/shell/options_window.h"
@@ -175,6 +177,27 @@ TEST_F(Window, OpeningReadsTheOptionsAgainAndSaveWritesOnlyWhatWasChanged) {
       "250|290|58");
   EXPECT_EQ(store->GetNumarFactura(), 58);
   EXPECT_EQ(CurrentOptions()->Int(10006), 250);
+}
+
+TEST_F(Window, SaveOnAWorkstationThatCannotReadTheFtpPasswordKeepsIt) {
+  // The password as another installation key protected it.
+  std::string foreign;
+  {
+    const std::string root = std::getenv("BOVARIS_DATA_ROOT");
+    TempDir other("other_ws");
+    ::setenv("BOVARIS_DATA_ROOT", other.Path().c_str(), 1);
+    foreign = ProtectInstallationSecret("parola FTP");
+    ::setenv("BOVARIS_DATA_ROOT", root.c_str(), 1);
+  }
+  Click("sbtnSave");
+  Exec("UPDATE OPTIONS SET VALUE_CONTROL = '" + foreign + "' WHERE OPTIONTAG = 10082");
+  window->show();
+  EXPECT_EQ(Get<QLineEdit>("edBackupFTPPass")->text(), "");
+  Get<QSpinBox>("edNrZileAvort")->setValue(200);
+  Click("sbtnSave");
+  EXPECT_EQ(window->result(), QDialog::Accepted);
+  EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10082"), foreign);
+  EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10006"), "200");
 }
 
 TEST_F(Window, ChosenStateColoursColourTheGridsAfterSavingAndAtTheNextStart) {
