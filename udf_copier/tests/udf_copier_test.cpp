@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -43,6 +45,22 @@ class TempFolder {
   std::string operator/(const std::string& name) const { return path + name; }
   std::string path;
 };
+
+// Runs the copier program and waits at most 30 s for it (a failure shows a
+// message box that nobody closes): its exit code, or -1 when it was killed.
+int RunProgram(const std::string& exe) {
+  std::vector<char*> argv{const_cast<char*>(exe.c_str()), nullptr};
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  for (int i = 0; i < 600; ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ::usleep(50000);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return -1;
+}
 
 // The copy component, with its errors and memo lines collected.
 struct TCopyProbe {
@@ -276,12 +294,7 @@ TEST_F(ModuleCopierTest, TheProgramCopiesFromItsOwnFolderAndEnds) {
   fs::permissions(exe, fs::perms::owner_all);
   ::setenv("FIREBIRD", root.path.c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  std::vector<char*> argv{const_cast<char*>(exe.c_str()), nullptr};
-  pid_t pid = -1;
-  ASSERT_EQ(::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(RunProgram(exe), 0);
   EXPECT_EQ(Read(root / "UDF/FreeAdhocUDF.so"), "free adhoc udf");
   EXPECT_EQ(Read(root / "UDF/norvaSoftFirebird.so"), "norvasoft udf");
 }
@@ -318,12 +331,7 @@ TEST_F(ModuleCopierTest, TheFirebirdRootFollowsTheUpdateEnginesRule) {
   fs::permissions(exe, fs::perms::owner_all);
   ::unsetenv("FIREBIRD");
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  std::vector<char*> argv{const_cast<char*>(exe.c_str()), nullptr};
-  pid_t pid = -1;
-  ASSERT_EQ(::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(RunProgram(exe), 0);
   EXPECT_EQ(Read(data / "NorvaSoft/Firebird/UDF/FreeAdhocUDF.so"), "free adhoc udf");
   EXPECT_EQ(Read(data / "NorvaSoft/Firebird/UDF/norvaSoftFirebird.so"), "norvasoft udf");
 
