@@ -228,8 +228,12 @@ TEST_F(ManyAnimalsOpsFixture, ConfirmationOfTheLatestMating) {
        "Succes! Pentru animalul RO101 s-a confirmat cu G monta din data " + MessageDate(d) + "!"},
       {"R", 61, "R",
        "Succes! Pentru animalul RO101 s-a confirmat cu R monta din data " + MessageDate(d) + "!"},
-      {"g", 0, "<null>",
-       "Succes! Pentru animalul RO101 s-a confirmat cu g monta din data " + MessageDate(d) + "!"},
+      {"g", 0, "G",
+       "Succes! Pentru animalul RO101 s-a confirmat cu G monta din data " + MessageDate(d) + "!"},
+      {"n", 0, "N",
+       "Succes! Pentru animalul RO101 s-a confirmat cu N monta din data " + MessageDate(d) + "!"},
+      {"<NULL>", 0, "<null>",
+       "Succes! Pentru animalul RO101 s-a confirmat cu <NULL> monta din data " + MessageDate(d) + "!"},
   };
   for (const auto& c : cases) {
     ops->ConfirmaMonta(*tr, kCow, c.letter, c.maxDays, "RO101", &memo);
