@@ -106,6 +106,9 @@ class TdmMain {
 
   // Opens both connections from the published options' connection values.
   void Setup();
+  // Gives a database that lacks them the OPTIONS rows of the herd's terms
+  // (done by Setup; a failure is only logged).
+  void EnsureTermOptions();
   // Checks the HOME row: empty, upgrade in progress, structure version.
   void VerifyDBVersion();
   // DBVERSION of HOME; 0 when the read fails.
