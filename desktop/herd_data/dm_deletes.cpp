@@ -189,6 +189,15 @@ void RefuseWhenReferenced(TWorkQuery& q, const std::string& aTable, int aID) {
                            {r.table, r.column, aTable, std::to_string(aID)}));
 }
 
+// The checked delete by ID: refused while referenced, else the row with the
+// rows that only serve it.
+void DeleteByID(TWorkQuery& q, const std::string& aTable, int aID) {
+  RefuseWhenReferenced(q, aTable, aID);
+  for (const TSqlTableColumn& r : DeleteOwnedRows(aTable))
+    q.Exec("DELETE FROM " + r.table + " WHERE " + r.column + " = :ID", aID);
+  q.Exec("DELETE FROM " + aTable + " WHERE ID = :ID", aID);
+}
+
 // UPDATE of one row's soft-delete column in ibtrUpdate, committed here.
 bool RunSoftDelete(TIB_Transaction& aUpdate, const std::string& aSQL, int aID,
                    const std::function<void(TIB_Query&)>& aBind) {
@@ -209,18 +218,14 @@ bool TdmDeletes::DeleteRecord(const std::string& aTableName, int aID) {
   const std::string table = AllowedDeleteTable(aTableName);
   return CommitOrShowError(
       fC.ibtrDelete(),
-      [&](TWorkQuery& q) {
-        RefuseWhenReferenced(q, table, aID);
-        q.Exec("DELETE FROM " + table + " WHERE ID = :ID", aID);
-      },
+      [&](TWorkQuery& q) { DeleteByID(q, table, aID); },
       DeleteRecordMessage);
 }
 
 bool TdmDeletes::DeleteRecord(TIB_Transaction& workTran, const std::string& aTableName, int aID) {
   const std::string table = AllowedDeleteTable(aTableName);
   TWorkQuery q(workTran);
-  RefuseWhenReferenced(q, table, aID);
-  q.Exec("DELETE FROM " + table + " WHERE ID = :ID", aID);
+  DeleteByID(q, table, aID);
   return true;
 }
 
