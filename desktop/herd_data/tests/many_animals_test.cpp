@@ -436,6 +436,13 @@ TEST_F(ManyAnimalsRunFixture, AHealthRunGivesAMedicineToEveryFemaleAndTakesItFro
   EXPECT_EQ(QueryInt("SELECT CAST(STOC AS INTEGER) FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = 2"),
             stocBefore - 4);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM IESIRI_MEDICAMENTE"), 1);
+
+  // Deleting the daughter takes her treatment's exit with her and gives its stock back.
+  EXPECT_TRUE(module->DeleteAnimal(nullptr, kDaughter)) << MessagesText();
+  EXPECT_EQ(QueryInt("SELECT CAST(STOC AS INTEGER) FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = 2"),
+            stocBefore);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM IESIRIITEMS_MEDICAMENTE"), 0);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM IESIRI_MEDICAMENTE"), 0);
 }
 
 }  // namespace
