@@ -143,6 +143,21 @@ TEST_F(StockDocuments, NegativeOrMissingQuantitiesAreRefused) {
   EXPECT_DOUBLE_EQ(MedStock(), -3);
 }
 
+// A receipt closed before the refusal existed may hold a line of -3, which
+// the stock leaves out: reopening takes back only the lines that counted.
+TEST_F(StockDocuments, ReopeningAReceiptLeavesOutANegativeLine) {
+  const int receipt = MedReceipt("10");
+  Insert("INTRARIITEMS_MEDICAMENTE", "IDINTRARE, IDMEDICAMENT, CANTITATE",
+         std::to_string(receipt) + ", " + std::to_string(medicine) + ", -3");
+  Insert("INTRARIITEMS_MEDICAMENTE", "IDINTRARE, IDMEDICAMENT, CANTITATE",
+         std::to_string(receipt) + ", " + std::to_string(medicine) + ", NULL");
+  Exec("UPDATE INTRARI_MEDICAMENTE SET DATAINCHIDERII = CURRENT_TIMESTAMP WHERE ID = " + std::to_string(receipt));
+  Exec("UPDATE OR INSERT INTO STOCURI_MEDICAMENTE (IDMEDICAMENT, STOC) VALUES (" + std::to_string(medicine) +
+       ", 10) MATCHING (IDMEDICAMENT)");
+  InWork([&](TIB_Transaction& t) { ReopenIntrareMedicament(t, receipt); });
+  EXPECT_DOUBLE_EQ(MedStock(), 0);
+}
+
 TEST_F(StockDocuments, DeletesWithAndWithoutTransaction) {
   TMessageRecorder messages;
   TIB_Transaction read(db.get()), update(db.get()), del(db.get());
