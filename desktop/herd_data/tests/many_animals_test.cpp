@@ -112,6 +112,56 @@ class ManyAnimalsOpsFixture : public ManyAnimalsFixture {
   TMemoLines memo;
 };
 
+// The module offers the operations on many animals, the health operations
+// and the two event exits under their own names.
+TEST_F(ManyAnimalsOpsFixture, TheModuleOffersEachOperationUnderItsName) {
+  TdmMain& m = *module;
+  const TDateTime d = DaysAgo(4);
+  m.DeleteAllOperatieLot();
+  m.AdaugaAnimalToOperatieLot(kCow);
+  m.AdaugaAnimalToOperatieLot(kHeifer);
+  m.DeleteOperatieLot(kHeifer);
+  EXPECT_EQ(QueryInt("SELECT LIST(IDANIMAL) FROM LOT_OPERATIONS_ANIMALE"), kCow);
+  m.DeleteAllOperatieLot();
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LOT_OPERATIONS_ANIMALE"), 0);
+
+  EXPECT_TRUE(m.IsAnimalTipFemela(*tr, kCow, "RO101", &memo));
+  EXPECT_FALSE(m.IsAnimalTipFemela(*tr, kMale, "RO102", &memo));
+  EXPECT_TRUE(m.IsAnotherEventOnDate(*tr, kCow, d, "RO101", &memo));
+  m.AddCalduraByAnimal(*tr, kCow, d, "RO101", &memo);
+  m.AddIntarcareByAnimal(*tr, kCow, DaysAgo(2), "RO101", &memo);
+  m.AddMontaByAnimal(*tr, kHeifer, d, 0, "RO103", &memo);
+  const int idMonta = Int("SELECT ID FROM MONTE WHERE IDANIMAL = 103");
+  m.ConfirmaMonta(*tr, kHeifer, "g", 0, "RO103", &memo);
+  m.MutaAnimal(*tr, kCow, "Lot B", "RO101", &memo);
+  m.AsociereTaurAnimal(*tr, kCow, kBull2, 1, "RO101", &memo);
+  m.InactivareAnimal(*tr, kDaughter, d, 12, "AV 1", "Vanduta", "RO105", &memo);
+  m.InsertIesireItemMS(*tr, kBull2, idMonta, d, 1);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM CALDURI WHERE IDANIMAL = 101"), 1);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM INTARCARI WHERE IDANIMAL = 101"), 1);
+  EXPECT_EQ(Text("SELECT CONFIRMARE_GESTATIE FROM MONTE WHERE IDANIMAL = 103"), "G");
+  EXPECT_EQ(Text("SELECT LOT FROM ANIMALE WHERE ID = 101"), "Lot B");
+  EXPECT_EQ(Int("SELECT IDTAUR_1 FROM TAURI_ASOCIATI WHERE IDANIMAL = 101"), kBull2);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM ANIMALE WHERE DATASTERGERE IS NOT NULL AND ID = 105"), 1);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM IESIRIITEMS_MATERIALSEMINAL WHERE IDMONTA = " + std::to_string(idMonta)),
+            1);
+
+  const TInsertResultRecord node = m.AddAfectiuneByAnimal(*tr, kCow, d, kMastita, "RO101", &memo);
+  const TInsertResultRecord given =
+      m.AddMedicamentByAnimal(*tr, kCow, d, kMastita, 1, kMed1, "IM", 0, 2, "RO101", &memo);
+  m.InsertUpdateIesireItemMedicamente(*tr, given.IDEveniment);
+  m.AddRapelByAnimal(*tr, kCow, DaysAgo(1), kMastita, 1, kMed1, "IM", 0, 1, "RO101", &memo);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TODO WHERE IDANIMAL = 101"), 1);
+  m.AddRapelEfectuatByAnimal(*tr, kCow, DaysAgo(1), "RO101", &memo);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TODO WHERE IDANIMAL = 101"), 0);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TMED WHERE IDANIMAL = 101"), 2);
+  EXPECT_ANY_THROW(m.GetNrTratamenteByAfectiune(*tr, given.IDEveniment));
+  m.DeleteAfectiuneTratamentByType(*tr, node.IDEveniment, kNodeAfectiune);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI WHERE ID = " + std::to_string(node.IDEveniment)), 0);
+  m.DeleteAfectiuniByAnimal(*tr, kCow, DaysAgo(1), "RO101", memo);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI WHERE IDANIMAL = 101"), 0);
+}
+
 TEST_F(ManyAnimalsOpsFixture, AMaleGetsTheFemaleLineAndNothingElse) {
   const std::string line = "Eroare! Animalul RO102 nu este de tip \"femela\"!";
   const TDateTime d = DaysAgo(3);
