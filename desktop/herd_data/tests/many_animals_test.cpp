@@ -228,6 +228,33 @@ TEST_F(ManyAnimalsOpsFixture, AHeatOnACalvingDateIsRefusedByTheOneEventPerDateRu
   EXPECT_EQ(Int("SELECT COUNT(*) FROM CALDURI"), 0);
 }
 
+// Matings before the latest calving or abortion do not count: the next one
+// is number 1 again.
+TEST_F(ManyAnimalsOpsFixture, MatingNumberStartsAgainAfterACalvingOrAnAbortion) {
+  const struct {
+    int animal;
+    const char* code;
+    std::string event;
+  } cases[] = {
+      {kCow, "RO101",
+       "INSERT INTO FATARI (ID, IDANIMAL, IDOPERATOR, DATAFATARII, IDGLOBAL) VALUES (611, 101, 1, '" +
+           Iso(DaysAgo(20)) + "', 'fa611')"},
+      {kHeifer, "RO103",
+       "INSERT INTO AVORTURI (ID, IDANIMAL, IDOPERATOR, DATAAVORT, IDGLOBAL) VALUES (612, 103, 1, '" +
+           Iso(DaysAgo(20)) + "', 'av612')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ops->AddMontaByAnimal(*tr, c.animal, DaysAgo(60), kBull2, c.code, &memo);
+    ops->AddMontaByAnimal(*tr, c.animal, DaysAgo(40), kBull2, c.code, &memo);
+    ExecTr(c.event);
+    ops->AddMontaByAnimal(*tr, c.animal, DaysAgo(5), kBull2, c.code, &memo);
+    EXPECT_EQ(Text("SELECT LIST(NUMARMONTA, ',') FROM (SELECT NUMARMONTA FROM MONTE WHERE IDANIMAL = " +
+                   std::to_string(c.animal) + " ORDER BY DATAMONTEI)"),
+              "1,2,1");
+  }
+}
+
 TEST_F(ManyAnimalsOpsFixture, MatingNumbersWriteTheSemenExitAndRecomputeTheTransition) {
   const TDateTime first = DaysAgo(30), second = DaysAgo(9);
   ops->AddMontaByAnimal(*tr, kCow, first, kBullOfMale, "RO101", &memo);
