@@ -129,13 +129,14 @@ void DeleteAnimalRows(TWorkQuery& q, int aID) {
   // The medicine exits of the animal's treatments go with them and give their
   // stock back, as a deleted treatment row does.
   const char* const kTreatments = "SELECT ID FROM ANIMALE_AFECTIUNI_TMED WHERE IDANIMAL = :ID";
-  const std::vector<int> medicamente = q.Ids(
-      std::string("SELECT DISTINCT IDMEDICAMENT FROM IESIRIITEMS_MEDICAMENTE WHERE IDAATM IN (") + kTreatments +
-          ")",
-      aID);
-  const std::vector<int> iesiri = q.Ids(
-      std::string("SELECT DISTINCT IDIESIRE FROM IESIRIITEMS_MEDICAMENTE WHERE IDAATM IN (") + kTreatments + ")",
-      aID);
+  const std::vector<int> medicamente =
+      q.Ids(std::string("SELECT DISTINCT IDMEDICAMENT FROM IESIRIITEMS_MEDICAMENTE WHERE IDAATM IN (") +
+                kTreatments + ")",
+            aID);
+  const std::vector<int> iesiri =
+      q.Ids(std::string("SELECT DISTINCT IDIESIRE FROM IESIRIITEMS_MEDICAMENTE WHERE IDAATM IN (") +
+                kTreatments + ")",
+            aID);
   q.Exec(std::string("DELETE FROM IESIRIITEMS_MEDICAMENTE WHERE IDAATM IN (") + kTreatments + ")", aID);
   for (int idIesire : iesiri)
     q.Exec(
@@ -237,9 +238,7 @@ TdmDeletes::TdmDeletes(TdmComponents& aComponents, TdmLookups& aLookups)
 bool TdmDeletes::DeleteRecord(const std::string& aTableName, int aID) {
   const std::string table = AllowedDeleteTable(aTableName);
   return CommitOrShowError(
-      fC.ibtrDelete(),
-      [&](TWorkQuery& q) { DeleteByID(q, table, aID); },
-      DeleteRecordMessage);
+      fC.ibtrDelete(), [&](TWorkQuery& q) { DeleteByID(q, table, aID); }, DeleteRecordMessage);
 }
 
 bool TdmDeletes::DeleteRecord(TIB_Transaction& workTran, const std::string& aTableName, int aID) {

@@ -8,8 +8,8 @@ using herdsql::TStatement;
 
 const std::vector<THerdTermOption>& HerdTermOptions() {
   static const std::vector<THerdTermOption> terms = {
-      {-5, 10010, "21"},  {-6, 10011, "2"},   {-3, 10012, "45"},  {-4, 10013, "35"},
-      {-7, 10014, "60"},  {-8, 10015, "270"}, {-9, 10016, "284"}, {-10, 10017, "224"},
+      {-5, 10010, "21"}, {-6, 10011, "2"},   {-3, 10012, "45"},  {-4, 10013, "35"},
+      {-7, 10014, "60"}, {-8, 10015, "270"}, {-9, 10016, "284"}, {-10, 10017, "224"},
   };
   return terms;
 }
@@ -40,7 +40,10 @@ int EnsureHerdTermOptions(TIB_Transaction& t) {
 
     if (!idRow) {
       if (tagRow) {
-        TStatement(t, "UPDATE OPTIONS SET ID = :NEWID WHERE ID = :ID").Int("NEWID", term.id).Int("ID", tagRowId).Exec();
+        TStatement(t, "UPDATE OPTIONS SET ID = :NEWID WHERE ID = :ID")
+            .Int("NEWID", term.id)
+            .Int("ID", tagRowId)
+            .Exec();
       } else {
         TStatement(t,
                    "INSERT INTO OPTIONS (ID, OPTIONTAG, VALUE_CONTROL, ISSYNC) VALUES (:ID, :TAG, :V, :SYNC)")

@@ -97,7 +97,8 @@ void CloseReopenIntrareMedicament(TIB_Transaction& aTransaction, int aID, bool a
   // (a close refuses it; one closed before stays out): it is left out here too.
   for (const TMedItem& it :
        MedItems(aTransaction, "SELECT * FROM INTRARIITEMS_MEDICAMENTE WHERE IDINTRARE = :ID", aID, false)) {
-    if (it.Cantitate > 0) AddStocMedicament(aTransaction, it.IDMedicament, aClose ? it.Cantitate : -it.Cantitate);
+    if (it.Cantitate > 0)
+      AddStocMedicament(aTransaction, it.IDMedicament, aClose ? it.Cantitate : -it.Cantitate);
     RecomputeMedicamenteIesiri(aTransaction, it.IDMedicament);
   }
 }

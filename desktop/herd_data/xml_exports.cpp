@@ -52,8 +52,8 @@ QString XmlText(const std::string& aText, bool& aDropped) {
       continue;
     }
     const char16_t u = c.unicode();
-    const bool allowed = u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) ||
-                         (u >= 0xE000 && u <= 0xFFFD);
+    const bool allowed =
+        u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD);
     if (allowed)
       out.append(c);
     else
@@ -131,8 +131,9 @@ bool TXmlExports::Export(const TShape& s) {
         bool dropped = false;
         xml.writeTextElement(s.fields[f], XmlText(rows[i][f], dropped));
         if (dropped && fMessages)
-          fMessages->WriteDebugLogFile(std::string(s.function) + ": caractere nepermise in XML eliminate din " +
-                                       s.fields[f] + ", inregistrarea " + std::to_string(i + 1));
+          fMessages->WriteDebugLogFile(std::string(s.function) +
+                                       ": caractere nepermise in XML eliminate din " + s.fields[f] +
+                                       ", inregistrarea " + std::to_string(i + 1));
       }
       xml.writeEndElement();
       if (fProgress) {

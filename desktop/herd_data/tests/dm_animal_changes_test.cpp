@@ -42,7 +42,8 @@ TEST_F(DmAnimalChanges, ChangesOfAnAnimalMarkItForSynchronisation) {
        [&](TIB_Transaction& t, int id) {
          module->InactivareAnimal(t, id, Today(), 12, "AV 3", "Vanzare", "RO" + N(id), &memo);
        }},
-      {"MutaAnimal", [&](TIB_Transaction& t, int id) { module->MutaAnimal(t, id, "L9", "RO" + N(id), &memo); }},
+      {"MutaAnimal",
+       [&](TIB_Transaction& t, int id) { module->MutaAnimal(t, id, "L9", "RO" + N(id), &memo); }},
   };
   int id = 3000;
   for (const auto& c : cases) {

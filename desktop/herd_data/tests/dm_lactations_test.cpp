@@ -159,7 +159,8 @@ TEST_F(DmLactations, AWeaningBeforeTheOpenLactationsStartLeavesItAndItsControls)
     L().CloseLactatieCurenta(tr, 2351, weaning, r);
     tr.Commit();
     EXPECT_EQ(r.strResult, "") << weaning;
-    EXPECT_EQ(QueryText("SELECT COALESCE('' || DATASFARSIT, '<open>') FROM LACTATIE WHERE ID = 2351"), "<open>");
+    EXPECT_EQ(QueryText("SELECT COALESCE('' || DATASFARSIT, '<open>') FROM LACTATIE WHERE ID = 2351"),
+              "<open>");
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LACTATIEDETAILS WHERE IDLACTATIE = 2351"), 2) << weaning;
   }
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -838,7 +838,8 @@ TEST_F(DeleteRecords, ARowStillNamedElsewhereIsRefusedWithTheLinkedRecordsMessag
        "'c7006')",
        "DELETE FROM CLASIFICARE WHERE ID = 7006"},
       {"OPERATORI_AUTORIZATI", 7007,
-       "INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA, IDGLOBAL) VALUES (7007, 'O', 'P', "
+       "INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA, IDGLOBAL) VALUES (7007, 'O', "
+       "'P', "
        "'o7007@f.ro', 'x', 'o7007')",
        "INSERT INTO INVENTAR_MEDICAMENTE (ID, IDOPERATOR, DATABEGIN, IDGLOBAL) VALUES (7007, 7007, "
        "CURRENT_DATE, 'im7007')",

@@ -185,7 +185,8 @@ TEST_F(Imports, RomanianNamesMatchAsTheDatabaseComparesThem) {
     imports.InsertImportAfectiune(t, afAgain);
   });
   ASSERT_TRUE(messages.errors.empty()) << messages.errors[0];
-  EXPECT_EQ(Int("SELECT COUNT(*) FROM CLASIFICAREMEDICAMENTE WHERE UPPER(DENUMIRE) = UPPER('Clasă nouă')"), 1);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM CLASIFICAREMEDICAMENTE WHERE UPPER(DENUMIRE) = UPPER('Clasă nouă')"),
+            1);
   EXPECT_EQ(Int("SELECT COUNT(*) FROM UNITATIMASURA WHERE UPPER(UNITATE) = UPPER('bucăți')"), 1);
   EXPECT_EQ(Int("SELECT COUNT(*) FROM CLASIFICAREAFECTIUNI WHERE UPPER(DENUMIRE) = UPPER('Afecțiuni')"), 1);
 }

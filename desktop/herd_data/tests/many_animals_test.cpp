@@ -143,8 +143,8 @@ TEST_F(ManyAnimalsOpsFixture, TheModuleOffersEachOperationUnderItsName) {
   EXPECT_EQ(Text("SELECT LOT FROM ANIMALE WHERE ID = 101"), "Lot B");
   EXPECT_EQ(Int("SELECT IDTAUR_1 FROM TAURI_ASOCIATI WHERE IDANIMAL = 101"), kBull2);
   EXPECT_EQ(Int("SELECT COUNT(*) FROM ANIMALE WHERE DATASTERGERE IS NOT NULL AND ID = 105"), 1);
-  EXPECT_EQ(Int("SELECT COUNT(*) FROM IESIRIITEMS_MATERIALSEMINAL WHERE IDMONTA = " + std::to_string(idMonta)),
-            1);
+  EXPECT_EQ(
+      Int("SELECT COUNT(*) FROM IESIRIITEMS_MATERIALSEMINAL WHERE IDMONTA = " + std::to_string(idMonta)), 1);
 
   const TInsertResultRecord node = m.AddAfectiuneByAnimal(*tr, kCow, d, kMastita, "RO101", &memo);
   const TInsertResultRecord given =

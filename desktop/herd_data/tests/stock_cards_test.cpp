@@ -247,7 +247,8 @@ TEST_F(StockCards, BatchSkipsAFailingBullAndRecomputesTheRest) {
   for (int i = 0; i < 2; ++i) {
     const int id = Insert("INTRARI_MATERIALSEMINAL", "NRFACTURA, DATAFACTURA", "'FX', '2025-02-01'");
     Insert("INTRARIITEMS_MATERIALSEMINAL", "IDINTRARE, IDTAUR, CANTITATE, PRET_ACHIZITIE",
-           std::to_string(id) + ", " + std::to_string(failing) + ", 2000000000, 1", "INTRARIITEMS_MATERIAL_GEN");
+           std::to_string(id) + ", " + std::to_string(failing) + ", 2000000000, 1",
+           "INTRARIITEMS_MATERIAL_GEN");
     InWork([&](TIB_Transaction& t) { InchideIntrareMS(t, id); });
   }
   ClosedReceipt("2025-03-01", 10, 5.0);
@@ -266,7 +267,8 @@ TEST_F(StockCards, BatchSkipsAFailingBullAndRecomputesTheRest) {
   EXPECT_EQ(Card().stock, 10);
   EXPECT_EQ(GetStocTaur(*tr, later), 4);
   EXPECT_EQ(GetFD_MaterialSeminalDirty(*tr, failing), 1);
-  EXPECT_EQ(Int("SELECT COUNT(*) FROM FD_MATERIALSEMINAL_ITEMS WHERE IDTAUR = " + std::to_string(failing)), 0);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM FD_MATERIALSEMINAL_ITEMS WHERE IDTAUR = " + std::to_string(failing)),
+            0);
 }
 
 // Kept statements follow their transaction: a freed transaction's statement

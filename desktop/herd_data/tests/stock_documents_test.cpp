@@ -182,7 +182,8 @@ TEST_F(StockDocuments, ReopeningAReceiptLeavesOutANegativeLine) {
          std::to_string(receipt) + ", " + std::to_string(medicine) + ", -3");
   Insert("INTRARIITEMS_MEDICAMENTE", "IDINTRARE, IDMEDICAMENT, CANTITATE",
          std::to_string(receipt) + ", " + std::to_string(medicine) + ", NULL");
-  Exec("UPDATE INTRARI_MEDICAMENTE SET DATAINCHIDERII = CURRENT_TIMESTAMP WHERE ID = " + std::to_string(receipt));
+  Exec("UPDATE INTRARI_MEDICAMENTE SET DATAINCHIDERII = CURRENT_TIMESTAMP WHERE ID = " +
+       std::to_string(receipt));
   Exec("UPDATE OR INSERT INTO STOCURI_MEDICAMENTE (IDMEDICAMENT, STOC) VALUES (" + std::to_string(medicine) +
        ", 10) MATCHING (IDMEDICAMENT)");
   InWork([&](TIB_Transaction& t) { ReopenIntrareMedicament(t, receipt); });
@@ -232,7 +233,8 @@ TEST_F(StockDocuments, EachDocumentDeleteTakesItsHeaderAndLinesOnly) {
   };
   const std::vector<TKind> kinds{
       {"semen receipt", &TStockDocuments::DeleteIntrareMS, "INTRARI_MATERIALSEMINAL", "NRFACTURA", "'S1'",
-       "INTRARIITEMS_MATERIALSEMINAL", "IDINTRARE", "IDTAUR, CANTITATE", b + ", 2", "INTRARIITEMS_MATERIAL_GEN"},
+       "INTRARIITEMS_MATERIALSEMINAL", "IDINTRARE", "IDTAUR, CANTITATE", b + ", 2",
+       "INTRARIITEMS_MATERIAL_GEN"},
       {"semen inventory", &TStockDocuments::DeleteInventarMS, "INVENTAR_MATERIALSEMINAL", "NRINVENTAR", "1",
        "INVENTARITEMS_MATERIALSEMINAL", "IDINVENTAR", "IDTAUR, SCRIPTIC, FAPTIC", b + ", 1, 1",
        "INVENTARITEMS_MS_GEN"},
@@ -248,7 +250,8 @@ TEST_F(StockDocuments, EachDocumentDeleteTakesItsHeaderAndLinesOnly) {
     int ids[3] = {};
     for (int& id : ids) {
       id = Insert(k.header, k.headerColumns, k.headerValues);
-      Insert(k.items, k.key + ", " + k.itemColumns, std::to_string(id) + ", " + k.itemValues, k.itemGenerator);
+      Insert(k.items, k.key + ", " + k.itemColumns, std::to_string(id) + ", " + k.itemValues,
+             k.itemGenerator);
     }
     InWork([&](TIB_Transaction& t) { EXPECT_TRUE((docs.*k.remove)(&t, ids[0])); });
     EXPECT_TRUE((docs.*k.remove)(nullptr, ids[1]));

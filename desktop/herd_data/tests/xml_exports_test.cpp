@@ -129,9 +129,10 @@ TEST_F(XmlExports, UnconfirmedTransferIsAnError) {
 // break) stays.
 TEST_F(XmlExports, CharactersXmlCannotHoldAreDroppedAndLogged) {
   Exec("DELETE FROM TRATAMENTE");
-  Insert("TRATAMENTE", "COD, DENUMIRE, SIMBOL, ISSTANDARD",
-         "'T1', 'Spă' || ASCII_CHAR(1) || 'lare' || ASCII_CHAR(31) || ASCII_CHAR(11), 'A' || ASCII_CHAR(9) || "
-         "'B', 0");
+  Insert(
+      "TRATAMENTE", "COD, DENUMIRE, SIMBOL, ISSTANDARD",
+      "'T1', 'Spă' || ASCII_CHAR(1) || 'lare' || ASCII_CHAR(31) || ASCII_CHAR(11), 'A' || ASCII_CHAR(9) || "
+      "'B', 0");
   TIB_Transaction read(db.get());
   TXmlExports exports(read, sender, &messages, nullptr, folder->Path(), "T42");
   EXPECT_TRUE(exports.DoExportTratamente());

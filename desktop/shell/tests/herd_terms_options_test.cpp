@@ -50,8 +50,9 @@ class HerdTermsOptions : public OptionsFixture {
     // The heifers' age of the heat-detection list: a heifer of 100 days is
     // listed once that option says 90, whatever the days to presumed pregnancy.
     Exec("INSERT INTO PROPRIETARI (ID, DENUMIRE) VALUES (701, 'Ferma')");
-    Exec("INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, DATANASTERII, ISREFORMA) "
-         "VALUES (701, 701, 2, 'RO000000000701', '000701', CURRENT_DATE - 100, 0)");
+    Exec(
+        "INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, DATANASTERII, ISREFORMA) "
+        "VALUES (701, 701, 2, 'RO000000000701', '000701', CURRENT_DATE - 100, 0)");
     const std::string heifers =
         "SELECT COUNT(*) FROM RAP_DCSI(0, 701, '701', 0, CURRENT_DATE, CURRENT_DATE + 6)";
     EXPECT_EQ(Count(heifers), 0);
