@@ -244,23 +244,32 @@ void TThreadAutomaticBackup::Execute() {
       std::lock_guard lock(fMutex);
       fBackupFile = target;
     }
+    // The service writes under a work name that no backup mask takes, so a
+    // run cut short (even by a kill) never passes for the newest backup.
+    const std::string work = target + ".part";
     TServiceProgressCounter counter;
     try {
-      FirebirdBackup(fSettings.connection, target, [&](const std::string&) {
+      FirebirdBackup(fSettings.connection, work, [&](const std::string&) {
         if (counter.Next()) fView.SignalProgress();
       });
     } catch (const std::exception& e) {
-      // A partial file would count as the newest backup.
-      fs::remove(target, ec);
+      fs::remove(work, ec);
       LogProgram(TLOG_TYPEOF::eError, "Copie de siguranta automata esuata: " + std::string(e.what()));
       SetResult(TAutomaticBackupOutcome::BackupFailed, e.what());
       return;
     }
     if (fTerminated) {
       // Abandoned: no archive, no row, and no file that would pass for a backup.
-      fs::remove(target, ec);
+      fs::remove(work, ec);
       LogProgram(TLOG_TYPEOF::eWarning, "Copie de siguranta automata abandonata.");
       SetResult(TAutomaticBackupOutcome::Abandoned);
+      return;
+    }
+    fs::rename(work, target, ec);
+    if (ec) {
+      fs::remove(work, ec);
+      LogProgram(TLOG_TYPEOF::eError, "Copie de siguranta automata esuata: " + ec.message());
+      SetResult(TAutomaticBackupOutcome::BackupFailed, ec.message());
       return;
     }
     fView.SignalZip();

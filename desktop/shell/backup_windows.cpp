@@ -22,8 +22,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 void RunOnObjectThread(QObject* aObject, const std::function<void()>& aClosure) {
   if (QThread::currentThread() == aObject->thread())
     aClosure();
-  else
-    QMetaObject::invokeMethod(aObject, aClosure, Qt::BlockingQueuedConnection);
+  else  // never waits: the main thread may be waiting for this worker
+    QMetaObject::invokeMethod(aObject, aClosure, Qt::QueuedConnection);
 }
 
 // ---- TfrmBackUp ----------------------------------------------------------------

@@ -16,7 +16,8 @@ class QCheckBox;
 
 namespace bovaris {
 
-// Runs the closure on the object's thread and waits (directly when already there).
+// Runs the closure on the object's thread: at once when already there, else
+// queued without waiting (dropped when the object is gone by then).
 void RunOnObjectThread(QObject* aObject, const std::function<void()>& aClosure);
 
 class TfrmBackUp : public QDialog, private IBackupMemo {

@@ -10,6 +10,13 @@ namespace bovaris {
 
 class TOptionsStore;
 class TdmMain;
+class TLOG_VIEWER_HELPER;
+
+// What the program sets about itself on the application object.
+void SetProgramIdentity();
+// The log viewer helper of the synchronisation user log, for the whole run.
+TLOG_VIEWER_HELPER& LogViewerHelper();
+void SetupLogViewerHelper();
 
 // The inputs of the main window's rights routine: the session and the options.
 TActionRightsInput MainRightsInput(TOptionsStore& aStore, TdmMain& aData);

@@ -179,6 +179,18 @@ TEST_F(FtpUploadTest, FailedOrAbandonedTransfersLeaveTheRowUnsent) {
   EXPECT_EQ(during.Starting("error:").size(), 1u);
 }
 
+// The server keeps a shortened file: the sizes differ, so the row stays unsent.
+TEST_F(FtpUploadTest, AShortenedFileOnTheServerIsNotASend) {
+  TFtpTestServer server(dir->Path(), TFtpTestMode::Shortening);
+  AddArchive(1, "BOVARIS_SCURT.ZIP", 4000);
+  RecordingSenderView view;
+  Run(Record(server, 0), view);
+  EXPECT_EQ(fs::file_size(server.Root() + "/Copii/Zilnice/BOVARIS_SCURT.ZIP"), 3999u);
+  EXPECT_EQ(RowState(1), "0|null");
+  ASSERT_EQ(view.Starting("error:").size(), 1u);
+  EXPECT_NE(view.Starting("error:")[0].find("BOVARIS_SCURT.ZIP"), std::string::npos);
+}
+
 // Over TLS the control connection is checked: login and folders. (This test
 // server resets TLS data connections opened the way libcurl opens them; the
 // transfers over TLS are tested against vsftpd below.)
