@@ -360,10 +360,12 @@ int RunDesktopProgram(int argc, char** argv) {
   if (gStopRequested) return 0;
 
   // 10: the main data module.
+  if (store.Local().databasePath.empty()) Log("Calea catre baza de date lipseste: se cere in optiuni.");
   TdmMain data;
   dmMain = &data;
   data.Setup();
-  if (!data.IsConnectedOk || gStopRequested) {
+  if (gStopRequested) return 0;
+  if (!data.IsConnectedOk) {
     Log("Conexiunea la baza de date a esuat; programul se inchide.");
     dmMain = nullptr;
     return 1;
