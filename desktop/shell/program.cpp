@@ -349,6 +349,8 @@ int RunDesktopProgram(int argc, char** argv) {
       Log("Blocarea instantei nu a putut fi creata: " + guard.ErrorText());
       break;
     case TInstanceState::First:
+      // Runs, but a second start could not reach it.
+      if (!guard.ErrorText().empty()) Log("Mesajele intre instante nu pot fi primite: " + guard.ErrorText());
       break;
   }
   // The close request of the update ends the program at every later step.
