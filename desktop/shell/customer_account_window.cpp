@@ -1,5 +1,7 @@
 #include "desktop/shell/customer_account_window.h"
 
+#include "desktop/shell/message_boxes.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -281,19 +283,28 @@ TfrmModifyPasswordOperator::TfrmModifyPasswordOperator(TIB_Connection& aConnecti
 }
 
 std::string TfrmModifyPasswordOperator::sbSaveClick() {
-  const TPasswordCheck check =
-      ValidateOperatorPasswordChange(fConnection, fIDOperator, fOld->text().toStdString(),
-                                     fNew->text().toStdString(), fConfirm->text().toStdString());
-  if (!check.ok) {
-    QLineEdit* focus = check.focus == TPasswordField::Old   ? fOld
-                       : check.focus == TPasswordField::New ? fNew
-                                                            : fConfirm;
-    focus->setFocus();
-    return check.message;
+  try {
+    const TPasswordCheck check =
+        ValidateOperatorPasswordChange(fConnection, fIDOperator, fOld->text().toStdString(),
+                                       fNew->text().toStdString(), fConfirm->text().toStdString());
+    if (!check.ok) {
+      QLineEdit* focus = check.focus == TPasswordField::Old   ? fOld
+                         : check.focus == TPasswordField::New ? fNew
+                                                              : fConfirm;
+      ShowWarningMessage(check.message);
+      focus->setFocus();
+      return check.message;
+    }
+    SaveOperatorPassword(fConnection, fIDOperator, fNew->text().toStdString());
+  } catch (const std::exception& e) {
+    // The operator row is missing, or the database refused: nothing is written.
+    ShowErrorMessage(e.what());
+    return e.what();
   }
-  SaveOperatorPassword(fConnection, fIDOperator, fNew->text().toStdString());
+  const std::string done = "Parola modificata cu succes!";
+  ShowInfoMessage(done);
   accept();
-  return "Parola modificata cu succes!";
+  return done;
 }
 
 }  // namespace bovaris

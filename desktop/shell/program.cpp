@@ -435,6 +435,10 @@ int RunDesktopProgram(int argc, char** argv) {
       }
     });
     if (first.exec() != QDialog::Accepted || gStopRequested) return 0;
+    // The login offers the operator just made.
+    auto settings = ProgramSettings();
+    settings->beginGroup(SettingsGroupOf(SetFormStorageInstanceSection("", "Login")));
+    settings->setValue("UserName", QString::fromStdString(Trim(first.Values().email)));
   }
   TLoginServices login;
   login.operators = LoadLoginOperators(data.dbSource());

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+#include <QTest>
+
 #include <QLineEdit>
 #include <QTabWidget>
 #include <filesystem>
 
 #include "core/settings/md5.h"
 #include "desktop/shell/tests/shell_db_fixture.h"
+#include "desktop/herd_data/shell_services.h"
+#include "desktop/shell/tests/ftp_window_test_doubles.h"
 #include "desktop/shell/tests/shell_window_test_support.h"
 #include "desktop/widgets/dataset_model.h"
 #include "desktop/widgets/db_grid.h"
@@ -82,6 +87,45 @@ TEST_F(PasswordDialog, SaveChecksThenStoresTheHash) {
   EXPECT_EQ(d.sbSaveClick(), "Parola modificata cu succes!");
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_EQ(Scalar("SELECT PAROLA FROM OPERATORI_AUTORIZATI WHERE ID = 1"), GetPasswordHash("noua"));
+}
+
+// What the dialog says, through its own button: each refusal, the missing
+// operator row, and the success.
+TEST_F(PasswordDialog, EveryOutcomeIsShown) {
+  EnsureApplication();
+  Exec(
+      "INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA, IDROLE) VALUES (1, 'A', 'B', "
+      "'a@b', :H, 1)",
+      [](TIB_Query& q) { q.ParamByName("H").SetAsString(GetPasswordHash("veche")); });
+  testing::TRecordingMessages messages;
+  const TShellServices saved = ShellServices();
+  TShellServices services = saved;
+  services.messages = &messages;
+  SetShellServices(services);
+  struct Case {
+    int id;
+    const char *oldPass, *newPass, *confirm;
+    std::string shown;
+    bool accepted;
+  } cases[] = {
+      {1, "gresita", "noua", "noua", "warning:Parola veche nu este corecta!", false},
+      {1, "veche", "", "", "warning:Introduceti noua parola!", false},
+      {1, "veche", "noua", "alta", "warning:Parola nu se potriveste!", false},
+      {7, "veche", "noua", "noua", "error:Nu sa putut localiza Operatorul in baza de date!", false},
+      {1, "veche", "noua", "noua", "info:Parola modificata cu succes!", true},
+  };
+  for (const Case& c : cases) {
+    TfrmModifyPasswordOperator d(*fDb, c.id, "A B");
+    d.show();
+    d.edOldPass()->setText(c.oldPass);
+    d.edField1()->setText(c.newPass);
+    d.edField2()->setText(c.confirm);
+    QTest::mouseClick(d.findChild<QPushButton*>("sbSave"), Qt::LeftButton);
+    EXPECT_EQ(messages.Last(), c.shown) << c.oldPass << " " << c.newPass;
+    EXPECT_EQ(d.result() == QDialog::Accepted, c.accepted) << c.shown;
+  }
+  EXPECT_EQ(Scalar("SELECT PAROLA FROM OPERATORI_AUTORIZATI WHERE ID = 1"), GetPasswordHash("noua"));
+  SetShellServices(saved);
 }
 
 }  // namespace
