@@ -142,7 +142,7 @@ std::string BackupFolderFromOptions(const TOptionsSnapshot& aOptions) {
 // ---- Manual backup ---------------------------------------------------------
 
 TManualBackupResult RunManualBackup(const TDatabaseConnectionInfo& aConnection,
-                                    const std::string& aTargetFile, IBackupMemo& aMemo) {
+                                    const std::string& aTargetFile, IBackupMemo& aMemo, bool aVerbose) {
   TManualBackupResult result;
   result.backupFile = aTargetFile;
   try {
@@ -155,17 +155,20 @@ TManualBackupResult RunManualBackup(const TDatabaseConnectionInfo& aConnection,
   aMemo.AddLine("");
   TServiceProgressCounter counter;
   try {
-    FirebirdBackup(aConnection, aTargetFile, [&](const std::string&) {
+    FirebirdBackup(aConnection, aTargetFile, [&](const std::string& aLine) {
+      if (aVerbose) aMemo.AddLine(aLine);
       if (counter.Next()) {
-        aMemo.AppendToLastLine(".");
+        if (!aVerbose) aMemo.AppendToLastLine(".");
         aMemo.ProcessMessages();
       }
     });
   } catch (const std::exception& e) {
     std::error_code ec;
     fs::remove(aTargetFile, ec);
-    result.message = e.what();
-    LogProgram(TLOG_TYPEOF::eError, "Copie de siguranta esuata: " + result.message);
+    aMemo.AddLine("");
+    aMemo.AddLine("Back-Up Esuat ...");
+    result.message = BackupFailedText(e.what());
+    LogProgram(TLOG_TYPEOF::eError, "Copie de siguranta esuata: " + std::string(e.what()));
     return result;
   }
   aMemo.AddLine("");
@@ -187,6 +190,10 @@ TManualBackupResult RunManualBackup(const TDatabaseConnectionInfo& aConnection,
   result.ok = true;
   result.message = "Copie efectuata cu succes.";
   return result;
+}
+
+std::string BackupFailedText(const std::string& aEngineText) {
+  return "Copia de siguranta nu a putut fi efectuata!\r\n\r\nMesajul original de eroare este:\r\n" + aEngineText;
 }
 
 // ---- Automatic backup --------------------------------------------------------

@@ -35,6 +35,7 @@ class TfrmBackUp : public QDialog, private IBackupMemo {
   QLineEdit* fisBackup() const { return ffisBackup; }
   QRadioButton* rbManual() const { return frbManual; }
   QPlainTextEdit* mResult() const { return fmResult; }
+  QCheckBox* ckVerbose() const { return fckVerbose; }
   const TManualBackupResult& LastResult() const { return fLast; }
 
  private:

@@ -36,6 +36,7 @@
 #include "desktop/shell/customer_account.h"
 #include "desktop/shell/customer_account_window.h"
 #include "desktop/shell/daily_operations.h"
+#include "desktop/shell/data_exchange.h"
 #include "desktop/shell/ftp_upload.h"
 #include "desktop/shell/ftp_upload_window.h"
 #include "desktop/shell/ftp_window.h"
@@ -200,7 +201,7 @@ void WatchTerminationSignals(QObject* aOwner) {
   });
 }
 
-// "Testare FTP" of the options window through the FTP window's connection:
+// "Testare FTP" of the options window through the program's FTP window:
 // each step checks the login, then the folder.
 class TOptionsFtpTester : public IOptionsFtpTester {
  public:
@@ -213,16 +214,15 @@ class TOptionsFtpTester : public IOptionsFtpTester {
     fRecord.FTPPort = aPort;
     fRecord.FTPPassword = aPassword;
     fRecord.FTPLocatie.clear();
-    fMaster.TestFtp(fRecord);
+    FTPMaster().Core().TestFtp(fRecord);
   }
   void ChangeDirFTP(const std::string& aFolder) override {
     fRecord.FTPLocatie = aFolder;
-    fMaster.TestFtp(fRecord);
+    FTPMaster().Core().TestFtp(fRecord);
   }
   void CloseFTP() override { fRecord.FTPPassword.clear(); }
 
  private:
-  TFtpMaster fMaster;
   TFTPRecord fRecord;
 };
 

@@ -120,7 +120,7 @@ class RecordingBackupView : public IAutomaticBackupView {
 class BackupDatabaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ShellTestRoot();
+    WorkerTestRoot();
     dir = std::make_unique<TempDir>("shell_bkp");
     database = FreshFarmDatabase(dir->Path());
     connection = EmbeddedConnection(database);
@@ -261,7 +261,7 @@ TEST_F(BackupDatabaseTest, QuitDuringTheAutomaticBackupEndsAndLeavesNoPartialFil
 }
 
 TEST(BackupOnServer, ManualBackupThroughAFirebirdServer) {
-  ShellTestRoot();
+  WorkerTestRoot();
   std::unique_ptr<TFirebirdTestServer> server;
   try {
     server = std::make_unique<TFirebirdTestServer>();

@@ -53,7 +53,7 @@ class RecordingSenderView : public IFtpSenderView {
 class FtpUploadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ShellTestRoot();
+    WorkerTestRoot();
     dir = std::make_unique<TempDir>("shell_ftp");
     connection = EmbeddedConnection(FreshFarmDatabase(dir->Path()));
     fs::create_directories(dir->File("BKP"));
