@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QPdfView>
+#include <QApplication>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -54,6 +56,23 @@ void HideField(TDBGrid* aGrid, const std::string& aField) {
 }
 
 // Read-only look: the current row in aqua, the value column takes the spare width.
+// The icons lead the grid: the field's column shows them.
+void SetupRowIcons(TDBGrid* aGrid, const char* aField, const std::map<int, QIcon>& aIcons) {
+  SetupStatusGridColumn(aGrid, aField, {});
+  aGrid->SetColumnImages(aGrid->ColumnByFieldName(aField), aIcons);
+}
+
+const std::map<int, QIcon>& Icons(bool aContract) {
+  static const std::map<int, QIcon> contracts{
+      {0, QApplication::style()->standardIcon(QStyle::SP_FileIcon)},
+      {1, QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView)},
+      {2, QApplication::style()->standardIcon(QStyle::SP_BrowserReload)}};
+  static const std::map<int, QIcon> invoices{
+      {0, QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning)},
+      {1, QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton)}};
+  return aContract ? contracts : invoices;
+}
+
 void SetupAccountGrid(TDBGrid* aGrid) {
   HideField(aGrid, "ID");
   aGrid->View()->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -63,6 +82,16 @@ void SetupAccountGrid(TDBGrid* aGrid) {
 }
 
 }  // namespace
+
+QIcon ContractRowIcon(int aTypeOf) {
+  const auto it = Icons(true).find(aTypeOf);
+  return it == Icons(true).end() ? QIcon() : it->second;
+}
+
+QIcon InvoiceRowIcon(int aIsAchitat) {
+  const auto it = Icons(false).find(aIsAchitat);
+  return it == Icons(false).end() ? QIcon() : it->second;
+}
 
 TdmCustomerAccount::TdmCustomerAccount(TIB_Connection& aConnection)
     : fConnection(aConnection), fRead(CreateTransaction(aConnection)) {
@@ -198,6 +227,7 @@ void TfrmCustomerAccount::pcMainChange(int aIndex) {
       SetCaption(fGridContracte, "VALOARECUTVA", "Valoare cu TVA");
       HideField(fGridContracte, "SAVED_FILE");
       SetupAccountGrid(fGridContracte);
+      SetupRowIcons(fGridContracte, "TYPEOF", Icons(true));
       break;
     case 2:
       fData->OpenRefreshFacturi();
@@ -213,6 +243,7 @@ void TfrmCustomerAccount::pcMainChange(int aIndex) {
                                  "DATAEXPIRARE", "IDFACTURA_ORIGINAL", "REC_VERSION", "ISDIRTY"})
         HideField(fGridFacturi, hidden);
       SetupAccountGrid(fGridFacturi);
+      SetupRowIcons(fGridFacturi, "ISACHITAT", Icons(false));
       break;
     default:
       break;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QIcon>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include <QLineEdit>
@@ -53,6 +56,19 @@ TEST_F(CustomerAccountWindow, PagesReopenTheirQueriesAndViewersShowOnlyTheCurren
   ASSERT_GE(kind, 0);
   EXPECT_EQ(contracts->data(contracts->index(0, kind)).toString(), "Achizitie (3 transe)");
   EXPECT_EQ(contracts->Column(contracts->ColumnOfField("NUMAR")).caption, "Numar Contract");
+  // Each row's icon leads the grid: a contract by its kind, an invoice by its payment.
+  auto firstShown = [](TDBGrid* aGrid) {
+    const QHeaderView* header = aGrid->View()->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual)
+      if (!header->isSectionHidden(header->logicalIndex(visual))) return header->logicalIndex(visual);
+    return -1;
+  };
+  const int contractIcon = firstShown(w.ibgContracte());
+  EXPECT_EQ(contractIcon, contracts->ColumnOfField("TYPEOF"));
+  const QIcon instalments = contracts->data(contracts->index(0, contractIcon), Qt::DecorationRole).value<QIcon>();
+  EXPECT_FALSE(instalments.isNull());
+  EXPECT_EQ(instalments.cacheKey(),
+            ContractRowIcon(1).cacheKey());
   w.pcContracte()->setCurrentIndex(1);
   EXPECT_EQ(w.ShownContract(), folder + "contract_12.pdf");
   EXPECT_TRUE(std::filesystem::exists(w.ShownContract()));
@@ -63,6 +79,11 @@ TEST_F(CustomerAccountWindow, PagesReopenTheirQueriesAndViewersShowOnlyTheCurren
   ASSERT_EQ(invoices->rowCount(), 1);
   EXPECT_EQ(invoices->data(invoices->index(0, invoices->ColumnOfField("IS_ACHITAT"))).toString(), "Da");
   EXPECT_TRUE(w.ibgFacturi()->ColumnHidden(invoices->ColumnOfField("ISCHITANTA")));
+  const int invoiceIcon = firstShown(w.ibgFacturi());
+  EXPECT_EQ(invoiceIcon, invoices->ColumnOfField("ISACHITAT"));
+  EXPECT_EQ(invoices->data(invoices->index(0, invoiceIcon), Qt::DecorationRole).value<QIcon>().cacheKey(),
+            InvoiceRowIcon(1).cacheKey());
+  EXPECT_TRUE(testing::SaveWindowPicture(w, "frmCustomerAccount_facturi"));
   w.pcFacturi()->setCurrentIndex(1);
   EXPECT_EQ(w.ShownFactura(), "");  // an invoice without a document: the viewer stays empty
 }
