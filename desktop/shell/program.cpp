@@ -131,7 +131,7 @@ TMainWindowServices MainServices(TOptionsStore& aStore, TdmMain& aData,
   s.rightsInput = [&aStore, &aData] { return MainRightsInput(aStore, aData); };
   s.isSyncronize = [&aStore] { return aStore.IsSyncronize(); };
   s.instance = [&aStore] { return aStore.InstanceText(); };
-  s.databasePath = [&aStore] { return aStore.ConnectionText(); };
+  s.databasePath = [&aStore] { return MainStatusDatabaseText(aStore); };
   s.isShowControlPanel = [&aStore] { return aStore.IsShowControlPanel(); };
   s.setupLogViewer = [] { SetupLogViewerHelper(); };
   s.openLogFolder = [] {
@@ -261,6 +261,8 @@ TActionRightsInput MainRightsInput(TOptionsStore& aStore, TdmMain& aData) {
   in.activeOperators = in.isSyncronize ? aData.GetOperatoriActiviCount() : 0;
   return in;
 }
+
+std::string MainStatusDatabaseText(const TOptionsStore& aStore) { return aStore.ConnectionText(); }
 
 void SetProgramIdentity() {
   // No display name: Qt would append it to every caption, and the captions

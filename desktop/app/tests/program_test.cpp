@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QThread>
 #include <filesystem>
@@ -13,6 +14,9 @@
 #include "core/settings/md5.h"
 #include "db/fresh_farm_db.h"
 #include "desktop/herd_data/ib_routines.h"
+#include "core/testing/qt_test_application.h"
+#include "desktop/shell/options_store.h"
+#include "desktop/shell/program.h"
 #include "desktop/shell/single_instance.h"
 
 namespace bovaris {
@@ -139,6 +143,20 @@ TEST_F(Program, AnEmptyDatabaseAsksForTheFirstOperator) {
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
   EXPECT_TRUE(LogHas(fData, "Semnal de oprire primit; programul se inchide."));
+}
+
+TEST(ProgramWindows, CaptionsAndStatusBarShowOnlyWhatIsTheirs) {
+  EnsureApplication();
+  // No display name: Qt would append it to every caption.
+  SetProgramIdentity();
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+  // The embedded database shows as its path, a server's as "server:path".
+  TOptionsStore store;
+  store.Local().server.clear();
+  store.Local().databasePath = "/var/lib/bovaris/BOVARIS.FDB";
+  EXPECT_EQ(MainStatusDatabaseText(store), "/var/lib/bovaris/BOVARIS.FDB");
+  store.Local().server = "ferma-srv";
+  EXPECT_EQ(MainStatusDatabaseText(store), "ferma-srv:/var/lib/bovaris/BOVARIS.FDB");
 }
 
 // SIGTERM ends the program at each step of the start-up where a window waits
