@@ -222,6 +222,39 @@ TEST(MainWindow, NoEmptySubMenuNorDoubledToolBarSeparator) {
   for (size_t i = 1; i < separators.size(); ++i) EXPECT_FALSE(separators[i] && separators[i - 1]) << i;
 }
 
+// Setup: the log viewer helper first, then the owners window and, when the
+// option asks and the window exists, the control panel.
+TEST(MainWindow, SetupOpensTheStartWindowsThatExist) {
+  EnsureApplication();
+  struct Case {
+    bool ownersBuilt, panelBuilt, showPanel;
+    std::vector<std::string> opened;
+  } cases[] = {
+      {true, true, true, {"TfrmProprietari", "TfrmControlPanel"}},
+      {true, true, false, {"TfrmProprietari"}},
+      {false, true, true, {"TfrmControlPanel"}},
+      {false, false, true, {}},
+  };
+  for (const Case& c : cases) {
+    Calls calls;
+    TActionRightsInput in;
+    in.idRole = 1;
+    TMainWindowServices s = Services(calls, in, false);
+    s.isActionBuilt = [&c](const TActionDef& a) {
+      if (a.windowType == "TfrmProprietari") return c.ownersBuilt;
+      if (a.windowType == "TfrmControlPanel") return c.panelBuilt;
+      return true;
+    };
+    s.isShowControlPanel = [&c] { return c.showPanel; };
+    std::vector<std::string> order;
+    s.setupLogViewer = [&] { order.push_back("log viewer:" + std::to_string(calls.opened.size())); };
+    TfrmMain w(std::move(s));
+    w.Setup("1.0.0.0", 818);
+    EXPECT_EQ(calls.opened, c.opened) << c.ownersBuilt << c.panelBuilt << c.showPanel;
+    EXPECT_EQ(order, (std::vector<std::string>{"log viewer:0"}));
+  }
+}
+
 TEST(MainWindow, AnActionThatOpensNothingSaysSo) {
   EnsureApplication();
   testing::TRecordingMessages messages;
