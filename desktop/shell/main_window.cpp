@@ -143,11 +143,9 @@ void TfrmMain::BuildToolBar() {
       QAction* a = bar->addAction("Cont Client");
       a->setObjectName("tbClientAccount");
       connect(a, &QAction::triggered, this, [this] {
-        if (fServices.openAction) {
-          TActionDef def{"tbClientAccount",       "Cont Client",        "", "",
-                         TOpenerKind::ListWindow, "TfrmCustomerAccount"};
-          fServices.openAction(def);
-        }
+        const TActionDef def{"tbClientAccount",       "Cont Client",        "", "",
+                             TOpenerKind::ListWindow, "TfrmCustomerAccount"};
+        Open(def);
       });
       fElements[e] = a;
       fToolBarEntries.push_back(a);
@@ -314,15 +312,17 @@ void TfrmMain::RaiseFromOtherInstance() {
 }
 
 void TfrmMain::Trigger(const std::string& aName) {
-  const TActionDef* def = FindMainAction(aName);
-  if (!def) return;
-  const std::string caption = ActionCaption(*def, fServices.language);
+  if (const TActionDef* def = FindMainAction(aName)) Open(*def);
+}
+
+void TfrmMain::Open(const TActionDef& aDef) {
+  const std::string caption = ActionCaption(aDef, fServices.language);
   try {
-    if (fServices.openAction && fServices.openAction(*def)) return;
-    LogError("Actiunea " + aName + " nu a deschis nimic.");
+    if (fServices.openAction && fServices.openAction(aDef)) return;
+    LogError("Actiunea " + aDef.name + " nu a deschis nimic.");
     ShowErrorMessage(OpenActionFailedText(caption));
   } catch (const std::exception& e) {
-    LogError("Actiunea " + aName + ": " + e.what());
+    LogError("Actiunea " + aDef.name + ": " + e.what());
     ShowErrorMessage(e.what());
   }
 }

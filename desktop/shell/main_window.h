@@ -101,6 +101,8 @@ class TfrmMain : public QMainWindow, public IMainWindow {
   // The actions whose window cannot open in this build.
   std::vector<std::string> UnbuiltActions() const;
   void Trigger(const std::string& aName);
+  // Opens what the action opens; a failure is shown, never dropped.
+  void Open(const TActionDef& aDef);
 
   TMainWindowServices fServices;
   TMainActionStates fStates;
