@@ -13,6 +13,8 @@
 #include "desktop/herd_data/shell_services.h"
 #include "desktop/herd_data/xml_exports.h"
 #include "desktop/shell/data_exchange.h"
+#include "desktop/shell/main_actions.h"
+#include "desktop/shell/text_logs.h"
 #include "desktop/shell/tests/backup_test_env.h"
 #include "desktop/shell/tests/ftp_upload_test_servers.h"
 #include "desktop/shell/tests/ftp_window_test_doubles.h"
@@ -337,6 +339,27 @@ TEST(FtpWindowDebug, TheConversationWithoutThePassword) {
   EXPECT_NE(memo.find("Send PASS ***"), std::string::npos) << memo;
   EXPECT_NE(memo.find("Response\n230"), std::string::npos) << memo;
   EXPECT_EQ(memo.find("ftp-secret"), std::string::npos) << memo;
+}
+
+}  // namespace
+}  // namespace bovaris::testing
+
+namespace bovaris::testing {
+namespace {
+
+// The program's FTP window is made once, with the main window's writing
+// folders, and is the sender of the XML exports.
+TEST(ProgramFtpWindow, OneWindowWithTheWritingFolders) {
+  EnsureApplication();
+  WorkerTestRoot();
+  TfrmFTPMaster& window = FTPMaster();
+  EXPECT_EQ(&window, &FTPMaster());
+  const TWritingPaths paths = MainWritingPaths(GetLocalDataFolder(), "");
+  EXPECT_EQ(window.Core().WritingPath, paths.main);
+  EXPECT_EQ(window.Core().WritingPathImport, paths.import);
+  EXPECT_EQ(window.Core().WritingPathExport, paths.exportPath);
+  EXPECT_TRUE(static_cast<bool>(window.Core().XmlFtpRecord));
+  EXPECT_EQ(&ProgramXmlSender(), static_cast<IXmlFileSender*>(&window.Core()));
 }
 
 }  // namespace
