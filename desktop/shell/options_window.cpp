@@ -338,6 +338,16 @@ void TfrmOptions::BuildPages() {
       l->addLayout(row);
     } else if (def.kind == TOptionKind::Check || def.kind == TOptionKind::RadioGroup) {
       l->addWidget(w);
+    } else if (def.kind == TOptionKind::Memo &&
+               OptionPageCaptions()[static_cast<size_t>(def.page)] == "Setari Rapoarte") {
+      // The report texts: the caption above, the text as wide as the page.
+      auto* label = new QLabel(Q(def.caption));
+      label->setWordWrap(true);
+      label->setBuddy(w);
+      w->setMinimumWidth(0);
+      w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+      l->addWidget(label);
+      l->addWidget(w);
     } else if (def.control == "edBackUpPath") {
       AddRow(l, def.caption, w,
              MakeButton("btnSelectBackUpPath", "Selectare", &TfrmOptions::btnSelectBackUpPathClick));
