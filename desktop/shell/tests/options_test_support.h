@@ -22,24 +22,21 @@
 
 namespace bovaris::testing {
 
-// Once per program: Firebird root, data root, configuration folder and the
-// QSettings folders of both scopes, all under one temporary folder.
+// Firebird root, data root, configuration folder and the QSettings folders of
+// both scopes, all under one temporary folder; applied again at every call, as
+// the other fixtures of the test program set their own folders and the tests
+// run in any order.
 inline const std::string& OptionsTestRoot() {
   static TempDir root("options_env");
-  static const bool ready = [] {
-    ::setenv("FIREBIRD", BOVARIS_TEST_FIREBIRD_ROOT, 1);
-    ::setenv("BOVARIS_DATA_ROOT", (root.Path() + "/data").c_str(), 1);
-    ::setenv("BOVARIS_CONFIG_DIR", (root.Path() + "/config").c_str(), 1);
-    std::filesystem::create_directories(root.Path() + "/data");
-    std::filesystem::create_directories(root.Path() + "/config");
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       QString::fromStdString(root.Path() + "/user"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope,
-                       QString::fromStdString(root.Path() + "/system"));
-    EnsureApplication();
-    return true;
-  }();
-  (void)ready;
+  ::setenv("FIREBIRD", BOVARIS_TEST_FIREBIRD_ROOT, 1);
+  ::setenv("BOVARIS_DATA_ROOT", (root.Path() + "/data").c_str(), 1);
+  ::setenv("BOVARIS_CONFIG_DIR", (root.Path() + "/config").c_str(), 1);
+  std::error_code ec;
+  std::filesystem::create_directories(root.Path() + "/data", ec);
+  std::filesystem::create_directories(root.Path() + "/config", ec);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(root.Path() + "/user"));
+  QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, QString::fromStdString(root.Path() + "/system"));
+  EnsureApplication();
   return root.Path();
 }
 
