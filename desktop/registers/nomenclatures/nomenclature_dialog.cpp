@@ -122,6 +122,7 @@ void TfrmNomenclatureModify::ReloadLookup(const std::string& aName, int aID) {
   if (!query) return;
   query->Close();
   query->Open();
+  ShowLookupField(aName);
   for (const TDialogFieldDef& f : fDef.fields)
     if (f.name == aName && qLocal.Active()) {
       if (qLocal.State() != dssEdit && qLocal.State() != dssInsert) qLocal.Edit();
@@ -130,10 +131,19 @@ void TfrmNomenclatureModify::ReloadLookup(const std::string& aName, int aID) {
   query->Locate("ID", TVariant(aID), 0);
 }
 
+void TfrmNomenclatureModify::ShowLookupField(const std::string& aName) {
+  auto* combo = ControlAs<TIB_NorvaLookupCombo>(aName);
+  for (const TDialogFieldDef& f : fDef.fields)
+    if (combo && f.name == aName) combo->SetDisplayField(f.lookupDisplay);
+}
+
 void TfrmNomenclatureModify::Setup(int aTypeOf, int aID) {
   TfrmCustomModifyBovaris::Setup(aTypeOf, aID);
   RestartTransaction(ibtLocal);
-  for (auto& [name, lookup] : fLookups) lookup.query->Open();
+  for (auto& [name, lookup] : fLookups) {
+    lookup.query->Open();
+    ShowLookupField(name);
+  }
   qLocal.SQL().SetText("SELECT * FROM " + fDef.table + " WHERE ID = :ID");
   qLocal.ParamByName("ID").SetAsInteger(aID);
   qLocal.GeneratorLinks().SetText("ID=" + fDef.table + "_GEN");

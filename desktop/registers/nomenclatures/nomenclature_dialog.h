@@ -94,6 +94,8 @@ class TfrmNomenclatureModify : public TfrmCustomModifyBovaris {
     QToolButton* add = nullptr;
   };
   QString ControlText(const TDialogFieldDef& aField) const;
+  // The lookup shows its display field (its column is found once the list is open).
+  void ShowLookupField(const std::string& aName);
   TDialogDef fDef;
   std::map<std::string, QWidget*> fControls;
   std::map<std::string, TLookup> fLookups;

@@ -55,7 +55,7 @@ struct TNomenclatureDef {
 
 struct TNomenclatureFilter {
   int isActiv = 1;                // 0 all, 1 active, 2 inactive
-  std::string clasificare = "Toate";
+  std::string clasificare;  // the tab's caption; empty: the first tab
   int idMaster = -1;
 };
 
