@@ -39,7 +39,7 @@ TNomenclatureDef MedicamenteDef() {
   d.tabTable = "CLASIFICAREMEDICAMENTE";
   d.tabColumn = "IDCLASIFICARE";
   d.columns = {{"DENUMIRE", "Denumire", 0},         {"COD", "Cod ATC", 74},         {"SIMBOL", "Abreviere", 75},
-               {"ISSOLUTIESTRING", "Solutie", 40}, {"ISAFFECTINGSTRING", "Afect L", 40}, {"STOC", "Stoc", 45},
+               {"ISSOLUTIESTRING", "Solutie", 56}, {"ISAFFECTINGSTRING", "Afect L", 56}, {"STOC", "Stoc", 45},
                {"UNITATE", "UM", 54}};
   d.details = {{"DENUMIRE", "Denumire"},
                {"COD", "Cod ATC"},
