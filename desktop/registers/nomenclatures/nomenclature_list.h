@@ -90,10 +90,10 @@ class TdmNomenclature {
 
   // The commands of the window's buttons; each answers whether the list
   // was reloaded. Rights are checked by the caller (the buttons).
-  bool Insert();
-  bool Edit();
-  bool Delete();
-  bool Reactivate();
+  virtual bool Insert();
+  virtual bool Edit();
+  virtual bool Delete();
+  virtual bool Reactivate();
   // Runs after every reload (the window refreshes its captions).
   std::function<void()> OnReloaded;
 
