@@ -144,12 +144,14 @@ struct QuickAddCase {
   std::function<bool(int&)> opener;
   std::vector<std::pair<std::string, QString>> values;
   const char* check;  // the saved row, by id
+  const char* setup = "";
 };
 
 class QuickAdd : public RegistersFixture, public ::testing::WithParamInterface<QuickAddCase> {};
 
 TEST_P(QuickAdd, OpenerReturnsTheNewRowsID) {
   const QuickAddCase& c = GetParam();
+  if (*c.setup) Exec(c.setup);
   scripts.push_back(Fill(c.values));
   int id = -1;
   EXPECT_TRUE(c.opener(id));
@@ -173,7 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
         QuickAddCase{"Localitate", [](int& aID) { return AddLocalitate(aID); },
                      {{"ibedNume", "Dej"}, {"iblcJudet", "Cluj ( CJ )"}},
                      "SELECT COUNT(*) FROM LOCALITATI L JOIN JUDETE J ON J.ID = L.IDJUDET WHERE J.COD = 'CJ' AND "
-                     "L.ID = "},
+                     "L.ID = ",
+                     "UPDATE OR INSERT INTO JUDETE (ID, NUME, COD, IDGLOBAL) VALUES (9551, 'Cluj', 'CJ', 'J9551') "
+                     "MATCHING (ID)"},
         QuickAddCase{"Clasificare", [](int& aID) { return AddClasificare(aID, 3); }, {{"ibedDenumire", "Nivel"}},
                      "SELECT COUNT(*) FROM CLASIFICARE WHERE IDCLASIFICAREMASTER = 3 AND ID = "},
         QuickAddCase{"ClasificareAfectiune", [](int& aID) { return AddClasificareAfectiune(aID); },

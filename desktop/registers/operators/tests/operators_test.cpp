@@ -244,8 +244,10 @@ TEST_F(Operators, IdentificationSetsTheActingOperatorOnlyAndRefusesNoChoice) {
     dialog.btnOk->click();
     return dialog.result();
   });
+  const TActionDef* action = FindMainAction("actAutentificareOperator");
+  ASSERT_NE(action, nullptr);
   TModalOpenArgs args;
-  EXPECT_EQ(ModalOpeners().Open("TfrmAutentificareOperator", args), 1);
+  EXPECT_EQ(ModalOpeners().Open(action->windowType, args), 1);
   EXPECT_EQ(LastWarning(), "Operatorul nu e corect selectat!");
   EXPECT_EQ(Session().IDOperatorAUTH(), 9730);
   EXPECT_EQ(Session().OperatorAuth(), "Op9730");
