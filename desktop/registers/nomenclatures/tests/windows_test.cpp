@@ -1,8 +1,11 @@
 // Every list window of the nomenclatures opens from its menu action (the
 // two empty analysis windows too) and its picture is kept.
+#include <QRadioButton>
+
 #include "desktop/registers/nomenclatures/analiza_rapoarte.h"
 #include "desktop/registers/nomenclatures/tests/registers_test_support.h"
 #include "desktop/shell/modal_openers.h"
+#include "desktop/shell/translator.h"
 
 namespace bovaris::testing {
 namespace {
@@ -37,6 +40,31 @@ TEST_F(RegisterWindows, AnalysisWindowsOpenEmpty) {
   EXPECT_EQ(rapoarte->windowTitle(), "Rapoarte Avansate");
   EXPECT_EQ(ShowRapoarteAvansate(), rapoarte);
   SaveScreenshot(rapoarte, "TfrmRapoarteAvansate");
+}
+
+}  // namespace
+}  // namespace bovaris::testing
+
+namespace bovaris::testing {
+namespace {
+
+TEST_F(RegisterWindows, AfflictionsSpeakEnglishAndTreatmentsStayRomanian) {
+  const std::string language = CurrentLanguage();
+  SetCurrentLanguage("EN");
+  Exec("INSERT INTO AFECTIUNI (ID, DENUMIRE, COD, IDGLOBAL) VALUES (9561, 'Mamita', 'M1', 'A9561')");
+  auto* afectiuni = OpenByAction<TfrmNomenclature>("actAfectiuni");
+  ASSERT_NE(afectiuni, nullptr);
+  afectiuni->tcMain->setCurrentIndex(afectiuni->tcMain->count() - 1);
+  ASSERT_EQ(Row(*afectiuni, 9561), 9561);
+  EXPECT_EQ(afectiuni->bbtnInsert->text(), "Insert");
+  EXPECT_EQ(afectiuni->bbtnEdit->text(), "Edit");
+  EXPECT_EQ(afectiuni->bbtnDelete->text(), "Inactivation");
+  EXPECT_EQ(afectiuni->rgActiveItems[0]->text(), "All");
+  SaveScreenshot(afectiuni, "TfrmAfectiuni_EN");
+  auto* tratamente = OpenByAction<TfrmNomenclature>("actTratamente");
+  ASSERT_NE(tratamente, nullptr);
+  EXPECT_EQ(tratamente->bbtnInsert->text(), "Adauga");
+  SetCurrentLanguage(language);
 }
 
 }  // namespace
