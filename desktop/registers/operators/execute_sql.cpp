@@ -151,7 +151,17 @@ std::string TfrmExecuteSQL::ExportExcel() {
     progress->SetGauge(0, total);
   }
   try {
-    ExportDataSetToExcel(q, ExcelColumnsOf(q, nullptr, nullptr), path, [progress](int, int) {
+    // Bold captions, widths from the data, "." decimals and "," thousands.
+    TExcelExportFormats formats;
+    formats.sheetName = "Sheet 1";
+    formats.footer = "&CPage &P of &N";
+    formats.dateFormat = "dd/mm/yyyy";
+    formats.dateTimeFormat = "dd/mm/yyyy h:mm AM/PM";
+    formats.integerFormat = "#,###,##0";
+    formats.realFormat = "#,###,##0.00";
+    formats.currencyFormat = "###,##0.00";
+    formats.fitColumnWidths = true;
+    ExportDataSetToExcel(q, ExcelColumnsOf(q, nullptr, nullptr), path, formats, [progress](int, int) {
       if (progress) progress->StepIt();
     });
   } catch (...) {

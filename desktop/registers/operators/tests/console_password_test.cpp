@@ -122,7 +122,9 @@ TEST_F(Console, ExportWritesTheResultToASpreadsheetInTheExportFolder) {
   WithConsole([&path](TfrmExecuteSQL& aConsole) {
     std::string opened;
     aConsole.OpenFile = [&opened](const std::string& aPath) { opened = aPath; };
-    Run(aConsole, "SELECT ID, NUME, COD FROM JUDETE WHERE ID = 9831");
+    Run(aConsole,
+        "SELECT ID, NUME, COD, CAST('2024-03-05' AS DATE) AS D, CAST(1234.5 AS DOUBLE PRECISION) AS R FROM JUDETE "
+        "WHERE ID = 9831");
     path = aConsole.ExportExcel();
     EXPECT_EQ(opened, path);
     aConsole.bbtnRollBack->click();
@@ -134,11 +136,16 @@ TEST_F(Console, ExportWritesTheResultToASpreadsheetInTheExportFolder) {
                {QStringLiteral("-c"),
                 QStringLiteral("import sys, openpyxl\n"
                                "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                               "print(ws.title, ws.oddFooter.center.text, ws['A1'].font.b, sep='|')\n"
+                               "print(ws['A2'].number_format, ws['D2'].number_format, ws['E2'].number_format, sep='|')\n"
                                "print('|'.join(str(c.value) for row in ws.iter_rows() for c in row))"),
                 QString::fromStdString(path)});
   ASSERT_TRUE(python.waitForFinished(30000));
   EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-  EXPECT_EQ(python.readAllStandardOutput().trimmed().toStdString(), "ID|NUME|COD|9831|Iasi|IS");
+  EXPECT_EQ(python.readAllStandardOutput().trimmed().toStdString(),
+            "Sheet 1|Page &P of &N|True\n"
+            "#,###,##0|dd/mm/yyyy|#,###,##0.00\n"
+            "ID|NUME|COD|D|R|9831|Iasi|IS|2024-03-05 00:00:00|1234.5");
   std::remove(path.c_str());
 }
 
