@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/text/json_segments.h"
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/herd_data/ib_routines.h"
 #include "desktop/registers/nomenclatures/registers_common.h"
@@ -43,6 +44,40 @@ TDialogDef Denumire(const char* aDialog, const char* aTable) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr std::uint16_t kJsonTableName = 10;
+
+// The first characters (not bytes) of a text.
+std::string Left(const std::string& aText, int aCount) {
+  return QString::fromStdString(aText).left(aCount).toStdString();
+}
+
+std::string ServerRecord(const char* aTable, const std::string& aIDGlobal) {
+  return SetSegmentString(SetSegmentStringByKey("", kJsonTableName, aTable), "IDGLOBAL", aIDGlobal);
+}
+
+std::string Sync(std::string aJSON) {
+  return SetSegmentInteger(SetSegmentInteger(aJSON, "ISDIRTY", 1), "REC_VERSION", 0);
+}
+
+}  // namespace
+
+std::string JudetServerRecord(const std::string& aIDGlobal, const std::string& aNume, const std::string& aCod) {
+  std::string json = ServerRecord("JUDETE", aIDGlobal);
+  json = SetSegmentString(json, "NUME", Left(aNume, 20));
+  json = SetSegmentString(json, "COD", Left(aCod, 2));
+  return Sync(json);
+}
+
+std::string LocalitateServerRecord(const std::string& aIDGlobal, const std::string& aJudetIDGlobal,
+                                   const std::string& aNume) {
+  std::string json = ServerRecord("LOCALITATI", aIDGlobal);
+  json = SetSegmentString(json, "JUDET_IDGLOBAL", aJudetIDGlobal);
+  json = SetSegmentString(json, "NUME", Left(aNume, 20));
+  return Sync(json);
+}
 
 TNomenclatureDef JudeteDef() {
   TNomenclatureDef d = Hard("TfrmJudete", "Judete", "JUDETE", kJudeteModify,

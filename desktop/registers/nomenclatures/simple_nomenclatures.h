@@ -20,6 +20,14 @@ inline constexpr const char* kDSLocalitatiModify = "TfrmDSLocalitatiModify";
 inline constexpr const char* kAdaugareDoarConectat =
     "Atentie! Adaugarea de inregistrari se poate face numai conectat la internet";
 
+// The record of a new county or locality sent to the server by the remote
+// dialogs, members in order: "TABLE_NAME", "IDGLOBAL", ("JUDET_IDGLOBAL"),
+// "NUME" (its first 20 characters), ("COD", its first 2 characters, as
+// typed), "ISDIRTY" 1, "REC_VERSION" 0.
+std::string JudetServerRecord(const std::string& aIDGlobal, const std::string& aNume, const std::string& aCod);
+std::string LocalitateServerRecord(const std::string& aIDGlobal, const std::string& aJudetIDGlobal,
+                                   const std::string& aNume);
+
 TNomenclatureDef JudeteDef();
 TNomenclatureDef LocalitatiDef();
 TNomenclatureDef ClasificareDef();

@@ -210,5 +210,14 @@ TEST_F(SimpleNomenclatures, WithSynchronisationAddingCountiesWaitsForTheServerDi
   EXPECT_TRUE(window->bbtnInsert->isEnabled());
 }
 
+TEST(ServerRecords, NamesAreCutAndTheCodeIsSentAsTyped) {
+  EXPECT_EQ(JudetServerRecord("G1", "Caras-Severin-Judetul-Lung", "cse"),
+            "{\"TABLE_NAME\":\"JUDETE\",\"IDGLOBAL\":\"G1\",\"NUME\":\"Caras-Severin-Judetu\","
+            "\"COD\":\"cs\",\"ISDIRTY\":1,\"REC_VERSION\":0}");
+  EXPECT_EQ(LocalitateServerRecord("G2", "J7", "Bucuresti"),
+            "{\"TABLE_NAME\":\"LOCALITATI\",\"IDGLOBAL\":\"G2\",\"JUDET_IDGLOBAL\":\"J7\","
+            "\"NUME\":\"Bucuresti\",\"ISDIRTY\":1,\"REC_VERSION\":0}");
+}
+
 }  // namespace
 }  // namespace bovaris::testing
