@@ -40,6 +40,7 @@ TNomenclatureDef AfectiuniDef() {
   d.dialogClass = "TfrmAfectiuniModify";
   d.selectSQL = "SELECT M.ID, M.DENUMIRE, M.COD, M.SIMBOL, M.DATASTERGERE, M.DESCRIERE FROM AFECTIUNI M";
   d.orderBy = "M.DENUMIRE";
+  d.sortableColumns = {"DENUMIRE", "COD", "SIMBOL"};
   d.noRowWarning = kNuEsteSelectataValida;
   d.inactivateQuestion = kIntrebareInactivareRecord;
   d.tabTable = "CLASIFICAREAFECTIUNI";
@@ -59,6 +60,7 @@ TNomenclatureDef TratamenteDef() {
   d.dialogClass = "TfrmTratamenteModify";
   d.selectSQL = "SELECT M.ID, M.DENUMIRE, M.COD, M.SIMBOL, M.DATASTERGERE, M.PRETVANZARE FROM TRATAMENTE M";
   d.orderBy = "M.DENUMIRE";
+  d.sortableColumns = {"DENUMIRE", "COD", "SIMBOL"};
   d.noRowWarning = kNuEsteSelectataValida;
   d.inactivateQuestion = kIntrebareInactivareRecord;
   d.columns = {{"DENUMIRE", "Denumire", 0}, {"COD", "Cod", 74}, {"SIMBOL", "Abreviere", 75}};

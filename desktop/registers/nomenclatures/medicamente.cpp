@@ -34,6 +34,7 @@ TNomenclatureDef MedicamenteDef() {
       " FROM MEDICAMENTE M LEFT JOIN STOCURI_MEDICAMENTE ST ON ST.IDMEDICAMENT = M.ID"
       " LEFT JOIN UNITATIMASURA UM ON UM.ID = M.IDUM";
   d.orderBy = "M.DENUMIRE";
+  d.sortableColumns = {"DENUMIRE", "COD", "SIMBOL"};
   d.noRowWarning = kNuEsteSelectataNiciO;
   d.inactivateQuestion = kIntrebareInactivareInregistrare;
   d.tabTable = "CLASIFICAREMEDICAMENTE";

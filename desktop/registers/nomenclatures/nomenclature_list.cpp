@@ -54,7 +54,12 @@ std::string TdmNomenclature::ListSQL() const {
   } else if (!fDef.masterColumn.empty()) {
     sql += " WHERE M." + fDef.masterColumn + " = :IDMASTER";
   }
-  if (!fDef.orderBy.empty()) sql += " ORDER BY " + fDef.orderBy;
+  const bool sortable = std::find(fDef.sortableColumns.begin(), fDef.sortableColumns.end(), fFilter.sortColumn) !=
+                        fDef.sortableColumns.end();
+  if (sortable)
+    sql += " ORDER BY M." + fFilter.sortColumn + (fFilter.sortDescending ? " DESC" : " ASC");
+  else if (!fDef.orderBy.empty())
+    sql += " ORDER BY " + fDef.orderBy;
   return sql;
 }
 

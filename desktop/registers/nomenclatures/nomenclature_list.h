@@ -47,6 +47,8 @@ struct TNomenclatureDef {
   std::string tabTable;
   std::string tabColumn;
   bool tabsAfterReactivation = true;
+  // Columns the grid sorts by when their title is clicked (soft pattern).
+  std::vector<std::string> sortableColumns;
   // Grouping column bound to the grouping's id (owner classifications).
   std::string masterColumn;
   std::vector<TGridColumnDef> columns;
@@ -57,6 +59,10 @@ struct TNomenclatureFilter {
   int isActiv = 1;                // 0 all, 1 active, 2 inactive
   std::string clasificare;  // the tab's caption; empty: the first tab
   int idMaster = -1;
+  // The column the user sorted by (a column of M), empty for the list's own
+  // order; descending after a second click.
+  std::string sortColumn;
+  bool sortDescending = false;
 };
 
 class TdmNomenclature {

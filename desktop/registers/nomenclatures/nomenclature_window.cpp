@@ -1,6 +1,7 @@
 #include "desktop/registers/nomenclatures/nomenclature_window.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <QShowEvent>
 #include <QSplitter>
 
@@ -78,6 +79,20 @@ TfrmNomenclature::TfrmNomenclature(std::unique_ptr<TdmNomenclature> aModule, QWi
       ibgMain->View()->setColumnWidth(i, model->Column(i).width);
     else
       header->setSectionResizeMode(i, QHeaderView::Stretch);
+  }
+  if (def.pattern == TDeletePattern::Soft) {
+    // Titles on the list's colour; a click on a sortable title sorts by it,
+    // ascending, then descending.
+    header->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: #A6CAF0; }"));
+    connect(header, &QHeaderView::sectionClicked, this, [this](int aColumn) {
+      const std::string field = ibgMain->Model()->Column(aColumn).fieldName;
+      const auto& sortable = fModule->Def().sortableColumns;
+      if (std::find(sortable.begin(), sortable.end(), field) == sortable.end()) return;
+      TNomenclatureFilter& filter = fModule->Filter();
+      filter.sortDescending = filter.sortColumn == field && !filter.sortDescending;
+      filter.sortColumn = field;
+      fModule->OpenRefresh(fModule->GetID());
+    });
   }
   connect(ibgMain->View(), &QAbstractItemView::doubleClicked, this, [this] {
     if (bbtnEdit->isEnabled()) bbtnEdit->click();

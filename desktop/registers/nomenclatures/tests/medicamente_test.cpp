@@ -2,6 +2,7 @@
 // closed documents, a failing medicine), the classification tabs and the
 // edit dialog.
 #include <QCheckBox>
+#include <QHeaderView>
 
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/herd_data/stock_documents.h"
@@ -168,6 +169,31 @@ TEST_F(Medicamente, TabsFollowTheClassificationsAndAnApostropheIsPassedAsData) {
   window->Module().OpenRefresh(-1);
   EXPECT_EQ(window->Module().RecordCount(), 1);
   SaveScreenshot(window, "TfrmMedicamente_tabs");
+}
+
+TEST_F(Medicamente, ATitleClickSortsByItsColumnThenTheOtherWay) {
+  Exec("INSERT INTO MEDICAMENTE (ID, DENUMIRE, COD, IDGLOBAL) VALUES (9431, 'Zeta', 'A01', 'M9431')");
+  Exec("INSERT INTO MEDICAMENTE (ID, DENUMIRE, COD, IDGLOBAL) VALUES (9432, 'Alfa2', 'B02', 'M9432')");
+  auto* window = OpenByAction<TfrmNomenclature>("actMedicamente");
+  ASSERT_NE(window, nullptr);
+  window->tcMain->setCurrentIndex(window->tcMain->count() - 1);
+  auto position = [window](int aID) {
+    window->Module().qMain().Locate("ID", TVariant(aID), 0);
+    return window->Module().qMain().RecNo();
+  };
+  EXPECT_LT(position(9432), position(9431));
+  QHeaderView* header = window->ibgMain->View()->horizontalHeader();
+  const int cod = window->ibgMain->ColumnByFieldName("COD");
+  const QPoint title(header->sectionViewportPosition(cod) + 5, header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+  EXPECT_LT(position(9431), position(9432));
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+  EXPECT_LT(position(9432), position(9431));
+  // "Solutie" does not sort.
+  const int solutie = window->ibgMain->ColumnByFieldName("ISSOLUTIESTRING");
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(solutie) + 5, header->height() / 2));
+  EXPECT_EQ(window->Module().Filter().sortColumn, "COD");
 }
 
 TEST_F(Medicamente, DialogChecksInOrderAddsAUnitOnTheSpotAndZeroesTheDaysWhenUnticked) {
