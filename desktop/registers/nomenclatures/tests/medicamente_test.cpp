@@ -164,11 +164,11 @@ TEST_F(Medicamente, TabsFollowTheClassificationsAndAnApostropheIsPassedAsData) {
   window->tcMain->setCurrentIndex(2);
   EXPECT_EQ(Row(*window, 9423), 9423);
   EXPECT_EQ(Row(*window, 9422), 9422);
+  SaveScreenshot(window, "TfrmMedicamente_tabs");
   // A tab selects by the beginning of the name, ignoring case.
   window->Module().Filter().clasificare = "antibiotice D'";
   window->Module().OpenRefresh(-1);
   EXPECT_EQ(window->Module().RecordCount(), 1);
-  SaveScreenshot(window, "TfrmMedicamente_tabs");
 }
 
 TEST_F(Medicamente, ATitleClickSortsByItsColumnThenTheOtherWay) {
