@@ -38,17 +38,19 @@ void AddMedicines(TIB_Connection& aConnection) {
         .Exec();
     for (int r = 0; r < 2; ++r) {
       const int doc = id * 10 + r;
-      herdsql::TStatement(t,
-                          "INSERT INTO INTRARI_MEDICAMENTE (ID, NRFACTURA, DATAFACTURA, DATAINCHIDERII, IDGLOBAL) "
-                          "VALUES (:ID, 'F', :D, :D2, :G)")
+      herdsql::TStatement(
+          t,
+          "INSERT INTO INTRARI_MEDICAMENTE (ID, NRFACTURA, DATAFACTURA, DATAINCHIDERII, IDGLOBAL) "
+          "VALUES (:ID, 'F', :D, :D2, :G)")
           .Int("ID", doc)
           .Date("D", EncodeDate(2020, 1, 1) + r * 90)
           .DateTime("D2", EncodeDate(2020, 1, 1) + r * 90)
           .Str("G", "BI" + std::to_string(doc))
           .Exec();
-      herdsql::TStatement(t,
-                          "INSERT INTO INTRARIITEMS_MEDICAMENTE (ID, IDINTRARE, IDMEDICAMENT, CANTITATE, LOT, IDGLOBAL) "
-                          "VALUES (:ID, :DOC, :M, 20, 'L', :G)")
+      herdsql::TStatement(
+          t,
+          "INSERT INTO INTRARIITEMS_MEDICAMENTE (ID, IDINTRARE, IDMEDICAMENT, CANTITATE, LOT, IDGLOBAL) "
+          "VALUES (:ID, :DOC, :M, 20, 'L', :G)")
           .Int("ID", doc)
           .Int("DOC", doc)
           .Int("M", id)
@@ -65,9 +67,10 @@ void AddMedicines(TIB_Connection& aConnection) {
           .DateTime("D2", EncodeDate(2020, 2, 1) + e * 60)
           .Str("G", "BE" + std::to_string(doc))
           .Exec();
-      herdsql::TStatement(t,
-                          "INSERT INTO IESIRIITEMS_MEDICAMENTE (ID, IDIESIRE, IDMEDICAMENT, CANTITATE, IDGLOBAL) "
-                          "VALUES (:ID, :DOC, :M, 7, :G)")
+      herdsql::TStatement(
+          t,
+          "INSERT INTO IESIRIITEMS_MEDICAMENTE (ID, IDIESIRE, IDMEDICAMENT, CANTITATE, IDGLOBAL) "
+          "VALUES (:ID, :DOC, :M, 7, :G)")
           .Int("ID", doc)
           .Int("DOC", doc)
           .Int("M", id)
@@ -153,13 +156,14 @@ double RecomputeBare(IAttachment* aAtt) {
       ITransaction* tra = aAtt->startTransaction(&st, 0, nullptr);
       Check(st);
       TBareStatement(st, aAtt, tra, "EXECUTE PROCEDURE RECOMPUTE_MEDICAMENTE_IESIRI(?)").Int(0, id).Exec(tra);
-      TBareStatement sums(st, aAtt, tra,
-                          "SELECT (SELECT SUM(I.CANTITATE) FROM INTRARIITEMS_MEDICAMENTE I JOIN INTRARI_MEDICAMENTE D"
-                          " ON D.ID = I.IDINTRARE WHERE I.IDMEDICAMENT = M.ID AND D.DATAINCHIDERII IS NOT NULL) AS A,"
-                          " (SELECT SUM(O.CANTITATE) FROM IESIRIITEMS_MEDICAMENTE O WHERE O.IDMEDICAMENT = M.ID) AS B,"
-                          " (SELECT SUM(V.FAPTIC - V.SCRIPTIC) FROM INVENTARITEMS_MEDICAMENTE V JOIN"
-                          " INVENTAR_MEDICAMENTE W ON W.ID = V.IDINVENTAR WHERE V.IDMEDICAMENT = M.ID AND"
-                          " W.DATAINCHIDERII IS NOT NULL) AS C FROM MEDICAMENTE M WHERE M.ID = ?");
+      TBareStatement sums(
+          st, aAtt, tra,
+          "SELECT (SELECT SUM(I.CANTITATE) FROM INTRARIITEMS_MEDICAMENTE I JOIN INTRARI_MEDICAMENTE D"
+          " ON D.ID = I.IDINTRARE WHERE I.IDMEDICAMENT = M.ID AND D.DATAINCHIDERII IS NOT NULL) AS A,"
+          " (SELECT SUM(O.CANTITATE) FROM IESIRIITEMS_MEDICAMENTE O WHERE O.IDMEDICAMENT = M.ID) AS B,"
+          " (SELECT SUM(V.FAPTIC - V.SCRIPTIC) FROM INVENTARITEMS_MEDICAMENTE V JOIN"
+          " INVENTAR_MEDICAMENTE W ON W.ID = V.IDINVENTAR WHERE V.IDMEDICAMENT = M.ID AND"
+          " W.DATAINCHIDERII IS NOT NULL) AS C FROM MEDICAMENTE M WHERE M.ID = ?");
       sums.Int(0, id).First(tra);
       const double stock = sums.OutNumber(sums.Column("A")) - sums.OutNumber(sums.Column("B")) +
                            sums.OutNumber(sums.Column("C"));

@@ -1,9 +1,9 @@
 #include "desktop/registers/feed/unitati_furnizori.h"
 
+#include <QMdiArea>
 #include "desktop/registers/nomenclatures/nomenclature_window.h"
 #include "desktop/registers/nomenclatures/registers_common.h"
 #include "desktop/shell/quick_add.h"
-#include <QMdiArea>
 
 #include "desktop/shell/window_host.h"
 
@@ -48,8 +48,9 @@ TDialogDef FurnizoriModifyDef() {
 }
 
 void RegisterFeedWindows() {
-  WindowFactories().Register("TfrmUnitatiMasura",
-                             [] { return new TfrmNomenclature(std::make_unique<TdmNomenclature>(UnitatiMasuraDef())); });
+  WindowFactories().Register("TfrmUnitatiMasura", [] {
+    return new TfrmNomenclature(std::make_unique<TdmNomenclature>(UnitatiMasuraDef()));
+  });
   RegisterNomenclatureDialog(UnitatiMasuraModifyDef(), true);
   RegisterNomenclatureDialog(FurnizoriModifyDef(), true);
 }

@@ -47,7 +47,10 @@ TNomenclatureDef AfectiuniDef() {
   d.tabColumn = "IDCLASIFICARE";
   d.tabsAfterReactivation = false;
   d.columns = {{"DENUMIRE", "Denumire", 0}, {"COD", "Cod", 74}, {"SIMBOL", "Abreviere", 75}};
-  d.details = {{"DENUMIRE", "Denumire"}, {"COD", "Cod"}, {"SIMBOL", "Abreviere"}, {"DESCRIERE", "Descriere Detaliata"}};
+  d.details = {{"DENUMIRE", "Denumire"},
+               {"COD", "Cod"},
+               {"SIMBOL", "Abreviere"},
+               {"DESCRIERE", "Descriere Detaliata"}};
   return d;
 }
 
@@ -127,12 +130,14 @@ void TfrmAfectiuni::SetInterfaceByLanguage() {
   const std::map<std::string, const TTranslatedText*> labels = {
       {"DENUMIRE", &kDenumire}, {"COD", &kCod}, {"SIMBOL", &kAbreviere}, {"DESCRIERE", &kDescriere}};
   for (auto& [field, value] : fDetailValues)
-    if (auto* label = qobject_cast<QLabel*>(fDetails->labelForField(value))) label->setText(Tr(*labels.at(field)));
+    if (auto* label = qobject_cast<QLabel*>(fDetails->labelForField(value)))
+      label->setText(Tr(*labels.at(field)));
   lDataStergere->setText(Tr(kDataStergere));
   SetRecCount();
 }
 
-TfrmAfectiuniModify::TfrmAfectiuniModify(QWidget* aParent) : TfrmNomenclatureModify(AfectiuniModifyDef(), 0, aParent) {}
+TfrmAfectiuniModify::TfrmAfectiuniModify(QWidget* aParent)
+    : TfrmNomenclatureModify(AfectiuniModifyDef(), 0, aParent) {}
 
 void TfrmAfectiuniModify::SetInterfaceByLanguage() {
   TfrmNomenclatureModify::SetInterfaceByLanguage();
@@ -143,7 +148,8 @@ void TfrmAfectiuniModify::SetInterfaceByLanguage() {
   for (const auto& [name, text] : labels)
     if (auto* label = qobject_cast<QLabel*>(ClientForm()->labelForField(Control(name))))
       label->setText(QString::fromStdString(text));
-  if (auto* label = qobject_cast<QLabel*>(ClientForm()->labelForField(Control("iblcCategorie")->parentWidget())))
+  if (auto* label =
+          qobject_cast<QLabel*>(ClientForm()->labelForField(Control("iblcCategorie")->parentWidget())))
     label->setText(Tr(kCategorie));
 }
 

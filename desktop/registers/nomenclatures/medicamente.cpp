@@ -27,7 +27,8 @@ TNomenclatureDef MedicamenteDef() {
   d.pattern = TDeletePattern::Soft;
   d.dialogClass = "TfrmMedicamenteModify";
   d.selectSQL =
-      "SELECT M.ID, M.DENUMIRE, M.COD, M.SIMBOL, M.DATASTERGERE, M.REACTII_ADVERSE, M.PRETVANZARE, UM.UNITATE,"
+      "SELECT M.ID, M.DENUMIRE, M.COD, M.SIMBOL, M.DATASTERGERE, M.REACTII_ADVERSE, M.PRETVANZARE, "
+      "UM.UNITATE,"
       " M.ISSOLUTIE, M.ISAFFECTING, M.DAYS_AFFECTING, M.DAYS_AFFECTING_MEAT, ST.STOC,"
       " CASE WHEN M.ISSOLUTIE = 1 THEN 'Da' ELSE 'Nu' END AS ISSOLUTIESTRING,"
       " CASE WHEN M.ISAFFECTING = 1 THEN 'Da' ELSE 'Nu' END AS ISAFFECTINGSTRING"
@@ -39,8 +40,12 @@ TNomenclatureDef MedicamenteDef() {
   d.inactivateQuestion = kIntrebareInactivareInregistrare;
   d.tabTable = "CLASIFICAREMEDICAMENTE";
   d.tabColumn = "IDCLASIFICARE";
-  d.columns = {{"DENUMIRE", "Denumire", 0},         {"COD", "Cod ATC", 74},         {"SIMBOL", "Abreviere", 75},
-               {"ISSOLUTIESTRING", "Solutie", 56}, {"ISAFFECTINGSTRING", "Afect L", 56}, {"STOC", "Stoc", 45},
+  d.columns = {{"DENUMIRE", "Denumire", 0},
+               {"COD", "Cod ATC", 74},
+               {"SIMBOL", "Abreviere", 75},
+               {"ISSOLUTIESTRING", "Solutie", 56},
+               {"ISAFFECTINGSTRING", "Afect L", 56},
+               {"STOC", "Stoc", 45},
                {"UNITATE", "UM", 54}};
   d.details = {{"DENUMIRE", "Denumire"},
                {"COD", "Cod ATC"},
@@ -116,8 +121,8 @@ std::vector<std::string> TdmMedicamente::RecomputeStoc() {
   for (const auto& [id, name] : rows) {
     ++n;
     if (progress)
-      progress->SetOperation("Procesare inregistrare [" + std::to_string(n) + " / " + std::to_string(rows.size()) +
-                             "]");
+      progress->SetOperation("Procesare inregistrare [" + std::to_string(n) + " / " +
+                             std::to_string(rows.size()) + "]");
     try {
       ibtrUpdate.StartTransaction();
       RecomputeStocMedicament(ibtrUpdate, id);
@@ -157,10 +162,12 @@ TfrmMedicamente::TfrmMedicamente() : TfrmNomenclature(std::make_unique<TdmMedica
   bbtnRaportStoc = button("bbtnRaportStoc", "Raport Stoc");
   bbtnRecomputeStoc = button("bbtnRecomputeStoc", "Recalculare STOC");
   connect(bbtnFisaDepozit, &QPushButton::clicked, this, [this] {
-    if (ReportStarter()) ReportStarter()->StartReportAditionalOptions(kRaportFisaDepozit, Module().GetID(), true);
+    if (ReportStarter())
+      ReportStarter()->StartReportAditionalOptions(kRaportFisaDepozit, Module().GetID(), true);
   });
   connect(bbtnRaportStoc, &QPushButton::clicked, this, [this] {
-    if (ReportStarter()) ReportStarter()->StartReportAditionalOptions(kRaportStocMedicament, Module().GetID(), true);
+    if (ReportStarter())
+      ReportStarter()->StartReportAditionalOptions(kRaportStocMedicament, Module().GetID(), true);
   });
   connect(bbtnRecomputeStoc, &QPushButton::clicked, this, [this] { Medicamente().RecomputeStoc(); });
   // The price is never shown; the stock only under the stocks option.

@@ -1,7 +1,7 @@
 #include "desktop/registers/nomenclatures/nomenclature_dialog.h"
 
-#include <QHBoxLayout>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 
 #include "core/text/core_functions.h"
@@ -169,7 +169,8 @@ QString TfrmNomenclatureModify::ControlText(const TDialogFieldDef& aField) const
   QWidget* control = Control(aField.name);
   if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
   if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) return memo->toPlainText();
-  if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->currentIndex() < 0 ? QString() : combo->currentText();
+  if (auto* combo = qobject_cast<QComboBox*>(control))
+    return combo->currentIndex() < 0 ? QString() : combo->currentText();
   return {};
 }
 
@@ -201,7 +202,8 @@ bool TfrmNomenclatureModify::Save() {
         field.SetAsString(QString::fromStdString(field.AsString()).toUpper().toStdString());
     }
     if (fDef.beforePost) fDef.beforePost(*this);
-    if (fInternalState == dssEdit && qLocal.FindField("ISDIRTY")) qLocal.FieldByName("ISDIRTY").SetAsInteger(1);
+    if (fInternalState == dssEdit && qLocal.FindField("ISDIRTY"))
+      qLocal.FieldByName("ISDIRTY").SetAsInteger(1);
     qLocal.Post();
     fResultID = qLocal.FieldByName("ID").AsInteger();
     ibtLocal.CommitRetaining();
@@ -214,7 +216,8 @@ bool TfrmNomenclatureModify::Save() {
 
 bool TfrmNomenclatureModify::Cancel() { return TfrmCustomModifyBovaris::Cancel(); }
 
-std::unique_ptr<TfrmCustomModify> CreateNomenclatureDialog(const TDialogDef& aDef, int aArgument, QWidget* aParent) {
+std::unique_ptr<TfrmCustomModify> CreateNomenclatureDialog(const TDialogDef& aDef, int aArgument,
+                                                           QWidget* aParent) {
   return std::make_unique<TfrmNomenclatureModify>(aDef, aArgument, aParent);
 }
 

@@ -26,13 +26,14 @@ class TfrmNomenclatureModify;
 enum class TFieldKind { Edit, Memo, Check, Lookup };
 
 struct TDialogFieldDef {
-  TDialogFieldDef(std::string aName, std::string aCaption, std::string aColumn, TFieldKind aKind = TFieldKind::Edit)
+  TDialogFieldDef(std::string aName, std::string aCaption, std::string aColumn,
+                  TFieldKind aKind = TFieldKind::Edit)
       : name(std::move(aName)), caption(std::move(aCaption)), column(std::move(aColumn)), kind(aKind) {}
   std::string name;     // control name ("ibedDenumire")
   std::string caption;  // label
   std::string column;   // bound column of the row
   TFieldKind kind = TFieldKind::Edit;
-  std::string requiredText;  // warning when the trimmed text is empty
+  std::string requiredText;         // warning when the trimmed text is empty
   bool lockedWhenStandard = false;  // disabled when ISSTANDARD = 1
   bool hidden = false;
   bool upperCase = false;  // written in upper case before the post

@@ -4,10 +4,10 @@
 
 #include "desktop/herd_data/dm_deletes.h"
 #include "desktop/herd_data/dm_main.h"
+#include "desktop/registers/nomenclatures/registers_common.h"
 #include "desktop/shell/message_boxes.h"
 #include "desktop/shell/modal_openers.h"
 #include "desktop/shell/utilities.h"
-#include "desktop/registers/nomenclatures/registers_common.h"
 
 namespace bovaris {
 
@@ -54,8 +54,8 @@ std::string TdmNomenclature::ListSQL() const {
   } else if (!fDef.masterColumn.empty()) {
     sql += " WHERE M." + fDef.masterColumn + " = :IDMASTER";
   }
-  const bool sortable = std::find(fDef.sortableColumns.begin(), fDef.sortableColumns.end(), fFilter.sortColumn) !=
-                        fDef.sortableColumns.end();
+  const bool sortable = std::find(fDef.sortableColumns.begin(), fDef.sortableColumns.end(),
+                                  fFilter.sortColumn) != fDef.sortableColumns.end();
   if (sortable)
     sql += " ORDER BY M." + fFilter.sortColumn + (fFilter.sortDescending ? " DESC" : " ASC");
   else if (!fDef.orderBy.empty())
@@ -84,8 +84,9 @@ std::vector<std::string> TdmNomenclature::FillHeader() {
     std::string where;
     if (fFilter.isActiv == 1) where = " WHERE A.DATASTERGERE IS NULL";
     if (fFilter.isActiv == 2) where = " WHERE A.DATASTERGERE IS NOT NULL";
-    header.SQL().SetText("SELECT DISTINCT C.DENUMIRE AS TABVALUE FROM " + fDef.tabTable + " C WHERE C.ID IN (SELECT A." +
-                         fDef.tabColumn + " FROM " + fDef.table + " A" + where + ") ORDER BY 1");
+    header.SQL().SetText("SELECT DISTINCT C.DENUMIRE AS TABVALUE FROM " + fDef.tabTable +
+                         " C WHERE C.ID IN (SELECT A." + fDef.tabColumn + " FROM " + fDef.table + " A" +
+                         where + ") ORDER BY 1");
     if (!fRead.InTransaction()) fRead.StartTransaction();
     header.Open();
     for (; !header.Eof(); header.Next()) fTabs.push_back(header.FieldByName("TABVALUE").AsString());
@@ -94,7 +95,8 @@ std::vector<std::string> TdmNomenclature::FillHeader() {
     if (IMessageBoxes* messages = ShellServices().messages) messages->ShowPlainMessage(e.what());
   }
   fTabs.push_back("Toate");
-  if (std::find(fTabs.begin(), fTabs.end(), fFilter.clasificare) == fTabs.end()) fFilter.clasificare = fTabs.front();
+  if (std::find(fTabs.begin(), fTabs.end(), fFilter.clasificare) == fTabs.end())
+    fFilter.clasificare = fTabs.front();
   return fTabs;
 }
 

@@ -56,7 +56,7 @@ struct TNomenclatureDef {
 };
 
 struct TNomenclatureFilter {
-  int isActiv = 1;                // 0 all, 1 active, 2 inactive
+  int isActiv = 1;          // 0 all, 1 active, 2 inactive
   std::string clasificare;  // the tab's caption; empty: the first tab
   int idMaster = -1;
   // The column the user sorted by (a column of M), empty for the list's own

@@ -1,9 +1,9 @@
 #include "desktop/registers/nomenclatures/nomenclature_window.h"
 
 #include <QHeaderView>
-#include <algorithm>
 #include <QShowEvent>
 #include <QSplitter>
+#include <algorithm>
 
 #include "desktop/registers/nomenclatures/registers_common.h"
 #include "desktop/widgets/dataset_model.h"
@@ -209,7 +209,8 @@ void TfrmNomenclature::FillHeaderTabsOnly() {
 void TfrmNomenclature::ReloadFromControls() {
   TNomenclatureFilter& filter = fModule->Filter();
   if (rgActive) filter.isActiv = SelectionIndex();
-  if (tcMain && tcMain->currentIndex() >= 0) filter.clasificare = tcMain->tabText(tcMain->currentIndex()).toStdString();
+  if (tcMain && tcMain->currentIndex() >= 0)
+    filter.clasificare = tcMain->tabText(tcMain->currentIndex()).toStdString();
   fModule->OpenRefresh(fModule->GetID());
 }
 
@@ -223,10 +224,11 @@ void TfrmNomenclature::SetRecCount() {
   if (lDataStergere) {
     lDataStergere->setVisible(inactive);
     lDataStergereValue->setVisible(inactive);
-    lDataStergereValue->setText(inactive ? QString::fromStdString(
-                                               DisplayText(fModule->qMain().FieldByName("DATASTERGERE").AsVariant(),
-                                                           ftDateTime).toStdString())
-                                         : QString());
+    lDataStergereValue->setText(
+        inactive ? QString::fromStdString(
+                       DisplayText(fModule->qMain().FieldByName("DATASTERGERE").AsVariant(), ftDateTime)
+                           .toStdString())
+                 : QString());
   }
   for (auto& [field, label] : fDetailValues) {
     TIB_Column* column = hasRow ? fModule->qMain().FindField(field) : nullptr;

@@ -54,9 +54,9 @@ class TfrmNomenclature : public TfrmMasterBovaris {
   QLabel* lRecCount = nullptr;
   QLabel* lDataStergere = nullptr;
   QLabel* lDataStergereValue = nullptr;
-  QHBoxLayout* fButtons = nullptr;    // the bottom buttons (descendants add theirs)
-  QVBoxLayout* fTopArea = nullptr;    // above the grid (descendants add filters)
-  QFormLayout* fDetails = nullptr;    // the detail panel
+  QHBoxLayout* fButtons = nullptr;  // the bottom buttons (descendants add theirs)
+  QVBoxLayout* fTopArea = nullptr;  // above the grid (descendants add filters)
+  QFormLayout* fDetails = nullptr;  // the detail panel
   std::vector<std::pair<std::string, QLabel*>> fDetailValues;
 
  protected:

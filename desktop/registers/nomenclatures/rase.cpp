@@ -26,7 +26,8 @@ namespace {
 
 constexpr const char* kSection = "Rase";
 
-void Run(TIB_Transaction& aTransaction, const std::string& aSQL, const std::function<void(TIB_Query&)>& aBind) {
+void Run(TIB_Transaction& aTransaction, const std::string& aSQL,
+         const std::function<void(TIB_Query&)>& aBind) {
   TIB_Query q;
   q.SetIB_Connection(aTransaction.IB_Connection());
   q.SetIB_Transaction(&aTransaction);
@@ -56,7 +57,7 @@ TdmRase::~TdmRase() {
 }
 
 std::string TdmRase::GetOrderByClause(int aIndex) {
-  static const char* const kOrders[] = {"DENUMIRE ASC",   "DENUMIRE DESC",  "ORDERINDEX ASC",
+  static const char* const kOrders[] = {"DENUMIRE ASC",    "DENUMIRE DESC", "ORDERINDEX ASC",
                                         "ORDERINDEX DESC", "GRUP_RASA ASC", "GRUP_RASA DESC"};
   if (aIndex < 0 || aIndex > 5) return {};
   return kOrders[aIndex];
@@ -135,10 +136,11 @@ void TdmRase::RenumeroteazaDupaNumarAnimale() {
       const int idRasa = used.FieldByName("IDRASA").AsInteger();
       if (idRasa <= 0) continue;
       const int nrUsed = used.FieldByName("NRUSED").AsInteger();
-      Run(tbReordonare, "UPDATE RASE SET ORDERINDEX = :NRUSED, ISDIRTY = 1 WHERE ID = :AID", [&](TIB_Query& q) {
-        q.ParamByName("NRUSED").SetAsInteger(nrUsed);
-        q.ParamByName("AID").SetAsInteger(idRasa);
-      });
+      Run(tbReordonare, "UPDATE RASE SET ORDERINDEX = :NRUSED, ISDIRTY = 1 WHERE ID = :AID",
+          [&](TIB_Query& q) {
+            q.ParamByName("NRUSED").SetAsInteger(nrUsed);
+            q.ParamByName("AID").SetAsInteger(idRasa);
+          });
     }
     used.Close();
     tbReordonare.CommitRetaining();
@@ -196,8 +198,8 @@ TfrmRase::TfrmRase() : TfrmMasterBovaris("TfrmRase"), fModule(std::make_unique<T
   top->addWidget(new QLabel(QStringLiteral("Ordonare dupa:"), this));
   cbOrderBy = new QComboBox(this);
   cbOrderBy->setObjectName(QStringLiteral("cbOrderBy"));
-  for (const char* text : {"Nume Crescator", "Nume Descrescator", "Importanta Crescator", "Importanta Descrescator",
-                           "Grupare Crescator", "Grupare Descrescator"})
+  for (const char* text : {"Nume Crescator", "Nume Descrescator", "Importanta Crescator",
+                           "Importanta Descrescator", "Grupare Crescator", "Grupare Descrescator"})
     cbOrderBy->addItem(QString::fromUtf8(text));
   cbOrderBy->setCurrentIndex(ReadWindowValue(kSection, "OrderBy", 0).toInt());
   top->addWidget(cbOrderBy);
@@ -211,8 +213,8 @@ TfrmRase::TfrmRase() : TfrmMasterBovaris("TfrmRase"), fModule(std::make_unique<T
   };
   sbMoveUp = tool("sbMoveUp", "▲", "Muta in Sus");
   sbMoveDown = tool("sbMoveDown", "▼", "Muta in Jos");
-  sbReorderByNrAnimale =
-      tool("sbReorderByNrAnimale", "#", "Reordonare Importanta dupa numar de animale (cele mai multe primul)");
+  sbReorderByNrAnimale = tool("sbReorderByNrAnimale", "#",
+                              "Reordonare Importanta dupa numar de animale (cele mai multe primul)");
   top->addStretch(1);
   layout->addLayout(top);
 
@@ -225,9 +227,12 @@ TfrmRase::TfrmRase() : TfrmMasterBovaris("TfrmRase"), fModule(std::make_unique<T
   ibgMain->View()->installEventFilter(this);
   TDataSetModel* model = ibgMain->Model();
   model->SetAutoColumns(false);
-  const std::vector<TGridColumnDef> columns = {{"TYPEVAL", "_", 19},        {"GRUP_RASA", "Grup Rasa", 30},
-                                               {"DENUMIRE", "Rasa", 0},     {"COD_RASA", "Cod Rasa", 55},
-                                               {"SIMBOL_RASA", "Simbol Rasa", 66}, {"TULPINA", "Tulpina", 45},
+  const std::vector<TGridColumnDef> columns = {{"TYPEVAL", "_", 19},
+                                               {"GRUP_RASA", "Grup Rasa", 30},
+                                               {"DENUMIRE", "Rasa", 0},
+                                               {"COD_RASA", "Cod Rasa", 55},
+                                               {"SIMBOL_RASA", "Simbol Rasa", 66},
+                                               {"TULPINA", "Tulpina", 45},
                                                {"ORDERINDEX", "Importanta", 58}};
   for (const TGridColumnDef& c : columns) {
     TGridColumn column;
@@ -310,7 +315,8 @@ TfrmRase::TfrmRase() : TfrmMasterBovaris("TfrmRase"), fModule(std::make_unique<T
   };
   connect(sbMoveUp, &QToolButton::clicked, this, guarded(&TdmRase::MoveRecordUp));
   connect(sbMoveDown, &QToolButton::clicked, this, guarded(&TdmRase::MoveRecordDown));
-  connect(sbReorderByNrAnimale, &QToolButton::clicked, this, guarded(&TdmRase::RenumeroteazaDupaNumarAnimale));
+  connect(sbReorderByNrAnimale, &QToolButton::clicked, this,
+          guarded(&TdmRase::RenumeroteazaDupaNumarAnimale));
   connect(fSource, &TDataSource::recordChanged, this, [this] { SetRecCount(); });
   resize(860, 480);
 }
@@ -351,7 +357,8 @@ void TfrmRase::HideNoRightPages() {
 
 std::vector<int> TfrmRase::SelectedIDs() const {
   std::set<int> rows;
-  for (const QModelIndex& index : ibgMain->View()->selectionModel()->selectedIndexes()) rows.insert(index.row());
+  for (const QModelIndex& index : ibgMain->View()->selectionModel()->selectedIndexes())
+    rows.insert(index.row());
   std::vector<int> ids;
   for (int row : rows) ids.push_back(ibgMain->Model()->Value(row, "ID").AsInteger());
   return ids;
@@ -403,7 +410,8 @@ TDialogDef RaseModifyDef() {
 }
 
 TfrmRaseModify::TfrmRaseModify(QWidget* aParent) : TfrmNomenclatureModify(RaseModifyDef(), 0, aParent) {
-  for (const char* name : {"ibedCod", "ibedDenumire", "ibedSimbol", "ibedTulpina"}) Control(name)->setEnabled(false);
+  for (const char* name : {"ibedCod", "ibedDenumire", "ibedSimbol", "ibedTulpina"})
+    Control(name)->setEnabled(false);
 }
 
 }  // namespace bovaris

@@ -1,12 +1,12 @@
 #include "desktop/registers/nomenclatures/register_nomenclatures.h"
 
+#include <QMdiArea>
 #include "desktop/registers/nomenclatures/afectiuni_tratamente.h"
 #include "desktop/registers/nomenclatures/analiza_rapoarte.h"
 #include "desktop/registers/nomenclatures/medicamente.h"
 #include "desktop/registers/nomenclatures/rase.h"
 #include "desktop/registers/nomenclatures/registers_common.h"
 #include "desktop/registers/nomenclatures/simple_nomenclatures.h"
-#include <QMdiArea>
 
 #include "desktop/shell/window_host.h"
 
@@ -19,10 +19,12 @@ void RegisterNomenclatureWindows() {
   windows.Register("TfrmTratamente",
                    [] { return new TfrmNomenclature(std::make_unique<TdmNomenclature>(TratamenteDef())); });
   windows.Register("TfrmJudete", [] { return new TfrmJudeteLocalitati(JudeteDef(), kDSJudeteModify); });
-  windows.Register("TfrmLocalitati", [] { return new TfrmJudeteLocalitati(LocalitatiDef(), kDSLocalitatiModify); });
+  windows.Register("TfrmLocalitati",
+                   [] { return new TfrmJudeteLocalitati(LocalitatiDef(), kDSLocalitatiModify); });
   windows.Register("TfrmClasificare", [] { return new TfrmClasificare(); });
-  windows.Register("TfrmClasificareAfectiuni",
-                   [] { return new TfrmNomenclature(std::make_unique<TdmNomenclature>(ClasificareAfectiuniDef())); });
+  windows.Register("TfrmClasificareAfectiuni", [] {
+    return new TfrmNomenclature(std::make_unique<TdmNomenclature>(ClasificareAfectiuniDef()));
+  });
   windows.Register("TfrmClasificareMedicamente", [] {
     return new TfrmNomenclature(std::make_unique<TdmNomenclature>(ClasificareMedicamenteDef()));
   });
@@ -34,8 +36,8 @@ void RegisterNomenclatureWindows() {
       "TfrmMedicamenteModify",
       [](int, QWidget* aParent) { return std::make_unique<TfrmMedicamenteModify>(aParent); }, false);
   RegisterDialog(
-      "TfrmAfectiuniModify", [](int, QWidget* aParent) { return std::make_unique<TfrmAfectiuniModify>(aParent); },
-      false);
+      "TfrmAfectiuniModify",
+      [](int, QWidget* aParent) { return std::make_unique<TfrmAfectiuniModify>(aParent); }, false);
   RegisterNomenclatureDialog(TratamenteModifyDef(), false);
   RegisterNomenclatureDialog(JudeteModifyDef(), true);
   RegisterNomenclatureDialog(LocalitatiModifyDef(), true);
@@ -43,7 +45,8 @@ void RegisterNomenclatureWindows() {
   RegisterNomenclatureDialog(ClasificareAfectiuniModifyDef(), true);
   RegisterNomenclatureDialog(ClasificareMedicamenteModifyDef(), true);
   RegisterDialog(
-      "TfrmRaseModify", [](int, QWidget* aParent) { return std::make_unique<TfrmRaseModify>(aParent); }, false);
+      "TfrmRaseModify", [](int, QWidget* aParent) { return std::make_unique<TfrmRaseModify>(aParent); },
+      false);
   ModalOpeners().Register("TfrmClasificareMasterModify", [](TModalOpenArgs& aArgs) {
     TfrmClasificareMasterModify dialog(aArgs.parent);
     return RunRegisterDialog(dialog);

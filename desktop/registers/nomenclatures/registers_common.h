@@ -14,7 +14,8 @@ namespace bovaris {
 
 inline constexpr const char* kNuEsteSelectataNiciO = "Nu este selectata nici o inregistrare!";
 inline constexpr const char* kNuEsteSelectataValida = "Nu este selectata o inregistrare valida!";
-inline constexpr const char* kIntrebareInactivareRecord = "Sunteti sigur ca doriti sa inactivati acest record?";
+inline constexpr const char* kIntrebareInactivareRecord =
+    "Sunteti sigur ca doriti sa inactivati acest record?";
 inline constexpr const char* kIntrebareInactivareInregistrare =
     "Sunteti sigur ca doriti sa inactivati acesta inregistrare?";
 inline constexpr const char* kIntrebareStergere = "Sunteti sigur ca doriti sa stergeti acesta inregistrare?";

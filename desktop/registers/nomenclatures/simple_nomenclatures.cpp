@@ -64,7 +64,8 @@ std::string Sync(std::string aJSON) {
 
 }  // namespace
 
-std::string JudetServerRecord(const std::string& aIDGlobal, const std::string& aNume, const std::string& aCod) {
+std::string JudetServerRecord(const std::string& aIDGlobal, const std::string& aNume,
+                              const std::string& aCod) {
   std::string json = ServerRecord("JUDETE", aIDGlobal);
   json = SetSegmentString(json, "NUME", Left(aNume, 20));
   json = SetSegmentString(json, "COD", Left(aCod, 2));
@@ -112,9 +113,9 @@ TNomenclatureDef ClasificareDef() {
 }
 
 TNomenclatureDef ClasificareAfectiuniDef() {
-  TNomenclatureDef d = Hard("TfrmClasificareAfectiuni", "Clasificare Afectiuni", "CLASIFICAREAFECTIUNI",
-                            kClasificareAfectiuniModify, "SELECT M.ID, M.DENUMIRE FROM CLASIFICAREAFECTIUNI M",
-                            "M.DENUMIRE");
+  TNomenclatureDef d =
+      Hard("TfrmClasificareAfectiuni", "Clasificare Afectiuni", "CLASIFICAREAFECTIUNI",
+           kClasificareAfectiuniModify, "SELECT M.ID, M.DENUMIRE FROM CLASIFICAREAFECTIUNI M", "M.DENUMIRE");
   d.columns = {{"DENUMIRE", "DENUMIRE", 0}};
   d.details = {{"DENUMIRE", "Denumire"}};
   return d;
@@ -122,8 +123,8 @@ TNomenclatureDef ClasificareAfectiuniDef() {
 
 TNomenclatureDef ClasificareMedicamenteDef() {
   TNomenclatureDef d = Hard("TfrmClasificareMedicamente", "Clasificare Medicamente", "CLASIFICAREMEDICAMENTE",
-                            kClasificareMedicamenteModify, "SELECT M.ID, M.DENUMIRE FROM CLASIFICAREMEDICAMENTE M",
-                            "M.DENUMIRE");
+                            kClasificareMedicamenteModify,
+                            "SELECT M.ID, M.DENUMIRE FROM CLASIFICAREMEDICAMENTE M", "M.DENUMIRE");
   d.columns = {{"DENUMIRE", "DENUMIRE", 0}};
   d.details = {{"DENUMIRE", "Denumire"}};
   return d;
@@ -168,7 +169,9 @@ TDialogDef ClasificareModifyDef() {
   return d;
 }
 
-TDialogDef ClasificareAfectiuniModifyDef() { return Denumire(kClasificareAfectiuniModify, "CLASIFICAREAFECTIUNI"); }
+TDialogDef ClasificareAfectiuniModifyDef() {
+  return Denumire(kClasificareAfectiuniModify, "CLASIFICAREAFECTIUNI");
+}
 
 TDialogDef ClasificareMedicamenteModifyDef() {
   return Denumire(kClasificareMedicamenteModify, "CLASIFICAREMEDICAMENTE");

@@ -24,7 +24,8 @@ inline constexpr const char* kAdaugareDoarConectat =
 // dialogs, members in order: "TABLE_NAME", "IDGLOBAL", ("JUDET_IDGLOBAL"),
 // "NUME" (its first 20 characters), ("COD", its first 2 characters, as
 // typed), "ISDIRTY" 1, "REC_VERSION" 0.
-std::string JudetServerRecord(const std::string& aIDGlobal, const std::string& aNume, const std::string& aCod);
+std::string JudetServerRecord(const std::string& aIDGlobal, const std::string& aNume,
+                              const std::string& aCod);
 std::string LocalitateServerRecord(const std::string& aIDGlobal, const std::string& aJudetIDGlobal,
                                    const std::string& aNume);
 

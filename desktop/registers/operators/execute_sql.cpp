@@ -114,7 +114,8 @@ void TfrmExecuteSQL::ShowState() {
 
 void TfrmExecuteSQL::ShowMessages() {
   mMessages->clear();
-  for (const std::string& line : fConsole->Messages()) mMessages->appendPlainText(QString::fromStdString(line));
+  for (const std::string& line : fConsole->Messages())
+    mMessages->appendPlainText(QString::fromStdString(line));
   mHistory->clear();
   for (const std::string& line : fConsole->History()) mHistory->appendPlainText(QString::fromStdString(line));
 }
@@ -231,7 +232,8 @@ void TfrmExecuteSQL::reject() {
 }
 
 bool TfrmExecuteSQL::eventFilter(QObject* aWatched, QEvent* aEvent) {
-  if (aWatched == mSQL && aEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(aEvent)->key() == Qt::Key_F9) {
+  if (aWatched == mSQL && aEvent->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(aEvent)->key() == Qt::Key_F9) {
     ExecuteSQL();
     return true;
   }

@@ -19,16 +19,20 @@ namespace {
 
 constexpr TTranslatedText kAutentificare{"Autentificare", "Login", "Felhasználónév"};
 constexpr TTranslatedText kAnulare{"Anulare", "Cancel", "Megszünteti"};
-constexpr TTranslatedText kInNumele{"", "Authentication on behalf of the Operator", "Hitelesítés az Üzemeltető nevében"};
+constexpr TTranslatedText kInNumele{"", "Authentication on behalf of the Operator",
+                                    "Hitelesítés az Üzemeltető nevében"};
 constexpr TTranslatedText kInfo{
     "In acesta fereastra trebuie sa selectati in numele carui operator autorizat veti introduce datele in "
-    "sistem.\r\nSelectarea gresita poate duce la inconsistente in sistem evenimentele fiind trecute in dreptul altor "
+    "sistem.\r\nSelectarea gresita poate duce la inconsistente in sistem evenimentele fiind trecute in "
+    "dreptul altor "
     "operatori.",
-    "In this window, you must select the authorized operator on whose behalf you will enter the data into the "
+    "In this window, you must select the authorized operator on whose behalf you will enter the data into "
+    "the "
     "system.\r\nThe wrong selection can lead to inconsistencies in the system, events being passed to other "
     "operators.",
     "Ebben az ablakban kell kiválasztani azt a jogosult üzemeltetőt, akinek a nevében beviszi az adatokat a "
-    "rendszerbe.\r\nA rossz kiválasztás inkonzisztenciákhoz vezethet a rendszerben, és az eseményeket átadják más "
+    "rendszerbe.\r\nA rossz kiválasztás inkonzisztenciákhoz vezethet a rendszerben, és az eseményeket "
+    "átadják más "
     "operátoroknak."};
 constexpr TTranslatedText kNuECorectSelectat{"Operatorul nu e corect selectat!",
                                              "The operator is not correctly selected!",
@@ -38,7 +42,8 @@ constexpr const char* kOperatorNelocalizat = "Nu sa putut localiza Operatorul in
 QString Tr(const TTranslatedText& aText) {
   // The Romanian text of the heading is empty on purpose.
   if (aText.ro.empty() && CurrentLanguage() != "EN" && CurrentLanguage() != "HU") return {};
-  return QString::fromStdString(GetTranslatedText(aText)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return QString::fromStdString(GetTranslatedText(aText))
+      .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 }  // namespace
@@ -86,8 +91,9 @@ void TfrmAutentificareOperator::Setup() {
   int index = -1;
   for (q.First(); !q.Eof(); q.Next()) {
     const int id = q.FieldByName("ID").AsInteger();
-    cbOperator->addItem(QString::fromStdString(q.FieldByName("FULLOPERATOR").AsString()),
-                        QStringList{QString::number(id), QString::fromStdString(q.FieldByName("NUME").AsString())});
+    cbOperator->addItem(
+        QString::fromStdString(q.FieldByName("FULLOPERATOR").AsString()),
+        QStringList{QString::number(id), QString::fromStdString(q.FieldByName("NUME").AsString())});
     if (id == current) index = cbOperator->count() - 1;
   }
   cbOperator->setCurrentIndex(index);
@@ -114,7 +120,8 @@ void TfrmAutentificareOperator::btnOkClick() {
 
 // ---- Owner billing details ------------------------------------------------------------
 
-TfrmProprietariDetailsModify::TfrmProprietariDetailsModify(QWidget* aParent) : TfrmCustomModifyBovaris(aParent) {
+TfrmProprietariDetailsModify::TfrmProprietariDetailsModify(QWidget* aParent)
+    : TfrmCustomModifyBovaris(aParent) {
   setObjectName(QStringLiteral("TfrmProprietariDetailsModify"));
   ClientForm()->addRow(new QLabel(QStringLiteral("Detalii Facturare:"), pClient));
   ckIsPF = new QCheckBox(QStringLiteral("Acest client este Persoana Fizica"), pClient);
@@ -136,9 +143,11 @@ TfrmProprietariDetailsModify::TfrmProprietariDetailsModify(QWidget* aParent) : T
     ClientForm()->addRow(p);
     return p;
   };
-  pPersoanaFizica = panel("pPersoanaFizica", {{"CNP", "CNP"}, {"Serie CI", "SERIECI"}, {"Numar CI", "NUMARCI"}});
-  pPersoanaJuridica = panel("pPersoanaJuridica",
-                            {{"Banca", "BANCA"}, {"Registrul Comertului", "REGCOM"}, {"CUI", "CUI"}, {"Cont", "CONT"}});
+  pPersoanaFizica =
+      panel("pPersoanaFizica", {{"CNP", "CNP"}, {"Serie CI", "SERIECI"}, {"Numar CI", "NUMARCI"}});
+  pPersoanaJuridica =
+      panel("pPersoanaJuridica",
+            {{"Banca", "BANCA"}, {"Registrul Comertului", "REGCOM"}, {"CUI", "CUI"}, {"Cont", "CONT"}});
   connect(ckIsPF, &QCheckBox::clicked, this, [this] {
     ckIsPFClick();
     if (qLocal.Active()) {
@@ -293,7 +302,9 @@ void TfrmModifyPassword::sbtnSaveClick() {
                                              edField1->text().toStdString(), edField2->text().toStdString());
   if (!warning.empty()) {
     ShowWarningMessage(warning);
-    (warning == "Parola nu se potriveste!" ? edField2 : warning == "Introduceti noua parola!" ? edField1 : edOldPass)
+    (warning == "Parola nu se potriveste!"   ? edField2
+     : warning == "Introduceti noua parola!" ? edField1
+                                             : edOldPass)
         ->setFocus();
     return;
   }

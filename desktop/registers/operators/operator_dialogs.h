@@ -55,8 +55,8 @@ class TModifyPasswordLogic {
   // The stored verifier of the user; nothing when the user has no row.
   std::optional<std::string> LoadStored(int aIDUser);
   // The first failed check's warning, empty when the change may be saved.
-  std::string Validate(const std::optional<std::string>& aStored, const std::string& aOld, const std::string& aNew,
-                       const std::string& aConfirm) const;
+  std::string Validate(const std::optional<std::string>& aStored, const std::string& aOld,
+                       const std::string& aNew, const std::string& aConfirm) const;
   // Raises "Nu sa putut localiza Operatorul in baza de date!" without a row.
   void Save(int aIDUser, const std::string& aNew);
 

@@ -29,7 +29,9 @@ constexpr int kZileReactivare = 45;
 
 // The day of a date-time value (days since 30.12.1899).
 
-QDate CalendarDay(TDateTime aValue) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(aValue))); }
+QDate CalendarDay(TDateTime aValue) {
+  return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(aValue)));
+}
 
 }  // namespace
 
@@ -42,7 +44,8 @@ TNomenclatureDef OperatoriDef() {
   d.dialogClass = "TfrmOperatorModify";
   // The password's digest is never read here.
   d.selectSQL =
-      "SELECT M.ID, M.NUME, M.PRENUME, M.EMAIL, M.COD_AUTORIZARE, M.IDROLE, M.TELEFON, M.ADRESA, M.OTHER_INFO,"
+      "SELECT M.ID, M.NUME, M.PRENUME, M.EMAIL, M.COD_AUTORIZARE, M.IDROLE, M.TELEFON, M.ADRESA, "
+      "M.OTHER_INFO,"
       " M.ISRESTRICTED, M.TYPEOF_RESTRICTED, M.DATASTERGERE,"
       " CASE WHEN M.ISRESTRICTED = 1 THEN 1 ELSE 0 END AS RESTRICTIONVAL,"
       " CASE M.IDROLE WHEN 1 THEN 'Administrator - Manager' WHEN 2 THEN 'Medic' WHEN 3 THEN 'Operator'"
@@ -50,8 +53,12 @@ TNomenclatureDef OperatoriDef() {
   d.orderBy = "M.NUME, M.PRENUME";
   d.noRowWarning = kNuEsteSelectataValida;
   d.inactivateQuestion = kIntrebareInactivareRecord;
-  d.columns = {{"RESTRICTIONVAL", "R", 22}, {"NUME", "Nume", 120},         {"PRENUME", "Prenume", 120},
-               {"EMAIL", "Email", 0},       {"COD_AUTORIZARE", "Cod Autorizare", 100}, {"ROLE_STR", "Rol in organizatie", 150}};
+  d.columns = {{"RESTRICTIONVAL", "R", 22},
+               {"NUME", "Nume", 120},
+               {"PRENUME", "Prenume", 120},
+               {"EMAIL", "Email", 0},
+               {"COD_AUTORIZARE", "Cod Autorizare", 100},
+               {"ROLE_STR", "Rol in organizatie", 150}};
   d.details = {{"ID", "ID"},
                {"NUME", "Nume"},
                {"COD_AUTORIZARE", "Cod"},
@@ -82,7 +89,8 @@ void TdmOperatoriMaster::OpenRefreshProprietari() {
 }
 
 bool TdmOperatoriMaster::IsReactivare(TDateTime& aDataStergere, TDateTime aToday) {
-  const TIB_Column* field = qMain().Active() && !qMain().IsEmpty() ? qMain().FindField("DATASTERGERE") : nullptr;
+  const TIB_Column* field =
+      qMain().Active() && !qMain().IsEmpty() ? qMain().FindField("DATASTERGERE") : nullptr;
   if (!field || field->IsNull()) return true;
   aDataStergere = std::floor(field->AsDateTime());
   const TDateTime today = aToday > 0 ? aToday : (dmMain ? dmMain->GetServerDate() : Now());
@@ -96,9 +104,10 @@ bool TdmOperatoriMaster::Reactivate() {
   }
   TDateTime dataStergere = 0;
   if (!IsReactivare(dataStergere)) {
-    ShowWarningMessage("Acest operator nu poate fi reactivat deoarece nu au trecut 45 zile de la inactivarea lui!\r\n"
-                       "Data inactivarii " +
-                       CalendarDay(dataStergere).toString(QStringLiteral("dd.MM.yyyy")).toStdString() + "!");
+    ShowWarningMessage(
+        "Acest operator nu poate fi reactivat deoarece nu au trecut 45 zile de la inactivarea lui!\r\n"
+        "Data inactivarii " +
+        CalendarDay(dataStergere).toString(QStringLiteral("dd.MM.yyyy")).toStdString() + "!");
     return false;
   }
   return TdmNomenclature::Reactivate();
@@ -110,7 +119,8 @@ TfrmOperatoriMaster::TfrmOperatoriMaster() : TfrmNomenclature(std::make_unique<T
   rgActiveItems[2]->setText(QStringLiteral("Inactivi"));
   rgActiveItems[0]->setChecked(true);
   ibgMain->Model()->Column(0).caption = QStringLiteral("S");
-  ibgMain->SetColumnImages(ibgMain->ColumnByFieldName("RESTRICTIONVAL"), {{1, RowStateIcons().at(kRowInactiv)}});
+  ibgMain->SetColumnImages(ibgMain->ColumnByFieldName("RESTRICTIONVAL"),
+                           {{1, RowStateIcons().at(kRowInactiv)}});
   auto* owners = new QWidget(this);
   auto* layout = new QVBoxLayout(owners);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -185,10 +195,12 @@ TDialogDef OperatorModifyDef() {
 
 }  // namespace
 
-TfrmOperatorModify::TfrmOperatorModify(QWidget* aParent) : TfrmNomenclatureModify(OperatorModifyDef(), 0, aParent) {
+TfrmOperatorModify::TfrmOperatorModify(QWidget* aParent)
+    : TfrmNomenclatureModify(OperatorModifyDef(), 0, aParent) {
   cbRole = new QComboBox(pClient);
   cbRole->setObjectName(QStringLiteral("cbRole"));
-  for (int role = 1; role <= 4; ++role) cbRole->addItem(QString::fromStdString(GetRoleString(role, {})), role);
+  for (int role = 1; role <= 4; ++role)
+    cbRole->addItem(QString::fromStdString(GetRoleString(role, {})), role);
   cbRole->setCurrentIndex(-1);
   edParola = new QLineEdit(pClient);
   edParola->setObjectName(QStringLiteral("edParola"));
@@ -225,7 +237,8 @@ void TfrmOperatorModify::Setup(int aTypeOf, int aID) {
 }
 
 bool TfrmOperatorModify::NeedToSave() {
-  return TfrmNomenclatureModify::NeedToSave() || !edParola->text().isEmpty() || !edRepetareParola->text().isEmpty();
+  return TfrmNomenclatureModify::NeedToSave() || !edParola->text().isEmpty() ||
+         !edRepetareParola->text().isEmpty();
 }
 
 bool TfrmOperatorModify::Validate() {
@@ -237,8 +250,10 @@ bool TfrmOperatorModify::Validate() {
   if (!TfrmNomenclatureModify::Validate()) return false;
   const int role = cbRole->currentIndex() < 0 ? 0 : cbRole->currentData().toInt();
   if (role == 0) return refuse("Selectati rolul Operatorului!", cbRole);
-  if (fInternalState == dssInsert && edParola->text().isEmpty()) return refuse("Introduceti parola!", edParola);
-  if (edParola->text() != edRepetareParola->text()) return refuse("Parola nu se potriveste!", edRepetareParola);
+  if (fInternalState == dssInsert && edParola->text().isEmpty())
+    return refuse("Introduceti parola!", edParola);
+  if (edParola->text() != edRepetareParola->text())
+    return refuse("Parola nu se potriveste!", edRepetareParola);
   const bool exists = ExistsCodAutorizare(ControlAs<QLineEdit>("ibedCod")->text().trimmed().toStdString(),
                                           qLocal.FieldByName("ID").AsInteger());
   if (exists) return refuse("Aceast cod exista deja in nomenclator!", Control("ibedCod"));
@@ -265,7 +280,8 @@ bool TfrmOperatorModify::Save() {
 
 // ---- Owner access -----------------------------------------------------------------
 
-TfrmOperatoriProprietariModify::TfrmOperatoriProprietariModify(QWidget* aParent) : TfrmCustomModifyBovaris(aParent) {
+TfrmOperatoriProprietariModify::TfrmOperatoriProprietariModify(QWidget* aParent)
+    : TfrmCustomModifyBovaris(aParent) {
   setObjectName(QStringLiteral("TfrmOperatoriProprietariModify"));
   auto* row = new QWidget(pClient);
   auto* h = new QHBoxLayout(row);
@@ -298,9 +314,9 @@ TfrmOperatoriProprietariModify::TfrmOperatoriProprietariModify(QWidget* aParent)
   h->addLayout(middle);
   h->addLayout(right, 1);
   ClientForm()->addRow(row);
-  ClientForm()->addRow(
-      new QLabel(QStringLiteral("\"Mutati\" proprietari din stanga in dreapta pentru a avea acces la informatiile lor."),
-                 pClient));
+  ClientForm()->addRow(new QLabel(
+      QStringLiteral("\"Mutati\" proprietari din stanga in dreapta pentru a avea acces la informatiile lor."),
+      pClient));
   pbProgres = new QProgressBar(pClient);
   ClientForm()->addRow(QStringLiteral("Progres:"), pbProgres);
   connect(lbNeinclusi, &QListWidget::itemDoubleClicked, this, [this] { MoveSelected(true); });
@@ -316,14 +332,16 @@ void TfrmOperatoriProprietariModify::Setup(int aTypeOf, int aID) {
   q.SetIB_Connection(qLocal.IB_Connection());
   q.SetIB_Transaction(&ibtLocal);
   q.SQL().SetText(
-      "SELECT P.ID, P.DENUMIRE, P.CODEXPLOATATIE, OAP.ID AS IDOPERATOR FROM PROPRIETARI P LEFT JOIN OA_PROPRIETARI OAP"
+      "SELECT P.ID, P.DENUMIRE, P.CODEXPLOATATIE, OAP.ID AS IDOPERATOR FROM PROPRIETARI P LEFT JOIN "
+      "OA_PROPRIETARI OAP"
       " ON P.ID = OAP.IDPROPRIETAR AND OAP.IDOA = :AIDOPERATOR WHERE P.DATASTERGERE IS NULL"
       " ORDER BY P.DENUMIRE, P.CODEXPLOATATIE");
   q.ParamByName("AIDOPERATOR").SetAsInteger(aID);
   q.Open();
   for (; !q.Eof(); q.Next()) {
     const std::string full =
-        (q.FieldByName("DENUMIRE").AsString() + " (" + q.FieldByName("CODEXPLOATATIE").AsString() + ")").substr(0, 135);
+        (q.FieldByName("DENUMIRE").AsString() + " (" + q.FieldByName("CODEXPLOATATIE").AsString() + ")")
+            .substr(0, 135);
     auto* item = new QListWidgetItem(QString::fromStdString(full));
     item->setData(Qt::UserRole, q.FieldByName("ID").AsInteger());
     (q.FieldByName("IDOPERATOR").IsNull() ? lbNeinclusi : lbInclusi)->addItem(item);
@@ -362,8 +380,10 @@ bool TfrmOperatoriProprietariModify::Save() {
       q.ExecSQL();
     };
     for (int i = 0; i < lbInclusi->count(); ++i) {
-      run("INSERT INTO OA_PROPRIETARI (ID, IDOA, IDPROPRIETAR, IDGLOBAL, ISDIRTY) SELECT GEN_ID(OA_PROPRIETARI_GEN, 1),"
-          " :IDOA, :IDPROPRIETAR, :IDGLOBAL, 1 FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM OA_PROPRIETARI"
+      run("INSERT INTO OA_PROPRIETARI (ID, IDOA, IDPROPRIETAR, IDGLOBAL, ISDIRTY) SELECT "
+          "GEN_ID(OA_PROPRIETARI_GEN, 1),"
+          " :IDOA, :IDPROPRIETAR, :IDGLOBAL, 1 FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM "
+          "OA_PROPRIETARI"
           " WHERE IDOA = :IDOA AND IDPROPRIETAR = :IDPROPRIETAR)",
           lbInclusi->item(i)->data(Qt::UserRole).toInt());
       pbProgres->setValue(pbProgres->value() + 1);

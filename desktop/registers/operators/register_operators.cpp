@@ -14,8 +14,8 @@ namespace bovaris {
 void RegisterOperatorWindows() {
   WindowFactories().Register("TfrmOperatoriMaster", [] { return new TfrmOperatoriMaster(); });
   RegisterDialog(
-      "TfrmOperatorModify", [](int, QWidget* aParent) { return std::make_unique<TfrmOperatorModify>(aParent); },
-      false);
+      "TfrmOperatorModify",
+      [](int, QWidget* aParent) { return std::make_unique<TfrmOperatorModify>(aParent); }, false);
   RegisterDialog(
       "TfrmOperatoriProprietariModify",
       [](int, QWidget* aParent) { return std::make_unique<TfrmOperatoriProprietariModify>(aParent); }, false);
@@ -32,7 +32,8 @@ void RegisterOperatorWindows() {
     TfrmModifyPassword dialog(aArgs.parent);
     return RunRegisterDialog(dialog);
   });
-  ModalOpeners().Register("TfrmExecuteSQL", [](TModalOpenArgs& aArgs) { return OpenExecuteSQL(aArgs.parent); });
+  ModalOpeners().Register("TfrmExecuteSQL",
+                          [](TModalOpenArgs& aArgs) { return OpenExecuteSQL(aArgs.parent); });
 }
 
 }  // namespace bovaris

@@ -19,23 +19,24 @@ class Medicamente : public RegistersFixture {
     shell->options.byTag[10052] = "1";
   }
   void Medicine(int aID, const std::string& aName, const std::string& aClasificare = "NULL") {
-    Exec("INSERT INTO MEDICAMENTE (ID, DENUMIRE, IDCLASIFICARE, IDGLOBAL) VALUES (" + std::to_string(aID) + ", '" +
-         aName + "', " + aClasificare + ", 'M" + std::to_string(aID) + "')");
+    Exec("INSERT INTO MEDICAMENTE (ID, DENUMIRE, IDCLASIFICARE, IDGLOBAL) VALUES (" + std::to_string(aID) +
+         ", '" + aName + "', " + aClasificare + ", 'M" + std::to_string(aID) + "')");
   }
   // A receipt with one line; closed when aClosed.
   void Receipt(int aID, int aMed, const std::string& aQty, const std::string& aDate, bool aClosed) {
     const std::string n = std::to_string(aID);
-    Exec("INSERT INTO INTRARI_MEDICAMENTE (ID, NRFACTURA, DATAFACTURA, DATAINCHIDERII) VALUES (" + n + ", 'F" + n +
-         "', DATE '" + aDate + "', " + (aClosed ? "TIMESTAMP '" + aDate + " 10:00:00'" : std::string("NULL")) + ")");
-    Exec("INSERT INTO INTRARIITEMS_MEDICAMENTE (ID, IDINTRARE, IDMEDICAMENT, CANTITATE, LOT) VALUES (" + n + ", " + n +
-         ", " + std::to_string(aMed) + ", " + aQty + ", 'L" + n + "')");
+    Exec("INSERT INTO INTRARI_MEDICAMENTE (ID, NRFACTURA, DATAFACTURA, DATAINCHIDERII) VALUES (" + n +
+         ", 'F" + n + "', DATE '" + aDate + "', " +
+         (aClosed ? "TIMESTAMP '" + aDate + " 10:00:00'" : std::string("NULL")) + ")");
+    Exec("INSERT INTO INTRARIITEMS_MEDICAMENTE (ID, IDINTRARE, IDMEDICAMENT, CANTITATE, LOT) VALUES (" + n +
+         ", " + n + ", " + std::to_string(aMed) + ", " + aQty + ", 'L" + n + "')");
   }
   void Exit(int aID, int aMed, const std::string& aQty, const std::string& aDate) {
     const std::string n = std::to_string(aID);
     Exec("INSERT INTO IESIRI_MEDICAMENTE (ID, DATAIESIRE, DATAINCHIDERII) VALUES (" + n + ", DATE '" + aDate +
          "', TIMESTAMP '" + aDate + " 10:00:00')");
-    Exec("INSERT INTO IESIRIITEMS_MEDICAMENTE (ID, IDIESIRE, IDMEDICAMENT, CANTITATE) VALUES (" + n + ", " + n + ", " +
-         std::to_string(aMed) + ", " + aQty + ")");
+    Exec("INSERT INTO IESIRIITEMS_MEDICAMENTE (ID, IDIESIRE, IDMEDICAMENT, CANTITATE) VALUES (" + n + ", " +
+         n + ", " + std::to_string(aMed) + ", " + aQty + ")");
   }
   std::string Stoc(int aMed) {
     auto q = Open("SELECT STOC FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(aMed));
@@ -45,7 +46,8 @@ class Medicamente : public RegistersFixture {
     auto q = Open("SELECT CANTITATE, IDINTRARE_ITEM FROM IESIRIITEMS_MEDICAMENTE_LOT WHERE IDMEDICAMENT = " +
                   std::to_string(aMed) + " ORDER BY ID");
     std::string out;
-    for (; !q->q.Eof(); q->q.Next()) out += q->q.Fields()[0].AsString() + "@" + q->q.Fields()[1].AsString() + " ";
+    for (; !q->q.Eof(); q->q.Next())
+      out += q->q.Fields()[0].AsString() + "@" + q->q.Fields()[1].AsString() + " ";
     return out;
   }
 };
@@ -124,7 +126,8 @@ TEST_F(Medicamente, AFailingMedicineIsRolledBackLoggedAndNamedWhileTheOthersAreR
   EXPECT_NE(warnings[0].find("\r\nDelta"), std::string::npos) << warnings[0];
   EXPECT_EQ(warnings[0].find("Gama"), std::string::npos);
   bool logged = false;
-  for (const std::string& line : Texts(TMessageKind::ErrorLog)) logged |= line.find("Delta") != std::string::npos;
+  for (const std::string& line : Texts(TMessageKind::ErrorLog))
+    logged |= line.find("Delta") != std::string::npos;
   EXPECT_TRUE(logged);
 }
 
@@ -145,7 +148,9 @@ TEST_F(Medicamente, ReportButtonsWaitForTheReportForms) {
 }
 
 TEST_F(Medicamente, TabsFollowTheClassificationsAndAnApostropheIsPassedAsData) {
-  Exec("INSERT INTO CLASIFICAREMEDICAMENTE (ID, DENUMIRE, IDGLOBAL) VALUES (9421, 'Antibiotice d''uz', 'C9421')");
+  Exec(
+      "INSERT INTO CLASIFICAREMEDICAMENTE (ID, DENUMIRE, IDGLOBAL) VALUES (9421, 'Antibiotice d''uz', "
+      "'C9421')");
   Exec("INSERT INTO CLASIFICAREMEDICAMENTE (ID, DENUMIRE, IDGLOBAL) VALUES (9422, 'Vitamine', 'C9422')");
   Medicine(9421, "Penicilina", "9421");
   Medicine(9422, "Vitamina C", "9422");
@@ -241,9 +246,10 @@ TEST_F(Medicamente, DialogChecksInOrderAddsAUnitOnTheSpotAndZeroesTheDaysWhenUnt
     return dialog.result();
   });
   window->bbtnEdit->click();
-  EXPECT_EQ(QueryInt("SELECT DAYS_AFFECTING + DAYS_AFFECTING_MEAT + ISAFFECTING FROM MEDICAMENTE WHERE ID = " +
-                     std::to_string(id)),
-            0);
+  EXPECT_EQ(
+      QueryInt("SELECT DAYS_AFFECTING + DAYS_AFFECTING_MEAT + ISAFFECTING FROM MEDICAMENTE WHERE ID = " +
+               std::to_string(id)),
+      0);
 }
 
 }  // namespace

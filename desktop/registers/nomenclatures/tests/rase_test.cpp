@@ -22,15 +22,20 @@ class Rase : public RegistersFixture {
                           "9602, 'Baltata', 'BR', 'BR', 'A', 20, 'Mixt'",
                           "9603, 'Charolaise', 'CH', 'CH', 'C', 30, 'Carne'"};
     for (const char* row : rows)
-      Exec(std::string("INSERT INTO RASE (ID, DENUMIRE, COD_RASA, SIMBOL_RASA, TULPINA, ORDERINDEX, GRUP_RASA, "
-                       "ISACTIV, IDGLOBAL) VALUES (") +
+      Exec(std::string(
+               "INSERT INTO RASE (ID, DENUMIRE, COD_RASA, SIMBOL_RASA, TULPINA, ORDERINDEX, GRUP_RASA, "
+               "ISACTIV, IDGLOBAL) VALUES (") +
            row + ", 1, 'R' || " + std::string(row).substr(0, 4) + ")");
     Exec("INSERT INTO PROPRIETARI (ID, DENUMIRE, IDGLOBAL) VALUES (9601, 'P', 'p9601')");
     // Baltata used three times (twice by one animal), Charolaise once.
-    Exec("INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, IDRASA1, IDRASA2, IDGLOBAL) VALUES (9601, 9601, 1, 9602, "
-         "9602, 'a9601')");
-    Exec("INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, IDRASA1, IDRASA3, IDGLOBAL) VALUES (9602, 9601, 1, 9603, "
-         "9602, 'a9602')");
+    Exec(
+        "INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, IDRASA1, IDRASA2, IDGLOBAL) VALUES (9601, 9601, 1, "
+        "9602, "
+        "9602, 'a9601')");
+    Exec(
+        "INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, IDRASA1, IDRASA3, IDGLOBAL) VALUES (9602, 9601, 1, "
+        "9603, "
+        "9602, 'a9602')");
   }
   std::string Order(TfrmRase& aWindow) {
     TIB_Query& q = aWindow.Module().qMain();
@@ -40,7 +45,9 @@ class Rase : public RegistersFixture {
     q.Locate("ID", TVariant(keep), 0);
     return out;
   }
-  int Importanta(int aID) { return QueryInt("SELECT ORDERINDEX FROM RASE WHERE ID = " + std::to_string(aID)); }
+  int Importanta(int aID) {
+    return QueryInt("SELECT ORDERINDEX FROM RASE WHERE ID = " + std::to_string(aID));
+  }
 };
 
 TEST_F(Rase, SixOrdersListTheBreeds) {

@@ -20,12 +20,12 @@ struct SoftCase {
 class SoftDelete : public RegistersFixture, public ::testing::WithParamInterface<SoftCase> {
  protected:
   bool Exists(int aID) {
-    return QueryInt("SELECT COUNT(*) FROM " + std::string(GetParam().table) + " WHERE ID = " + std::to_string(aID)) ==
-           1;
+    return QueryInt("SELECT COUNT(*) FROM " + std::string(GetParam().table) +
+                    " WHERE ID = " + std::to_string(aID)) == 1;
   }
   bool Inactive(int aID) {
-    return QueryInt("SELECT COUNT(*) FROM " + std::string(GetParam().table) + " WHERE DATASTERGERE IS NOT NULL AND ID = " +
-                    std::to_string(aID)) == 1;
+    return QueryInt("SELECT COUNT(*) FROM " + std::string(GetParam().table) +
+                    " WHERE DATASTERGERE IS NOT NULL AND ID = " + std::to_string(aID)) == 1;
   }
 };
 
@@ -34,7 +34,8 @@ TEST_P(SoftDelete, ActiveRowIsInactivatedThenDeletedUnlessReferencedAndCanBeReac
   const std::string table = c.table;
   const int id = c.id;
   const std::string n = std::to_string(id);
-  Exec("INSERT INTO " + table + " (ID, DENUMIRE, COD, IDGLOBAL) VALUES (" + n + ", 'Alfa', 'A1', 'S" + n + "')");
+  Exec("INSERT INTO " + table + " (ID, DENUMIRE, COD, IDGLOBAL) VALUES (" + n + ", 'Alfa', 'A1', 'S" + n +
+       "')");
   auto* window = OpenByAction<TfrmNomenclature>(c.action);
   ASSERT_NE(window, nullptr);
   SaveScreenshot(window, std::string(c.action) + "_window");
@@ -63,22 +64,24 @@ TEST_P(SoftDelete, ActiveRowIsInactivatedThenDeletedUnlessReferencedAndCanBeReac
 
   // Still referenced: refused with the linked-records message; the row stays.
   Exec("INSERT INTO PROPRIETARI (ID, DENUMIRE, IDGLOBAL) VALUES (" + n + ", 'P', 'p" + n + "')");
-  Exec("INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, IDGLOBAL) VALUES (" + n + ", " + n + ", 1, 'a" + n + "')");
+  Exec("INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, IDGLOBAL) VALUES (" + n + ", " + n + ", 1, 'a" + n +
+       "')");
   const bool afectiune = std::string(c.referenceColumn) == "IDAFECTIUNE";
   if (!afectiune)
     Exec("INSERT INTO AFECTIUNI (ID, DENUMIRE, COD, IDGLOBAL) VALUES (" + n + ", 'Ref', 'R', 'r" + n + "')");
   Exec("INSERT INTO ANIMALE_AFECTIUNI_TODO (ID, IDANIMAL, IDAFECTIUNE" +
-       (afectiune ? std::string() : ", " + std::string(c.referenceColumn)) + ", DATAEVENT, CANTITATE, IDGLOBAL) VALUES (" + n + ", " + n + ", " + n +
+       (afectiune ? std::string() : ", " + std::string(c.referenceColumn)) +
+       ", DATAEVENT, CANTITATE, IDGLOBAL) VALUES (" + n + ", " + n + ", " + n +
        (afectiune ? std::string() : ", " + n) + ", TIMESTAMP '2024-03-01 00:00:00', 1, 'T" + n + "')");
   shell->messages.Clear();
   window->bbtnDelete->click();
   EXPECT_EQ(Texts(TMessageKind::Confirm).back(), kIntrebareStergere);
   const auto errors = Texts(TMessageKind::Error);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].rfind(
-                "Operatie imposibila!\r\nInregistrarea are legaturi cu alte inregistrari si nu poate fi stersa!\r\n\r\n"
-                "Mesaj original returnat de server:\r\n\r\n",
-                0),
+  EXPECT_EQ(errors[0].rfind("Operatie imposibila!\r\nInregistrarea are legaturi cu alte inregistrari si nu "
+                            "poate fi stersa!\r\n\r\n"
+                            "Mesaj original returnat de server:\r\n\r\n",
+                            0),
             0u)
       << errors[0];
   EXPECT_TRUE(Exists(id));
@@ -104,14 +107,15 @@ TEST_P(SoftDelete, ActiveRowIsInactivatedThenDeletedUnlessReferencedAndCanBeReac
   EXPECT_TRUE(Texts(TMessageKind::Error).size() == 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, SoftDelete,
-                         ::testing::Values(SoftCase{"Medicamente", "actMedicamente", "MEDICAMENTE", "IDMEDICAMENT",
-                                                    kNuEsteSelectataNiciO, kIntrebareInactivareInregistrare, 9101},
-                                           SoftCase{"Afectiuni", "actAfectiuni", "AFECTIUNI", "IDAFECTIUNE",
-                                                    kNuEsteSelectataValida, kIntrebareInactivareRecord, 9201},
-                                           SoftCase{"Tratamente", "actTratamente", "TRATAMENTE", "IDTRATAMENT",
-                                                    kNuEsteSelectataValida, kIntrebareInactivareRecord, 9301}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, SoftDelete,
+    ::testing::Values(SoftCase{"Medicamente", "actMedicamente", "MEDICAMENTE", "IDMEDICAMENT",
+                               kNuEsteSelectataNiciO, kIntrebareInactivareInregistrare, 9101},
+                      SoftCase{"Afectiuni", "actAfectiuni", "AFECTIUNI", "IDAFECTIUNE",
+                               kNuEsteSelectataValida, kIntrebareInactivareRecord, 9201},
+                      SoftCase{"Tratamente", "actTratamente", "TRATAMENTE", "IDTRATAMENT",
+                               kNuEsteSelectataValida, kIntrebareInactivareRecord, 9301}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Rights by role -------------------------------------------------------------
 
@@ -127,9 +131,9 @@ class NomenclatureRights : public RegistersFixture, public ::testing::WithParamI
 TEST_P(NomenclatureRights, ButtonsFollowTheRoleOnEveryWindow) {
   const RightsCase& c = GetParam();
   SetRole(c.role, c.vendor);
-  for (const char* action : {"actMedicamente", "actAfectiuni", "actTratamente", "actJudete", "actLocalitati",
-                             "actClasificare", "actClasificareAfectiuni", "actClasificareMedicamente",
-                             "actUnitatiMasura"}) {
+  for (const char* action :
+       {"actMedicamente", "actAfectiuni", "actTratamente", "actJudete", "actLocalitati", "actClasificare",
+        "actClasificareAfectiuni", "actClasificareMedicamente", "actUnitatiMasura"}) {
     SCOPED_TRACE(action);
     auto* window = OpenByAction<TfrmNomenclature>(action);
     ASSERT_NE(window, nullptr);

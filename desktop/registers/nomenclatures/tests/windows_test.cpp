@@ -13,9 +13,9 @@ namespace {
 class RegisterWindows : public RegistersFixture {};
 
 TEST_F(RegisterWindows, EachActionOpensItsWindowOnce) {
-  for (const char* action : {"actMedicamente", "actAfectiuni", "actTratamente", "actJudete", "actLocalitati",
-                             "actClasificare", "actClasificareAfectiuni", "actClasificareMedicamente", "actRase",
-                             "actUnitatiMasura"}) {
+  for (const char* action :
+       {"actMedicamente", "actAfectiuni", "actTratamente", "actJudete", "actLocalitati", "actClasificare",
+        "actClasificareAfectiuni", "actClasificareMedicamente", "actRase", "actUnitatiMasura"}) {
     SCOPED_TRACE(action);
     TfrmMaster* window = OpenByAction(action);
     ASSERT_NE(window, nullptr);

@@ -98,7 +98,8 @@ TEST_F(Console, AFailingStatementKeepsTheEarlierWorkOpenAndCommitWritesIt) {
     Run(aConsole,
         "INSERT INTO JUDETE (ID, NUME, COD, IDGLOBAL) VALUES (9811, 'Gorj; Sud', 'GJ', 'J9811');\n"
         "INSERT INTO JUDETE_NU_EXISTA (ID) VALUES (1);");
-    EXPECT_TRUE(aConsole.mMessages->toPlainText().startsWith("ERROR\n")) << aConsole.mMessages->toPlainText().toStdString();
+    EXPECT_TRUE(aConsole.mMessages->toPlainText().startsWith("ERROR\n"))
+        << aConsole.mMessages->toPlainText().toStdString();
     EXPECT_TRUE(aConsole.bbtnCommit->isEnabled());
     EXPECT_FALSE(aConsole.mHistory->toPlainText().contains("JUDETE_NU_EXISTA"));
     aConsole.bbtnCommit->click();
@@ -123,7 +124,8 @@ TEST_F(Console, ExportWritesTheResultToASpreadsheetInTheExportFolder) {
     std::string opened;
     aConsole.OpenFile = [&opened](const std::string& aPath) { opened = aPath; };
     Run(aConsole,
-        "SELECT ID, NUME, COD, CAST('2024-03-05' AS DATE) AS D, CAST(1234.5 AS DOUBLE PRECISION) AS R FROM JUDETE "
+        "SELECT ID, NUME, COD, CAST('2024-03-05' AS DATE) AS D, CAST(1234.5 AS DOUBLE PRECISION) AS R FROM "
+        "JUDETE "
         "WHERE ID = 9831");
     path = aConsole.ExportExcel();
     EXPECT_EQ(opened, path);
@@ -134,11 +136,12 @@ TEST_F(Console, ExportWritesTheResultToASpreadsheetInTheExportFolder) {
   QProcess python;
   python.start(QStringLiteral("/usr/bin/python3"),
                {QStringLiteral("-c"),
-                QStringLiteral("import sys, openpyxl\n"
-                               "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                               "print(ws.title, ws.oddFooter.center.text, ws['A1'].font.b, sep='|')\n"
-                               "print(ws['A2'].number_format, ws['D2'].number_format, ws['E2'].number_format, sep='|')\n"
-                               "print('|'.join(str(c.value) for row in ws.iter_rows() for c in row))"),
+                QStringLiteral(
+                    "import sys, openpyxl\n"
+                    "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                    "print(ws.title, ws.oddFooter.center.text, ws['A1'].font.b, sep='|')\n"
+                    "print(ws['A2'].number_format, ws['D2'].number_format, ws['E2'].number_format, sep='|')\n"
+                    "print('|'.join(str(c.value) for row in ws.iter_rows() for c in row))"),
                 QString::fromStdString(path)});
   ASSERT_TRUE(python.waitForFinished(30000));
   EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
@@ -165,8 +168,8 @@ TEST_F(Console, IndexStatisticsAndWeighingsAreRecomputed) {
 }
 
 TEST_F(Console, OnlyAdministratorAndMedicMayOpenIt) {
-  for (const auto& [role, vendor, allowed] :
-       std::vector<std::tuple<int, bool, bool>>{{3, false, false}, {4, false, false}, {2, false, true}, {4, true, true}}) {
+  for (const auto& [role, vendor, allowed] : std::vector<std::tuple<int, bool, bool>>{
+           {3, false, false}, {4, false, false}, {2, false, true}, {4, true, true}}) {
     SetRole(role, vendor);
     shell->messages.Clear();
     const int before = dialogsRun;
@@ -184,12 +187,13 @@ class ModifyPassword : public Console {
  protected:
   void User(int aIDUser, const std::string& aStored) {
     Exec("DELETE FROM USERS_OPTIONS WHERE IDUSER = " + std::to_string(aIDUser));
-    Exec("INSERT INTO USERS_OPTIONS (ID, IDUSER, TYPEOF, VALUE_STRING_2) VALUES (" + std::to_string(9900 + aIDUser) +
-         ", " + std::to_string(aIDUser) + ", 5, '" + aStored + "')");
+    Exec("INSERT INTO USERS_OPTIONS (ID, IDUSER, TYPEOF, VALUE_STRING_2) VALUES (" +
+         std::to_string(9900 + aIDUser) + ", " + std::to_string(aIDUser) + ", 5, '" + aStored + "')");
     Session().Update([aIDUser](TSessionValues& v) { v.idUser = aIDUser; });
   }
   std::string Stored(int aIDUser) {
-    auto q = Open("SELECT VALUE_STRING_2 FROM USERS_OPTIONS WHERE TYPEOF = 5 AND IDUSER = " + std::to_string(aIDUser));
+    auto q = Open("SELECT VALUE_STRING_2 FROM USERS_OPTIONS WHERE TYPEOF = 5 AND IDUSER = " +
+                  std::to_string(aIDUser));
     return q->q.Eof() ? "" : q->q.Fields()[0].AsString();
   }
   int Change(const QString& aOld, const QString& aNew, const QString& aConfirm) {
@@ -228,7 +232,8 @@ TEST_F(ModifyPassword, OlderReversibleValueIsReplacedOnceBySaltedVerifier) {
   EXPECT_EQ(Change("noua", "noua", "noua"), 1);
   EXPECT_NE(Stored(7), first);
   EXPECT_TRUE(CheckPasswordVerifier("noua", Stored(7)));
-  for (const std::string& line : Texts(TMessageKind::ErrorLog)) EXPECT_EQ(line.find("noua"), std::string::npos);
+  for (const std::string& line : Texts(TMessageKind::ErrorLog))
+    EXPECT_EQ(line.find("noua"), std::string::npos);
 }
 
 TEST_F(ModifyPassword, AnOperatorLoginHasNoRowToChange) {

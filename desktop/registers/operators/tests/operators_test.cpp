@@ -28,10 +28,13 @@ class Operators : public RegistersFixture {
   void Operator(int aID, const std::string& aCod, const std::string& aEmail, int aRole = 3,
                 const std::string& aDataStergere = "NULL", int aRestricted = 0) {
     const std::string n = std::to_string(aID);
-    Exec("INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA, COD_AUTORIZARE, IDROLE, DATASTERGERE, "
-         "ISRESTRICTED, IDGLOBAL) VALUES (" +
-         n + ", 'Op" + n + "', 'P', '" + aEmail + "', '" + GetPasswordHash("veche") + "', '" + aCod + "', " +
-         std::to_string(aRole) + ", " + aDataStergere + ", " + std::to_string(aRestricted) + ", 'o" + n + "')");
+    Exec(
+        "INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA, COD_AUTORIZARE, IDROLE, "
+        "DATASTERGERE, "
+        "ISRESTRICTED, IDGLOBAL) VALUES (" +
+        n + ", 'Op" + n + "', 'P', '" + aEmail + "', '" + GetPasswordHash("veche") + "', '" + aCod + "', " +
+        std::to_string(aRole) + ", " + aDataStergere + ", " + std::to_string(aRestricted) + ", 'o" + n +
+        "')");
   }
   std::string Parola(int aID) {
     auto q = Open("SELECT PAROLA FROM OPERATORI_AUTORIZATI WHERE ID = " + std::to_string(aID));
@@ -88,28 +91,39 @@ const std::vector<std::pair<std::string, QString>> kComplet = {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OperatorValidation,
-    ::testing::Values(
-        ValidationCase{"FaraNume", {}, 3, "p", "p", "Introduceti numele Operatorului!"},
-        ValidationCase{"FaraCod", {{"ibedNume", "Pop"}}, 3, "p", "p", "Introduceti Codul de Autorizare!"},
-        ValidationCase{"FaraEmail", {{"ibedNume", "Pop"}, {"ibedCod", "X1"}}, 3, "p", "p",
-                       "Introduceti emailul Operatorului!"},
-        ValidationCase{"FaraRol", kComplet, 0, "p", "p", "Selectati rolul Operatorului!"},
-        ValidationCase{"FaraParola", kComplet, 3, "", "", "Introduceti parola!"},
-        ValidationCase{"ParoleDiferite", kComplet, 3, "p1", "p2", "Parola nu se potriveste!"},
-        ValidationCase{"CodExistentAltaLitera", {{"ibedNume", "Pop"}, {"ibedCod", "ab12"}, {"ibedEmail", "x@y.ro"}},
-                       3, "p", "p", "Aceast cod exista deja in nomenclator!"},
-        ValidationCase{"RolMaiMare", kComplet, 1, "p", "p", "Nu puteti acorda un rol mai mare decat cel propriu!"}),
+    ::testing::Values(ValidationCase{"FaraNume", {}, 3, "p", "p", "Introduceti numele Operatorului!"},
+                      ValidationCase{
+                          "FaraCod", {{"ibedNume", "Pop"}}, 3, "p", "p", "Introduceti Codul de Autorizare!"},
+                      ValidationCase{"FaraEmail",
+                                     {{"ibedNume", "Pop"}, {"ibedCod", "X1"}},
+                                     3,
+                                     "p",
+                                     "p",
+                                     "Introduceti emailul Operatorului!"},
+                      ValidationCase{"FaraRol", kComplet, 0, "p", "p", "Selectati rolul Operatorului!"},
+                      ValidationCase{"FaraParola", kComplet, 3, "", "", "Introduceti parola!"},
+                      ValidationCase{"ParoleDiferite", kComplet, 3, "p1", "p2", "Parola nu se potriveste!"},
+                      ValidationCase{"CodExistentAltaLitera",
+                                     {{"ibedNume", "Pop"}, {"ibedCod", "ab12"}, {"ibedEmail", "x@y.ro"}},
+                                     3,
+                                     "p",
+                                     "p",
+                                     "Aceast cod exista deja in nomenclator!"},
+                      ValidationCase{"RolMaiMare", kComplet, 1, "p", "p",
+                                     "Nu puteti acorda un rol mai mare decat cel propriu!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Operators, PasswordSetHereIsAcceptedByTheLoginAndEmptyFieldsKeepIt) {
   auto* window = OpenByAction<TfrmOperatoriMaster>("actOperatori");
   ASSERT_NE(window, nullptr);
-  scripts.push_back(OperatorScript({{"ibedNume", "Ionescu"}, {"ibedCod", "IO1"}, {"ibedEmail", "io@ferma.ro"}}, 2,
-                                   "Secret#1", "Secret#1", "TfrmOperatorModify"));
+  scripts.push_back(
+      OperatorScript({{"ibedNume", "Ionescu"}, {"ibedCod", "IO1"}, {"ibedEmail", "io@ferma.ro"}}, 2,
+                     "Secret#1", "Secret#1", "TfrmOperatorModify"));
   window->bbtnInsert->click();
   const int id = window->Module().GetID();
   ASSERT_GT(id, 0);
-  Exec("UPDATE OPERATORI_AUTORIZATI SET IDGLOBAL = 'login" + std::to_string(id) + "' WHERE ID = " + std::to_string(id));
+  Exec("UPDATE OPERATORI_AUTORIZATI SET IDGLOBAL = 'login" + std::to_string(id) +
+       "' WHERE ID = " + std::to_string(id));
   const auto operators = LoadLoginOperators(module->dbSource());
   EXPECT_EQ(LoginOperator(operators, "io@ferma.ro", "Secret#1", "RO").outcome, TLoginOutcome::Ok);
   EXPECT_EQ(LoginOperator(operators, "io@ferma.ro", "secret#1", "RO").outcome, TLoginOutcome::WrongPassword);
@@ -143,7 +157,8 @@ TEST_F(Operators, PasswordSetHereIsAcceptedByTheLoginAndEmptyFieldsKeepIt) {
     return dialog.result();
   });
   window->bbtnEdit->click();
-  for (const std::string& line : Texts(TMessageKind::ErrorLog)) EXPECT_EQ(line.find("Secret#1"), std::string::npos);
+  for (const std::string& line : Texts(TMessageKind::ErrorLog))
+    EXPECT_EQ(line.find("Secret#1"), std::string::npos);
   SaveScreenshot(window, "TfrmOperatoriMaster");
 }
 
@@ -167,10 +182,11 @@ TEST_F(Operators, ReactivationWaitsMoreThan45Days) {
                        std::to_string(id)),
               c.allowed ? 1 : 0);
     if (!c.allowed) {
-      EXPECT_EQ(LastWarning().rfind("Acest operator nu poate fi reactivat deoarece nu au trecut 45 zile de la "
-                                    "inactivarea lui!\r\nData inactivarii ",
-                                    0),
-                0u);
+      EXPECT_EQ(
+          LastWarning().rfind("Acest operator nu poate fi reactivat deoarece nu au trecut 45 zile de la "
+                              "inactivarea lui!\r\nData inactivarii ",
+                              0),
+          0u);
       EXPECT_TRUE(Texts(TMessageKind::Confirm).empty());
     }
     window->close();
@@ -195,10 +211,12 @@ TEST_F(Operators, OnlyTheAdministratorChangesOperators) {
 TEST_F(Operators, OwnerLinksAreAddedAndRemovedAsTheListsSay) {
   Operator(9720, "OW1", "ow@f.ro", 3, "NULL", 1);
   for (int p : {9721, 9722, 9723})
-    Exec("INSERT INTO PROPRIETARI (ID, DENUMIRE, CODEXPLOATATIE, IDGLOBAL) VALUES (" + std::to_string(p) + ", 'Ferma" +
-         std::to_string(p) + "', 'RO" + std::to_string(p) + "', 'p" + std::to_string(p) + "')");
-  Exec("INSERT INTO PROPRIETARI (ID, DENUMIRE, CODEXPLOATATIE, DATASTERGERE, IDGLOBAL) VALUES (9724, 'Inchisa', "
-       "'RO9724', CURRENT_TIMESTAMP, 'p9724')");
+    Exec("INSERT INTO PROPRIETARI (ID, DENUMIRE, CODEXPLOATATIE, IDGLOBAL) VALUES (" + std::to_string(p) +
+         ", 'Ferma" + std::to_string(p) + "', 'RO" + std::to_string(p) + "', 'p" + std::to_string(p) + "')");
+  Exec(
+      "INSERT INTO PROPRIETARI (ID, DENUMIRE, CODEXPLOATATIE, DATASTERGERE, IDGLOBAL) VALUES (9724, "
+      "'Inchisa', "
+      "'RO9724', CURRENT_TIMESTAMP, 'p9724')");
   Exec("INSERT INTO OA_PROPRIETARI (ID, IDOA, IDPROPRIETAR, IDGLOBAL) VALUES (9721, 9720, 9721, 'l1')");
   Exec("INSERT INTO OA_PROPRIETARI (ID, IDOA, IDPROPRIETAR, IDGLOBAL) VALUES (9724, 9720, 9724, 'l4')");
   auto* window = OpenByAction<TfrmOperatoriMaster>("actOperatori");
@@ -222,8 +240,9 @@ TEST_F(Operators, OwnerLinksAreAddedAndRemovedAsTheListsSay) {
     return dialog.result();
   });
   window->bbtnProprietari->click();
-  auto links = Open("SELECT LIST(IDPROPRIETAR) FROM (SELECT IDPROPRIETAR FROM OA_PROPRIETARI WHERE IDOA = 9720 "
-                    "ORDER BY IDPROPRIETAR)");
+  auto links = Open(
+      "SELECT LIST(IDPROPRIETAR) FROM (SELECT IDPROPRIETAR FROM OA_PROPRIETARI WHERE IDOA = 9720 "
+      "ORDER BY IDPROPRIETAR)");
   // The closed owner's link stays as it was.
   EXPECT_EQ(links->q.Fields()[0].AsString(), "9722,9724");
 }
@@ -267,7 +286,8 @@ TEST_F(Operators, BillingDetailsCreateTheMissingRowAndKeepThePersonsNumbersForAC
         EXPECT_FALSE(dialog.pPersoanaFizica->isVisible());
         Type(dialog.findChild<QLineEdit*>("ibedCUI"), "RO123");
       }
-      SaveScreenshot(&aDialog, company ? "TfrmProprietariDetailsModify_firma" : "TfrmProprietariDetailsModify");
+      SaveScreenshot(&aDialog,
+                     company ? "TfrmProprietariDetailsModify_firma" : "TfrmProprietariDetailsModify");
       dialog.sbtnSave->click();
       return dialog.result();
     });
@@ -282,7 +302,8 @@ TEST_F(Operators, BillingDetailsCreateTheMissingRowAndKeepThePersonsNumbersForAC
   EXPECT_EQ(q->q.Fields()[0].AsInteger(), 0);
   EXPECT_EQ(q->q.Fields()[1].AsString(), "1800101123456");
   EXPECT_EQ(q->q.Fields()[2].AsString(), "RO123");
-  for (const std::string& line : Texts(TMessageKind::ErrorLog)) EXPECT_EQ(line.find("1800101123456"), std::string::npos);
+  for (const std::string& line : Texts(TMessageKind::ErrorLog))
+    EXPECT_EQ(line.find("1800101123456"), std::string::npos);
 }
 
 }  // namespace
