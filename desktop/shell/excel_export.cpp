@@ -54,6 +54,30 @@ bool IsNumeric(TFieldType aType) {
   }
 }
 
+bool IsIntegerType(TFieldType aType) {
+  switch (aType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftLargeint:
+    case ftAutoInc:
+    case ftShortint:
+    case ftByte:
+    case ftLongWord:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A number format, or null for the general one.
+lxw_format* NumberFormat(lxw_workbook* aWorkbook, const std::string& aFormat) {
+  if (aFormat.empty()) return nullptr;
+  lxw_format* format = workbook_add_format(aWorkbook);
+  format_set_num_format(format, aFormat.c_str());
+  return format;
+}
+
 bool IsDateType(TFieldType aType) { return aType == ftDate || aType == ftDateTime || aType == ftTimeStamp; }
 
 }  // namespace
@@ -74,6 +98,12 @@ std::vector<TExcelColumn> ExcelColumnsOf(TNativeDataSet& aDataSet, const TTextLi
 
 void ExportDataSetToExcel(TNativeDataSet& aDataSet, const std::vector<TExcelColumn>& aColumns,
                           const std::string& aFileName, const std::function<void(int, int)>& aOnRow) {
+  ExportDataSetToExcel(aDataSet, aColumns, aFileName, TExcelExportFormats{}, aOnRow);
+}
+
+void ExportDataSetToExcel(TNativeDataSet& aDataSet, const std::vector<TExcelColumn>& aColumns,
+                          const std::string& aFileName, const TExcelExportFormats& aFormats,
+                          const std::function<void(int, int)>& aOnRow) {
   if (!aDataSet.Active()) throw ENorvaError("ExportDataSetToExcel->dataset is not open");
   std::vector<TField*> fields;
   for (const TExcelColumn& column : aColumns) fields.push_back(&aDataSet.FieldByName(column.fieldName));
@@ -82,13 +112,23 @@ void ExportDataSetToExcel(TNativeDataSet& aDataSet, const std::vector<TExcelColu
   const std::string temporary = aFileName + ".part.xlsx";
   lxw_workbook* workbook = workbook_new(temporary.c_str());
   if (!workbook) throw ENorvaError("Cannot create file " + aFileName);
-  lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+  lxw_worksheet* sheet =
+      workbook_add_worksheet(workbook, aFormats.sheetName.empty() ? nullptr : aFormats.sheetName.c_str());
+  if (!aFormats.footer.empty()) worksheet_set_footer(sheet, aFormats.footer.c_str());
   lxw_format* header = workbook_add_format(workbook);
   format_set_bold(header);
   lxw_format* dateFormat = workbook_add_format(workbook);
-  format_set_num_format(dateFormat, "dd.mm.yyyy");
+  format_set_num_format(dateFormat, aFormats.dateFormat.c_str());
   lxw_format* dateTimeFormat = workbook_add_format(workbook);
-  format_set_num_format(dateTimeFormat, "dd.mm.yyyy hh:mm:ss");
+  format_set_num_format(dateTimeFormat, aFormats.dateTimeFormat.c_str());
+  lxw_format* integerFormat = NumberFormat(workbook, aFormats.integerFormat);
+  lxw_format* realFormat = NumberFormat(workbook, aFormats.realFormat);
+  lxw_format* currencyFormat =
+      aFormats.currencyFormat.empty() ? realFormat : NumberFormat(workbook, aFormats.currencyFormat);
+  // Characters of the longest text of each column (its label first).
+  std::vector<std::size_t> widths;
+  for (const TExcelColumn& column : aColumns)
+    widths.push_back((column.label.empty() ? column.fieldName : column.label).size());
 
   for (std::size_t c = 0; c < aColumns.size(); ++c)
     worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c),
@@ -103,8 +143,10 @@ void ExportDataSetToExcel(TNativeDataSet& aDataSet, const std::vector<TExcelColu
       const auto r = static_cast<lxw_row_t>(row);
       const auto col = static_cast<lxw_col_t>(c);
       const TFieldType type = fields[c]->DataType();
+      if (aFormats.fitColumnWidths) widths[c] = std::max(widths[c], value.AsString().size());
       if (IsNumeric(type)) {
-        worksheet_write_number(sheet, r, col, value.AsFloat(), nullptr);
+        lxw_format* format = IsIntegerType(type) ? integerFormat : type == ftCurrency ? currencyFormat : realFormat;
+        worksheet_write_number(sheet, r, col, value.AsFloat(), format);
       } else if (IsDateType(type)) {
         const TDateTime when = value.AsDateTime();
         const TDateTimeParts p = DecodeDateTime(when);
@@ -118,6 +160,10 @@ void ExportDataSetToExcel(TNativeDataSet& aDataSet, const std::vector<TExcelColu
     }
     if (aOnRow) aOnRow(row, total);
   }
+  if (aFormats.fitColumnWidths)
+    for (std::size_t c = 0; c < widths.size(); ++c)
+      worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                           static_cast<double>(std::min<std::size_t>(widths[c], 80) + 2), nullptr);
   const lxw_error error = workbook_close(workbook);
   std::error_code ec;
   if (error != LXW_NO_ERROR) {

@@ -68,6 +68,8 @@ std::vector<TActionDef> BuildActions() {
       {"actModifyPasswordOperator", "Modificare Parola", "Change Password", "", K::Modal,
        "TfrmModifyPasswordOperator"},
       {"actModifyPassword", "Modificare Parola", "Change Password", "", K::Modal, "TfrmModifyPassword"},
+      {"actAutentificareOperator", "Autentificare Operator", "Operator Login", "", K::Modal,
+       "TfrmAutentificareOperator"},
       {"actMakeBackUp", "Creare copie de siguranta", "Create backup", "", K::Modal, "TfrmBackUp"},
       {"actImportAnimale", "Import Animale [Excell]", "Import Animals [Excell]", "", K::Modal,
        "TfrmImportAnimale"},
@@ -127,7 +129,8 @@ TMenuItemDef Plain(const char* aCaption, const char* aEN, std::vector<TMenuItemD
 std::vector<TMenuItemDef> BuildMenu() {
   return {
       Plain("Program", "Application", {Plain("Iesire", "Exit", {})}),
-      Plain("Operatori Autorizati", "Users", {A("actOperatori"), Sep(), A("actModifyPasswordOperator")}),
+      Plain("Operatori Autorizati", "Users",
+            {A("actOperatori"), A("actAutentificareOperator"), Sep(), A("actModifyPasswordOperator")}),
       AWith("actManagement", {A("actManagementOptions"),
                               A("actManagementVAT_RATES"),
                               A("actManagementUM"),
