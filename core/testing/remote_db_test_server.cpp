@@ -25,7 +25,8 @@ TLocalHttpServer::TLocalHttpServer() : fServer(std::make_unique<httplib::Server>
 TLocalHttpServer::TLocalHttpServer(std::unique_ptr<httplib::Server> server) : fServer(std::move(server)) { Init(); }
 
 void TLocalHttpServer::Init() {
-  fServer->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+  // After the handler: the body has been read by then.
+  fServer->set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
     TRecordedRequest r;
     r.method = req.method;
     r.target = req.target;
@@ -33,7 +34,6 @@ void TLocalHttpServer::Init() {
     r.body = req.body;
     std::lock_guard lock(fLogMutex);
     fRequests.push_back(std::move(r));
-    return httplib::Server::HandlerResponse::Unhandled;
   });
 }
 
@@ -62,6 +62,27 @@ std::vector<TRecordedRequest> TLocalHttpServer::Requests() const {
 void TLocalHttpServer::ClearRequests() {
   std::lock_guard lock(fLogMutex);
   fRequests.clear();
+}
+
+void TLocalHttpServer::SetReply(const std::string& path, int status, const std::string& body) {
+  std::lock_guard lock(fLogMutex);
+  fReplies[path] = {status, body};
+}
+
+void TLocalHttpServer::ServeCanned() {
+  const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+    std::pair<int, std::string> reply;
+    {
+      std::lock_guard lock(fLogMutex);
+      auto it = fReplies.find(req.path);
+      if (it == fReplies.end()) return SendWireError(res, 404, "NotFound", "No route " + req.path);
+      reply = it->second;
+    }
+    res.status = reply.first;
+    res.set_content(reply.second, "application/json");
+  };
+  fServer->Get(".*", handler);
+  fServer->Post(".*", handler);
 }
 
 void SendWireError(httplib::Response& res, int status, const std::string& code, const std::string& message) {

@@ -44,6 +44,11 @@ class TLocalHttpServer {
   std::string Address() const { return "http://127.0.0.1:" + std::to_string(fPort); }
   std::vector<TRecordedRequest> Requests() const;
   void ClearRequests();
+  // The answer a path gets from ServeCanned (status and body as sent).
+  void SetReply(const std::string& path, int status, const std::string& body);
+  // Registers, after every other route, the answers set by SetReply; any
+  // other path gets 404 with the wire's error object.
+  void ServeCanned();
 
  protected:
   explicit TLocalHttpServer(std::unique_ptr<httplib::Server> server);
@@ -55,6 +60,7 @@ class TLocalHttpServer {
   int fPort = 0;
   mutable std::mutex fLogMutex;
   std::vector<TRecordedRequest> fRequests;
+  std::map<std::string, std::pair<int, std::string>> fReplies;
 };
 
 // An error answer of the wire: status and {"error":{"code","message"}}.
