@@ -43,6 +43,10 @@ struct TCloudWorld {
     std::filesystem::create_directories(db2Dir);
     farm1 = &cloud->AddFarm("RO1", "operator1", "parola-1", testing::FreshFarmDatabase(db1Dir));
     farm2 = &cloud->AddFarm("RO2", "operator2", "parola-2", testing::FreshFarmDatabase(db2Dir));
+    PointSettings();
+  }
+  // The endpoint settings at this cloud (other tests may change them).
+  void PointSettings() const {
     auto& api = TNorva_xData_ApiDataInfo::GetInstance();
     api.fAPI_AUTH_NORVA_SOFT = cloud->Address() + "/";
     api.fAPI_INFRASTRUCTURA_NORVA_SOFT = cloud->Address() + "/";
@@ -60,6 +64,7 @@ inline std::unique_ptr<TCloudWorld>& WorldSlot() {
 }
 inline TCloudWorld& World() {
   if (!WorldSlot()) WorldSlot() = std::make_unique<TCloudWorld>();
+  WorldSlot()->PointSettings();
   return *WorldSlot();
 }
 class TCloudWorldEnvironment : public ::testing::Environment {
