@@ -72,11 +72,6 @@ std::unique_ptr<IRemoteRecordAccess> TRemoteRecordAccessFactory::Create(const TT
   return std::make_unique<TRemoteRecordAccess>(aTerminalInfo, aNORVA_TOKEN);
 }
 
-void SetupCloudEndpoints(const std::string& aApplicationIni) {
-  TNorva_xData_ApiDataInfo::GetInstance().Setup(aApplicationIni);
-  TBovaris_RemoteDB_ApiDataInfo::GetInstance().Setup(aApplicationIni);
-}
-
 void InstallCloudServices() {
   static TCloudAuthorization authorization;
   static TRemoteRecordAccessFactory factory;

@@ -25,6 +25,9 @@ class TRemoteRecordAccessFactory : public IRemoteRecordAccessFactory {
 
 // Loads both endpoint settings objects from the application INI.
 void SetupCloudEndpoints(const std::string& aApplicationIni);
+// The same with the desktop program's INI beside the executable (or in
+// $BOVARIS_CONFIG_DIR).
+void SetupCloudEndpointsOfProgram(const std::string& aExePath);
 
 // Installs the token source in ShellServices() and the windows' factory.
 void InstallCloudServices();

@@ -65,6 +65,17 @@ std::vector<TContractMethod> MakeTable() {
        "infrastructuraAddAdaugareClientInfoToSendByEmail"},
       {"NorvaInfrastructura", "AddSendByEmail", "GET", {kWhole}, RBool, "infrastructuraAddSendByEmail"},
       {"NorvaInfrastructura", "SendLogByEmail", "POST", {kWhole}, RBool, "infrastructuraSendLogByEmail"},
+      // The services' edition (the core manager).
+      {"NorvaInfrastructura", "GetGuardianServices", "GET", {}, RText, "infrastructuraGetGuardianServices"},
+      {"NorvaInfrastructura", "GetGuardianServiceByName", "GET", {{"aPROJECT_EXE", 31, S, false}}, RText,
+       "infrastructuraGetGuardianServiceByName"},
+      {"NorvaInfrastructura", "UpgradeGuardianServiceByName", "GET", {{"aPROJECT_EXE", 31, S, false}}, RBool,
+       "infrastructuraUpgradeGuardianServiceByName"},
+      {"NorvaInfrastructura", "UploadGuardianService", "POST", {kWhole}, RBool, "infrastructuraUploadGuardianService"},
+      {"NorvaCustomers", "AddNorvaClientByVAT_NUMBER", "POST", {kWhole}, RInt, "customersAddNorvaClientByVAT_NUMBER"},
+      {"NorvaCustomers", "ConfirmNorvaClient", "POST", {kWhole}, RBool, "customersConfirmNorvaClient"},
+      {"NorvaOperatorAutorizat", "AddNorvaOperatorAutorizatByEMAIL", "POST", {kWhole}, RInt,
+       "operatorAddNorvaOperatorAutorizatByEMAIL"},
       {"NorvaCustomers", "GetNorvaClientByAUTH_TOKEN", "GET", {}, RText, "customersGetNorvaClientByAUTH_TOKEN"},
       {"NorvaCustomers", "GetNorvaClientBy", "GET", {kWhole}, RText, "customersGetNorvaClientBy"},
       {"NorvaCustomers", "ValidateNewAccount", "POST", {kWhole}, RBool, "customersValidateNewAccount"},
@@ -432,6 +443,13 @@ BOVARIS_BOOL(infrastructuraUpdateProgramVersion)
 BOVARIS_BOOL(infrastructuraAddAdaugareClientInfoToSendByEmail)
 BOVARIS_BOOL(infrastructuraAddSendByEmail)
 BOVARIS_BOOL(infrastructuraSendLogByEmail)
+BOVARIS_TEXT(infrastructuraGetGuardianServices)
+BOVARIS_TEXT(infrastructuraGetGuardianServiceByName)
+BOVARIS_BOOL(infrastructuraUpgradeGuardianServiceByName)
+BOVARIS_BOOL(infrastructuraUploadGuardianService)
+BOVARIS_INT(customersAddNorvaClientByVAT_NUMBER)
+BOVARIS_BOOL(customersConfirmNorvaClient)
+BOVARIS_INT(operatorAddNorvaOperatorAutorizatByEMAIL)
 BOVARIS_TEXT(customersGetNorvaClientByAUTH_TOKEN)
 BOVARIS_TEXT(customersGetNorvaClientBy)
 BOVARIS_BOOL(customersValidateNewAccount)

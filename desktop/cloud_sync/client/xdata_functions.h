@@ -94,6 +94,15 @@ class TNorva_xDATA_Functions {
   static bool infrastructuraAddAdaugareClientInfoToSendByEmail(const std::string& aJSON_PARAMS);
   static bool infrastructuraAddSendByEmail(const std::string& aJSON_PARAMS);
   static bool infrastructuraSendLogByEmail(const std::string& aJSON_PARAMS);
+  // The services' edition (the core manager): guardian services, new
+  // clients and operators.
+  static std::string infrastructuraGetGuardianServices(const std::string& aJSON_PARAMS);
+  static std::string infrastructuraGetGuardianServiceByName(const std::string& aJSON_PARAMS);
+  static bool infrastructuraUpgradeGuardianServiceByName(const std::string& aJSON_PARAMS);
+  static bool infrastructuraUploadGuardianService(const std::string& aJSON_PARAMS);
+  static std::int32_t customersAddNorvaClientByVAT_NUMBER(const std::string& aJSON_PARAMS);
+  static bool customersConfirmNorvaClient(const std::string& aJSON_PARAMS);
+  static std::int32_t operatorAddNorvaOperatorAutorizatByEMAIL(const std::string& aJSON_PARAMS);
   // INorvaCustomers
   static std::string customersGetNorvaClientByAUTH_TOKEN(const std::string& aJSON_PARAMS);
   static std::string customersGetNorvaClientBy(const std::string& aJSON_PARAMS);

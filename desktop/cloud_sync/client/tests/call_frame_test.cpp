@@ -76,6 +76,7 @@ std::string ParamsFor(const std::string& base, const std::string& token) {
   p["INACTIVATE"] = true;
   p["NEW_VERSION"] = 9;
   p["SQL_STRING"] = "UPDATE JUDETE SET NUME = NUME WHERE ID = -1";
+  p[GetJSONKeyName(31)] = "BovarisCoreManager Service.exe";
   p["AUTH_JWT_TOKEN"] = token;
   return p.dump();
 }
@@ -101,6 +102,16 @@ const std::vector<MethodCase>& Cases() {
        "/NorvaInfrastructura/AddAdaugareClientInfoToSendByEmail", "GET", "?aIDCLIENT=5"},
       {CALL(infrastructuraAddSendByEmail), "/NorvaInfrastructura/AddSendByEmail", "POST", "*"},
       {CALL(infrastructuraSendLogByEmail), "/NorvaInfrastructura/SendLogByEmail", "POST", "*"},
+      {CALL(infrastructuraGetGuardianServices), "/NorvaInfrastructura/GetGuardianServices", "GET", ""},
+      {CALL(infrastructuraGetGuardianServiceByName), "/NorvaInfrastructura/GetGuardianServiceByName", "GET",
+       "?aPROJECT_EXE=BovarisCoreManager%20Service.exe"},
+      {CALL(infrastructuraUpgradeGuardianServiceByName), "/NorvaInfrastructura/UpgradeGuardianServiceByName", "GET",
+       "?aPROJECT_EXE=BovarisCoreManager%20Service.exe"},
+      {CALL(infrastructuraUploadGuardianService), "/NorvaInfrastructura/UploadGuardianService", "POST", "*"},
+      {CALL(customersAddNorvaClientByVAT_NUMBER), "/NorvaCustomers/AddNorvaClientByVAT_NUMBER", "POST", "*"},
+      {CALL(customersConfirmNorvaClient), "/NorvaCustomers/ConfirmNorvaClient", "POST", "*"},
+      {CALL(operatorAddNorvaOperatorAutorizatByEMAIL), "/NorvaOperatorAutorizat/AddNorvaOperatorAutorizatByEMAIL",
+       "POST", "*"},
       {CALL(customersGetNorvaClientByAUTH_TOKEN), "/NorvaCustomers/GetNorvaClientByAUTH_TOKEN", "GET", ""},
       {CALL(customersGetNorvaClientBy), "/NorvaCustomers/GetNorvaClientBy", "POST", "*"},
       {CALL(customersValidateNewAccount), "/NorvaCustomers/ValidateNewAccount", "POST", "*"},
