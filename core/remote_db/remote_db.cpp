@@ -57,42 +57,49 @@ class TRemoteStatement : public IBackendStatement {
   void Execute(IBackendTransaction*, const TVariant* const* params) override {
     CloseCursor();
     fRowsAffected = 0;
-    TJSONValue answer;
+    fNext = 0;
     if (fSelect) {
       TJSONValue body = {{"sql", fSQL}, {"params", ParamsObject(fParamCount, params)}, {"maxRows", fDb.PageRows()}};
-      answer = fDb.Request("query", body);
+      fColumns.clear();
+      remote_db::ReadPage(fDb.RequestText("query", body), fColumns, fPage, fCursor);
     } else {
       TJSONValue statement = {{"sql", fSQL}, {"params", ParamsObject(fParamCount, params)}};
       TJSONValue body = {{"statements", TJSONValue::array({statement})}};
       const TJSONValue reply = fDb.Request("exec", body);
       if (!reply.contains("results") || !reply["results"].is_array() || reply["results"].empty())
         throw EDatabaseError("Invalid answer of the remote database");
-      answer = reply["results"][0];
+      const TJSONValue& answer = reply["results"][0];
       fRowsAffected = answer.value("rowsAffected", std::int64_t{0});
+      fColumns.clear();
+      if (answer.contains("columns") && answer["columns"].is_array())
+        for (const auto& c : answer["columns"]) fColumns.push_back(remote_db::ColumnFromJSON(c));
+      fPage.Reset(fColumns.size());
+      if (answer.contains("rows") && answer["rows"].is_array())
+        for (const auto& row : answer["rows"]) {
+          if (!row.is_array() || row.size() != fColumns.size())
+            throw EDatabaseError("Invalid row in the answer of the remote database");
+          TCell* cells = fPage.AppendRow();
+          for (std::size_t i = 0; i < fColumns.size(); ++i)
+            remote_db::CellFromJSON(fPage, cells[i], fColumns[i], row[i]);
+        }
     }
-    fColumns.clear();
-    if (answer.contains("columns") && answer["columns"].is_array())
-      for (const auto& c : answer["columns"]) fColumns.push_back(remote_db::ColumnFromJSON(c));
-    TakePage(answer);
     fOpen = !fColumns.empty();
   }
 
   bool Fetch(TRowStore& rows) override {
     if (!fOpen) return false;
-    while (fNext >= fPage.size()) {
+    while (fNext >= fPage.RowCount()) {
       if (fCursor.empty()) {
         fOpen = false;
         return false;
       }
       TJSONValue body = {{"cursor", fCursor}, {"maxRows", fDb.PageRows()}};
       fCursor.clear();
-      TakePage(fDb.Request("fetch", body));
+      fNext = 0;
+      remote_db::ReadPage(fDb.RequestText("fetch", body), fColumns, fPage, fCursor);
     }
-    const TJSONValue& row = fPage[fNext++];
-    if (!row.is_array() || row.size() != fColumns.size())
-      throw EDatabaseError("Invalid row in the answer of the remote database");
-    TCell* cells = rows.AppendRow();
-    for (std::size_t i = 0; i < fColumns.size(); ++i) remote_db::CellFromJSON(rows, cells[i], fColumns[i], row[i]);
+    rows.AppendRow();
+    rows.CopyRow(rows.RowCount() - 1, fPage, fNext++);
     return true;
   }
 
@@ -100,7 +107,7 @@ class TRemoteStatement : public IBackendStatement {
 
   void CloseCursor() override {
     fOpen = false;
-    fPage = TJSONValue::array();
+    fPage.Reset(fColumns.size());
     fNext = 0;
     if (fCursor.empty()) return;
     const std::string cursor = std::move(fCursor);
@@ -112,18 +119,12 @@ class TRemoteStatement : public IBackendStatement {
   bool CursorBoundToTransaction() const override { return false; }
 
  private:
-  void TakePage(const TJSONValue& answer) {
-    fPage = answer.contains("rows") && answer["rows"].is_array() ? answer["rows"] : TJSONValue::array();
-    fNext = 0;
-    fCursor = answer.contains("cursor") && answer["cursor"].is_string() ? answer["cursor"].get<std::string>() : "";
-  }
-
   const TRemoteDBDatabase& fDb;
   std::string fSQL;
   std::size_t fParamCount = 0;
   bool fSelect = false;
   std::vector<TBackendColumn> fColumns;
-  TJSONValue fPage = TJSONValue::array();
+  TRowStore fPage;
   std::size_t fNext = 0;
   std::string fCursor;
   bool fOpen = false;
@@ -176,6 +177,14 @@ TRemoteDBDatabase::~TRemoteDBDatabase() {
 std::string TRemoteDBDatabase::DatabaseUrl() const { return WithoutTrailingSlash(fServerAddress) + "/RemoteDB"; }
 
 TJSONValue TRemoteDBDatabase::Request(const std::string& route, const TJSONValue& body) const {
+  const std::string text = RequestText(route, body);
+  TJSONValue answer;
+  if (!TryParseJSON(text, answer) || !answer.is_object())
+    throw ERemoteDBRequestError("RemoteDB request error: " + DatabaseUrl() + "\r\n200 Invalid JSON");
+  return answer;
+}
+
+std::string TRemoteDBDatabase::RequestText(const std::string& route, const TJSONValue& body) const {
   const std::string url = DatabaseUrl() + "/" + route;
   net::TTransferOptions options;
   options.connectTimeoutSec = fLimits.connectTimeoutSec;
@@ -190,11 +199,7 @@ TJSONValue TRemoteDBDatabase::Request(const std::string& route, const TJSONValue
     throw ERemoteDBRequestError("RemoteDB request error: " + DatabaseUrl() + "\r\n" +
                                 std::to_string(r.responseCode) + " " + message);
   }
-  TJSONValue answer;
-  if (!TryParseJSON(r.body, answer) || !answer.is_object())
-    throw ERemoteDBRequestError("RemoteDB request error: " + DatabaseUrl() + "\r\n" +
-                                std::to_string(r.responseCode) + " Invalid JSON");
-  return answer;
+  return r.body;
 }
 
 std::unique_ptr<IBackendConnection> TRemoteDBDatabase::CreateBackend() {

@@ -48,6 +48,8 @@ class TRemoteDBDatabase : public TNativeConnection {
   // body; the answer's JSON. A failure raises "RemoteDB request error: ..."
   // with the status, or the no-answer form with its connection code.
   TJSONValue Request(const std::string& route, const TJSONValue& body) const;
+  // The same, the answer's text as received.
+  std::string RequestText(const std::string& route, const TJSONValue& body) const;
 
   // The transaction datasets run in (its commit and rollback do nothing:
   // each write is applied on the server as it is made).

@@ -1,5 +1,6 @@
 #include "core/remote_db/remote_wire.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -277,6 +278,144 @@ void CellFromJSON(TRowStore& store, TCell& cell, const TBackendColumn& column, c
       return;
   }
   cell.null = false;
+}
+
+void AppendJSONString(std::string& out, std::string_view text) {
+  static const char* const kHex = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+  }
+  out.append(text.data() + run, text.size() - run);
+  out += '"';
+}
+
+void AppendCellJSON(std::string& out, const TRowStore& store, const TCell& cell, const TBackendColumn& column) {
+  if (cell.null) {
+    out += "null";
+    return;
+  }
+  switch (StorageOf(column.type)) {
+    case TStorageKind::Int: {
+      char buf[24];
+      const auto r = std::to_chars(buf, buf + sizeof buf, cell.i);
+      out.append(buf, r.ptr);
+      return;
+    }
+    case TStorageKind::Bool: out += cell.i ? "true" : "false"; return;
+    case TStorageKind::Scaled: AppendJSONString(out, ScaledToString(cell.i, column.scale)); return;
+    case TStorageKind::Float: out += TJSONValue(cell.d).dump(); return;
+    case TStorageKind::DateTime: AppendJSONString(out, FormatWireDateTime(cell.d, column.type)); return;
+    case TStorageKind::Bytes: {
+      const std::string_view b = store.Text(cell);
+      AppendJSONString(out, StreamToBase64(TBytes(b.begin(), b.end())));
+      return;
+    }
+    case TStorageKind::Text: AppendJSONString(out, store.Text(cell)); return;
+  }
+}
+
+namespace {
+
+// The events of a page answer: columns into a small document each, row
+// values straight into their cells.
+class TPageReader {
+ public:
+  using json = TJSONValue;
+  TPageReader(std::vector<TBackendColumn>& columns, TRowStore& page, std::string& cursor)
+      : fColumns(columns), fPage(page), fCursor(cursor) {}
+
+  bool null() { return Scalar(json()); }
+  bool boolean(bool v) { return Scalar(json(v)); }
+  bool number_integer(json::number_integer_t v) { return Scalar(json(v)); }
+  bool number_unsigned(json::number_unsigned_t v) { return Scalar(json(v)); }
+  bool number_float(json::number_float_t v, const json::string_t&) { return Scalar(json(v)); }
+  bool string(json::string_t& v) { return Scalar(json(std::move(v))); }
+  bool binary(json::binary_t&) { return Bad(); }
+  bool start_object(std::size_t) {
+    ++fDepth;
+    if (fSection == "columns" && fDepth == 3) fColumn = json::object();
+    return fDepth <= 3;
+  }
+  bool key(json::string_t& k) {
+    if (fDepth == 1) fSection = k;
+    else if (fDepth == 3) fKey = k;
+    return true;
+  }
+  bool end_object() {
+    if (fSection == "columns" && fDepth == 3) fColumns.push_back(ColumnFromJSON(fColumn));
+    --fDepth;
+    return true;
+  }
+  bool start_array(std::size_t) {
+    ++fDepth;
+    if (fDepth == 2 && fSection == "columns") fColumns.clear();
+    if (fDepth == 2 && fSection == "rows") fPage.Reset(fColumns.size());
+    if (fDepth == 3 && fSection == "rows") {
+      fRow = fPage.AppendRow();
+      fCol = 0;
+    }
+    return fDepth <= 3;
+  }
+  bool end_array() {
+    if (fDepth == 3 && fSection == "rows" && fCol != fColumns.size()) return Bad();
+    --fDepth;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return Bad(); }
+  bool failed() const { return fFailed; }
+
+ private:
+  bool Scalar(json v) {
+    if (fDepth == 1 && fSection == "cursor") {
+      fCursor = v.is_string() ? v.get<std::string>() : "";
+    } else if (fDepth == 3 && fSection == "columns") {
+      fColumn[fKey] = std::move(v);
+    } else if (fDepth == 3 && fSection == "rows") {
+      if (fCol >= fColumns.size()) return Bad();
+      CellFromJSON(fPage, fRow[fCol], fColumns[fCol], v);
+      ++fCol;
+    }
+    return true;
+  }
+  bool Bad() {
+    fFailed = true;
+    return false;
+  }
+  std::vector<TBackendColumn>& fColumns;
+  TRowStore& fPage;
+  std::string& fCursor;
+  int fDepth = 0;
+  std::string fSection, fKey;
+  json fColumn;
+  TCell* fRow = nullptr;
+  std::size_t fCol = 0;
+  bool fFailed = false;
+};
+
+}  // namespace
+
+void ReadPage(std::string_view text, std::vector<TBackendColumn>& columns, TRowStore& page, std::string& cursor) {
+  cursor.clear();
+  page.Reset(columns.size());
+  TPageReader reader(columns, page, cursor);
+  const bool ok = TJSONValue::sax_parse(text, &reader);
+  if (!ok || reader.failed()) throw EDatabaseError("Invalid answer of the remote database");
 }
 
 TJSONValue VariantToParam(const TVariant& v) {

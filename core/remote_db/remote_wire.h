@@ -23,6 +23,18 @@ TBackendColumn ColumnFromJSON(const TJSONValue& value);
 TJSONValue CellToJSON(const TRowStore& store, const TCell& cell, const TBackendColumn& column);
 void CellFromJSON(TRowStore& store, TCell& cell, const TBackendColumn& column, const TJSONValue& value);
 
+// The JSON text of a cell appended to out (the same value as CellToJSON),
+// and of a text as a JSON string.
+void AppendCellJSON(std::string& out, const TRowStore& store, const TCell& cell, const TBackendColumn& column);
+void AppendJSONString(std::string& out, std::string_view text);
+
+// Reads a /query or /fetch answer: its "columns" (when present, they come
+// before "rows") into columns, its rows into page (reset to the columns'
+// width), its "cursor" ("" when null or missing). The rows are read as they
+// are parsed, without a document. A text that is not such an answer raises
+// EDatabaseError.
+void ReadPage(std::string_view text, std::vector<TBackendColumn>& columns, TRowStore& page, std::string& cursor);
+
 // A date-time (days since 30 December 1899) as wire text, and back; the
 // fraction of a second is kept to ten-thousandths. Reading a text that is
 // not such a date raises EDatabaseError.

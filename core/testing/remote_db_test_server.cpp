@@ -180,7 +180,7 @@ TJSONValue RowsJSON(const TRowStore& rows, const std::vector<TBackendColumn>& co
 
 }  // namespace
 
-TJSONValue TRemoteDatabaseService::Page(Cursor& c, int maxRows, const std::string& id) {
+bool TRemoteDatabaseService::Page(Cursor& c, int maxRows, const std::string& id, std::string& out) {
   const auto& cols = c.stmt->Columns();
   TRowStore rows;
   rows.Reset(cols.size());
@@ -190,18 +190,28 @@ TJSONValue TRemoteDatabaseService::Page(Cursor& c, int maxRows, const std::strin
       more = false;
       break;
     }
-  TJSONValue answer = {{"rows", RowsJSON(rows, cols)}};
+  out += "\"rows\":[";
+  for (std::size_t r = 0; r < rows.RowCount(); ++r) {
+    out += r ? ",[" : "[";
+    const TCell* cells = rows.Row(r);
+    for (std::size_t k = 0; k < cols.size(); ++k) {
+      if (k) out += ',';
+      remote_db::AppendCellJSON(out, rows, cells[k], cols[k]);
+    }
+    out += ']';
+  }
+  out += "],\"cursor\":";
   if (more) {
-    answer["cursor"] = id;
+    remote_db::AppendJSONString(out, id);
   } else {
-    answer["cursor"] = nullptr;
+    out += "null";
     c.stmt->CloseCursor();
     c.tx->Commit(false);
   }
-  return answer;
+  return more;
 }
 
-TJSONValue TRemoteDatabaseService::Query(const TJSONValue& body) {
+std::string TRemoteDatabaseService::Query(const TJSONValue& body) {
   std::lock_guard lock(fMutex);
   const std::string sql = body.value("sql", "");
   CheckStatement(sql, true);
@@ -214,27 +224,28 @@ TJSONValue TRemoteDatabaseService::Query(const TJSONValue& body) {
   c->stmt = fBackend->Prepare(c->tx.get(), b.sql);
   c->stmt->Execute(c->tx.get(), b.pointers.data());
   const std::string id = std::to_string(fNextCursor++);
-  TJSONValue answer = Page(*c, body.value("maxRows", kDefaultPageRows), id);
-  TJSONValue out = {{"columns", ColumnsJSON(c->stmt->Columns())}, {"rows", answer["rows"]},
-                    {"cursor", answer["cursor"]}};
-  if (!answer["cursor"].is_null()) fCursors[id] = std::move(c);
+  // The columns come before the rows.
+  std::string out = "{\"columns\":" + ColumnsJSON(c->stmt->Columns()).dump() + ",";
+  if (Page(*c, body.value("maxRows", kDefaultPageRows), id, out)) fCursors[id] = std::move(c);
+  out += '}';
   return out;
 }
 
-TJSONValue TRemoteDatabaseService::Fetch(const TJSONValue& body) {
+std::string TRemoteDatabaseService::Fetch(const TJSONValue& body) {
   std::lock_guard lock(fMutex);
   const std::string id = body.value("cursor", "");
   auto it = fCursors.find(id);
   if (it == fCursors.end()) throw ERemoteRefused("Unknown cursor " + id);
-  TJSONValue answer = Page(*it->second, body.value("maxRows", kDefaultPageRows), id);
-  if (answer["cursor"].is_null()) fCursors.erase(it);
-  return answer;
+  std::string out = "{";
+  if (!Page(*it->second, body.value("maxRows", kDefaultPageRows), id, out)) fCursors.erase(it);
+  out += '}';
+  return out;
 }
 
-TJSONValue TRemoteDatabaseService::Close(const TJSONValue& body) {
+std::string TRemoteDatabaseService::Close(const TJSONValue& body) {
   std::lock_guard lock(fMutex);
   fCursors.erase(body.value("cursor", ""));
-  return TJSONValue{{"value", nullptr}};
+  return R"({"value":null})";
 }
 
 std::size_t TRemoteDatabaseService::OpenCursors() {
@@ -276,11 +287,11 @@ TJSONValue TRemoteDatabaseService::ExecuteBatch(const TJSONValue& statements) {
   return results;
 }
 
-TJSONValue TRemoteDatabaseService::Exec(const TJSONValue& body) {
-  return TJSONValue{{"results", ExecuteBatch(body.contains("statements") ? body["statements"] : TJSONValue())}};
+std::string TRemoteDatabaseService::Exec(const TJSONValue& body) {
+  return TJSONValue{{"results", ExecuteBatch(body.contains("statements") ? body["statements"] : TJSONValue())}}.dump();
 }
 
-TJSONValue TRemoteDatabaseService::Keys(const TJSONValue& body) {
+std::string TRemoteDatabaseService::Keys(const TJSONValue& body) {
   std::lock_guard lock(fMutex);
   const std::string table = body.value("table", "");
   if (!IsSqlIdentifier(table)) throw ERemoteRefused("Invalid table name");
@@ -293,18 +304,18 @@ TJSONValue TRemoteDatabaseService::Keys(const TJSONValue& body) {
   tx->Commit(false);
   TJSONValue out = TJSONValue::array();
   for (const auto& k : keys) out.push_back(k);
-  return TJSONValue{{"keys", out}};
+  return TJSONValue{{"keys", out}}.dump();
 }
 
 void TRemoteDatabaseService::Mount(httplib::Server& server, std::function<bool(const std::string&)> acceptToken) {
-  const auto route = [this, acceptToken](TJSONValue (TRemoteDatabaseService::*op)(const TJSONValue&)) {
+  const auto route = [this, acceptToken](std::string (TRemoteDatabaseService::*op)(const TJSONValue&)) {
     return [this, acceptToken, op](const httplib::Request& req, httplib::Response& res) {
       if (!acceptToken(BearerOf(req))) return SendWireError(res, 401, "Unauthorized", "Invalid token");
       TJSONValue body;
       if (!TryParseJSON(req.body, body) || !body.is_object())
         return SendWireError(res, 400, "Exception", "Invalid JSON");
       try {
-        SendWireJSON(res, (this->*op)(body));
+        res.set_content((this->*op)(body), "application/json");
       } catch (const ERemoteRefused& e) {
         SendWireError(res, 400, "Exception", e.what());
       } catch (const std::exception& e) {

@@ -87,14 +87,14 @@ class TRemoteDatabaseService {
   // acceptToken(bearer) is true, else it gets 401.
   void Mount(httplib::Server& server, std::function<bool(const std::string&)> acceptToken);
 
-  // The wire operations (the body and the answer of docs/cloud-wire.md).
-  // ERemoteRefused for a statement that is not allowed, EDatabaseError from
-  // the engine.
-  TJSONValue Query(const TJSONValue& body);
-  TJSONValue Fetch(const TJSONValue& body);
-  TJSONValue Close(const TJSONValue& body);
-  TJSONValue Exec(const TJSONValue& body);
-  TJSONValue Keys(const TJSONValue& body);
+  // The wire operations (the body and the answer's text of
+  // docs/cloud-wire.md). ERemoteRefused for a statement that is not
+  // allowed, EDatabaseError from the engine.
+  std::string Query(const TJSONValue& body);
+  std::string Fetch(const TJSONValue& body);
+  std::string Close(const TJSONValue& body);
+  std::string Exec(const TJSONValue& body);
+  std::string Keys(const TJSONValue& body);
 
   // Runs statements (each {"sql","params"}) in one transaction; the results.
   TJSONValue ExecuteBatch(const TJSONValue& statements);
@@ -109,7 +109,9 @@ class TRemoteDatabaseService {
 
  private:
   struct Cursor;
-  TJSONValue Page(Cursor& c, int maxRows, const std::string& id);
+  // Appends the next rows as "rows" and "cursor" members; false when the
+  // cursor is done.
+  bool Page(Cursor& c, int maxRows, const std::string& id, std::string& out);
   std::mutex fMutex;
   std::unique_ptr<IBackendConnection> fBackend;
   std::map<std::string, std::unique_ptr<Cursor>> fCursors;

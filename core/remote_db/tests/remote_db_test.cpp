@@ -284,6 +284,26 @@ TEST_F(RemoteDbTest, StatementsTheWireDoesNotAllowAreRefused) {
   EXPECT_EQ(q.FieldByName("N").AsInteger(), 1);
 }
 
+TEST(RemoteWire, TransfersWithoutAnAnswerGetTheirConnectionCode) {
+  struct Case {
+    int curl;
+    int code;
+  };
+  for (const Case c : {Case{6, 12007}, Case{28, 12002}, Case{7, 12029}, Case{56, 12029}}) {
+    net::TTransferResult r;
+    r.curlCode = c.curl;
+    r.error = "reason";
+    EXPECT_EQ(NoAnswerErrorCode(r), c.code);
+    EXPECT_EQ(XDataFailureText("http://h/x", r),
+              "XData server request error.\r\nUri: http://h/x\r\nError Code: " + std::to_string(c.code) + "\r\nreason");
+  }
+  net::TTransferResult answered;
+  answered.responseCode = 400;
+  answered.body = R"({"error":{"code":"Exception","message":"Nu!"}})";
+  EXPECT_EQ(XDataFailureText("u", answered),
+            "XData server request error.\r\nUri: u\r\nStatus code: 400\r\nError Code: Exception\r\nNu!");
+}
+
 TEST(RemoteWire, PlaceholdersOutsideLiteralsAreNamed) {
   std::size_t n = 0;
   EXPECT_EQ(remote_db::NamePlaceholders("SELECT '?' , \"a?\" FROM T WHERE A = ? /* ? */ AND B = ?", n),
