@@ -162,6 +162,11 @@ TEST(RemoteHelpers, AHelperLearnsItsPortReadsByGlobalKeyAndWrites) {
   EXPECT_TRUE(helper.Dataset().IsEmpty());
   // Remote SQL.
   helper.ExecSQL("UPDATE JUDETE SET COD = 'AR' WHERE IDGLOBAL = 'J-ă1'");
+  // The statement travels alone, as aSQL, with the bearer.
+  const auto sent = w.farm1->Requests().back();
+  EXPECT_EQ(sent.target, "/xDATA/RemoteDBCore/ExecSQL");
+  EXPECT_EQ(TJSONValue::parse(sent.body), (TJSONValue{{"aSQL", "UPDATE JUDETE SET COD = 'AR' WHERE IDGLOBAL = 'J-ă1'"}}));
+  EXPECT_EQ(sent.authorization, "Bearer " + token);
   ASSERT_TRUE(helper.GetRecordFromServerByTABLE_IDGLOBAL("JUDETE", "J-ă1"));
   EXPECT_EQ(helper.Dataset().FieldByName("COD").AsString(), "AR");
   // The server refuses records of unknown tables or members.
