@@ -160,6 +160,10 @@ TEST(RemoteHelpers, AHelperLearnsItsPortReadsByGlobalKeyAndWrites) {
   EXPECT_FALSE(helper.GetRecordFromServerByTABLE_IDGLOBAL("JUDETE", "' OR 1=1 --"));
   EXPECT_TRUE(helper.Dataset().Active());
   EXPECT_TRUE(helper.Dataset().IsEmpty());
+  // A table name that is no plain name is refused before any request.
+  const std::size_t before = w.farm1->Requests().size();
+  EXPECT_THROW(helper.GetRecordFromServerByTABLE_IDGLOBAL("JUDETE WHERE 1=1 --", "x"), ENorvaError);
+  EXPECT_EQ(w.farm1->Requests().size(), before);
   // Remote SQL.
   helper.ExecSQL("UPDATE JUDETE SET COD = 'AR' WHERE IDGLOBAL = 'J-ă1'");
   // The statement travels alone, as aSQL, with the bearer.
