@@ -61,7 +61,9 @@ TEST_F(CloudServicesTest, WindowsReadWriteAndDeleteRowsOnTheFarmServer) {
   EXPECT_FALSE(access->DeleteRecordByTABLE_IDGLOBAL("JUDETE", "x' OR '1'='1"));
   EXPECT_TRUE(access->DeleteRecordByTABLE_IDGLOBAL("JUDETE", "J-9"));
   EXPECT_FALSE(access->GetRecordFromServerByTABLE_IDGLOBAL("JUDETE", "J-9"));
+  const std::size_t before = sCloud->AllRequests().size();
   EXPECT_THROW(access->DeleteRecordByTABLE_IDGLOBAL("JUDETE; DROP TABLE X", "J-9"), std::exception);
+  EXPECT_EQ(sCloud->AllRequests().size(), before);
   // The semen inventory goes to the helper's own port.
   const std::string reply = access->CreateInventarMaterialSeminalOnServer(R"({"OPERATOR_IDGLOBAL":2})");
   EXPECT_EQ(GetSegmentInteger(reply, "RESULT", true), 1);
