@@ -15,7 +15,7 @@ PACKAGES=(
   xvfb xauth
   systemd curl
   firebird3.0-server python3-pyftpdlib python3-openssl openssl python3-openpyxl
-  vsftpd
+  vsftpd libcpp-httplib-dev
 )
 
 missing=()

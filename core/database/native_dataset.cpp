@@ -459,9 +459,11 @@ TNativeConnection::~TNativeConnection() {
 void TNativeConnection::Connect() {
   if (fBackend) return;
   BeforeConnect();
-  fBackend = ConnectBackend(MakeConnectParams());
+  fBackend = CreateBackend();
   AfterConnect();
 }
+
+std::unique_ptr<IBackendConnection> TNativeConnection::CreateBackend() { return ConnectBackend(MakeConnectParams()); }
 
 void TNativeConnection::Disconnect() {
   if (!fBackend) return;

@@ -197,6 +197,9 @@ class TNativeConnection : public TNorvaBaseClass {
  protected:
   TNativeConnection() = default;
   virtual TConnectParams MakeConnectParams() const = 0;
+  // The engine behind the connection (a connection that is no engine of its
+  // own, such as a remote database, gives its own).
+  virtual std::unique_ptr<IBackendConnection> CreateBackend();
   virtual void BeforeConnect() {}
   virtual void AfterConnect() {}
 

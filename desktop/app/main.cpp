@@ -1,5 +1,9 @@
 // The desktop program.
+#include <filesystem>
+
+#include "core/remote_db/remote_db.h"
 #include "core/text/core_functions.h"
+#include "desktop/cloud_sync/cloud_services.h"
 #include "desktop/registers/feed/unitati_furnizori.h"
 #include "desktop/registers/nomenclatures/register_nomenclatures.h"
 #include "desktop/registers/operators/register_operators.h"
@@ -8,6 +12,14 @@
 BOVARIS_EMBED_FILE_VERSION("8.0.0.1");
 
 int main(int argc, char** argv) {
+  // The cloud client: the remote database in the query layer, the operator
+  // token for the data module, the windows' access to the farm's server and
+  // the endpoint addresses from the program's INI.
+  bovaris::RegisterRemoteDatabaseDrivers();
+  bovaris::InstallCloudServices();
+  std::error_code ec;
+  const std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  bovaris::SetupCloudEndpointsOfProgram(exe);
   // The registers' windows and dialogs, by class name, before the main window
   // enables its actions.
   bovaris::RegisterNomenclatureWindows();

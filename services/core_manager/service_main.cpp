@@ -3,9 +3,9 @@
 #include "core/database/firebird_db_conn.h"
 #include "core/settings/settings_singletons.h"
 #include "core/text/norva_tables.h"
+#include "desktop/cloud_sync/client/api_data_info.h"
 #include "services/core_manager/core_manager.h"
 #include "services/shell/service_program.h"
-#include "update/cloud_contracts.h"
 
 namespace bovaris {
 

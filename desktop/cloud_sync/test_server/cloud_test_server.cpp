@@ -1,0 +1,269 @@
+#include "desktop/cloud_sync/test_server/cloud_test_server.h"
+
+#include <httplib.h>
+
+#include "core/database/native_sql.h"
+#include "core/text/core_functions.h"
+#include "desktop/herd_data/herd_domain.h"
+
+namespace bovaris::testing {
+
+namespace {
+
+constexpr int kLastTableCode = 255;
+
+// {"value": v}
+void SendValue(httplib::Response& res, const TJSONValue& v) { SendWireJSON(res, TJSONValue{{"value", v}}); }
+
+bool ParseBody(const httplib::Request& req, httplib::Response& res, TJSONValue& body) {
+  if (TryParseJSON(req.body, body) && body.is_object()) return true;
+  SendWireError(res, 400, "Exception", "Invalid JSON");
+  return false;
+}
+
+// The synchronised table code of a table name, -1 when none.
+int TableCodeOf(const std::string& table) {
+  for (int code = 0; code <= kLastTableCode; ++code) {
+    try {
+      if (GetTableNameByIndex(code) == table) return code;
+    } catch (const std::exception&) {
+    }
+  }
+  return -1;
+}
+
+// Parent keys the server resolves: alias -> (column, parent table).
+struct TParentAlias {
+  const char* alias;
+  const char* column;
+  const char* table;
+};
+constexpr TParentAlias kParentAliases[] = {{"JUDET_IDGLOBAL", "IDJUDET", "JUDETE"}};
+
+const char* const kTransportMembers[] = {"URI", "KEYWORD", "AUTH_JWT_TOKEN", "TABLE_NAME", "REC_VERSION"};
+
+}  // namespace
+
+// ------------------------------------------------------------ TFarmTestServer
+
+TFarmTestServer::TFarmTestServer(TCloudTestServer& cloud, std::string clientCode, const std::string& databaseFile)
+    : fCloud(cloud), fClientCode(std::move(clientCode)), fDatabase(databaseFile) {
+  fDatabase.Mount(Http(), [this](const std::string& t) { return Accepts(t); });
+  const auto guarded = [this](auto body) {
+    return [this, body](const httplib::Request& req, httplib::Response& res) {
+      if (!Accepts(BearerOf(req))) return SendWireError(res, 401, "Unauthorized", "Invalid token");
+      TJSONValue json;
+      if (!ParseBody(req, res, json)) return;
+      try {
+        body(json, res);
+      } catch (const ERemoteRefused& e) {
+        SendWireError(res, 400, "Exception", e.what());
+      } catch (const eNorvaBusinessException& e) {
+        SendWireError(res, 400, "Exception", e.what());
+      } catch (const std::exception& e) {
+        SendWireError(res, 500, "ServerError", e.what());
+      }
+    };
+  };
+  Http().Post("/xDATA/RemoteDBCore/ExecSQL", guarded([this](const TJSONValue& body, httplib::Response& res) {
+    const std::string sql = body.value("aSQL", "");
+    fDatabase.ExecuteBatch(TJSONValue::array({TJSONValue{{"sql", sql}}}));
+    SendValue(res, "{\"RESULT\":1}");
+  }));
+  Http().Post("/xDATA/BovarisSyncronize/InsertUpdateData",
+              guarded([this](const TJSONValue& body, httplib::Response& res) {
+                const TJSONValue record = StringToSuperObject(body.value("aJSON_PARAMS", ""));
+                const std::string table = record.value("TABLE_NAME", "");
+                const int code = TableCodeOf(table);
+                if (code < 0 || !IsSqlIdentifier(table)) throw ERemoteRefused("Unknown table " + table);
+                const std::string keyColumn = GetTableSyncColumnByIndex(code);
+                // The table's own columns.
+                std::vector<std::string> columns;
+                {
+                  std::lock_guard lock(fDatabase.Mutex());
+                  auto tx = fDatabase.Backend().NewTransaction();
+                  TTransactionParams tp;
+                  tp.readOnly = true;
+                  tx->Start(tp);
+                  auto stmt = fDatabase.Backend().Prepare(tx.get(), "SELECT * FROM " + table);
+                  for (const auto& c : stmt->Columns()) columns.push_back(c.name);
+                  tx->Commit(false);
+                }
+                std::vector<std::string> names;
+                std::vector<std::string> values;  // SQL expressions
+                TJSONValue params = TJSONValue::object();
+                std::string keyValue;
+                bool haveKey = false;
+                for (const auto& [member, value] : record.items()) {
+                  bool transport = false;
+                  for (const char* t : kTransportMembers) transport |= member == t;
+                  if (transport) continue;
+                  const std::string pname = "V" + std::to_string(params.size() + 1);
+                  const std::string text = JSONValueText(value);
+                  params[pname] = {{"type", "string"}, {"value", text}};
+                  const TParentAlias* alias = nullptr;
+                  for (const auto& a : kParentAliases)
+                    if (member == a.alias) alias = &a;
+                  if (alias) {
+                    names.push_back(alias->column);
+                    values.push_back(std::string("(SELECT ID FROM ") + alias->table + " WHERE IDGLOBAL = :" + pname + ")");
+                    continue;
+                  }
+                  bool known = false;
+                  for (const auto& c : columns) known |= c == member;
+                  if (!known || member == "ID") throw ERemoteRefused("Unknown member " + member + " of " + table);
+                  names.push_back(member);
+                  values.push_back(":" + pname);
+                  if (member == keyColumn) {
+                    keyValue = text;
+                    haveKey = true;
+                  }
+                }
+                if (!haveKey) throw ERemoteRefused("The record has no " + keyColumn);
+                params["KEYV"] = {{"type", "string"}, {"value", keyValue}};
+                params["RV"] = {{"type", "integer"}, {"value", record.value("REC_VERSION", 0)}};
+                std::string set;
+                for (std::size_t i = 0; i < names.size(); ++i) set += (i ? ", " : "") + names[i] + " = " + values[i];
+                const TJSONValue update = {
+                    {"sql", "UPDATE " + table + " SET " + set + ", REC_VERSION = :RV WHERE " + keyColumn + " = :KEYV"},
+                    {"params", params}};
+                const TJSONValue done = fDatabase.ExecuteBatch(TJSONValue::array({update}));
+                if (done[0].value("rowsAffected", 0) == 0) {
+                  std::string cols = "ID", vals = "GEN_ID(" + GetTableGeneratorByIndex(code) + ", 1)";
+                  for (std::size_t i = 0; i < names.size(); ++i) {
+                    cols += ", " + names[i];
+                    vals += ", " + values[i];
+                  }
+                  TJSONValue insertParams = params;
+                  insertParams.erase("KEYV");
+                  const TJSONValue insert = {
+                      {"sql", "INSERT INTO " + table + " (" + cols + ", REC_VERSION) VALUES (" + vals + ", :RV)"},
+                      {"params", insertParams}};
+                  fDatabase.ExecuteBatch(TJSONValue::array({insert}));
+                }
+                SendValue(res, "{\"RESULT\":1}");
+              }));
+  Http().Post("/xDATA/BovarisSyncronize/CreateInventarMaterialSeminal",
+              guarded([this](const TJSONValue& body, httplib::Response& res) {
+                const TJSONValue p = StringToSuperObject(body.value("aJSON_PARAMS", ""));
+                if (!p.contains("OPERATOR_IDGLOBAL")) throw ERemoteRefused("Invalid Segment OPERATOR_IDGLOBAL!");
+                TJSONValue reply = {{"RESULT", 1},
+                                    {"NRINVENTAR", fNextInventory},
+                                    {"DATABEGIN", "2024.03.01 00:00:00"},
+                                    {"RESULT_IDGLOBAL", "INV-" + fClientCode + "-" + std::to_string(fNextInventory)}};
+                ++fNextInventory;
+                SendValue(res, reply.dump());
+              }));
+  ServeCanned();
+  Start();
+}
+
+bool TFarmTestServer::Accepts(const std::string& token) const {
+  return !token.empty() && fCloud.ClientOfToken(token) == fClientCode;
+}
+
+// ----------------------------------------------------------- TCloudTestServer
+
+TCloudTestServer::TCloudTestServer() {
+  MountInfrastructure();
+  fInfra.ServeCanned();
+  fInfra.Start();
+}
+
+TCloudTestServer::~TCloudTestServer() {
+  for (auto& [code, farm] : fFarms) farm.server->Stop();
+  fInfra.Stop();
+}
+
+TFarmTestServer& TCloudTestServer::AddFarm(const std::string& clientCode, const std::string& userName,
+                                           const std::string& password, const std::string& databaseFile) {
+  auto server = std::make_unique<TFarmTestServer>(*this, clientCode, databaseFile);
+  std::lock_guard lock(fMutex);
+  Farm& f = fFarms[clientCode];
+  f.userName = userName;
+  f.password = password;
+  f.server = std::move(server);
+  return *f.server;
+}
+
+std::string TCloudTestServer::ClientOfToken(const std::string& token) const {
+  std::lock_guard lock(fMutex);
+  auto it = fTokens.find(token);
+  return it == fTokens.end() ? "" : it->second;
+}
+
+std::string TCloudTestServer::IssueToken(const std::string& clientCode) {
+  std::lock_guard lock(fMutex);
+  const std::string token = "jwt." + std::to_string(fNextToken++) + "." + std::to_string(clientCode.size() * 7919);
+  fTokens[token] = clientCode;
+  return token;
+}
+
+std::vector<std::uint8_t> TCloudTestServer::LastUpload() const {
+  std::lock_guard lock(fMutex);
+  return fLastUpload;
+}
+
+std::string TCloudTestServer::LastUploadTerminal() const {
+  std::lock_guard lock(fMutex);
+  return fLastUploadTerminal;
+}
+
+std::vector<TRecordedRequest> TCloudTestServer::AllRequests() const {
+  std::vector<TRecordedRequest> all = fInfra.Requests();
+  std::lock_guard lock(fMutex);
+  for (const auto& [code, farm] : fFarms) {
+    auto r = farm.server->Requests();
+    all.insert(all.end(), r.begin(), r.end());
+  }
+  return all;
+}
+
+void TCloudTestServer::MountInfrastructure() {
+  fInfra.Http().Post("/NorvaAuthorization/GetAuthNorvaAdminTokenByOperatorAutorizatUserName",
+                     [this](const httplib::Request& req, httplib::Response& res) {
+                       TJSONValue body;
+                       if (!ParseBody(req, res, body)) return;
+                       const std::string code = body.value("aCOD_CLIENT", "");
+                       bool ok = false;
+                       {
+                         std::lock_guard lock(fMutex);
+                         auto it = fFarms.find(code);
+                         ok = it != fFarms.end() && it->second.userName == body.value("aUserName", "") &&
+                              it->second.password == body.value("aPassword", "");
+                       }
+                       if (!ok) return SendWireError(res, 400, "Exception", "Utilizator sau parola incorecta!");
+                       SendValue(res, IssueToken(code));
+                     });
+  fInfra.Http().Get("/NorvaInfrastructura/GetBovarisRemoteInfo", [this](const httplib::Request& req,
+                                                                        httplib::Response& res) {
+    const std::string code = req.get_param_value("aCOD_CLIENT");
+    if (ClientOfToken(BearerOf(req)) != code || code.empty())
+      return SendWireError(res, 401, "Unauthorized", "Invalid token");
+    int port = 0;
+    {
+      std::lock_guard lock(fMutex);
+      auto it = fFarms.find(code);
+      if (it != fFarms.end()) port = it->second.server->Port();
+    }
+    SendValue(res, TJSONValue{{"CLIENT_PORT", port}}.dump());
+  });
+  fInfra.Http().Post("/NorvaInfrastructura/UploadDatabaseBovaris", [this](const httplib::Request& req,
+                                                                           httplib::Response& res) {
+    if (ClientOfToken(BearerOf(req)).empty()) return SendWireError(res, 401, "Unauthorized", "Invalid token");
+    TJSONValue body;
+    if (!ParseBody(req, res, body)) return;
+    try {
+      const std::string p = body.value("aJSON_PARAMS", "");
+      const TBytes bytes = Base64ToStream(GetSegmentString(p, "FILE_NAME", true));
+      std::lock_guard lock(fMutex);
+      fLastUpload = bytes;
+      fLastUploadTerminal = GetSegmentString(p, "TERMINALID", false);
+    } catch (const std::exception& e) {
+      return SendWireError(res, 400, "Exception", e.what());
+    }
+    SendValue(res, true);
+  });
+}
+
+}  // namespace bovaris::testing
