@@ -15,6 +15,7 @@
 #include "desktop/shell/tests/framework_test_support.h"
 #include "desktop/shell/tests/shell_window_test_support.h"
 #include "desktop/shell/window_host.h"
+#include "desktop/shell/window_placement.h"
 
 namespace bovaris::testing {
 
@@ -28,6 +29,8 @@ class AnimalsFixture : public ShellDatabaseFixture {
     Exec("INSERT INTO LOCALITATI (ID, IDJUDET, NUME, IDGLOBAL) VALUES (1, 1, 'Dej', 'l1')");
     Exec("UPDATE PROPRIETARI SET IDLOCALITATE = 1 WHERE IDGLOBAL = 'PROPRIETAR_GENERIC_12345'");
     SetAnimalsModalRunner({});
+    // Each test starts from no stored window choices (the store is in the temporary folder).
+    ProgramSettings()->clear();
   }
   void TearDown() override {
     SetAnimalsModalRunner({});
