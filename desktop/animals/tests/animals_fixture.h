@@ -28,6 +28,9 @@ class AnimalsFixture : public ShellDatabaseFixture {
     Exec("INSERT INTO JUDETE (ID, NUME, COD, IDGLOBAL) VALUES (1, 'Cluj', 'CJ', 'j1')");
     Exec("INSERT INTO LOCALITATI (ID, IDJUDET, NUME, IDGLOBAL) VALUES (1, 1, 'Dej', 'l1')");
     Exec("UPDATE PROPRIETARI SET IDLOCALITATE = 1 WHERE IDGLOBAL = 'PROPRIETAR_GENERIC_12345'");
+    // Rows the tests add by hand take small keys; new rows from the dialogs come after them.
+    Exec("ALTER SEQUENCE ANIMALE_GEN RESTART WITH 1000");
+    Exec("ALTER SEQUENCE PROPRIETARI_GEN RESTART WITH 1000");
     SetAnimalsModalRunner({});
     // Each test starts from no stored window choices (the store is in the temporary folder).
     ProgramSettings()->clear();
@@ -62,6 +65,14 @@ class AnimalsFixture : public ShellDatabaseFixture {
   void AnswerDialogs(std::function<int(QDialog&)> aAnswer) { SetAnimalsModalRunner(std::move(aAnswer)); }
 
   std::vector<std::string> Texts(TMessageKind aKind) const { return shell->messages.Of(aKind); }
+  // The window layer's own boxes (the edit dialogs' "Datele NU au fost salvate!!!").
+  std::string WindowDialogs() const {
+    std::string out;
+    for (const auto& d : windowDialogs.shown) out += d.text + "\n";
+    return out;
+  }
+
+  ShownDialogs windowDialogs;
 };
 
 }  // namespace bovaris::testing
