@@ -3,6 +3,7 @@
 
 #include "core/remote_db/remote_db.h"
 #include "core/text/core_functions.h"
+#include "desktop/animals/animals_registration.h"
 #include "desktop/cloud_sync/cloud_services.h"
 #include "desktop/registers/feed/unitati_furnizori.h"
 #include "desktop/registers/nomenclatures/register_nomenclatures.h"
@@ -20,8 +21,9 @@ int main(int argc, char** argv) {
   std::error_code ec;
   const std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
   bovaris::SetupCloudEndpointsOfProgram(exe);
-  // The registers' windows and dialogs, by class name, before the main window
-  // enables its actions.
+  // The windows and dialogs of the animals and the registers, by class name,
+  // before the main window enables its actions.
+  bovaris::RegisterAnimalWindows();
   bovaris::RegisterNomenclatureWindows();
   bovaris::RegisterFeedWindows();
   bovaris::RegisterOperatorWindows();

@@ -1,0 +1,62 @@
+#include "desktop/animals/animals_common.h"
+
+#include <QDate>
+#include <QDialog>
+
+#include "core/database/native_dataset.h"
+#include "desktop/herd_data/options_snapshot.h"
+#include "desktop/herd_data/session.h"
+
+namespace bovaris {
+
+bool CanAddChange() { return Session().IsVendor() || Session().IDRole() < 4; }
+bool CanDelete() { return Session().IsVendor() || Session().IDRole() < 3; }
+
+namespace animal_options {
+namespace {
+bool Bool(int aTag) { return CurrentOptions()->Bool(aTag); }
+}  // namespace
+int NrClasificari() {
+  const auto o = CurrentOptions();
+  return o->byTag.count(10009) ? o->Int(10009) : o->nrClasificari;
+}
+bool IsUseProprietariDetaliiExtinse() { return Bool(10053); }
+bool IsShowDetaliiExploatareOnAnimal() { return Bool(10126); }
+bool IsAtentionareCodAnimal() { return Bool(10003); }
+int CodAnimalLength() { return CurrentOptions()->Int(10004); }
+bool IsUseInfoLibere() { return Bool(10050); }
+bool IsUseAfectiuniTratamenteDetaliat() { return Bool(10024); }
+int OrdonareRase() { return CurrentOptions()->Int(10025, -1); }
+TDateTime DataNasterImplicita() {
+  const QDate d = QDate::fromString(QString::fromStdString(CurrentOptions()->Text(10107)), "dd.MM.yyyy");
+  return d.isValid() ? EncodeDate(d.year(), d.month(), d.day()) : 0;
+}
+std::string NoSelectionString() { return CurrentOptions()->Text(10007, "<fara selectie>"); }
+}  // namespace animal_options
+
+namespace {
+TAnimalsModalRunner& Runner() {
+  static TAnimalsModalRunner runner;
+  return runner;
+}
+}  // namespace
+
+int RunAnimalsModal(QDialog& aDialog) { return Runner() ? Runner()(aDialog) : aDialog.exec(); }
+void SetAnimalsModalRunner(TAnimalsModalRunner aRunner) { Runner() = std::move(aRunner); }
+
+void SetSQLLines(TNativeDataSet& aQuery, const std::vector<std::string>& aLines) {
+  std::string text;
+  for (const std::string& line : aLines) text += line + "\n";
+  aQuery.SQL().SetText(text);
+}
+
+std::string EscapeLike(const std::string& aText) {
+  std::string out;
+  for (char c : aText) {
+    if (c == '%' || c == '_' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace bovaris

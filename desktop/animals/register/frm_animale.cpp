@@ -1,0 +1,906 @@
+#include "desktop/animals/register/frm_animale.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/settings/core_info.h"
+#include "core/text/core_functions.h"
+#include "desktop/animals/animals_common.h"
+#include "desktop/animals/register/frm_animal_generic.h"
+#include "desktop/animals/register/frm_base_insert.h"
+#include "desktop/animals/register/frm_detalii_registru.h"
+#include "desktop/animals/register/frm_selectie_animal.h"
+#include "desktop/animals/register/frm_stergere.h"
+#include "desktop/herd_data/dm_main.h"
+#include "desktop/herd_data/herd_texts.h"
+#include "desktop/herd_data/options_snapshot.h"
+#include "desktop/herd_data/session.h"
+#include "desktop/herd_data/window_registry.h"
+#include "desktop/shell/animal_navigation.h"
+#include "desktop/shell/message_boxes.h"
+#include "desktop/shell/report_start.h"
+#include "desktop/shell/utilities.h"
+#include "desktop/shell/window_placement.h"
+#include "desktop/widgets/data_source.h"
+#include "desktop/widgets/dataset_model.h"
+#include "desktop/widgets/db_grid.h"
+
+namespace bovaris {
+
+QIcon StateIcon(QColor aColour);
+
+namespace {
+constexpr int kRaportFisaAnimal = 70, kRaportBuletinMonta = 80, kRaportCertificat = 14;
+constexpr int kCollapsed = 40;
+
+std::unique_ptr<QSettings> Settings() {
+  auto s = ProgramSettings();
+  s->beginGroup(SettingsGroupOf(SetFormStorageInstanceSection("", "Animale")));
+  return s;
+}
+
+// Only the listed fields stay shown, with these captions, in this order.
+void ShowOnly(TDBGrid* aGrid, const std::vector<std::pair<std::string, const char*>>& aFields) {
+  TDataSetModel* model = aGrid->Model();
+  for (int c = 0; c < model->ColumnCount(); ++c) {
+    bool keep = false;
+    for (const auto& [field, caption] : aFields)
+      if (model->Column(c).fieldName == field) {
+        model->Column(c).caption = QString::fromUtf8(caption);
+        keep = true;
+      }
+    if (!keep) HideGridDBColumn(aGrid, c);
+  }
+  for (std::size_t i = 0; i < aFields.size(); ++i) {
+    const int c = model->ColumnOfField(aFields[i].first);
+    if (c >= 0) aGrid->MoveColumnTo(c, static_cast<int>(i));
+  }
+}
+
+std::string DatabaseError(const std::string& aMessage) {
+  if (aMessage.find("violation of FOREIGN KEY") != std::string::npos)
+    return "Operatie imposibila!\r\nInregistrarea are legaturi cu alte inregistrari si nu poate fi stersa!\r\n\r\n"
+           "Mesaj original returnat de server:\r\n\r\n" +
+           aMessage;
+  return "Operatie imposibila!\r\nMesaj original returnat de server:\r\n\r\n" + aMessage;
+}
+
+// The pedigree popup: the child whose parent the label stands for, the
+// parent's category and the warning when that child is missing.
+struct TPopupRule {
+  const char* label;
+  const char* child;  // "" for the current animal
+  int typeOf;
+  const char* warning;
+};
+const std::vector<TPopupRule>& PopupRules() {
+  static const std::vector<TPopupRule> rules = {
+      {"lPedigreeT", "", 4, ""},
+      {"lPedigreeM", "", 1, ""},
+      {"lPedigreeTT", "lPedigreeT", 4, "Nu este completat tata animal"},
+      {"lPedigreeTM", "lPedigreeT", 1, "Nu este completat tata animal"},
+      {"lPedigreeMT", "lPedigreeM", 4, "Nu este completat mama animal"},
+      {"lPedigreeMM", "lPedigreeM", 1, "Nu este completat mama animal"},
+      {"lPedigreeTTT", "lPedigreeTT", 4, "Nu este completat tata->tata animal"},
+      {"lPedigreeTTM", "lPedigreeTT", 1, "Nu este completat tata->tata animal"},
+      {"lPedigreeTMT", "lPedigreeTM", 4, "Nu este completat tata->mama animal"},
+      {"lPedigreeTMM", "lPedigreeTM", 1, "Nu este completat tata->mama animal"},
+      {"lPedigreeMTT", "lPedigreeMT", 4, "Nu este completat mama->tata animal"},
+      {"lPedigreeMTM", "lPedigreeMT", 1, "Nu este completat mama->tata animal"},
+      {"lPedigreeMMT", "lPedigreeMM", 4, "Nu este completat mama->mama animal"}};
+  return rules;
+}
+}  // namespace
+
+TfrmAnimale::TfrmAnimale(QWidget* aParent)
+    : TfrmMasterBovaris("TfrmAnimale", aParent), fData(std::make_unique<TdmAnimale>()) {
+  setWindowTitle(QStringLiteral("Animale"));
+  resize(1280, 720);
+  fLegend = {QColor(255, 255, 128), QColor(255, 128, 128), QColor(0, 255, 255), QColor(64, 128, 128),
+             QColor(128, 255, 128)};
+  auto source = [this](TIB_Query& aQuery) {
+    auto* s = new TDataSource(&aQuery, this);
+    s->SetReadOnly(true);
+    fSources.push_back(s);
+    return s;
+  };
+  auto grid = [&](TIB_Query& aQuery, QWidget* aParentWidget) {
+    auto* g = new TDBGrid(source(aQuery), aParentWidget);
+    SetupReadOnlyGridView(g);
+    return g;
+  };
+
+  auto* root = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout();
+  cbSelectieCategorie = new QComboBox(this);
+  cbSelectieStare = new QComboBox(this);
+  top->addWidget(new QLabel(QStringLiteral("Selectie Categorie"), this));
+  top->addWidget(cbSelectieCategorie);
+  top->addWidget(new QLabel(QStringLiteral("Selectie Stare"), this));
+  top->addWidget(cbSelectieStare);
+  top->addWidget(new QLabel(QStringLiteral("Proprietar:"), this));
+  lProprietarFilter = new QLabel(this);
+  QFont bold = lProprietarFilter->font();
+  bold.setBold(true);
+  lProprietarFilter->setFont(bold);
+  top->addWidget(lProprietarFilter);
+  btnFisaAnimal = new QPushButton(QStringLiteral("Fisa Animal Evenimente"), this);
+  btnBuletinMonta = new QPushButton(QStringLiteral("Buletin Monta"), this);
+  top->addWidget(btnFisaAnimal);
+  top->addWidget(btnBuletinMonta);
+  top->addStretch();
+  lRecCount = new QLabel(QStringLiteral("[0/0]"), this);
+  top->addWidget(lRecCount);
+  btnAdauga = new QPushButton(QStringLiteral("Adauga"), this);
+  btnModifica = new QPushButton(QStringLiteral("Modifica"), this);
+  btnSterge = new QPushButton(QStringLiteral("Inactivare"), this);
+  btnReactivare = new QPushButton(QStringLiteral("Reactivare"), this);
+  for (QPushButton* b : {btnAdauga, btnModifica, btnSterge, btnReactivare}) top->addWidget(b);
+  root->addLayout(top);
+  ckShowOptionsRaport = new QCheckBox(QStringLiteral("Arata optiunile raportului la urmatoarea vizualizare"), this);
+  root->addWidget(ckShowOptionsRaport);
+
+  auto* body = new QHBoxLayout();
+  auto* left = new QVBoxLayout();
+  auto* search = new QHBoxLayout();
+  search->addWidget(new QLabel(QStringLiteral("Matricol"), this));
+  edSearchMatricol = new QLineEdit(this);
+  btnCautare = new QPushButton(QStringLiteral("Cautare"), this);
+  search->addWidget(edSearchMatricol, 1);
+  search->addWidget(btnCautare);
+  left->addLayout(search);
+  ibgMain = grid(fData->qMain, this);
+  ibgMain->setMinimumWidth(230);
+  left->addWidget(ibgMain, 1);
+  body->addLayout(left);
+  pmMain = new QMenu(this);
+  actMarcheaza = pmMain->addAction(QStringLiteral("Marcheaza Animal pentru trimitere la Server"));
+  actAdaugaLista = pmMain->addAction(QStringLiteral("Adauga Animal la lista operatii grupate"));
+  ibgMain->View()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ibgMain->View(), &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { pmMain->popup(ibgMain->View()->viewport()->mapToGlobal(p)); });
+
+  pcAnimaleDetails = new QTabWidget(this);
+  pcAnimaleDetails->addTab(BuildBaseDetails(), QStringLiteral("Detalii Baza"));
+  ibgAfectiuni = grid(fData->qEventsAfectiuniTratamente, pcAnimaleDetails);
+  pcAnimaleDetails->addTab(ibgAfectiuni, QStringLiteral("Afectiuni si Tratamente"));
+  auto* tauri = new QWidget(pcAnimaleDetails);
+  auto* tv = new QVBoxLayout(tauri);
+  ibgTauriAsociati = grid(fData->qGetTauriAsociati, tauri);
+  tv->addWidget(ibgTauriAsociati, 1);
+  btnAsociereTauri = new QPushButton(QStringLiteral("Asociere Tauri"), tauri);
+  tv->addWidget(btnAsociereTauri);
+  pcAnimaleDetails->addTab(tauri, QStringLiteral("Tauri Asociati pt Monte"));
+  auto* greutati = new QWidget(pcAnimaleDetails);
+  auto* gv = new QVBoxLayout(greutati);
+  ibgGreutati = grid(fData->qGreutati, greutati);
+  gv->addWidget(ibgGreutati, 1);
+  auto* gb = new QHBoxLayout();
+  const char* greutateCaptions[] = {"Adauga Greutate", "Modifica Greutate", "Stergere Greutate"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    btnGreutate[i] = new QPushButton(QString::fromUtf8(greutateCaptions[i]), greutati);
+    gb->addWidget(btnGreutate[i]);
+  }
+  gv->addLayout(gb);
+  pcAnimaleDetails->addTab(greutati, QStringLiteral("Cantariri"));
+  pcAnimaleDetails->addTab(new QWidget(pcAnimaleDetails), QStringLiteral("Detalii Avansate"));
+  auto* info = new QWidget(pcAnimaleDetails);
+  auto* iv = new QVBoxLayout(info);
+  auto* ih = new QHBoxLayout();
+  ih->addWidget(new QLabel(QStringLiteral("Ordonare dupa"), info));
+  cbOrdonareInfo = new QComboBox(info);
+  cbOrdonareInfo->addItems({QStringLiteral("Data descrescator"), QStringLiteral("Data crescator")});
+  cbOrdonareInfo->setCurrentIndex(0);
+  ih->addWidget(cbOrdonareInfo);
+  const char* infoCaptions[] = {"Adauga", "Modifica", "Sterge"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    btnInfoLibere[i] = new QPushButton(QString::fromUtf8(infoCaptions[i]), info);
+    ih->addWidget(btnInfoLibere[i]);
+  }
+  ih->addStretch();
+  iv->addLayout(ih);
+  ibgInfoLibere = grid(fData->qGetInfoLibere, info);
+  iv->addWidget(ibgInfoLibere, 1);
+  pcAnimaleDetails->addTab(info, QStringLiteral("Informatii Libere"));
+  pcAnimaleDetails->addTab(BuildRegistru(), QStringLiteral("Detalii Exploatare"));
+  pcAnimaleDetails->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 150px; }"));
+  body->addWidget(pcAnimaleDetails, 1);
+  body->addWidget(BuildRightPanel());
+  root->addLayout(body, 1);
+
+  connect(cbSelectieCategorie, &QComboBox::currentIndexChanged, this, &TfrmAnimale::FilterChanged);
+  connect(cbSelectieStare, &QComboBox::currentIndexChanged, this, &TfrmAnimale::FilterChanged);
+  connect(btnAdauga, &QPushButton::clicked, this, &TfrmAnimale::AdaugaClick);
+  connect(btnModifica, &QPushButton::clicked, this, &TfrmAnimale::ModificaClick);
+  connect(btnSterge, &QPushButton::clicked, this, &TfrmAnimale::StergeClick);
+  connect(btnReactivare, &QPushButton::clicked, this, &TfrmAnimale::ReactivareClick);
+  connect(btnCautare, &QPushButton::clicked, this, &TfrmAnimale::CautareClick);
+  connect(edSearchMatricol, &QLineEdit::returnPressed, this, &TfrmAnimale::CautareClick);
+  connect(btnModificaDetaliiRegistru, &QPushButton::clicked, this, &TfrmAnimale::ModificaDetaliiRegistruClick);
+  connect(actMarcheaza, &QAction::triggered, this, &TfrmAnimale::MarcheazaClick);
+  connect(actAdaugaLista, &QAction::triggered, this, &TfrmAnimale::AdaugaLaListaClick);
+  connect(btnFisaAnimal, &QPushButton::clicked, this, &TfrmAnimale::FisaAnimalClick);
+  connect(btnBuletinMonta, &QPushButton::clicked, this, &TfrmAnimale::BuletinMontaClick);
+  connect(btnPedigree, &QPushButton::clicked, this, &TfrmAnimale::PedigreeClick);
+  connect(btnRightHandle, &QPushButton::clicked, this, &TfrmAnimale::ToggleRightPanel);
+  connect(pcAnimaleDetails, &QTabWidget::currentChanged, this, [this] { SetInterface(); });
+  connect(pcDetaliiAvansate, &QTabWidget::currentChanged, this, [this](int aIndex) {
+    if (!fFilling && IsShowEvents()) fData->SetupDetaliiAvansate(aIndex);
+  });
+  connect(cbOrdonareInfo, &QComboBox::currentIndexChanged, this, [this] {
+    if (!fFilling && fData->GetID() >= 1) fData->OpenRefreshInfoLibere(GetInfoLiberOrdonare(), fData->GetIDInfoLiber());
+  });
+  connect(ibgMain->View(), &QAbstractItemView::doubleClicked, this, [this] {
+    if (btnModifica->isEnabled()) ModificaClick();
+  });
+
+  fData->OnAfterScroll = [this] {
+    SetRecCount();
+    SetInterface();
+  };
+  fData->IsShowEvents = [this] { return IsShowEvents(); };
+  fData->ActiveDetaliiAvansate = [this] { return pcDetaliiAvansate->currentIndex(); };
+  fData->OnPedigree = [this] { ShowPedigree(); };
+  fData->qDetaliiBaza.AddListener([this](TDataEvent e) {
+    if (e == TDataEvent::Opened || e == TDataEvent::Closed) ShowBaseDetails();
+  });
+
+  QPointer<TfrmAnimale> self(this);
+  fOwnerRegistration = WindowRegistry().Register(kAnimaleOwnerLabelType, [self] {
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, [self] {
+        if (self) self->ShowProprietar();
+      });
+  });
+}
+
+TfrmAnimale::~TfrmAnimale() {
+  WindowRegistry().Unregister(fOwnerRegistration);
+  fData->OnAfterScroll = nullptr;
+  fData->OnPedigree = nullptr;
+  for (TDataSource* s : fSources) s->SetDataSet(nullptr);
+}
+
+QWidget* TfrmAnimale::BuildBaseDetails() {
+  auto* page = new QWidget(pcAnimaleDetails);
+  auto* v = new QVBoxLayout(page);
+  auto* grid = new QGridLayout();
+  const std::vector<std::pair<const char*, const char*>> leftFields = {
+      {"COD_ANIMAL", "Cod Animal"}, {"MATRICOL", "Matricol"}, {"NUME_ANIMAL", "Nume"}, {"LOT", "Lot"},
+      {"NUMAR", "Cod Ferma"}};
+  const std::vector<std::pair<const char*, const char*>> rightFields = {
+      {"DATANASTERII_VARSTA", "Data Nasterii"}, {"RASA_DENUMIRE", "Rasa"}, {"FULLTATA", "Tata"},
+      {"FULLMAMA", "Mama"}, {"STRINGANIMALTYPE", "Categoria"}};
+  for (std::size_t i = 0; i < leftFields.size(); ++i) {
+    grid->addWidget(new QLabel(QString::fromUtf8(leftFields[i].second), page), static_cast<int>(i), 0);
+    auto* value = new QLabel(page);
+    fDetails[leftFields[i].first] = value;
+    grid->addWidget(value, static_cast<int>(i), 1);
+    grid->addWidget(new QLabel(QString::fromUtf8(rightFields[i].second), page), static_cast<int>(i), 2);
+    auto* right = new QLabel(page);
+    fDetails[rightFields[i].first] = right;
+    grid->addWidget(right, static_cast<int>(i), 3);
+  }
+  lTata = fDetails["FULLTATA"];
+  lMama = fDetails["FULLMAMA"];
+  lCategoria = fDetails["STRINGANIMALTYPE"];
+  for (QLabel* l : {lMama, lTata}) {
+    l->installEventFilter(this);
+    l->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(l, &QWidget::customContextMenuRequested, this, [this, l](const QPoint& p) {
+      QMenu menu;
+      QAction* go = menu.addAction(QStringLiteral("Mergi la Animal"));
+      if (menu.exec(l->mapToGlobal(p)) == go) GoToParinte(l == lMama ? 1 : 4);
+    });
+  }
+  v->addLayout(grid);
+  auto* marks = new QHBoxLayout();
+  lInactiv = new QLabel(QStringLiteral("Inactiv"), page);
+  lReforma = new QLabel(QStringLiteral("REFORMA"), page);
+  lIntarcat = new QLabel(page);
+  for (QLabel* l : {lInactiv, lReforma}) l->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+  marks->addWidget(lInactiv);
+  marks->addWidget(lReforma);
+  marks->addWidget(lIntarcat);
+  marks->addStretch();
+  v->addLayout(marks);
+  pInactivare = new QFrame(page);
+  pInactivare->setFrameShape(QFrame::StyledPanel);
+  auto* f = new QFormLayout(pInactivare);
+  for (const auto& [field, caption] :
+       std::vector<std::pair<const char*, const char*>>{{"DATASTERGERE_EFECTIVA", "Data stergerii"},
+                                                        {"CAUZA_STERGERE", "Cauza"}}) {
+    auto* value = new QLabel(pInactivare);
+    fDetails[field] = value;
+    f->addRow(QString::fromUtf8(caption), value);
+  }
+  v->addWidget(pInactivare);
+  v->addStretch();
+  return page;
+}
+
+QWidget* TfrmAnimale::BuildRegistru() {
+  auto* page = new QWidget(pcAnimaleDetails);
+  auto* f = new QFormLayout(page);
+  auto row = [&](const char* aKey, const char* aCaption) {
+    auto* value = new QLabel(page);
+    fDetails[aKey] = value;
+    f->addRow(QString::fromUtf8(aCaption), value);
+  };
+  f->addRow(new QLabel(QStringLiteral("INTRARE"), page));
+  row("DATA_INTRARE", "Data Intrare");
+  row("TYPEOF_INTRARE_STRING", "Tip Intrare");
+  row("DOCUMENT_INTRARE", "Document Intrare");
+  row("CODEXPLOATATIE_INTRARE", "Exploatatie Provenienta");
+  f->addRow(new QLabel(QStringLiteral("IESIRE"), page));
+  row("IESIRE.DATASTERGERE_EFECTIVA", "Data Iesire");
+  row("TYPEOF_IESIRE_STRING", "Tip Iesire");
+  row("DOCUMENT_IESIRE", "Document Iesire");
+  row("OBSERVATII_REGISTRU_EXPLOATATIE", "Observatii Registru");
+  row("DAYS_EXPLOATATIE", "Zile in Exploatatie");
+  btnModificaDetaliiRegistru = new QPushButton(QStringLiteral("Modifica Detalii Registru"), page);
+  f->addRow(btnModificaDetaliiRegistru);
+  return page;
+}
+
+QWidget* TfrmAnimale::BuildRightPanel() {
+  pRight = new QFrame(this);
+  auto* h = new QHBoxLayout(pRight);
+  h->setContentsMargins(0, 0, 0, 0);
+  btnRightHandle = new QPushButton(QStringLiteral("<<"), pRight);
+  btnRightHandle->setFixedWidth(kCollapsed - 4);
+  btnRightHandle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  btnRightHandle->setStyleSheet(QStringLiteral(
+      "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #a6caf0, stop:1 #ffffff)"));
+  h->addWidget(btnRightHandle);
+  pcDetaliiAvansate = new QTabWidget(pRight);
+  auto* history = new QWidget(pcDetaliiAvansate);
+  auto* hv = new QVBoxLayout(history);
+  auto* events = new TDBGrid(new TDataSource(&fData->qEvents, this), history);
+  fSources.push_back(events->Source());
+  events->Source()->SetReadOnly(true);
+  SetupReadOnlyGridView(events);
+  ibgEvents = events;
+  hv->addWidget(ibgEvents, 1);
+  auto* legend = new QHBoxLayout();
+  const char* kinds[] = {"Monta", "Avort", "Fatare", "Intarcare", "Caldura"};
+  for (std::size_t i = 0; i < 5; ++i) {
+    auto* shape = new QLabel(QString::fromUtf8(kinds[i]), history);
+    shape->setAutoFillBackground(true);
+    shape->setStyleSheet(QStringLiteral("background-color: %1; padding: 2px").arg(fLegend[i].name()));
+    legend->addWidget(shape);
+  }
+  hv->addLayout(legend);
+  auto* eb = new QHBoxLayout();
+  const char* eventCaptions[] = {"Modifica Detaliu", "Sterge Detaliu", "Modifica Operator"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    btnEvents[i] = new QPushButton(QString::fromUtf8(eventCaptions[i]), history);
+    eb->addWidget(btnEvents[i]);
+  }
+  hv->addLayout(eb);
+  pcDetaliiAvansate->addTab(history, QStringLiteral("Istoric Evenimente"));
+
+  auto* pedigree = new QWidget(pcDetaliiAvansate);
+  auto* pv = new QVBoxLayout(pedigree);
+  auto* ph = new QHBoxLayout();
+  btnPedigree = new QPushButton(QStringLiteral("PEDIGREE"), pedigree);
+  ckShowOptionsCertificat =
+      new QCheckBox(QStringLiteral("Arata optiunile raportului la urmatoarea vizualizare"), pedigree);
+  ph->addWidget(btnPedigree);
+  ph->addWidget(ckShowOptionsCertificat);
+  ph->addStretch();
+  pv->addLayout(ph);
+  auto* tree = new QGridLayout();
+  // Columns: parents, grandparents, great-grandparents; each ancestor spans
+  // the rows of the ancestors behind it.
+  struct Place {
+    const char* name;
+    int row, column, span;
+  };
+  const Place places[] = {{"lPedigreeT", 0, 0, 4},   {"lPedigreeM", 4, 0, 4},   {"lPedigreeTT", 0, 1, 2},
+                          {"lPedigreeTM", 2, 1, 2},  {"lPedigreeMT", 4, 1, 2},  {"lPedigreeMM", 6, 1, 2},
+                          {"lPedigreeTTT", 0, 2, 1}, {"lPedigreeTTM", 1, 2, 1}, {"lPedigreeTMT", 2, 2, 1},
+                          {"lPedigreeTMM", 3, 2, 1}, {"lPedigreeMTT", 4, 2, 1}, {"lPedigreeMTM", 5, 2, 1},
+                          {"lPedigreeMMT", 6, 2, 1}, {"lPedigreeMMM", 7, 2, 1}};
+  for (const Place& p : places) {
+    auto* l = new QLabel(QString::fromUtf8(std::string(p.name).back() == 'M' ? "MAMA" : "TATA"), pedigree);
+    l->setObjectName(QString::fromUtf8(p.name));
+    l->setFrameShape(QFrame::Box);
+    l->setWordWrap(true);
+    l->setProperty("Tag", 0);
+    l->installEventFilter(this);
+    fPedigreeLabels[p.name] = l;
+    tree->addWidget(l, p.row, p.column, p.span, 1);
+    if (std::string(p.name) != "lPedigreeMMM") {
+      l->setContextMenuPolicy(Qt::CustomContextMenu);
+      const std::string name = p.name;
+      connect(l, &QWidget::customContextMenuRequested, this, [this, l, name](const QPoint& pos) {
+        if (!PreparePedigreePopup(name)) return;
+        QMenu menu;
+        QAction* generic = menu.addAction(QStringLiteral("Adauga Animal Generic"));
+        QAction* existing = menu.addAction(QStringLiteral("Cupleaza cu Animal Existent"));
+        QAction* chosen = menu.exec(l->mapToGlobal(pos));
+        if (chosen == generic) AdaugaAnimalGenericClick();
+        if (chosen == existing) CupleazaAnimalExistentClick();
+      });
+    }
+  }
+  pv->addLayout(tree, 1);
+  pcDetaliiAvansate->addTab(pedigree, QStringLiteral("Pedigree"));
+
+  auto* harem = new QWidget(pcDetaliiAvansate);
+  auto* mv = new QVBoxLayout(harem);
+  auto* haremGrid = new TDBGrid(new TDataSource(&fData->qMiscariHarem, this), harem);
+  fSources.push_back(haremGrid->Source());
+  haremGrid->Source()->SetReadOnly(true);
+  SetupReadOnlyGridView(haremGrid);
+  ibgMiscariHarem = haremGrid;
+  mv->addWidget(ibgMiscariHarem, 1);
+  auto* mb = new QHBoxLayout();
+  btnHarem[0] = new QPushButton(QStringLiteral("Modifica Detaliu"), harem);
+  btnHarem[1] = new QPushButton(QStringLiteral("Sterge Detaliu"), harem);
+  mb->addWidget(btnHarem[0]);
+  mb->addWidget(btnHarem[1]);
+  mv->addLayout(mb);
+  pcDetaliiAvansate->addTab(harem, QStringLiteral("Istoric Miscari Harem"));
+  h->addWidget(pcDetaliiAvansate, 1);
+  pcDetaliiAvansate->hide();
+  pRight->setFixedWidth(kCollapsed);
+  return pRight;
+}
+
+void TfrmAnimale::Setup() {
+  fFilling = true;
+  TfrmMasterBovaris::Setup();
+  fData->Setup(this);
+  RestoreSettings();
+  fFilling = false;
+  ShowProprietar();
+  fData->OpenRefresh(GetFilter(), false, -1);
+  ShowOnly(ibgMain, {{"TYPEOF", ""}, {"FULLCOD", "Identificare"}});
+  SetupStatusGridColumn(ibgMain, "TYPEOF", {});
+  ibgMain->SetColumnImages(ibgMain->Model()->ColumnOfField("TYPEOF"),
+                           {{1, StateIcon(QColor(0, 0, 255))},
+                            {2, StateIcon(QColor(128, 128, 128))},
+                            {3, StateIcon(QColor(0, 160, 0))},
+                            {4, StateIcon(QColor(255, 0, 0))}});
+  ibgMain->View()->setColumnWidth(ibgMain->Model()->ColumnOfField("FULLCOD"), 166);
+  SetRecCount();
+  SetInterface();
+}
+
+void TfrmAnimale::HideNoRightPages() {
+  const bool change = CanAddChange();
+  const bool remove = CanDelete();
+  btnAdauga->setEnabled(change);
+  btnModifica->setEnabled(change);
+  btnSterge->setEnabled(remove);
+  btnReactivare->setEnabled(remove);
+  btnModificaDetaliiRegistru->setEnabled(change);
+  // The send mark writes the animal: not for a role that only views.
+  actMarcheaza->setEnabled(change);
+  // The event dialogs and their commands are not part of this build yet.
+  for (QPushButton* b : btnEvents) b->setEnabled(false);
+  for (QPushButton* b : btnHarem) b->setEnabled(false);
+  for (QPushButton* b : btnGreutate) b->setEnabled(false);
+  for (QPushButton* b : btnInfoLibere) b->setEnabled(false);
+  btnAsociereTauri->setEnabled(false);
+  btnEvents[2]->setVisible(CurrentOptions()->Bool(10200) && DmOperators().GetOperatoriActiviCount() > 1);
+  pcAnimaleDetails->setTabVisible(1, animal_options::IsUseAfectiuniTratamenteDetaliat());
+  pcAnimaleDetails->setTabVisible(5, animal_options::IsUseInfoLibere());
+  btnFisaAnimal->setEnabled(IsReportAvailable(TReportDispatch::AditionalOptions, kRaportFisaAnimal));
+  btnBuletinMonta->setEnabled(IsReportAvailable(TReportDispatch::AditionalOptions, kRaportBuletinMonta));
+  btnPedigree->setEnabled(IsReportAvailable(TReportDispatch::AditionalOptions, kRaportCertificat));
+}
+
+void TfrmAnimale::Refresh() {
+  ShowProprietar();
+  ReopenList(fData->GetID());
+}
+
+void TfrmAnimale::SetRezolutie() {}
+
+void TfrmAnimale::SetInterfaceByLanguage() {
+  const bool filling = fFilling;
+  fFilling = true;
+  cbSelectieCategorie->clear();
+  cbSelectieCategorie->addItems({QStringLiteral("Toate"), QStringLiteral("Vaci"),
+                                 QStringLiteral("Tineret Dezvoltare (Femele)"),
+                                 QStringLiteral("Tineret Gestatie (Femele)"), QStringLiteral("Tineret Masculi")});
+  cbSelectieStare->clear();
+  cbSelectieStare->addItems({QStringLiteral("Toate"), QStringLiteral("Active"), QStringLiteral("Inactive")});
+  cbSelectieCategorie->setCurrentIndex(-1);
+  cbSelectieStare->setCurrentIndex(-1);
+  fFilling = filling;
+}
+
+void TfrmAnimale::SetTypeOfAnimal(int Value) {
+  fFilling = true;
+  cbSelectieCategorie->setCurrentIndex(Value);
+  fFilling = false;
+}
+
+void TfrmAnimale::SetActivAnimal(int Value) {
+  fFilling = true;
+  cbSelectieStare->setCurrentIndex(Value);
+  fFilling = false;
+}
+
+TAnimaleFilter TfrmAnimale::GetFilter() const {
+  TAnimaleFilter f;
+  f.TypeOfAnimal = cbSelectieCategorie->currentIndex();
+  f.IsActiv = cbSelectieStare->currentIndex();
+  return f;
+}
+
+int TfrmAnimale::GetInfoLiberOrdonare() const { return cbOrdonareInfo->currentIndex(); }
+
+bool TfrmAnimale::IsShowEvents() const { return pRight->width() != kCollapsed; }
+
+int TfrmAnimale::GetAnimalTypeOf() {
+  if (!fData || !fData->qMain.Active() || fData->qMain.IsEmpty()) return 0;
+  return fData->qMain.FieldByName("TYPEOF").AsInteger();
+}
+
+void TfrmAnimale::FilterChanged() {
+  if (fFilling) return;
+  ReopenList(fData->GetID());
+}
+
+void TfrmAnimale::ReopenList(int aLocateID) { fData->OpenRefresh(GetFilter(), false, aLocateID); }
+
+bool TfrmAnimale::LocateAnimal(int aID) {
+  return fData->qMain.Active() && fData->qMain.Locate("ID", TVariant(aID), 0);
+}
+
+void TfrmAnimale::ShowProprietar() { lProprietarFilter->setText(QString::fromStdString(Session().Proprietar())); }
+
+void TfrmAnimale::SetRecCount() {
+  TIB_Query& q = fData->qMain;
+  const int count = q.Active() ? q.RecordCount() : 0;
+  lRecCount->setText(QString::fromStdString(FormatProgress(q.Active() && !q.IsEmpty() ? q.RecNo() : 0, count)));
+  btnReactivare->setVisible(q.Active() && !q.IsEmpty() && !fData->IsActiv());
+  const std::string caption = fData->GetStergereCaption();
+  btnSterge->setText(QString::fromStdString(caption.empty() ? "Inactivare" : caption));
+}
+
+void TfrmAnimale::SetInterface() {
+  TIB_Query& q = fData->qMain;
+  const bool row = q.Active() && !q.IsEmpty();
+  const bool inactive = row && !fData->IsActiv();
+  pInactivare->setVisible(inactive);
+  lInactiv->setVisible(inactive);
+  lReforma->setVisible(fData->IsReforma());
+  const TDateTime birth = row && !q.FieldByName("DATANASTERII").IsNull() ? q.FieldByName("DATANASTERII").AsDateTime() : 0;
+  lIntarcat->setVisible(birth > 0 && std::floor(Today()) - std::floor(birth) < 121);
+  fLastActivePage = GetAnimalTypeOf();
+  QWidget* page = pcAnimaleDetails->currentWidget();
+  if (row && page == ibgGreutati->parentWidget()) fData->OpenRefreshGreutati(fData->GetIDGreutate());
+  if (row && page == ibgTauriAsociati->parentWidget()) fData->OpenRefreshTauriAsociati();
+  if (fLastActivePage == 0) return;
+  static const char* kColours[] = {"", "blue", "gray", "green", "red"};
+  if (fLastActivePage >= 1 && fLastActivePage <= 4)
+    lCategoria->setStyleSheet(QStringLiteral("color: %1").arg(QString::fromUtf8(kColours[fLastActivePage])));
+  if (page == ibgInfoLibere->parentWidget()) fData->OpenRefreshInfoLibere(GetInfoLiberOrdonare(), -1);
+  if (page == ibgAfectiuni) fData->OpenRefreshAfectiuni(-1, 0);
+}
+
+void TfrmAnimale::ShowBaseDetails() {
+  TIB_Query& d = fData->qDetaliiBaza;
+  const bool row = d.Active() && !d.IsEmpty();
+  for (auto& [key, label] : fDetails) {
+    const std::string field = key.rfind("IESIRE.", 0) == 0 ? key.substr(7) : key;
+    QString text;
+    if (row) {
+      TIB_Column& c = d.FieldByName(field);
+      if (!c.IsNull() && (c.DataType() == ftDate || c.DataType() == ftDateTime || c.DataType() == ftTimeStamp))
+        text = QString::fromStdString(DateToStr(c.AsDateTime()));
+      else
+        text = QString::fromStdString(c.AsString());
+    }
+    label->setText(text);
+  }
+}
+
+QString TfrmAnimale::DetailText(const std::string& aField) const {
+  auto it = fDetails.find(aField);
+  return it != fDetails.end() ? it->second->text() : QString();
+}
+
+void TfrmAnimale::ShowPedigree() {
+  for (const TPedigreeLabel& p : fData->Pedigree()) {
+    QLabel* l = fPedigreeLabels[p.name];
+    l->setText(QString::fromStdString(p.caption));
+    l->setProperty("Tag", p.tag);
+  }
+}
+
+QLabel* TfrmAnimale::PedigreeWidget(const std::string& aName) const {
+  auto it = fPedigreeLabels.find(aName);
+  return it != fPedigreeLabels.end() ? it->second : nullptr;
+}
+
+void TfrmAnimale::AdaugaClick() {
+  TfrmBaseInsert dialog(this);
+  dialog.Setup(-1, -1);
+  dialog.SetIDProprietar(Session().IDProprietar());
+  if (RunAnimalsModal(dialog) == QDialog::Accepted) ReopenList(dialog.fResultID);
+}
+
+void TfrmAnimale::ModificaClick() {
+  const int id = fData->GetID();
+  if (id < 1) {
+    ShowWarningMessage(kNuEsteSelectataInregistrare);
+    return;
+  }
+  TfrmBaseInsert dialog(this);
+  dialog.Setup(id, -1);
+  if (RunAnimalsModal(dialog) == QDialog::Accepted) ReopenList(id);
+}
+
+void TfrmAnimale::StergeClick() {
+  const int id = fData->GetID();
+  if (id < 1) {
+    ShowWarningMessage(kNuEsteSelectataInregistrare);
+    return;
+  }
+  if (fData->IsActiv()) {
+    if (ShowConfirmMessage("Sunteti sigur ca doriti sa inactivati acest record?") != kMessageResultYes) return;
+    TfrmStergere dialog(this);
+    dialog.Setup(id);
+    if (RunAnimalsModal(dialog) == QDialog::Accepted) ReopenList(id);
+    return;
+  }
+  if (ShowConfirmMessage("Sunteti sigur ca doriti sa stergeti acesta inregistrare?") != kMessageResultYes) return;
+  try {
+    DmDeletes().DeleteAnimal(nullptr, id);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(DatabaseError(e.what()));
+  }
+  ReopenList(-1);
+}
+
+void TfrmAnimale::ReactivareClick() {
+  const int id = fData->GetID();
+  if (id < 1) {
+    ShowWarningMessage(kNuEsteSelectataInregistrare);
+    return;
+  }
+  if (ShowConfirmMessage("Sunteti sigur ca doriti sa Reactivati acest record?") != kMessageResultYes) return;
+  DmDeletes().ActivareAnimal(id);
+  ReopenList(id);
+}
+
+void TfrmAnimale::CautareClick() { fData->SearchByField(edSearchMatricol->text().toStdString()); }
+
+void TfrmAnimale::ModificaDetaliiRegistruClick() {
+  const int id = fData->GetID();
+  if (id < 1) {
+    ShowWarningMessage(kNuEsteSelectataInregistrare);
+    return;
+  }
+  TfrmDetaliiRegistruExploatatie dialog(this);
+  dialog.Setup(dssEdit, id);
+  if (RunAnimalsModal(dialog) == QDialog::Accepted) fData->OpenRefreshDetaliiBaza();
+}
+
+void TfrmAnimale::MarcheazaClick() {
+  if (!CanAddChange()) return;
+  TIB_Transaction& tr = fData->ibtrDeleteLocal;
+  try {
+    if (!tr.InTransaction()) tr.StartTransaction();
+    DmAnimalChanges().SetAnimalDirty(tr, fData->GetID());
+    tr.CommitRetaining();
+    ShowInfoMessage("Animal marcat cu succes!");
+  } catch (const std::exception& e) {
+    if (tr.InTransaction()) tr.RollbackRetaining();
+    ShowErrorMessage(std::string("Operatia nu a reusit!\r\nMesaj original de eroare:\r\n") + e.what());
+  }
+}
+
+void TfrmAnimale::AdaugaLaListaClick() {
+  const int id = fData->GetID();
+  if (id < 1) return;
+  dmMain->ManyAnimals().Operations().AdaugaAnimalToOperatieLot(id);
+  WindowRegistry().NotifyChanged(kControlPanelListaAnimaleType);
+}
+
+void TfrmAnimale::FisaAnimalClick() {
+  if (!IsReportAvailable(TReportDispatch::AditionalOptions, kRaportFisaAnimal)) return;
+  ReportStarter()->StartReportAditionalOptions(kRaportFisaAnimal, fData->GetID(), ckShowOptionsRaport->isChecked());
+  ckShowOptionsRaport->setChecked(false);
+}
+
+void TfrmAnimale::BuletinMontaClick() {
+  if (!IsReportAvailable(TReportDispatch::AditionalOptions, kRaportBuletinMonta)) return;
+  int idMonta = 0;
+  if (!IsShowEvents()) {
+    idMonta = DmAnimalChanges().GetLastIDMontaByIDAnimal(dmMain->ibtrRead(), fData->GetID());
+  } else if (fData->GetEventTypeOf() == 1) {
+    idMonta = fData->GetIDEvent();
+  } else {
+    ShowWarningMessage("Evenimentul selectat nu este o Monta!");
+    return;
+  }
+  ReportStarter()->StartReportAditionalOptions(kRaportBuletinMonta, idMonta, ckShowOptionsRaport->isChecked());
+  ckShowOptionsRaport->setChecked(false);
+}
+
+void TfrmAnimale::PedigreeClick() {
+  if (!IsReportAvailable(TReportDispatch::AditionalOptions, kRaportCertificat)) return;
+  try {
+    ReportStarter()->StartReportAditionalOptions(kRaportCertificat, fData->GetID(),
+                                                 ckShowOptionsCertificat->isChecked());
+  } catch (...) {
+    ckShowOptionsCertificat->setChecked(false);
+    throw;
+  }
+  ckShowOptionsCertificat->setChecked(false);
+}
+
+void TfrmAnimale::ToggleRightPanel() {
+  if (IsShowEvents()) {
+    pcDetaliiAvansate->hide();
+    pRight->setFixedWidth(kCollapsed);
+    btnRightHandle->setText(QStringLiteral("<<"));
+    return;
+  }
+  fFilling = true;
+  pcDetaliiAvansate->setCurrentIndex(0);
+  fFilling = false;
+  pcDetaliiAvansate->show();
+  pRight->setFixedWidth(pcAnimaleDetails->width() + kCollapsed);
+  btnRightHandle->setText(QStringLiteral(">>"));
+  fData->SetupDetaliiAvansate(pcDetaliiAvansate->currentIndex());
+  needRefresh = false;
+}
+
+void TfrmAnimale::GoToParinte(int aTypeOf) {
+  TIB_Query& d = fData->qDetaliiBaza;
+  if (!d.Active() || d.IsEmpty()) return;
+  const std::string global = d.FieldByName(aTypeOf == 1 ? "IDGLOBAL_MAMA" : "IDGLOBAL_TATA").AsString();
+  if (global.find_first_not_of(' ') == std::string::npos) return;
+  TAnimalRecord r;
+  ClearAnimalRecord(r);
+  DmLookups().GetAnimalByParam(dmMain->ibtrRead(), 4, r, global);
+  if (r.ID < 1) {
+    ShowWarningMessage("Nu s-a putut identifica acest cod!");
+    return;
+  }
+  if (IAnimalNavigation* n = AnimalNavigation()) n->GoToAnimal(r);
+}
+
+void TfrmAnimale::GoToPedigree(const std::string& aLabel) {
+  QLabel* l = PedigreeWidget(aLabel);
+  if (!l) return;
+  TAnimalRecord r;
+  ClearAnimalRecord(r);
+  const int tag = l->property("Tag").toInt();
+  if (tag >= 1) DmLookups().GetAnimalByParam(dmMain->ibtrRead(), 1, r, std::to_string(tag));
+  if (r.ID < 1) {
+    ShowWarningMessage("Nu s-a putut identifica acest cod!");
+    return;
+  }
+  if (IAnimalNavigation* n = AnimalNavigation()) n->GoToAnimal(r);
+}
+
+bool TfrmAnimale::PreparePedigreePopup(const std::string& aLabel) {
+  fID_SENDER = 0;
+  fTYPEOF = 0;
+  // Linking a parent writes the animal: not for a role that only views.
+  if (!CanAddChange()) return false;
+  QLabel* l = PedigreeWidget(aLabel);
+  if (!l) return false;
+  const int tag = l->property("Tag").toInt();
+  if (tag >= 1) {
+    TAnimalRecord r;
+    ClearAnimalRecord(r);
+    DmLookups().GetAnimalByParam(dmMain->ibtrRead(), 1, r, std::to_string(tag));
+    if (r.ID >= 1) return false;
+  }
+  for (const TPopupRule& rule : PopupRules()) {
+    if (aLabel != rule.label) continue;
+    int child = 0;
+    if (*rule.child == 0) {
+      child = fData->GetID();
+    } else if (QLabel* c = PedigreeWidget(rule.child)) {
+      child = c->property("Tag").toInt();
+    }
+    if (child < 1) {
+      if (*rule.warning) ShowWarningMessage(rule.warning);
+      return false;
+    }
+    fID_SENDER = child;
+    fTYPEOF = rule.typeOf;
+    return true;
+  }
+  return false;
+}
+
+void TfrmAnimale::AdaugaAnimalGenericClick() {
+  if (fID_SENDER < 1 || fTYPEOF < 1) return;
+  TfrmAnimalGeneric dialog(this);
+  dialog.fTypeOf = fTYPEOF;
+  dialog.Setup(dssInsert, -1);
+  if (RunAnimalsModal(dialog) != QDialog::Accepted) return;
+  DmAnimalChanges().UpdateAnimalParinte(fID_SENDER, dialog.GetResultID());
+  fData->OpenRefreshPedigreeDetails();
+}
+
+void TfrmAnimale::CupleazaAnimalExistentClick() {
+  if (fID_SENDER < 1 || fTYPEOF < 1) return;
+  TfrmSelectieAnimal picker(this);
+  picker.Setup(fTYPEOF, "");
+  if (RunAnimalsModal(picker) != QDialog::Accepted) return;
+  if (picker.ResultIDGLOBAL.find_first_not_of(' ') == std::string::npos) return;
+  DmAnimalChanges().UpdateAnimalParinte(fID_SENDER, picker.ResultID);
+  fData->OpenRefreshPedigreeDetails();
+}
+
+bool TfrmAnimale::eventFilter(QObject* aWatched, QEvent* aEvent) {
+  if (aEvent->type() == QEvent::MouseButtonDblClick) {
+    if (aWatched == lMama) GoToParinte(1);
+    if (aWatched == lTata) GoToParinte(4);
+    for (const auto& [name, label] : fPedigreeLabels)
+      if (aWatched == label) GoToPedigree(name);
+  }
+  return TfrmMasterBovaris::eventFilter(aWatched, aEvent);
+}
+
+void TfrmAnimale::keyPressEvent(QKeyEvent* aEvent) {
+  if (aEvent->key() == Qt::Key_Escape) {
+    if (cbSelectieStare->currentIndex() > 0) {
+      cbSelectieStare->setCurrentIndex(0);
+    } else if (cbSelectieCategorie->currentIndex() > 0) {
+      cbSelectieCategorie->setCurrentIndex(0);
+    }
+    return;
+  }
+  TfrmMasterBovaris::keyPressEvent(aEvent);
+}
+
+void TfrmAnimale::SaveSettings() {
+  auto s = Settings();
+  s->setValue(QStringLiteral("cbSelectieCategorie"), cbSelectieCategorie->currentIndex());
+  s->setValue(QStringLiteral("cbSelectieStare"), cbSelectieStare->currentIndex());
+  s->setValue(QStringLiteral("cbOrdonareInfo"), cbOrdonareInfo->currentIndex());
+  s->setValue(QStringLiteral("pcDetaliiAvansate"), pcDetaliiAvansate->currentIndex());
+  for (std::size_t i = 0; i < fLegend.size(); ++i)
+    s->setValue(QStringLiteral("legend%1").arg(i), fLegend[i].name());
+}
+
+void TfrmAnimale::RestoreSettings() {
+  auto s = Settings();
+  cbSelectieCategorie->setCurrentIndex(s->value(QStringLiteral("cbSelectieCategorie"), -1).toInt());
+  cbSelectieStare->setCurrentIndex(s->value(QStringLiteral("cbSelectieStare"), -1).toInt());
+  cbOrdonareInfo->setCurrentIndex(s->value(QStringLiteral("cbOrdonareInfo"), 0).toInt());
+  pcDetaliiAvansate->setCurrentIndex(s->value(QStringLiteral("pcDetaliiAvansate"), 0).toInt());
+  for (std::size_t i = 0; i < fLegend.size(); ++i) {
+    const QColor c(s->value(QStringLiteral("legend%1").arg(i)).toString());
+    if (c.isValid()) fLegend[i] = c;
+  }
+}
+
+void TfrmAnimale::closeEvent(QCloseEvent* aEvent) {
+  SaveSettings();
+  TfrmMasterBovaris::closeEvent(aEvent);
+}
+
+}  // namespace bovaris
