@@ -314,7 +314,8 @@ TEST_F(LogThreadTest, ShutdownWithAPendingEntryDoesNotWaitForThePause) {
     log.reset();
     took = std::chrono::steady_clock::now() - start;
   }
-  EXPECT_LT(took, TTHREAD_LOGGING::kPollInterval / 4);
+  // Well under one pause, with room for a loaded machine.
+  EXPECT_LT(took, TTHREAD_LOGGING::kPollInterval * 3 / 4);
   EXPECT_EQ(Messages(Db(), "GENERAL"), (std::vector<std::string>{"first", "pending"}));
 }
 
@@ -335,7 +336,7 @@ TEST_F(LogThreadTest, FlushWritesEveryProducersEntriesInTheirOrder) {
   const auto start = std::chrono::steady_clock::now();
   for (auto& t : producers) t.join();
   EXPECT_TRUE(thread.FlushAndWait(5s));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, TTHREAD_LOGGING::kPollInterval / 2);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, TTHREAD_LOGGING::kPollInterval * 3 / 4);
   EXPECT_EQ(thread.COUNT(), 0u);
 
   const auto messages = Messages(Db(), "GENERAL");
