@@ -16,6 +16,7 @@ PACKAGES=(
   systemd curl
   firebird3.0-server python3-pyftpdlib python3-openssl openssl
   vsftpd
+  poppler-utils python3-aiosmtpd python3-openpyxl fonts-liberation2
 )
 
 missing=()
