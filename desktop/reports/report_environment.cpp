@@ -1,0 +1,46 @@
+#include "desktop/reports/report_environment.h"
+
+#include <stdexcept>
+
+#include "core/settings/core_info.h"
+#include "desktop/herd_data/dm_main.h"
+#include "desktop/herd_data/options_snapshot.h"
+#include "desktop/herd_data/session.h"
+#include "desktop/shell/main_actions.h"
+#include "desktop/shell/text_logs.h"
+
+namespace bovaris {
+
+namespace {
+TReportEnvironment Defaults() {
+  TReportEnvironment e;
+  e.programText = [] {
+    return std::string("Bovaris 8 - versiune program ") + TNorvaCoreInfo::GetInstance().PROGRAM_VERSION();
+  };
+  e.userName = [] { return Session().OperatorAuth(); };
+  e.idOperator = [] { return Session().IDOperatorAUTH(); };
+  e.idUser = [] { return Session().IDUSER(); };
+  e.writingPathPDF = [] { return MainWritingPaths(GetLocalDataFolder(), "").pdf; };
+  e.now = [] { return dmMain ? dmMain->GetServerDate() : Now(); };
+  e.isSyncronize = [] { return CurrentOptions()->Bool(10200); };
+  e.useAfectiuniTratamenteDetaliat = [] { return CurrentOptions()->Bool(10024); };
+  e.useBuletinMontaA5 = [] { return CurrentOptions()->Bool(10023); };
+  e.data = [] { return dmMain; };
+  return e;
+}
+}  // namespace
+
+TReportEnvironment& ReportEnvironment() {
+  static TReportEnvironment env = Defaults();
+  return env;
+}
+
+void ResetReportEnvironment() { ReportEnvironment() = Defaults(); }
+
+TdmMain& ReportData() {
+  TdmMain* d = ReportEnvironment().data();
+  if (!d) throw std::runtime_error("Nu exista conexiune la baza de date!");
+  return *d;
+}
+
+}  // namespace bovaris
