@@ -107,31 +107,54 @@ bool TfrmRaportBovarisMaster::FieldIsNull(const std::string& aName) {
 
 // ---- Statement builder -------------------------------------------------------
 
+namespace {
+TReportParam IntParam(const std::string& aName, int aValue) {
+  TReportParam p;
+  p.name = aName;
+  p.i = aValue;
+  return p;
+}
+TReportParam TextParam(const std::string& aName, const std::string& aValue) {
+  TReportParam p;
+  p.name = aName;
+  p.kind = TReportParam::Text;
+  p.s = aValue;
+  return p;
+}
+TReportParam DateParam(const std::string& aName, TDateTime aValue) {
+  TReportParam p;
+  p.name = aName;
+  p.kind = TReportParam::Date;
+  p.d = aValue;
+  return p;
+}
+}  // namespace
+
 TReportStatement BuildReportStatement(const TRaportBovarisRecord& aRecord, const TReportQuerySpec& aSpec) {
   TReportStatement st;
   const std::string& a = aSpec.alias;
   TTextLines lines;
   std::string from = "FROM " + aSpec.procedure + "(:ATYPEOF, :AIDMASTER, :ASTRIMPUT, :AISSHOWINACTIVE";
-  st.params.push_back({"ATYPEOF", TReportParam::Integer, aRecord.TypeOfRaport});
-  st.params.push_back({"AIDMASTER", TReportParam::Integer, aRecord.IDMaster});
-  st.params.push_back({"ASTRIMPUT", TReportParam::Text, 0, aRecord.ClasificareString});
-  st.params.push_back({"AISSHOWINACTIVE", TReportParam::Integer, aRecord.IsShowInactive});
+  st.params.push_back(IntParam("ATYPEOF", aRecord.TypeOfRaport));
+  st.params.push_back(IntParam("AIDMASTER", aRecord.IDMaster));
+  st.params.push_back(TextParam("ASTRIMPUT", aRecord.ClasificareString));
+  st.params.push_back(IntParam("AISSHOWINACTIVE", aRecord.IsShowInactive));
   if (aSpec.withPeriod) {
     from += ", :ADATABEGIN, :ADATAEND";
-    st.params.push_back({"ADATABEGIN", TReportParam::Date, 0, {}, aRecord.DataBegin});
-    st.params.push_back({"ADATAEND", TReportParam::Date, 0, {}, aRecord.DataEnd});
+    st.params.push_back(DateParam("ADATABEGIN", aRecord.DataBegin));
+    st.params.push_back(DateParam("ADATAEND", aRecord.DataEnd));
   }
   lines.Add("SELECT *");
   lines.Add(from + ") " + a);
   if (aSpec.categoryFilter && aRecord.TypeOfAnimal != -1) {
     lines.Add("WHERE " + a + ".TYPEOF = :ATYPEOFANIMAL");
-    st.params.push_back({"ATYPEOFANIMAL", TReportParam::Integer, aRecord.TypeOfAnimal});
+    st.params.push_back(IntParam("ATYPEOFANIMAL", aRecord.TypeOfAnimal));
   }
   if (aSpec.lotFilter) {
     const std::string lot = AddLotFilterSQL(aRecord, lines, a);
     if (!lot.empty()) {
       lines.Add(lot);
-      st.params.push_back({kLotFilterParam, TReportParam::Text, 0, aRecord.LOT});
+      st.params.push_back(TextParam(kLotFilterParam, aRecord.LOT));
     }
   }
   std::string order;
