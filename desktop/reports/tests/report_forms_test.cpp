@@ -1,0 +1,116 @@
+// The report forms of this library on a fresh farm database, their pages
+// read back from the PDF with pdftotext.
+#include <gtest/gtest.h>
+
+#include "desktop/reports/report_forms.h"
+#include "desktop/reports/tests/reports_fixture.h"
+
+namespace bovaris::testing {
+namespace {
+
+class ReportForms : public ReportsFixture {
+ protected:
+  std::string Pdf(TfrmRaportBovarisMaster& aForm, const std::string& aName) {
+    const std::string file = OutFile(aName + ".pdf");
+    EXPECT_TRUE(aForm.ExportRaportToPDF(file));
+    SavePdfFirstPage(file, aName);
+    return PdfText(file);
+  }
+  void Recipe(int aPublished) {
+    Exec("INSERT INTO PRODUSE (ID, DENUMIRE) VALUES (1, 'Furaj Vaci')");
+    Exec("INSERT INTO PRODUSE (ID, DENUMIRE) VALUES (2, 'Porumb')");
+    Exec("INSERT INTO PRODUSE (ID, DENUMIRE) VALUES (3, 'Soia')");
+    Exec("INSERT INTO STOCURI_PRODUSE (ID, IDPRODUS, STOC) VALUES (1, 2, 5000.25)");
+    Exec("INSERT INTO RETETE_PRODUSE (ID, IDPRODUS, ISPUBLISHED, IDOPERATOR_INSERT, IDOPERATOR_UPDATE, IDGLOBAL) "
+         "VALUES (7, 1, " + N(aPublished) + ", 1, 1, 'r7')");
+    Exec("INSERT INTO RETETE_PRODUSE_ITEMS (ID, IDRETETA, IDPRODUS, QTY, IDOPERATOR_INSERT, IDOPERATOR_UPDATE, "
+         "IDGLOBAL) VALUES (1, 7, 2, 1234.5678, 1, 1, 'i1')");
+    Exec("INSERT INTO RETETE_PRODUSE_ITEMS (ID, IDRETETA, IDPRODUS, QTY, IDOPERATOR_INSERT, IDOPERATOR_UPDATE, "
+         "IDGLOBAL) VALUES (2, 7, 3, 0.5, 1, 1, 'i2')");
+  }
+};
+
+TEST_F(ReportForms, FeedRecipeMultipliesAndTotalsWithThousandsAndThreeDecimals) {
+  Recipe(0);
+  TfrmRaportRetetaFuraj form;
+  TRaportBovarisRecord r;
+  r.ValueInteger1 = 7;
+  r.ValueInteger2 = 3;
+  form.Setup(r);
+  EXPECT_EQ(form.ReportTitle, "Reteta Furaj - Furaj Vaci - NEVALIDATA");
+  const std::string text = Pdf(form, "report_105_reteta");
+  for (const char* s : {"Reteta Furaj - Furaj Vaci - NEVALIDATA", "Cantitate (x3)", "Porumb", "1,234.568",
+                        "3,703.704", "5,000.25", "Total:", "1,235.068", "3,705.204", "Printat de : Ion Pop",
+                        "Bovaris 8 - versiune program 8.0.0.1", "Data:", "04.03.2024"})
+    EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+  // A second preparation gives the same totals (they start again at 0).
+  EXPECT_EQ(PagesText(form.Prepare()), PagesText(form.Prepare()));
+}
+
+TEST_F(ReportForms, FeedRecipePublishedAndMissing) {
+  Recipe(1);
+  TfrmRaportRetetaFuraj form;
+  TRaportBovarisRecord r;
+  r.ValueInteger1 = 7;
+  r.ValueInteger2 = 0;
+  form.Setup(r);
+  EXPECT_EQ(form.ReportTitle, "Reteta Furaj - Furaj Vaci");
+  const std::string text = PagesText(form.Prepare());
+  EXPECT_NE(text.find("Cantitate (x0)"), std::string::npos);
+  r.ValueInteger1 = 999;  // no such recipe: an empty list with totals 0
+  form.Setup(r);
+  EXPECT_EQ(form.ReportTitle, "Reteta Furaj -  - NEVALIDATA");
+  const std::string empty = PagesText(form.Prepare());
+  EXPECT_EQ(empty.find("Porumb"), std::string::npos);
+  EXPECT_NE(empty.find("Total:\n0\n0"), std::string::npos) << empty;
+}
+
+TEST_F(ReportForms, PedigreeWithUnknownFatherAndPrefix) {
+  Owner(501, "Ferma Unu", "RO501");
+  Animal(10, 501, 1);  // grandmother
+  Animal(11, 501, 4);  // grandfather
+  Animal(12, 501, 1, ", IDGLOBAL_MAMA, IDGLOBAL_TATA", ", 'g10', 'g11'");  // mother
+  Animal(13, 501, 2, ", IDGLOBAL_MAMA, IDGLOBAL_TATA", ", 'g12', 'g99'");  // father not in the herd
+  TfrmRaportCertificatOrigineNew form;
+  TRaportBovarisRecord r;
+  r.ValueInteger1 = 13;
+  r.prefixCertificat = "VITEA";
+  form.Setup(r);
+  EXPECT_EQ(form.qrlPedigreeT, "TATA");
+  EXPECT_EQ(form.qrlPedigreeTM, "MAMA");
+  EXPECT_EQ(form.qrlPedigreeTT, "TATA");
+  const std::string text = Pdf(form, "report_14_pedigree");
+  for (const char* s : {"PEDIGREE", "VITEA", "RO13 / Nume13", "RO12 / Nume12", "RO10 / Nume10", "RO11 / Nume11"})
+    EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+  EXPECT_EQ(form.Prepare().Count(), 1);
+  EXPECT_GT(form.Prepare().widthMM, form.Prepare().heightMM) << "landscape";
+}
+
+TEST_F(ReportForms, BaseCaptionsFollowTheSettings) {
+  TfrmRaportRetetaFuraj form;
+  struct Case {
+    int typeOf;
+    std::string caption;
+  } cases[] = {{1, "Filtrare: VACI"}, {2, "Filtrare: VITELE DEZVOLTARE"}, {3, "Filtrare: VITELE GESTATIE"},
+               {4, "Filtrare: MASCULI"}, {-1, "< Toate Animalele >"}, {0, "< Toate Animalele >"}};
+  for (const Case& c : cases) {
+    TRaportBovarisRecord r;
+    r.TypeOfAnimal = c.typeOf;
+    r.isAllLot = false;
+    form.TfrmRaportBovarisMaster::Setup(r);
+    EXPECT_EQ(form.qrlFiltrareTypeOfAnimal, c.caption) << c.typeOf;  // 0 leaves the caption as it was
+    EXPECT_EQ(form.qrlFiltrareLOT, "LOT:");
+  }
+}
+
+TEST_F(ReportForms, AfflictionTextsOfATreatment) {
+  EXPECT_EQ(AfectareText("lapte", EncodeDate(2023, 12, 30), 5), "afectare lapte pana in 04.01.2024 (5 zile)");
+  EXPECT_EQ(AfectareText("carne", EncodeDateTime(2024, 2, 28, 15, 0, 0), 2), "afectare carne pana in 01.03.2024 (2 zile)");
+  EXPECT_EQ(AfectiuneTratamentText("Tratament liber", 2, "", "Penicilina", "IM", 10), "Tratament liber");
+  EXPECT_EQ(AfectiuneTratamentText("", 1234.5, "ml", "Penicilina", "IM", 0), "1,234.5 x (ml) x Penicilina (IM)");
+  EXPECT_EQ(AfectiuneTratamentText("", 2.5, "ml", "Penicilina", "IM", 10),
+            "2.5 x (ml) x Penicilina (IM), Solutie 10 %");
+}
+
+}  // namespace
+}  // namespace bovaris::testing
