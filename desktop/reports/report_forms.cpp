@@ -63,7 +63,6 @@ void TfrmRaportEvCurenteByProprietari::Setup(const TRaportBovarisRecord& workSet
   qrlExcludeReformeEnabled = workSettings.isExcludeReforma;
   TdmMain& data = ReportData();
   const int idOperator = ReportEnvironment().idOperator();
-  data.EmptyTempTable(kTempKind);
   bool anyOwner = true;
   if (workRaportSettings.ValueInteger1 == 200) {
     // Every owner marked for the report.
@@ -85,12 +84,21 @@ void TfrmRaportEvCurenteByProprietari::Setup(const TRaportBovarisRecord& workSet
     workRaportSettings.ClasificareString = ids;
     anyOwner = !ids.empty();
   }
-  if (anyOwner) {
+  {
+    // The operator's earlier rows go and the new ones come in one transaction.
     TIB_Transaction ibTempTable(&data.dbSource());
     ibTempTable.StartTransaction();
     try {
+      TIB_Query clear;
+      clear.SetIB_Connection(&data.dbSource());
+      clear.SetIB_Transaction(&ibTempTable);
+      clear.SQL().SetText("DELETE FROM TEMP_TABLE WHERE IDOPERATOR = :AIDOPERATOR AND TYPEOF = :ATYPEOF");
+      clear.ParamByName("AIDOPERATOR").SetAsInteger(idOperator);
+      clear.ParamByName("ATYPEOF").SetAsInteger(kTempKind);
+      clear.ExecSQL();
       for (int kind : {15, 16, 17, 14, 13, 27, 26})
-        FillTempTableEvenimenteCurente(data.ibtrRead(), workRaportSettings, ibTempTable, idOperator, kind,
+        if (anyOwner)
+          FillTempTableEvenimenteCurente(data.ibtrRead(), workRaportSettings, ibTempTable, idOperator, kind,
                                        kTempKind);
       ibTempTable.Commit();
     } catch (...) {
