@@ -1,5 +1,8 @@
 #include "desktop/reports/report_environment.h"
 
+#include <QDesktopServices>
+#include <QSettings>
+#include <QUrl>
 #include <stdexcept>
 
 #include "core/settings/core_info.h"
@@ -26,6 +29,13 @@ TReportEnvironment Defaults() {
   e.useAfectiuniTratamenteDetaliat = [] { return CurrentOptions()->Bool(10024); };
   e.useBuletinMontaA5 = [] { return CurrentOptions()->Bool(10023); };
   e.data = [] { return dmMain; };
+  e.openFile = [](const std::string& aFile) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(aFile)));
+  };
+  e.mailCAFile = [] {
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, "NorvaSoft", "Bovaris");
+    return s.value("Mail/CAFile").toString().toStdString();
+  };
   return e;
 }
 }  // namespace

@@ -23,6 +23,8 @@ struct TReportEnvironment {
   std::function<bool()> useAfectiuniTratamenteDetaliat;
   std::function<bool()> useBuletinMontaA5;
   std::function<TdmMain*()> data;               // the main data module
+  std::function<void(const std::string&)> openFile;  // a file opened in its program
+  std::function<std::string()> mailCAFile;      // certificate authorities of SMTP ("": the system's)
 };
 
 // The environment of the program (defaults read the session, options and clock).

@@ -73,7 +73,8 @@ std::vector<TExcelColumn> ExcelColumnsOf(TNativeDataSet& aDataSet, const TTextLi
 }
 
 void ExportDataSetToExcel(TNativeDataSet& aDataSet, const std::vector<TExcelColumn>& aColumns,
-                          const std::string& aFileName, const std::function<void(int, int)>& aOnRow) {
+                          const std::string& aFileName, const std::function<void(int, int)>& aOnRow,
+                          const TExcelFormats* aFormats) {
   if (!aDataSet.Active()) throw ENorvaError("ExportDataSetToExcel->dataset is not open");
   std::vector<TField*> fields;
   for (const TExcelColumn& column : aColumns) fields.push_back(&aDataSet.FieldByName(column.fieldName));
@@ -82,13 +83,27 @@ void ExportDataSetToExcel(TNativeDataSet& aDataSet, const std::vector<TExcelColu
   const std::string temporary = aFileName + ".part.xlsx";
   lxw_workbook* workbook = workbook_new(temporary.c_str());
   if (!workbook) throw ENorvaError("Cannot create file " + aFileName);
-  lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+  const TExcelFormats formats = aFormats ? *aFormats : TExcelFormats{};
+  lxw_worksheet* sheet =
+      workbook_add_worksheet(workbook, formats.sheetName.empty() ? nullptr : formats.sheetName.c_str());
+  if (!formats.pageFooter.empty()) worksheet_set_footer(sheet, formats.pageFooter.c_str());
   lxw_format* header = workbook_add_format(workbook);
   format_set_bold(header);
   lxw_format* dateFormat = workbook_add_format(workbook);
-  format_set_num_format(dateFormat, "dd.mm.yyyy");
+  format_set_num_format(dateFormat, formats.dateFormat.empty() ? "dd.mm.yyyy" : formats.dateFormat.c_str());
   lxw_format* dateTimeFormat = workbook_add_format(workbook);
-  format_set_num_format(dateTimeFormat, "dd.mm.yyyy hh:mm:ss");
+  format_set_num_format(dateTimeFormat,
+                        formats.dateTimeFormat.empty() ? "dd.mm.yyyy hh:mm:ss" : formats.dateTimeFormat.c_str());
+  lxw_format* integerFormat = nullptr;
+  if (!formats.integerFormat.empty()) {
+    integerFormat = workbook_add_format(workbook);
+    format_set_num_format(integerFormat, formats.integerFormat.c_str());
+  }
+  lxw_format* floatFormat = nullptr;
+  if (!formats.floatFormat.empty()) {
+    floatFormat = workbook_add_format(workbook);
+    format_set_num_format(floatFormat, formats.floatFormat.c_str());
+  }
 
   for (std::size_t c = 0; c < aColumns.size(); ++c)
     worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c),
@@ -104,7 +119,8 @@ void ExportDataSetToExcel(TNativeDataSet& aDataSet, const std::vector<TExcelColu
       const auto col = static_cast<lxw_col_t>(c);
       const TFieldType type = fields[c]->DataType();
       if (IsNumeric(type)) {
-        worksheet_write_number(sheet, r, col, value.AsFloat(), nullptr);
+        const bool whole = type == ftInteger || type == ftSmallint || type == ftLargeint;
+        worksheet_write_number(sheet, r, col, value.AsFloat(), whole ? integerFormat : floatFormat);
       } else if (IsDateType(type)) {
         const TDateTime when = value.AsDateTime();
         const TDateTimeParts p = DecodeDateTime(when);

@@ -23,12 +23,23 @@ struct TExcelColumn {
 std::vector<TExcelColumn> ExcelColumnsOf(TNativeDataSet& aDataSet, const TTextLines* aFieldsVisible,
                                          const TTextLines* aDisplayLabels);
 
+// Cell formats and sheet settings of an export (empty: the defaults).
+struct TExcelFormats {
+  std::string integerFormat;   // "#,###,##0"
+  std::string floatFormat;     // "#,###,##0.00"
+  std::string dateFormat;      // "dd.mm.yyyy"
+  std::string dateTimeFormat;  // "dd.mm.yyyy h:mm AM/PM"
+  std::string sheetName;       // "Sheet 1"
+  std::string pageFooter;      // "&CPage &P of &N"
+};
+
 // Writes every row of the open dataset (read to its end; the current row is
 // kept) to the file; aOnRow (may be empty) is called after each row with the
 // row number and the total. Raises ENorvaError with the library's text when
 // the workbook cannot be written; a failed export leaves no file behind.
 void ExportDataSetToExcel(TNativeDataSet& aDataSet, const std::vector<TExcelColumn>& aColumns,
                           const std::string& aFileName,
-                          const std::function<void(int, int)>& aOnRow = nullptr);
+                          const std::function<void(int, int)>& aOnRow = nullptr,
+                          const TExcelFormats* aFormats = nullptr);
 
 }  // namespace bovaris
