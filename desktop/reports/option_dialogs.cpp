@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,7 +88,8 @@ TfrmSelectieOptiuniRaport::TfrmSelectieOptiuniRaport(TOptionsDialogKind aKind, Q
 }
 
 QWidget* TfrmSelectieOptiuniRaport::NewPanel(const std::string& aName) {
-  auto* p = new QGroupBox(this);
+  auto* p = new QFrame(this);
+  p->setFrameShape(QFrame::StyledPanel);
   p->setObjectName(QString::fromStdString(aName));
   fPanels[aName] = p;
   fLayout->addWidget(p);
@@ -427,9 +429,14 @@ void TfrmSelectieOptiuniRaport::Build() {
   h->addWidget(imgbtnViewRaport);
   fLayout->addWidget(pView);
   connect(imgbtnViewRaport, &QPushButton::clicked, this, [this] { ViewRaport(); });
-  for (auto& [name, panel] : fPanels)
+  for (auto& [name, panel] : fPanels) {
+    if (QLayout* l = panel->layout()) {
+      l->setContentsMargins(6, 1, 6, 1);
+      l->setSpacing(1);
+    }
     if (name != "pProprietariGrupare" && name != "pDateInterval")
       panel->setFixedHeight(TReportOptionsModel::PanelHeight(name));
+  }
   pView->setFixedHeight(TReportOptionsModel::PanelHeight("pViewRaport"));
   setFixedSize(560, model.ClientHeight());
 }
@@ -645,6 +652,7 @@ TfrmSelectieRaportTopLactatii::TfrmSelectieRaportTopLactatii(QWidget* aParent) :
   edTopLines->setObjectName("edTopLines");
   edTopLines->setRange(1, 500);
   auto* linii = new QLabel("linii", g4);
+  linii->setObjectName("lLinii");
   cbOrderBy = new QComboBox(g4);
   cbOrderBy->setObjectName("cbOrderBy");
   for (const std::string& s : TTopLactatiiModel::OrderItems()) cbOrderBy->addItem(QString::fromStdString(s));
@@ -714,6 +722,7 @@ void TfrmSelectieRaportTopLactatii::Setup() {
   rgFilterResult->setCurrentIndex(model.rgFilterResult);
   edTopLines->setValue(model.edTopLines);
   edTopLines->setVisible(model.rgFilterResult == 1);
+  if (auto* linii = findChild<QLabel*>("lLinii")) linii->setVisible(model.rgFilterResult == 1);
   for (const TListRow& r : model.lists.owners) iblcProprietari->addItem(QString::fromStdString(r.text));
   iblcProprietari->setCurrentIndex(model.lists.ownerIndex);
   for (const TListRow& r : model.lists.levels) iblcCategorie->addItem(QString::fromStdString(r.text));

@@ -434,6 +434,9 @@ TfrmRaportMaster::TfrmRaportMaster(std::unique_ptr<TRaportMasterReport> aReport,
   mOperatorNote->setObjectName("mOperatorNote");
   cbOperatorNote = new QCheckBox("Arata acest text in partea de jos a Raportului", pRigth);
   cbOperatorNote->setObjectName("cbOperatorNote");
+  QFont small = cbOperatorNote->font();
+  small.setPointSizeF(small.pointSizeF() * 0.85);
+  cbOperatorNote->setFont(small);
   pv->addWidget(mOperatorNote, 1);
   pv->addWidget(cbOperatorNote);
   auto* h = static_cast<QHBoxLayout*>(fCenter->layout());

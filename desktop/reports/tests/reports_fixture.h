@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSettings>
+
 #include <string>
 
 #include "core/text/types.h"
@@ -18,6 +20,9 @@ class ReportsFixture : public HerdDataFixture {
  protected:
   void SetUp() override {
     EnsureApplication();
+    // Window placement and kept window values go to the test's folder.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(out.Path() + "/settings"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(out.Path() + "/settings"));
     ASSERT_NO_FATAL_FAILURE(SetUpModule(NewDatabase()));
     shell->messages.Clear();
     TReportEnvironment& env = ReportEnvironment();
