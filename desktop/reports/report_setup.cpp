@@ -71,6 +71,7 @@ void SetupReports() {
   forms.Register("TfrmRaportEvCurenteByProprietari", [] { return std::make_shared<TfrmRaportEvCurenteByProprietari>(); });
   forms.Register("TfrmRaportRetetaFuraj", [] { return std::make_shared<TfrmRaportRetetaFuraj>(); });
   forms.Register("TfrmRaportCertificatOrigineNew", [] { return std::make_shared<TfrmRaportCertificatOrigineNew>(); });
+  forms.Register("TfrmRaportAnimalAfectiuneNew", [] { return std::make_shared<TfrmRaportAnimalAfectiuneNew>(); });
   gStarter = std::make_unique<TReportStarter>(ProgramServices());
   SetReportStarter(gStarter.get());
   WindowFactories().Register("TfrmRapoarte", [] { return new TfrmRapoarte(&OpenTopLactatii); });
@@ -80,7 +81,8 @@ void TearDownReports() {
   WindowFactories().Unregister("TfrmRapoarte");
   SetReportStarter(nullptr);
   gStarter.reset();
-  for (const char* c : {"TfrmRaportEvCurenteByProprietari", "TfrmRaportRetetaFuraj", "TfrmRaportCertificatOrigineNew"})
+  for (const char* c : {"TfrmRaportEvCurenteByProprietari", "TfrmRaportRetetaFuraj", "TfrmRaportCertificatOrigineNew",
+                        "TfrmRaportAnimalAfectiuneNew"})
     ReportForms().Unregister(c);
 }
 

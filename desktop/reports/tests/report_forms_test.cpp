@@ -114,3 +114,73 @@ TEST_F(ReportForms, AfflictionTextsOfATreatment) {
 
 }  // namespace
 }  // namespace bovaris::testing
+
+namespace bovaris::testing {
+namespace {
+
+class AfflictionReport : public ReportsFixture {
+ protected:
+  void Herd() {
+    Owner(501, "Ferma Unu", "RO501");
+    Animal(20, 501, 1);  // the mother, without a name
+    Exec("UPDATE ANIMALE SET NUME = NULL WHERE ID = 20");
+    Animal(1, 501, 1, ", IDGLOBAL_MAMA", ", 'g20'");
+    Exec("INSERT INTO UNITATIMASURA (ID, UNITATE, IDGLOBAL) VALUES (50, 'ml', 'um50')");
+    Exec("INSERT INTO AFECTIUNI (ID, DENUMIRE, IDGLOBAL) VALUES (30, 'Mastita', 'af30')");
+    Exec("INSERT INTO AFECTIUNI (ID, DENUMIRE, IDGLOBAL) VALUES (31, 'Febra', 'af31')");
+    Exec("INSERT INTO TRATAMENTE (ID, DENUMIRE, IDGLOBAL) VALUES (40, 'Masaj', 'tr40')");
+    Exec("INSERT INTO MEDICAMENTE (ID, DENUMIRE, IDUM, ISAFFECTING, DAYS_AFFECTING, DAYS_AFFECTING_MEAT, IDGLOBAL) "
+         "VALUES (60, 'Penicilina', 50, 1, 5, 0, 'md60')");
+    Node(1, "NULL", 30, 21, "2023-12-30");
+    Node(2, "NULL", 31, 21, "2023-11-01");  // without treatments
+    Exec("INSERT INTO ANIMALE_AFECTIUNI_TMED (ID, IDAA, IDANIMAL, IDTRATAMENT, IDMEDICAMENT, CANTITATE, "
+         "MODADMINISTRARE, PROCENTSOLUTIE, IDGLOBAL) VALUES (11, 1, 1, NULL, 60, 2.5, 'IM', 10, 'tm11')");
+    Exec("INSERT INTO ANIMALE_AFECTIUNI_TMED (ID, IDAA, IDANIMAL, IDTRATAMENT, IDMEDICAMENT, CANTITATE, "
+         "MODADMINISTRARE, PROCENTSOLUTIE, IDGLOBAL) VALUES (12, 1, 1, 40, NULL, 1, NULL, NULL, 'tm12')");
+  }
+  void Node(int id, const char* parent, int affliction, int kind, const char* date) {
+    Exec("INSERT INTO ANIMALE_AFECTIUNI (ID, IDPARENT, IDANIMAL, IDAFECTIUNE, TYPEOF, DATAEVENT, IDGLOBAL) VALUES (" +
+         N(id) + ", " + parent + ", 1, " + N(affliction) + ", " + N(kind) + ", '" + date + "', 'aa" + N(id) + "')");
+  }
+};
+
+TEST_F(AfflictionReport, TreatmentsAndWithdrawalOfTheChosenAffliction) {
+  Herd();
+  TfrmRaportAnimalAfectiuneNew form;
+  TRaportBovarisRecord r;
+  r.ValueInteger1 = 1;
+  r.ValueInteger2 = 1;
+  r.ValueBoolean1 = true;  // batches: none recorded, so no batch line
+  form.Setup(r);
+  const std::string file = OutFile("af.pdf");
+  ASSERT_TRUE(form.ExportRaportToPDF(file));
+  SavePdfFirstPage(file, "report_92_afectiune");
+  const std::string text = PdfText(file);
+  for (const char* s : {"Raport Afectiune", "Cod Animal:", "RO1", "Mama:", "RO20", "Ferma Unu", "RO501", "Mastita",
+                        "30.12.2023", "2.5 x (ml) x Penicilina (IM), Solutie 10 %",
+                        "afectare lapte pana in 04.01.2024 (5 zile)", "Masaj"})
+    EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+  EXPECT_EQ(text.find("RO20 ("), std::string::npos) << "a mother without a name: her code alone";
+  EXPECT_EQ(text.find("Febra"), std::string::npos);
+  EXPECT_EQ(text.find("afectare carne"), std::string::npos);
+  EXPECT_EQ(text.find("Lot."), std::string::npos);
+  r.isShowAllAfections = true;
+  form.Setup(r);
+  const std::string all = PagesText(form.Prepare());
+  EXPECT_NE(all.find("Febra"), std::string::npos);
+  EXPECT_NE(all.find("01.11.2023"), std::string::npos);
+}
+
+TEST_F(AfflictionReport, UnknownAnimalPrintsTitleAndEmptyHeader) {
+  TfrmRaportAnimalAfectiuneNew form;
+  TRaportBovarisRecord r;
+  r.ValueInteger1 = 5;
+  r.ValueInteger2 = 999;
+  form.Setup(r);
+  const TPageList pages = form.Prepare();
+  EXPECT_EQ(pages.Count(), 1);
+  EXPECT_NE(PagesText(pages).find("Raport Afectiune"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bovaris::testing

@@ -177,6 +177,23 @@ TEST_F(ReportStarter, ByIDPresetsTheDialogAndOnlyFiftyTwoOpensAForm) {
   EXPECT_EQ(TReportStarter::FormClass(TReportDispatch::ByID, 51), "");
 }
 
+TEST_F(ReportStarter, DirectOpenersSetUpTheFormWithTheirSettings) {
+  EXPECT_FALSE(starter->IsReportBuilt(TReportDispatch::Direct, 92));
+  Register("TfrmRaportAnimalAfectiuneNew");
+  Register("TfrmRaportRetetaFuraj");
+  EXPECT_TRUE(starter->IsReportBuilt(TReportDispatch::Direct, 92));
+  EXPECT_TRUE(starter->IsReportBuilt(TReportDispatch::Direct, 105));
+  TRaportBovarisRecord r;
+  r.ValueInteger1 = 12;
+  r.ValueInteger2 = 3;
+  starter->StartReportWithSettings(92, r);
+  ASSERT_EQ(previewed.size(), 1u);
+  EXPECT_EQ(previewed[0]->workRaportSettings.ValueInteger1, 12);
+  EXPECT_EQ(titles[0], "AnimalAfectiuni");
+  EXPECT_EQ(log.created, 0) << "no option dialog";
+  bovaris::ReportForms().Unregister("TfrmRaportAnimalAfectiuneNew");
+}
+
 // ---- The current-events report ---------------------------------------------------
 
 class CurrentEvents : public ReportStarter {
