@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QToolButton>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -110,6 +111,38 @@ TEST_F(ReportViewer, SpreadsheetOfTheReportRowsReadsBackWithItsFormats) {
   std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(saved, "PDF salvat in " + pdf);
   EXPECT_EQ(status.find(HerdTestRoot()), 0u) << "under the test's data root";
+}
+
+TEST_F(ReportViewer, EachPreviewKeepsItsOwnPageCount) {
+  for (int r : {7, 8}) {
+    Exec("INSERT INTO PRODUSE (ID, DENUMIRE) VALUES (" + N(r) + ", 'Furaj " + N(r) + "')");
+    Exec("INSERT INTO RETETE_PRODUSE (ID, IDPRODUS, ISPUBLISHED, IDOPERATOR_INSERT, IDOPERATOR_UPDATE, IDGLOBAL) "
+         "VALUES (" + N(r) + ", " + N(r) + ", 1, 1, 1, 'r" + N(r) + "')");
+  }
+  for (int i = 1; i <= 90; ++i) {
+    Exec("INSERT INTO PRODUSE (ID, DENUMIRE) VALUES (" + N(100 + i) + ", 'Produs " + N(i) + "')");
+    Exec("INSERT INTO RETETE_PRODUSE_ITEMS (ID, IDRETETA, IDPRODUS, QTY, IDOPERATOR_INSERT, IDOPERATOR_UPDATE, "
+         "IDGLOBAL) VALUES (" + N(i) + ", " + (i == 1 ? "8" : "7") + ", " + N(100 + i) + ", 1, 1, 1, 'i" + N(i) + "')");
+  }
+  auto form = [&](int aRecipe) {
+    auto f = std::make_shared<TfrmRaportRetetaFuraj>();
+    TRaportBovarisRecord r;
+    r.ValueInteger1 = aRecipe;
+    f->Setup(r);
+    return f;
+  };
+  TfrmNorvaBasePreview longer(form(7), "Raport");
+  longer.setAttribute(Qt::WA_DeleteOnClose, false);
+  TfrmNorvaBasePreview shorter(form(8), "Raport");
+  shorter.setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_EQ(longer.pLabel->text().toStdString(), PageLabelText(1, longer.QRPreviewMain->PageCount(), TLanguage::Ro));
+  EXPECT_GE(longer.QRPreviewMain->PageCount(), 2);
+  EXPECT_EQ(shorter.pLabel->text(), " Pagina 1 din 1");
+  longer.imgbtnLast->click();
+  EXPECT_EQ(longer.QRPreviewMain->CurrentPage(), longer.QRPreviewMain->PageCount());
+  EXPECT_FALSE(longer.imgbtnNext->isEnabled());
+  EXPECT_TRUE(longer.imgbtnFirst->isEnabled());
+  EXPECT_EQ(shorter.pLabel->text(), " Pagina 1 din 1") << "the other window keeps its own count";
 }
 
 }  // namespace
