@@ -184,3 +184,47 @@ TEST_F(AfflictionReport, UnknownAnimalPrintsTitleAndEmptyHeader) {
 
 }  // namespace
 }  // namespace bovaris::testing
+
+namespace bovaris::testing {
+namespace {
+
+TEST(ReportStatementBuilder, GoldenStatementsWithEveryValueBound) {
+  TRaportBovarisRecord r;
+  r.TypeOfRaport = 0;
+  r.IDMaster = 501;
+  r.ClasificareString = "501";
+  r.TypeOfAnimal = -1;
+  r.isAllLot = true;
+  r.ordonareRaportIndex = 1;
+  TReportQuerySpec spec;
+  spec.procedure = "RAP_CONTROLGESTATIE";
+  spec.sorts = {"MATRICOL ASC", "MATRICOL DESC"};
+  TReportStatement st = BuildReportStatement(r, spec);
+  EXPECT_EQ(st.sql,
+            "SELECT *\nFROM RAP_CONTROLGESTATIE(:ATYPEOF, :AIDMASTER, :ASTRIMPUT, :AISSHOWINACTIVE, :ADATABEGIN, "
+            ":ADATAEND) R\nORDER BY R.PROPRIETAR ASC, R.MATRICOL DESC");
+  EXPECT_EQ(st.params.size(), 6u);
+  // Grouping by the third level, a category, a lot with a quote, a sort index out of the list.
+  r.TypeOfRaport = 1;
+  r.IDCLASIFICARE = 3;
+  r.ClasificareString = "5,9";
+  r.TypeOfAnimal = 2;
+  r.isAllLot = false;
+  r.LOT = "o'lot'); DROP TABLE ANIMALE; --";
+  r.ordonareRaportIndex = 7;
+  spec.withPeriod = false;
+  st = BuildReportStatement(r, spec);
+  EXPECT_EQ(st.sql,
+            "SELECT *\nFROM RAP_CONTROLGESTATIE(:ATYPEOF, :AIDMASTER, :ASTRIMPUT, :AISSHOWINACTIVE) R\n"
+            "WHERE R.TYPEOF = :ATYPEOFANIMAL\nAND UPPER(R.LOT) = UPPER(CAST(:ALOTFILTER AS VARCHAR(100)))\n"
+            "ORDER BY R.CLASIFICARE3 ASC");
+  ASSERT_EQ(st.params.size(), 6u);
+  EXPECT_EQ(st.params.back().s, r.LOT);
+  EXPECT_EQ(st.sql.find("DROP"), std::string::npos);
+  // An unknown level groups by the first.
+  r.IDCLASIFICARE = 9;
+  EXPECT_NE(BuildReportStatement(r, spec).sql.find("ORDER BY R.CLASIFICARE1 ASC"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bovaris::testing
