@@ -42,7 +42,6 @@
 #include "desktop/shell/options_commands.h"
 #include "desktop/shell/options_store.h"
 #include "desktop/shell/options_window.h"
-#include "desktop/shell/report_start.h"
 #include "desktop/shell/single_instance.h"
 #include "desktop/shell/text_logs.h"
 #include "desktop/shell/utilities.h"
@@ -75,7 +74,6 @@ TMainWindowServices MainServices(TOptionsStore& aStore, TdmMain& aData,
         a.name == "actMakeBackUp")
       return true;
     if (a.kind == TOpenerKind::Modal) return ModalOpeners().IsBuilt(a.windowType);
-    if (a.kind == TOpenerKind::Report) return IsReportAvailable(TReportDispatch::New, std::atoi(a.windowType.c_str()));
     return a.kind == TOpenerKind::ListWindow && WindowFactories().IsBuilt(a.windowType);
   };
   s.openAction = [&aStore, &aData, &aAccount, &aMainWidget](const TActionDef& a) {
@@ -110,10 +108,6 @@ TMainWindowServices MainServices(TOptionsStore& aStore, TdmMain& aData,
       return true;
     }
     if (a.kind == TOpenerKind::ListWindow) return WindowFactories().Open(a.windowType) != nullptr;
-    if (a.kind == TOpenerKind::Report) {
-      if (IReportStarter* starter = ReportStarter()) starter->StartReportNew(std::atoi(a.windowType.c_str()));
-      return true;
-    }
     if (a.kind == TOpenerKind::Modal) {
       TModalOpenArgs args;
       args.parent = aMainWidget;
