@@ -138,7 +138,8 @@ bool TFileCopyNew::CopyOneFile(const std::string& aSource, const std::string& aT
   std::error_code ec;
   File in(fs::is_regular_file(aSource, ec) ? std::fopen(aSource.c_str(), "rb") : nullptr, std::fclose);
   const auto size = in ? fs::file_size(aSource, ec) : 0;
-  if (!in || ec) {
+  // An empty source is no library: nothing to install, and the target is not touched.
+  if (!in || ec || size == 0) {
     Error(aSource + " missing or corrupted or opened for exclusive use");
     return false;
   }

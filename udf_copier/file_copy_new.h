@@ -40,8 +40,9 @@ class TFileCopyNew {
   // True when every file was copied. A source with "*" copies the matching
   // entries of its folder into the target's folder.
   bool CopyFiles(const std::string& aSource, const std::string& aTarget);
-  // One file. False on any failure and when the target exists and may not be
-  // replaced; a target left incomplete by a read or write error is removed.
+  // One file. False on any failure, for an empty source (no library) and when
+  // the target exists and may not be replaced; a target left incomplete by a
+  // read or write error is removed.
   bool CopyOneFile(const std::string& aSource, const std::string& aTarget);
   // Adds the line to the memo when ShowProgressOnMemo is set.
   void ReportProgressLine(const std::string& aLine);

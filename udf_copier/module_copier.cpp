@@ -1,9 +1,9 @@
 #include "udf_copier/module_copier.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "udf_copier/file_copy_new.h"
+#include "update/platform.h"
 
 namespace bovaris {
 
@@ -24,8 +24,11 @@ std::string TModuleCopier::ProgramFolder() {
 }
 
 std::string TModuleCopier::ConfiguredFirebirdRoot() {
-  const char* root = std::getenv("FIREBIRD");
-  return root ? WithSlash(root) : std::string();
+  try {
+    return GetFirebirdRootFolder();
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 TModuleCopyResult TModuleCopier::CopyFileNew(const std::string& aSource, const std::string& aTarget) {

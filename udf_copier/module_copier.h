@@ -25,7 +25,8 @@ class TModuleCopier {
  public:
   // The folder of the running program, with a trailing "/".
   static std::string ProgramFolder();
-  // The configured Firebird root ($FIREBIRD) with a trailing "/"; "" when not set.
+  // The Firebird root the suite's programs use ($FIREBIRD, else the
+  // project's default root) with a trailing "/"; "" when none can be found.
   static std::string ConfiguredFirebirdRoot();
 
   std::string InstallPath;   // with a trailing "/"

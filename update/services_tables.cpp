@@ -16,27 +16,17 @@
 
 namespace bovaris {
 
-namespace {
-
-// The highest command id of the services' table.
-constexpr std::uint8_t kLastServicesCommandId = 76;
-
-}  // namespace
-
-void UseServicesEdition() { SetJSONKeyEdition(TJSONKeyEdition::Services); }
+void UseServicesEdition() {
+  SetJSONKeyEdition(TJSONKeyEdition::Services);
+  SetUserCommandEdition(TUserCommandEdition::Services);
+}
 
 std::string GetServicesUserCommand(std::uint8_t aId) {
-  if (aId > kLastServicesCommandId)
-    RaiseError(FormatMsg("Nu este completata functia GetUserCommand pentru valoarea %D!",
-                         {std::to_string(static_cast<int>(aId))}));
-  return GetUserCommand(aId);
+  return GetUserCommand(aId, TUserCommandEdition::Services);
 }
 
 std::uint8_t GetServicesUserCommand(std::string_view aName) {
-  const std::uint8_t id = GetUserCommand(aName);
-  if (id > kLastServicesCommandId)
-    RaiseError("Nu este completata functia GetUserCommand pentru valoarea \"" + std::string(aName) + "\"!");
-  return id;
+  return GetUserCommand(aName, TUserCommandEdition::Services);
 }
 
 std::string GetAppTypeOfName(TApplicationTYPEOF aTypeOf, const std::string& aCurrent) {

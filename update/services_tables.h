@@ -20,8 +20,9 @@ enum class TApplicationTYPEOF : std::uint8_t {
   appUpdateDatabase = 5,
 };
 
-// Switches the process to the services' JSON key edition (ids 31/32 named
-// "GUARDIAN_PROJECT" / "PROJECT_VERSION", the desktop-only ids absent).
+// Switches the process to the services' editions of the JSON keys (ids 31/32
+// named "GUARDIAN_PROJECT" / "PROJECT_VERSION", the desktop-only ids absent)
+// and of the command table.
 void UseServicesEdition();
 
 // The services' command table: the core table without the desktop's ids

@@ -44,6 +44,20 @@ bool IsBareSecretName(std::string_view arg) {
   return IsSecretSettingName(bare);
 }
 
+// The argument names a secret: a bare secret name, "name=" or "name=value"
+// with a secret name, or a JSON text with a secret member (or one that does
+// not parse and mentions a password).
+bool NamesSecret(const std::string& arg) {
+  if (IsBareSecretName(arg)) return true;
+  const std::string trimmed = Trim(arg);
+  if (!trimmed.empty() && (trimmed.front() == '{' || trimmed.front() == '[')) {
+    Json j = Json::parse(trimmed, nullptr, false);
+    return j.is_discarded() ? ContainsPass(arg) : MaskJson(j);
+  }
+  const std::size_t eq = arg.find('=');
+  return eq != std::string::npos && IsSecretSettingName(std::string_view(arg).substr(0, eq));
+}
+
 }  // namespace
 
 bool IsSecretSettingName(std::string_view name) {
@@ -55,9 +69,9 @@ bool IsSecretSettingName(std::string_view name) {
 std::string MaskSecretArgument(const std::vector<std::string>& args, std::size_t index) {
   if (index >= args.size()) return {};
   const std::string& arg = args[index];
-  if (index > 0) {
-    if (IsBareSecretName(args[index - 1])) return kMaskedSecret;
-  }
+  // Whatever follows a secret's name may be (part of) its value.
+  for (std::size_t i = 1; i < index; ++i)
+    if (NamesSecret(args[i])) return kMaskedSecret;
   const std::string trimmed = Trim(arg);
   if (!trimmed.empty() && (trimmed.front() == '{' || trimmed.front() == '[')) {
     Json j = Json::parse(trimmed, nullptr, false);

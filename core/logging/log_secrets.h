@@ -16,7 +16,9 @@ inline constexpr const char* kMaskedSecret = "***";
 bool IsSecretSettingName(std::string_view name);
 
 // The text to log for args[index]:
-// - the value after a secret setting name ("set_setting db_pass X") is "***";
+// - every argument after one that names a secret ("db_pass", "db_pass=",
+//   "db_pass=X", a JSON text with a secret member) is "***", since a value
+//   given as several words spreads over them;
 // - "name=value" with a secret name gives "name=***";
 // - a JSON text ("set_by_json {...}") has the values of its secret members
 //   replaced by "***"; a text that looks like JSON and names a secret but does

@@ -70,6 +70,29 @@ int OnProgress(void* state, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulT
 }
 
 // One transfer: the handle, its error buffer, headers and progress.
+using TConversation = std::function<void(bool, const std::string&)>;
+
+int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* target) {
+  if (type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN) return 0;
+  const auto& conversation = *static_cast<const TConversation*>(target);
+  const bool sent = type == CURLINFO_HEADER_OUT;
+  std::string text(data, size);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Never the password, whatever the letter case of the command.
+    if (sent && line.size() >= 4 && (line[0] | 0x20) == 'p' && (line[1] | 0x20) == 'a' &&
+        (line[2] | 0x20) == 's' && (line[3] | 0x20) == 's' && (line.size() == 4 || line[4] == ' '))
+      line = "PASS ***";
+    if (!line.empty()) conversation(sent, line);
+    start = end + 1;
+  }
+  return 0;
+}
+
 class Transfer {
  public:
   Transfer(const std::string& url, const TTransferOptions& options) : fOptions(options) {
@@ -109,6 +132,11 @@ class Transfer {
       curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
       curl_easy_setopt(h, CURLOPT_XFERINFODATA, &fProgress);
       curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
+    if (options.conversation) {
+      curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, OnDebug);
+      curl_easy_setopt(h, CURLOPT_DEBUGDATA, &fOptions.conversation);
+      curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     }
   }
 

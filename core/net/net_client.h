@@ -37,6 +37,9 @@ struct TTransferOptions {
   // Called during the transfer with bytes done and total (0 when unknown);
   // returning false aborts the transfer.
   std::function<bool(std::int64_t done, std::int64_t total)> progress;
+  // The FTP conversation, one line at a time: the commands sent (aSent true)
+  // and the server's replies. The password of a login shows as "PASS ***".
+  std::function<void(bool aSent, const std::string& aLine)> conversation;
 };
 
 struct TTransferResult {

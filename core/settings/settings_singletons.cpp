@@ -5,6 +5,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "core/logging/log_secrets.h"
 #include "core/text/command_line.h"
 #include "core/text/core_functions.h"
 #include "core/text/json_segments.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr std::uint8_t kCmdSetSetting = 1;
 constexpr const char* kSuccessLine = "Operatie realizata cu succes.";
 constexpr const char* kSetByJson = "set_by_json";
+constexpr const char* kValueInWordsError =
+    "Valoarea pentru %s trebuie data intr-un singur argument (intre ghilimele); nu s-a salvat nimic.";
 
 // The text of the failed name lookup of the command-line table.
 bool IsUnknownCommandError(const ENorvaError& e) {
@@ -194,7 +197,14 @@ bool TBaseWithCommands::IsCommandLineExecuted(bool aForceHeaders, bool aShowErro
   if (FindUserCommand(p1) == kCmdSetSetting) {
     const std::string p2 = Param(params, 2);
     if (!SafeIsPropertyCommand(p2)) {
-      ConsoleWriteError(FormatMsg("Command %s not implemented", {p2}));
+      // "db_pass=..." is no setting name, but its value is still a password.
+      ConsoleWriteError(FormatMsg("Command %s not implemented", {MaskSecretArgument(params, 2)}));
+      return false;
+    }
+    // A value the shell split into several words is refused whole rather
+    // than stored in part.
+    if (params.size() > 4) {
+      ConsoleWriteError(FormatMsg(kValueInWordsError, {p2}));
       return false;
     }
     LoadSettings();

@@ -76,7 +76,8 @@ class TBaseWithCommands : public TSingletonBase {
 
   // Reads P1..P3 of the command line and acts on them; true when a command
   // line was carried out. Wrong input is reported on the console, not raised;
-  // errors of the object's own load, save or command reach the caller.
+  // errors of the object's own load, save or command reach the caller. A
+  // set_setting value given as several words is refused (nothing stored).
   bool IsCommandLineExecuted(bool aForceHeaders, bool aShowError);
 
  protected:

@@ -1,5 +1,6 @@
 #include "core/text/norva_tables.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "core/text/types.h"
@@ -77,6 +78,15 @@ constexpr TCommandName kCommands[] = {
     {88, "is_show_extended_message"},
 };
 
+// The services' edition ends at this id.
+constexpr std::uint8_t kLastServicesCommandId = 76;
+
+std::atomic<TUserCommandEdition> gCommandEdition{TUserCommandEdition::Full};
+
+bool InEdition(std::uint8_t id, TUserCommandEdition edition) {
+  return edition == TUserCommandEdition::Full || id <= kLastServicesCommandId;
+}
+
 std::string IdText(std::uint8_t id) { return std::to_string(static_cast<int>(id)); }
 
 }  // namespace
@@ -112,15 +122,23 @@ std::string GetNORVA_INI_FULL_FILE_NAME(std::string_view aExePath, std::uint8_t 
   return folder + iniName;
 }
 
-std::string GetUserCommand(std::uint8_t aId) {
+void SetUserCommandEdition(TUserCommandEdition aEdition) { gCommandEdition.store(aEdition); }
+
+TUserCommandEdition GetUserCommandEdition() { return gCommandEdition.load(); }
+
+std::string GetUserCommand(std::uint8_t aId) { return GetUserCommand(aId, GetUserCommandEdition()); }
+
+std::uint8_t GetUserCommand(std::string_view aName) { return GetUserCommand(aName, GetUserCommandEdition()); }
+
+std::string GetUserCommand(std::uint8_t aId, TUserCommandEdition aEdition) {
   for (const auto& c : kCommands)
-    if (c.id == aId) return c.name;
+    if (c.id == aId && InEdition(c.id, aEdition)) return c.name;
   RaiseError(FormatMsg("Nu este completata functia GetUserCommand pentru valoarea %D!", {IdText(aId)}));
 }
 
-std::uint8_t GetUserCommand(std::string_view aName) {
+std::uint8_t GetUserCommand(std::string_view aName, TUserCommandEdition aEdition) {
   for (const auto& c : kCommands)
-    if (SameText(aName, c.name)) return c.id;
+    if (SameText(aName, c.name) && InEdition(c.id, aEdition)) return c.id;
   RaiseError("Nu este completata functia GetUserCommand pentru valoarea \"" + std::string(aName) + "\"!");
 }
 

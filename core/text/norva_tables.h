@@ -24,9 +24,19 @@ std::string GetNORVA_INI_FILE_NAME(std::uint8_t aAppId);
 // of aAppId. When $BOVARIS_CONFIG_DIR is set it names the folder instead.
 std::string GetNORVA_INI_FULL_FILE_NAME(std::string_view aExePath, std::uint8_t aAppId);
 
-// Command-line settings and commands: id to name and name (any letter case) to id.
+// Editions of the command-line table: the whole table, or the services'
+// (the core manager and the guardian), which has none of the desktop-only
+// ids above 76.
+enum class TUserCommandEdition { Full, Services };
+void SetUserCommandEdition(TUserCommandEdition aEdition);  // process-wide, default Full
+TUserCommandEdition GetUserCommandEdition();
+
+// Command-line settings and commands: id to name and name (any letter case)
+// to id, in the edition in force or in the one given.
 std::string GetUserCommand(std::uint8_t aId);
 std::uint8_t GetUserCommand(std::string_view aName);
+std::string GetUserCommand(std::uint8_t aId, TUserCommandEdition aEdition);
+std::uint8_t GetUserCommand(std::string_view aName, TUserCommandEdition aEdition);
 
 // Kind of an update target: "Aplicatie", "Serviciu", "Dll", "UDF",
 // "Update Database"; any other value gives "".

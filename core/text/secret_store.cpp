@@ -99,8 +99,7 @@ void CreateKeyFile(const std::string& file) {
   if (err != 0) RaiseKeyFileError(file, std::strerror(err));
 }
 
-Key LoadKey(bool createWhenMissing) {
-  const std::string file = SecretKeyFileName();
+Key LoadKey(const std::string& file, bool createWhenMissing) {
   Key key{};
   if (ReadKeyFile(file, key)) return key;
   if (!createWhenMissing) RaiseKeyFileError(file, "missing");
@@ -114,18 +113,26 @@ struct CipherCtxFree {
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
-const unsigned char* Aad() { return reinterpret_cast<const unsigned char*>(kProtectedSecretPrefix.data()); }
-int AadSize() { return static_cast<int>(kProtectedSecretPrefix.size()); }
+const unsigned char* Aad(std::string_view aPrefix) {
+  return reinterpret_cast<const unsigned char*>(aPrefix.data());
+}
+int AadSize(std::string_view aPrefix) { return static_cast<int>(aPrefix.size()); }
 
 }  // namespace
 
 std::string SecretKeyFileName() { return ResolveDataRootFolder() + "NorvaSoft/secret.key"; }
+std::string InstallationKeyFileName() { return ResolveDataRootFolder() + "NorvaSoft/installation.key"; }
 
 bool IsProtectedSecret(std::string_view aStored) { return aStored.starts_with(kProtectedSecretPrefix); }
+bool IsInstallationSecret(std::string_view aStored) { return aStored.starts_with(kInstallationSecretPrefix); }
 
-std::string ProtectSecret(std::string_view aPlain) {
+namespace {
+
+// The stored form of aPlain under the key of aKeyFile, behind aPrefix (which
+// is also the authenticated data, so a value cannot move between forms).
+std::string ProtectWith(std::string_view aPlain, const std::string& aKeyFile, std::string_view aPrefix) {
   if (aPlain.empty()) return std::string();
-  Key key = LoadKey(true);
+  Key key = LoadKey(aKeyFile, true);
   TBytes blob(kNonceSize + aPlain.size() + kTagSize);
   unsigned char* nonce = blob.data();
   unsigned char* cipher = nonce + kNonceSize;
@@ -136,7 +143,7 @@ std::string ProtectSecret(std::string_view aPlain) {
   ok = ok && ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), nonce) == 1 &&
-       EVP_EncryptUpdate(ctx.get(), nullptr, &len, Aad(), AadSize()) == 1 &&
+       EVP_EncryptUpdate(ctx.get(), nullptr, &len, Aad(aPrefix), AadSize(aPrefix)) == 1 &&
        EVP_EncryptUpdate(ctx.get(), cipher, &len, reinterpret_cast<const unsigned char*>(aPlain.data()),
                          static_cast<int>(aPlain.size())) == 1 &&
        EVP_EncryptFinal_ex(ctx.get(), cipher + len, &len) == 1 &&
@@ -145,14 +152,14 @@ std::string ProtectSecret(std::string_view aPlain) {
   if (!ok) RaiseError("The value cannot be protected (encryption failed)!");
   std::string encoded = StreamToBase64(blob);
   std::erase_if(encoded, [](char c) { return c == '\r' || c == '\n'; });
-  return std::string(kProtectedSecretPrefix) + encoded;
+  return std::string(aPrefix) + encoded;
 }
 
-std::string UnprotectSecret(std::string_view aStored) {
-  if (!IsProtectedSecret(aStored)) return std::string(aStored);
+std::string UnprotectWith(std::string_view aStored, const std::string& aKeyFile, std::string_view aPrefix,
+                          const char* aWrongKeyMessage) {
   TBytes blob;
   try {
-    blob = Base64ToStream(aStored.substr(kProtectedSecretPrefix.size()));
+    blob = Base64ToStream(aStored.substr(aPrefix.size()));
   } catch (const ENorvaError&) {
     blob.clear();
   }
@@ -164,7 +171,7 @@ std::string UnprotectSecret(std::string_view aStored) {
   std::array<unsigned char, kTagSize> tag{};
   std::memcpy(tag.data(), cipher + cipherSize, kTagSize);
 
-  Key key = LoadKey(false);
+  Key key = LoadKey(aKeyFile, false);
   std::string plain(cipherSize, '\0');
   auto* out = reinterpret_cast<unsigned char*>(plain.data());
   CipherCtx ctx(EVP_CIPHER_CTX_new());
@@ -172,7 +179,7 @@ std::string UnprotectSecret(std::string_view aStored) {
   bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
             EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
             EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), nonce) == 1 &&
-            EVP_DecryptUpdate(ctx.get(), nullptr, &len, Aad(), AadSize()) == 1 &&
+            EVP_DecryptUpdate(ctx.get(), nullptr, &len, Aad(aPrefix), AadSize(aPrefix)) == 1 &&
             EVP_DecryptUpdate(ctx.get(), out, &len, cipher, static_cast<int>(cipherSize)) == 1;
   total = len;
   ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1 &&
@@ -180,9 +187,32 @@ std::string UnprotectSecret(std::string_view aStored) {
   OPENSSL_cleanse(key.data(), key.size());
   if (!ok) {
     OPENSSL_cleanse(plain.data(), plain.size());
-    RaiseError("The protected value cannot be read with this machine's key!");
+    RaiseError(aWrongKeyMessage);
   }
   return plain;
+}
+
+}  // namespace
+
+std::string ProtectSecret(std::string_view aPlain) {
+  return ProtectWith(aPlain, SecretKeyFileName(), kProtectedSecretPrefix);
+}
+
+std::string UnprotectSecret(std::string_view aStored) {
+  if (!IsProtectedSecret(aStored)) return std::string(aStored);
+  return UnprotectWith(aStored, SecretKeyFileName(), kProtectedSecretPrefix,
+                       "The protected value cannot be read with this machine's key!");
+}
+
+std::string ProtectInstallationSecret(std::string_view aPlain) {
+  return ProtectWith(aPlain, InstallationKeyFileName(), kInstallationSecretPrefix);
+}
+
+std::string UnprotectInstallationSecret(std::string_view aStored) {
+  if (IsProtectedSecret(aStored)) return UnprotectSecret(aStored);
+  if (!IsInstallationSecret(aStored)) return std::string(aStored);
+  return UnprotectWith(aStored, InstallationKeyFileName(), kInstallationSecretPrefix,
+                       "The protected value cannot be read with this installation's key!");
 }
 
 }  // namespace bovaris

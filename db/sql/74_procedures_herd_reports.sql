@@ -164,7 +164,8 @@ END^
      the part of that window inside the period;
    - a calving or an abortion of a cow: a row when its rest ends before DATAEND
      (LASTEVENIMENT_45 < DATAEND), from the later of LASTEVENIMENT_45 and DATABEGIN to DATAEND;
-   - no event at all: a row for the whole period when DATANASTERII + DAYS_VDEZ < DATABEGIN.
+   - no event at all: a row for the whole period when DATANASTERII + DAYS_VDEZ < DATABEGIN, where
+     DAYS_VDEZ is the heifers' age of the heat-detection lists (OPTIONS tag 10033, default 488).
    On the same day a mating counts after a calving, a calving after an abortion, an abortion
    after a heat. */
 CREATE OR ALTER PROCEDURE RAP_DCSI (
@@ -196,8 +197,7 @@ BEGIN
   DAYS_VDEZ = NULL;
   BEGIN
     SELECT FIRST 1 CAST(TRIM(O.VALUE_CONTROL) AS INTEGER) FROM OPTIONS O
-    WHERE O.OPTIONTAG = 10032 OR O.ID = 10032
-    ORDER BY IIF(O.OPTIONTAG = 10032, 0, 1)
+    WHERE O.OPTIONTAG = 10033
     INTO :DAYS_VDEZ;
     WHEN ANY DO DAYS_VDEZ = NULL;
   END

@@ -9,6 +9,7 @@
 #include "desktop/herd_data/dm_components.h"
 #include "desktop/herd_data/dm_deletes.h"
 #include "desktop/herd_data/dm_lookups.h"
+#include "desktop/herd_data/herd_texts.h"
 #include "desktop/herd_data/ib_routines.h"
 #include "desktop/herd_data/shell_services.h"
 #include "desktop/herd_data/sql_names.h"
@@ -37,10 +38,11 @@ void RollbackQuietly(TIB_Transaction& aTransaction) {
 // One temporary query on a transaction, for a run of statements.
 class TWorkQuery {
  public:
-  explicit TWorkQuery(TIB_Transaction& aTransaction) {
+  explicit TWorkQuery(TIB_Transaction& aTransaction) : fTransaction(aTransaction) {
     fQuery.SetIB_Connection(aTransaction.IB_Connection());
     fQuery.SetIB_Transaction(&aTransaction);
   }
+  TIB_Transaction& Transaction() { return fTransaction; }
   // Runs the statement with :ID = aID and whatever aBind sets.
   void Exec(const std::string& aSQL, int aID, const std::function<void(TIB_Query&)>& aBind = nullptr) {
     fQuery.SQL().SetText(aSQL);
@@ -65,6 +67,7 @@ class TWorkQuery {
   }
 
  private:
+  TIB_Transaction& fTransaction;
   TIB_Query fQuery;
 };
 
@@ -123,6 +126,23 @@ void DeleteTaurRows(TWorkQuery& q, int aID) {
 // treatments, harem stays, the working list, feeding rows and the bull entry
 // of a male (whose own documents and matings still refuse the delete).
 void DeleteAnimalRows(TWorkQuery& q, int aID) {
+  // The medicine exits of the animal's treatments go with them and give their
+  // stock back, as a deleted treatment row does.
+  const char* const kTreatments = "SELECT ID FROM ANIMALE_AFECTIUNI_TMED WHERE IDANIMAL = :ID";
+  const std::vector<int> medicamente =
+      q.Ids(std::string("SELECT DISTINCT IDMEDICAMENT FROM IESIRIITEMS_MEDICAMENTE WHERE IDAATM IN (") +
+                kTreatments + ")",
+            aID);
+  const std::vector<int> iesiri =
+      q.Ids(std::string("SELECT DISTINCT IDIESIRE FROM IESIRIITEMS_MEDICAMENTE WHERE IDAATM IN (") +
+                kTreatments + ")",
+            aID);
+  q.Exec(std::string("DELETE FROM IESIRIITEMS_MEDICAMENTE WHERE IDAATM IN (") + kTreatments + ")", aID);
+  for (int idIesire : iesiri)
+    q.Exec(
+        "DELETE FROM IESIRI_MEDICAMENTE I WHERE I.ID = :ID\n"
+        "AND NOT EXISTS (SELECT 1 FROM IESIRIITEMS_MEDICAMENTE II WHERE II.IDIESIRE = I.ID)",
+        idIesire);
   static const char* const kStatements[] = {
       "DELETE FROM IESIRIITEMS_MATERIALSEMINAL WHERE IDMONTA IN (SELECT ID FROM MONTE WHERE IDANIMAL = :ID)",
       "DELETE FROM FATARI WHERE IDANIMAL = :ID",
@@ -148,6 +168,7 @@ void DeleteAnimalRows(TWorkQuery& q, int aID) {
   for (const char* sql : kStatements) q.Exec(sql, aID);
   for (int idTaur : q.Ids("SELECT ID FROM TAURI WHERE IDANIMAL = :ID", aID)) DeleteTaurRows(q, idTaur);
   q.Exec("DELETE FROM ANIMALE WHERE ID = :ID", aID);
+  for (int idMedicament : medicamente) RecomputeStocMedicament(q.Transaction(), idMedicament);
 }
 
 std::string DeleteTaurMessage(const std::string& aError) {
@@ -189,6 +210,15 @@ void RefuseWhenReferenced(TWorkQuery& q, const std::string& aTable, int aID) {
                            {r.table, r.column, aTable, std::to_string(aID)}));
 }
 
+// The checked delete by ID: refused while referenced, else the row with the
+// rows that only serve it.
+void DeleteByID(TWorkQuery& q, const std::string& aTable, int aID) {
+  RefuseWhenReferenced(q, aTable, aID);
+  for (const TSqlTableColumn& r : DeleteOwnedRows(aTable))
+    q.Exec("DELETE FROM " + r.table + " WHERE " + r.column + " = :ID", aID);
+  q.Exec("DELETE FROM " + aTable + " WHERE ID = :ID", aID);
+}
+
 // UPDATE of one row's soft-delete column in ibtrUpdate, committed here.
 bool RunSoftDelete(TIB_Transaction& aUpdate, const std::string& aSQL, int aID,
                    const std::function<void(TIB_Query&)>& aBind) {
@@ -208,19 +238,13 @@ TdmDeletes::TdmDeletes(TdmComponents& aComponents, TdmLookups& aLookups)
 bool TdmDeletes::DeleteRecord(const std::string& aTableName, int aID) {
   const std::string table = AllowedDeleteTable(aTableName);
   return CommitOrShowError(
-      fC.ibtrDelete(),
-      [&](TWorkQuery& q) {
-        RefuseWhenReferenced(q, table, aID);
-        q.Exec("DELETE FROM " + table + " WHERE ID = :ID", aID);
-      },
-      DeleteRecordMessage);
+      fC.ibtrDelete(), [&](TWorkQuery& q) { DeleteByID(q, table, aID); }, DeleteRecordMessage);
 }
 
 bool TdmDeletes::DeleteRecord(TIB_Transaction& workTran, const std::string& aTableName, int aID) {
   const std::string table = AllowedDeleteTable(aTableName);
   TWorkQuery q(workTran);
-  RefuseWhenReferenced(q, table, aID);
-  q.Exec("DELETE FROM " + table + " WHERE ID = :ID", aID);
+  DeleteByID(q, table, aID);
   return true;
 }
 

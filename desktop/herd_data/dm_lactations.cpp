@@ -220,6 +220,10 @@ int TdmLactations::GetNextOrderField(int mIDAnimal) { return GetNextOrderField(f
 
 TLactatieRecord TdmLactations::GetLactatieByDataControl(TIB_Transaction& Tran, int mIDAnimal,
                                                         TDateTime mDataControl) {
+  return LactatieByDataControl(Tran, mIDAnimal, mDataControl);
+}
+
+TLactatieRecord LactatieByDataControl(TIB_Transaction& Tran, int mIDAnimal, TDateTime mDataControl) {
   TLactatieRecord r;
   try {
     TDmStatement q(

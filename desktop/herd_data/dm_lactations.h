@@ -51,6 +51,10 @@ class TdmLactations {
   TdmComponents& fC;
 };
 
+// The lactation holding a control of that date (started strictly before it,
+// not ended before it), in the caller's transaction; ID 0 when none.
+TLactatieRecord LactatieByDataControl(TIB_Transaction& Tran, int mIDAnimal, TDateTime mDataControl);
+
 // The running program's lactations area (that of dmMain).
 TdmLactations& DmLactations();
 

@@ -422,15 +422,18 @@ bool TdmLookups::existRasa(const std::string& aValue, int& retID) {
   return r.found;
 }
 
+int RegisterBreedID(const std::string& aName) {
+  const std::string name = UpperCase(Trim(aName));
+  for (const auto& b : kRegisterBreeds)
+    if (UpperCase(b.name) == name) return b.id;
+  return 0;
+}
+
 bool TdmLookups::existRasaBySNIA(const std::string& aValue, int& retID) {
   if (existRasa(aValue, retID)) return true;
-  const std::string name = UpperCase(Trim(aValue));
-  for (const auto& b : kRegisterBreeds)
-    if (UpperCase(b.name) == name) {
-      retID = b.id;
-      return true;
-    }
-  return false;
+  const int id = RegisterBreedID(aValue);
+  if (id > 0) retID = id;
+  return id > 0;
 }
 
 bool TdmLookups::existTratament(const std::string& aValue, int& retID, bool& retIsStandard) {

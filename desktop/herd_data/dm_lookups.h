@@ -17,6 +17,10 @@ class TdmComponents;
 // The prepared statements the lookups keep (dm_lookups.cpp).
 struct TLookupStatements;
 
+// The breed a breed name of the national animal register stands for; 0 when
+// the name is not one of them.
+int RegisterBreedID(const std::string& aName);
+
 class TdmLookups {
  public:
   explicit TdmLookups(TdmComponents& aComponents);

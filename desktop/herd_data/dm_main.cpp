@@ -11,6 +11,7 @@
 #include "core/database/uni_dac_components.h"
 #include "core/logging/log.h"
 #include "core/text/core_functions.h"
+#include "desktop/herd_data/herd_term_options.h"
 #include "desktop/herd_data/ib_routines.h"
 #include "desktop/herd_data/options_snapshot.h"
 #include "desktop/herd_data/session.h"
@@ -150,6 +151,7 @@ void TdmMain::Setup() {
     if (Trim(path).empty()) RaiseError("Calea catre baza de date este necompletata!");
     dbSource().Connect();
     IsConnectedOk = true;
+    EnsureTermOptions();
 
     TFIREBIRD_DB_CONN& settings = TFIREBIRD_DB_CONN::GetInstance();
     TDatabaseConnection& descriptor = settings.DB_CONNECTION();
@@ -170,6 +172,19 @@ void TdmMain::Setup() {
   } catch (const std::exception& e) {
     ShowError(e.what());
     ShowOptionsModal();
+  }
+}
+
+void TdmMain::EnsureTermOptions() {
+  TIB_Transaction t(&dbSource());
+  try {
+    t.StartTransaction();
+    const int changed = EnsureHerdTermOptions(t);
+    t.Commit();
+    if (changed > 0) LogInfo("Optiunile termenelor au fost completate: " + std::to_string(changed));
+  } catch (const std::exception& e) {
+    if (t.InTransaction()) t.Rollback();
+    DebugLog(std::string("EnsureTermOptions: ") + e.what());
   }
 }
 

@@ -63,6 +63,9 @@ class TdmMain {
   TdmAnimalChanges& AnimalChanges() { return *fAnimalChanges; }
   TdmEvents& Events() { return *fEvents; }
   TdmManyAnimals& ManyAnimals() { return *fManyAnimals; }
+  TManyAnimalsOperations& ManyAnimalsOperations() { return fManyAnimals->Operations(); }
+  THealthOperations& Health() { return fManyAnimals->Health(); }
+  TStockExits& StockExits() { return fManyAnimals->StockExits(); }
 
   BOVARIS_DM_FORWARD(Components, dbSource)
   BOVARIS_DM_FORWARD(Components, ibtrDelete)
@@ -106,6 +109,9 @@ class TdmMain {
 
   // Opens both connections from the published options' connection values.
   void Setup();
+  // Gives a database that lacks them the OPTIONS rows of the herd's terms
+  // (done by Setup; a failure is only logged).
+  void EnsureTermOptions();
   // Checks the HOME row: empty, upgrade in progress, structure version.
   void VerifyDBVersion();
   // DBVERSION of HOME; 0 when the read fails.
@@ -245,6 +251,29 @@ class TdmMain {
   BOVARIS_DM_FORWARD(AnimalChanges, GetDataIntarcariiCurente)
   BOVARIS_DM_FORWARD(AnimalChanges, UpdateNumarFactura)
   BOVARIS_DM_FORWARD(AnimalChanges, UpdateNumarChitanta)
+
+  // ---- Operations on many animals, health, stock exits (many_animals_area.h) -
+  BOVARIS_DM_FORWARD(ManyAnimalsOperations, AdaugaAnimalToOperatieLot)
+  BOVARIS_DM_FORWARD(ManyAnimalsOperations, DeleteOperatieLot)
+  BOVARIS_DM_FORWARD(ManyAnimalsOperations, DeleteAllOperatieLot)
+  BOVARIS_DM_FORWARD(ManyAnimalsOperations, IsAnimalTipFemela)
+  BOVARIS_DM_FORWARD(ManyAnimalsOperations, IsAnotherEventOnDate)
+  BOVARIS_DM_FORWARD(ManyAnimalsOperations, AddCalduraByAnimal)
+  BOVARIS_DM_FORWARD(ManyAnimalsOperations, AddIntarcareByAnimal)
+  BOVARIS_DM_FORWARD(ManyAnimalsOperations, AddMontaByAnimal)
+  BOVARIS_DM_FORWARD(ManyAnimalsOperations, ConfirmaMonta)
+  BOVARIS_DM_FORWARD(ManyAnimalsOperations, InactivareAnimal)
+  BOVARIS_DM_FORWARD(ManyAnimalsOperations, MutaAnimal)
+  BOVARIS_DM_FORWARD(ManyAnimalsOperations, AsociereTaurAnimal)
+  BOVARIS_DM_FORWARD(Health, AddAfectiuneByAnimal)
+  BOVARIS_DM_FORWARD(Health, AddMedicamentByAnimal)
+  BOVARIS_DM_FORWARD(Health, AddRapelByAnimal)
+  BOVARIS_DM_FORWARD(Health, AddRapelEfectuatByAnimal)
+  BOVARIS_DM_FORWARD(Health, DeleteAfectiuniByAnimal)
+  BOVARIS_DM_FORWARD(Health, DeleteAfectiuneTratamentByType)
+  BOVARIS_DM_FORWARD(Health, GetNrTratamenteByAfectiune)
+  BOVARIS_DM_FORWARD(StockExits, InsertIesireItemMS)
+  BOVARIS_DM_FORWARD(StockExits, InsertUpdateIesireItemMedicamente)
 
  private:
   void DataModuleCreate();

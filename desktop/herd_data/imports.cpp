@@ -6,6 +6,8 @@
 #include "core/database/ib_obj_components.h"
 #include "core/text/core_functions.h"
 #include "desktop/herd_data/dm_events.h"
+#include "desktop/herd_data/dm_lactations.h"
+#include "desktop/herd_data/dm_lookups.h"
 #include "desktop/herd_data/shell_services.h"
 #include "desktop/herd_data/stock_cards_sql.h"
 
@@ -54,12 +56,13 @@ int FirstLocalitate(herdsql::TStatementCache& c, TIB_Transaction& t) {
   return q.Open() ? q.Field(0).AsInteger() : 0;
 }
 
-// The ID of the row whose column equals the value (case-insensitive, trimmed); 0 when none.
+// The ID of the row whose column equals the value, trimmed and compared as
+// the database upper-cases text; 0 when none.
 int FindByName(herdsql::TStatementCache& c, TIB_Transaction& t, const std::string& aTable,
                const std::string& aColumn, const std::string& aValue) {
   TStatement& q = c.Get(t, "SELECT FIRST 1 ID FROM " + aTable + " WHERE UPPER(TRIM(" + aColumn +
-                               ")) = CAST(:V AS VARCHAR(1000)) ORDER BY ID");
-  q.Str("V", Upper(TrimText(aValue)));
+                               ")) = UPPER(CAST(:V AS VARCHAR(1000))) ORDER BY ID");
+  q.Str("V", TrimText(aValue));
   return q.Open() ? q.Field(0).AsInteger() : 0;
 }
 
@@ -170,6 +173,7 @@ TImports::TImports(IImportEventHooks& aHooks, IMessageBoxes* aMessages, int aIDO
     : fHooks(aHooks), fMessages(aMessages), fIDOperator(aIDOperator) {
   FindRasaBySNIA = [this](TIB_Transaction& t, const std::string& aName, int& aID) {
     aID = FindByName(fStatements, t, "RASE", "DENUMIRE", aName);
+    if (aID == 0) aID = RegisterBreedID(aName);
     return aID > 0;
   };
 }
@@ -395,14 +399,7 @@ void TImports::InsertImportFatare(TIB_Transaction& t, bool, const TInsertFatareR
 void TImports::InsertImportLactatieDetail(TIB_Transaction& t, TInsertLactatieDetailRecord& r) {
   auto& c = fStatements;
   if (r.IDAnimal <= 0) return;
-  int idLactatie = 0;
-  {
-    TStatement& q = c.Get(t,
-                          "SELECT FIRST 1 ID FROM LACTATIE WHERE IDANIMAL = :IDANIMAL AND DATALACTATIE <= :D "
-                          "AND (DATASFARSIT IS NULL OR DATASFARSIT >= :D2) ORDER BY DATALACTATIE DESC");
-    q.Int("IDANIMAL", r.IDAnimal).Date("D", r.dataEveniment).Date("D2", r.dataEveniment);
-    if (q.Open()) idLactatie = q.Field(0).AsInteger();
-  }
+  const int idLactatie = LactatieByDataControl(t, r.IDAnimal, r.dataEveniment).ID;
   if (idLactatie < 1)
     throw eNorvaBusinessException("Nu exista lactatie la data controlului(" + ShortDate(r.dataEveniment) +
                                   ")!");

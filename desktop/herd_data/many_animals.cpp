@@ -1,5 +1,6 @@
 #include "desktop/herd_data/many_animals.h"
 
+#include <cctype>
 #include <cmath>
 #include <exception>
 #include <initializer_list>
@@ -22,8 +23,11 @@ int WholeDaysBetween(TDateTime a, TDateTime b) {
 }
 
 // The stored confirmation of a letter: exactly "G", "N" or "R", else none.
-bool IsConfirmareGestatie(const std::string& aLetter) {
-  return aLetter == "G" || aLetter == "N" || aLetter == "R";
+// The letter as stored: G, N or R whatever its case; empty for anything else.
+std::string ConfirmareGestatie(const std::string& aLetter) {
+  if (aLetter.size() != 1) return {};
+  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(aLetter[0])));
+  return upper == 'G' || upper == 'N' || upper == 'R' ? std::string(1, upper) : std::string();
 }
 
 // A female with no other event on the date; otherwise the reason is written.
@@ -313,12 +317,13 @@ void TManyAnimalsOperations::ConfirmaMonta(TIB_Transaction& workTransaction, int
         FormatMsg("Pentru animalul %S nu s-a putut localiza monta din data de %S!", {strAnimal, data}));
     return;
   }
+  const std::string letter = ConfirmareGestatie(newCG);
   Bind(fStatements.Get(workTransaction,
                        "UPDATE MONTE SET CONFIRMARE_GESTATIE = :CG, ISDIRTY = 1 WHERE ID = :AID"),
-       {IsConfirmareGestatie(newCG) ? BindText("CG", newCG) : BindNull("CG"), BindInt("AID", idMonta)})
+       {letter.empty() ? BindNull("CG") : BindText("CG", letter), BindInt("AID", idMonta)})
       .ExecSQL();
-  lines.Succes(
-      FormatMsg("Pentru animalul %S s-a confirmat cu %S monta din data %S!", {strAnimal, newCG, data}));
+  lines.Succes(FormatMsg("Pentru animalul %S s-a confirmat cu %S monta din data %S!",
+                         {strAnimal, letter.empty() ? newCG : letter, data}));
 }
 
 // ---- Register exit, lot, associated bulls -----------------------------------

@@ -62,10 +62,8 @@ std::string PlainUpper(std::string_view aName) {
 // The rows that name a row of a deletable table without a foreign key in the
 // farm database: a delete by ID is refused while one of them exists (where a
 // foreign key exists the database refuses by itself, naming its constraint).
-// Rows the owner removes with the table's row (cascades, stock caches, a
-// recipe's own items) are not listed.
 const std::map<std::string, std::vector<TSqlTableColumn>> kDeleteReferences = {
-    {"PROPRIETARI", {{"ANIMALE", "IDPROPRIETAR"}}},
+    {"PROPRIETARI", {{"ANIMALE", "IDPROPRIETAR"}, {"PROPRIETARI_DETAILS", "IDPROPRIETAR"}}},
     {"RASE",
      {{"ANIMALE", "IDRASA"},
       {"ANIMALE", "IDRASA1"},
@@ -79,7 +77,8 @@ const std::map<std::string, std::vector<TSqlTableColumn>> kDeleteReferences = {
     {"CLASIFICARE",
      {{"PROPRIETARI", "IDCLASIFICARE1"},
       {"PROPRIETARI", "IDCLASIFICARE2"},
-      {"PROPRIETARI", "IDCLASIFICARE3"}}},
+      {"PROPRIETARI", "IDCLASIFICARE3"},
+      {"CLASIFICARE", "IDCLASIFICAREMASTER"}}},
     {"CLASIFICAREAFECTIUNI", {{"AFECTIUNI", "IDCLASIFICARE"}}},
     {"AFECTIUNI", {{"ANIMALE_AFECTIUNI", "IDAFECTIUNE"}}},
     {"TRATAMENTE", {{"ANIMALE_AFECTIUNI_TMED", "IDTRATAMENT"}}},
@@ -94,7 +93,43 @@ const std::map<std::string, std::vector<TSqlTableColumn>> kDeleteReferences = {
       {"INTARCARI", "IDOPERATOR"},
       {"CANTARIRI", "IDOPERATOR"},
       {"INFOLIBERE", "IDOPERATOR"},
-      {"LACTATIEDETAILS", "IDOPERATOR"}}},
+      {"LACTATIEDETAILS", "IDOPERATOR"},
+      {"INVENTAR_MATERIALSEMINAL", "IDOPERATOR"},
+      {"INVENTAR_MEDICAMENTE", "IDOPERATOR"},
+      {"LOT_OPERATIONS_LOG", "IDOPERATOR"},
+      {"OPERATORI_AUTORIZATI_OPTIONS", "IDOA"},
+      {"RETETE_PRODUSE", "IDOPERATOR_INSERT"},
+      {"RETETE_PRODUSE", "IDOPERATOR_UPDATE"},
+      {"RETETE_PRODUSE_ITEMS", "IDOPERATOR_INSERT"},
+      {"RETETE_PRODUSE_ITEMS", "IDOPERATOR_UPDATE"},
+      {"RETETE_PRODUSE_HISTORY", "IDOPERATOR_INSERT"},
+      {"RETETE_PRODUSE_HISTORY", "IDOPERATOR_UPDATE"},
+      {"RPI_HISTORY", "IDOPERATOR_INSERT"},
+      {"RPI_HISTORY", "IDOPERATOR_UPDATE"},
+      {"RETETE_TRANSFORMARI", "IDOPERATOR_INSERT"},
+      {"RETETE_TRANSFORMARI", "IDOPERATOR_UPDATE"},
+      {"RETETE_TRANSFORMARI_ITEMS", "IDOPERATOR_INSERT"},
+      {"RETETE_TRANSFORMARI_ITEMS", "IDOPERATOR_UPDATE"},
+      {"FURAJARE_EFECTIVA", "IDOPERATOR_INSERT"},
+      {"FURAJARE_EFECTIVA", "IDOPERATOR_UPDATE"},
+      {"FURAJARE_EFECTIVA_ITEMS", "IDOPERATOR_INSERT"},
+      {"FURAJARE_EFECTIVA_ITEMS", "IDOPERATOR_UPDATE"},
+      {"FURAJARE_EFECTIVA_ANIMALE", "IDOPERATOR_INSERT"},
+      {"FURAJARE_EFECTIVA_ANIMALE", "IDOPERATOR_UPDATE"}}},
+};
+
+// Rows that only serve the deleted row and go with it: stock cards (rebuilt
+// from the documents), medicine lot rows (rebuilt by the stock recompute) and
+// an operator's working rows.
+const std::map<std::string, std::vector<TSqlTableColumn>> kDeleteOwnedRows = {
+    {"MEDICAMENTE", {{"STOCURI_MEDICAMENTE", "IDMEDICAMENT"}}},
+    {"PRODUSE", {{"STOCURI_PRODUSE", "IDPRODUS"}}},
+    {"TAURI", {{"STOCURI_TAUR", "IDTAUR"}}},
+    {"OPERATORI_AUTORIZATI", {{"TEMP_TABLE", "IDOPERATOR"}, {"INTERNAL_SEMAFOARE", "IDOPERATOR"}}},
+    {"INTRARIITEMS_MEDICAMENTE",
+     {{"IESIRIITEMS_MEDICAMENTE_LOT", "IDINTRARE_ITEM"},
+      {"INVENTARITEMS_MEDICAMENTE_LOT", "IDINTRARE_ITEM"}}},
+    {"INVENTARITEMS_MEDICAMENTE", {{"IESIRIITEMS_MEDICAMENTE_LOT", "IDINVENTAR_ITEM"}}},
 };
 
 }  // namespace
@@ -103,6 +138,12 @@ const std::vector<TSqlTableColumn>& DeleteReferences(std::string_view aTableName
   static const std::vector<TSqlTableColumn> kNone;
   const auto it = kDeleteReferences.find(PlainUpper(aTableName));
   return it == kDeleteReferences.end() ? kNone : it->second;
+}
+
+const std::vector<TSqlTableColumn>& DeleteOwnedRows(std::string_view aTableName) {
+  static const std::vector<TSqlTableColumn> kNone;
+  const auto it = kDeleteOwnedRows.find(PlainUpper(aTableName));
+  return it == kDeleteOwnedRows.end() ? kNone : it->second;
 }
 
 std::string AllowedDeleteTable(std::string_view aTableName) {

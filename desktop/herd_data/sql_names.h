@@ -34,6 +34,10 @@ std::string AllowedDeleteTable(std::string_view aTableName);
 // that nothing else names); a delete by ID is refused while one is in use.
 const std::vector<TSqlTableColumn>& DeleteReferences(std::string_view aTableName);
 
+// The rows that only serve a row of a deletable table (its stock card, lot
+// rows, working rows): a delete by ID removes them with it.
+const std::vector<TSqlTableColumn>& DeleteOwnedRows(std::string_view aTableName);
+
 // The table and column of a soft delete or reactivation of that kind.
 TSqlTableColumn AllowedSoftDeleteColumn(std::string_view aTableName, std::string_view aFieldName,
                                         TSoftDeleteKind aKind);

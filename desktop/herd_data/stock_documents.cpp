@@ -93,9 +93,12 @@ void CloseReopenIntrareMedicament(TIB_Transaction& aTransaction, int aID, bool a
                                (aClose ? "CURRENT_TIMESTAMP" : "NULL") + " WHERE ID = :ID")
       .Int("ID", aID)
       .Exec();
+  // A line with a missing or negative quantity never counted in the stock
+  // (a close refuses it; one closed before stays out): it is left out here too.
   for (const TMedItem& it :
        MedItems(aTransaction, "SELECT * FROM INTRARIITEMS_MEDICAMENTE WHERE IDINTRARE = :ID", aID, false)) {
-    AddStocMedicament(aTransaction, it.IDMedicament, aClose ? it.Cantitate : -it.Cantitate);
+    if (it.Cantitate > 0)
+      AddStocMedicament(aTransaction, it.IDMedicament, aClose ? it.Cantitate : -it.Cantitate);
     RecomputeMedicamenteIesiri(aTransaction, it.IDMedicament);
   }
 }

@@ -36,6 +36,32 @@ std::string FieldText(herdsql::TStatement& q, const char* aName) {
   }
 }
 
+// The text without the characters XML 1.0 cannot hold (control characters
+// other than tab and line breaks, lone surrogates, U+FFFE and U+FFFF);
+// aDropped tells whether any went.
+QString XmlText(const std::string& aText, bool& aDropped) {
+  const QString in = QString::fromStdString(aText);
+  QString out;
+  out.reserve(in.size());
+  aDropped = false;
+  for (qsizetype i = 0; i < in.size(); ++i) {
+    const QChar c = in.at(i);
+    if (c.isHighSurrogate() && i + 1 < in.size() && in.at(i + 1).isLowSurrogate()) {
+      out.append(c);
+      out.append(in.at(++i));
+      continue;
+    }
+    const char16_t u = c.unicode();
+    const bool allowed =
+        u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD);
+    if (allowed)
+      out.append(c);
+    else
+      aDropped = true;
+  }
+  return out;
+}
+
 }  // namespace
 
 TXmlExports::TXmlExports(TIB_Transaction& aRead, IXmlFileSender& aSender, IMessageBoxes* aMessages,
@@ -55,6 +81,8 @@ bool TXmlExports::Export(const TShape& s) {
       if (p && shown) p->CloseProgress();
     }
   } closer{fProgress};
+  // The file being written: removed when the export fails before it is whole.
+  std::string unfinished;
   try {
     if (!fRead.InTransaction()) fRead.StartTransaction();
     // The terminal identifier names a file in the export folder: it may not
@@ -90,6 +118,7 @@ bool TXmlExports::Export(const TShape& s) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
       throw ENorvaError("Cannot create file " + path + ": " + file.errorString().toStdString());
+    unfinished = path;
     QXmlStreamWriter xml(&file);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
@@ -98,8 +127,14 @@ bool TXmlExports::Export(const TShape& s) {
     xml.writeTextElement("ID", QString::fromStdString(fTerminalID));
     for (std::size_t i = 0; i < rows.size(); ++i) {
       xml.writeStartElement(s.rowElement);
-      for (std::size_t f = 0; f < s.fields.size(); ++f)
-        xml.writeTextElement(s.fields[f], QString::fromStdString(rows[i][f]));
+      for (std::size_t f = 0; f < s.fields.size(); ++f) {
+        bool dropped = false;
+        xml.writeTextElement(s.fields[f], XmlText(rows[i][f], dropped));
+        if (dropped && fMessages)
+          fMessages->WriteDebugLogFile(std::string(s.function) +
+                                       ": caractere nepermise in XML eliminate din " + s.fields[f] +
+                                       ", inregistrarea " + std::to_string(i + 1));
+      }
       xml.writeEndElement();
       if (fProgress) {
         fProgress->SetOperation("Procesare inregistrare [" + std::to_string(i + 1) + " / " +
@@ -113,6 +148,7 @@ bool TXmlExports::Export(const TShape& s) {
     file.close();
     if (xml.hasError() || file.error() != QFileDevice::NoError)
       throw ENorvaError("Cannot write file " + path);
+    unfinished.clear();
     fLastFile = path;
     if (fProgress) {
       fProgress->CloseProgress();
@@ -123,6 +159,10 @@ bool TXmlExports::Export(const TShape& s) {
     if (fMessages) fMessages->ShowInfoMessage("Operatie incheiata cu succes!");
     return true;
   } catch (const std::exception& e) {
+    if (!unfinished.empty()) {
+      std::error_code ec;
+      std::filesystem::remove(unfinished, ec);
+    }
     throw ENorvaError(std::string("Eroare interna a functiei ") + s.function + "!\r\n" + e.what());
   }
 }

@@ -142,7 +142,7 @@ std::string BackupFolderFromOptions(const TOptionsSnapshot& aOptions) {
 // ---- Manual backup ---------------------------------------------------------
 
 TManualBackupResult RunManualBackup(const TDatabaseConnectionInfo& aConnection,
-                                    const std::string& aTargetFile, IBackupMemo& aMemo) {
+                                    const std::string& aTargetFile, IBackupMemo& aMemo, bool aVerbose) {
   TManualBackupResult result;
   result.backupFile = aTargetFile;
   try {
@@ -155,17 +155,20 @@ TManualBackupResult RunManualBackup(const TDatabaseConnectionInfo& aConnection,
   aMemo.AddLine("");
   TServiceProgressCounter counter;
   try {
-    FirebirdBackup(aConnection, aTargetFile, [&](const std::string&) {
+    FirebirdBackup(aConnection, aTargetFile, [&](const std::string& aLine) {
+      if (aVerbose) aMemo.AddLine(aLine);
       if (counter.Next()) {
-        aMemo.AppendToLastLine(".");
+        if (!aVerbose) aMemo.AppendToLastLine(".");
         aMemo.ProcessMessages();
       }
     });
   } catch (const std::exception& e) {
     std::error_code ec;
     fs::remove(aTargetFile, ec);
-    result.message = e.what();
-    LogProgram(TLOG_TYPEOF::eError, "Copie de siguranta esuata: " + result.message);
+    aMemo.AddLine("");
+    aMemo.AddLine("Back-Up Esuat ...");
+    result.message = BackupFailedText(e.what());
+    LogProgram(TLOG_TYPEOF::eError, "Copie de siguranta esuata: " + std::string(e.what()));
     return result;
   }
   aMemo.AddLine("");
@@ -187,6 +190,10 @@ TManualBackupResult RunManualBackup(const TDatabaseConnectionInfo& aConnection,
   result.ok = true;
   result.message = "Copie efectuata cu succes.";
   return result;
+}
+
+std::string BackupFailedText(const std::string& aEngineText) {
+  return "Copia de siguranta nu a putut fi efectuata!\r\n\r\nMesajul original de eroare este:\r\n" + aEngineText;
 }
 
 // ---- Automatic backup --------------------------------------------------------
@@ -244,23 +251,32 @@ void TThreadAutomaticBackup::Execute() {
       std::lock_guard lock(fMutex);
       fBackupFile = target;
     }
+    // The service writes under a work name that no backup mask takes, so a
+    // run cut short (even by a kill) never passes for the newest backup.
+    const std::string work = target + ".part";
     TServiceProgressCounter counter;
     try {
-      FirebirdBackup(fSettings.connection, target, [&](const std::string&) {
+      FirebirdBackup(fSettings.connection, work, [&](const std::string&) {
         if (counter.Next()) fView.SignalProgress();
       });
     } catch (const std::exception& e) {
-      // A partial file would count as the newest backup.
-      fs::remove(target, ec);
+      fs::remove(work, ec);
       LogProgram(TLOG_TYPEOF::eError, "Copie de siguranta automata esuata: " + std::string(e.what()));
       SetResult(TAutomaticBackupOutcome::BackupFailed, e.what());
       return;
     }
     if (fTerminated) {
       // Abandoned: no archive, no row, and no file that would pass for a backup.
-      fs::remove(target, ec);
+      fs::remove(work, ec);
       LogProgram(TLOG_TYPEOF::eWarning, "Copie de siguranta automata abandonata.");
       SetResult(TAutomaticBackupOutcome::Abandoned);
+      return;
+    }
+    fs::rename(work, target, ec);
+    if (ec) {
+      fs::remove(work, ec);
+      LogProgram(TLOG_TYPEOF::eError, "Copie de siguranta automata esuata: " + ec.message());
+      SetResult(TAutomaticBackupOutcome::BackupFailed, ec.message());
       return;
     }
     fView.SignalZip();

@@ -71,9 +71,13 @@ struct TManualBackupResult {
 };
 
 // The whole manual backup into aTargetFile: the service run with its memo
-// lines, the archive, the BACKUPFILES row.
+// lines, the archive, the BACKUPFILES row. aVerbose ("Arata progres
+// operatii") writes every line of the service into the memo; otherwise a dot
+// stands for 500 of them. A failed run ends with "Back-Up Esuat ...".
 TManualBackupResult RunManualBackup(const TDatabaseConnectionInfo& aConnection,
-                                    const std::string& aTargetFile, IBackupMemo& aMemo);
+                                    const std::string& aTargetFile, IBackupMemo& aMemo, bool aVerbose = false);
+// The failure of the backup service, with the engine's own text under it.
+std::string BackupFailedText(const std::string& aEngineText);
 
 // ---- Automatic backup --------------------------------------------------------
 

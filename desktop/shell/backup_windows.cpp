@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "desktop/shell/window_placement.h"
+
 namespace bovaris {
 
 namespace {
@@ -22,8 +24,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 void RunOnObjectThread(QObject* aObject, const std::function<void()>& aClosure) {
   if (QThread::currentThread() == aObject->thread())
     aClosure();
-  else
-    QMetaObject::invokeMethod(aObject, aClosure, Qt::BlockingQueuedConnection);
+  else  // never waits: the main thread may be waiting for this worker
+    QMetaObject::invokeMethod(aObject, aClosure, Qt::QueuedConnection);
 }
 
 // ---- TfrmBackUp ----------------------------------------------------------------
@@ -57,6 +59,17 @@ TfrmBackUp::TfrmBackUp(TDatabaseConnectionInfo aConnection, std::string aBackupF
   connect(ffisBackup, &QLineEdit::textChanged, this, [this] { fisBackupChange(); });
   connect(fbtnBackup, &QPushButton::clicked, this, [this] { btnBackupClick(); });
   connect(fbtnIesire, &QPushButton::clicked, this, &QDialog::reject);
+  // "Arata progres operatii" is kept per instance.
+  {
+    auto settings = ProgramSettings();
+    settings->beginGroup(SettingsGroupOf(SetFormStorageInstanceSection("", "Backup")));
+    fckVerbose->setChecked(settings->value("ckVerbose.Checked", false).toBool());
+  }
+  connect(fckVerbose, &QCheckBox::toggled, this, [](bool aChecked) {
+    auto settings = ProgramSettings();
+    settings->beginGroup(SettingsGroupOf(SetFormStorageInstanceSection("", "Backup")));
+    settings->setValue("ckVerbose.Checked", aChecked);
+  });
   rbManualClick();
 }
 
@@ -75,7 +88,7 @@ void TfrmBackUp::fisBackupChange() {
 
 void TfrmBackUp::btnBackupClick() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  fLast = RunManualBackup(fConnection, ffisBackup->text().toStdString(), *this);
+  fLast = RunManualBackup(fConnection, ffisBackup->text().toStdString(), *this, fckVerbose->isChecked());
   QApplication::restoreOverrideCursor();
   if (!fLast.ok) {
     if (OnError) OnError(fLast.message);

@@ -16,7 +16,8 @@ class QCheckBox;
 
 namespace bovaris {
 
-// Runs the closure on the object's thread and waits (directly when already there).
+// Runs the closure on the object's thread: at once when already there, else
+// queued without waiting (dropped when the object is gone by then).
 void RunOnObjectThread(QObject* aObject, const std::function<void()>& aClosure);
 
 class TfrmBackUp : public QDialog, private IBackupMemo {
@@ -34,6 +35,7 @@ class TfrmBackUp : public QDialog, private IBackupMemo {
   QLineEdit* fisBackup() const { return ffisBackup; }
   QRadioButton* rbManual() const { return frbManual; }
   QPlainTextEdit* mResult() const { return fmResult; }
+  QCheckBox* ckVerbose() const { return fckVerbose; }
   const TManualBackupResult& LastResult() const { return fLast; }
 
  private:

@@ -1,5 +1,7 @@
 #include "desktop/shell/customer_account_window.h"
 
+#include "desktop/shell/message_boxes.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -7,7 +9,9 @@
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QPdfView>
+#include <QApplication>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -52,6 +56,23 @@ void HideField(TDBGrid* aGrid, const std::string& aField) {
 }
 
 // Read-only look: the current row in aqua, the value column takes the spare width.
+// The icons lead the grid: the field's column shows them.
+void SetupRowIcons(TDBGrid* aGrid, const char* aField, const std::map<int, QIcon>& aIcons) {
+  SetupStatusGridColumn(aGrid, aField, {});
+  aGrid->SetColumnImages(aGrid->ColumnByFieldName(aField), aIcons);
+}
+
+const std::map<int, QIcon>& Icons(bool aContract) {
+  static const std::map<int, QIcon> contracts{
+      {0, QApplication::style()->standardIcon(QStyle::SP_FileIcon)},
+      {1, QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView)},
+      {2, QApplication::style()->standardIcon(QStyle::SP_BrowserReload)}};
+  static const std::map<int, QIcon> invoices{
+      {0, QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning)},
+      {1, QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton)}};
+  return aContract ? contracts : invoices;
+}
+
 void SetupAccountGrid(TDBGrid* aGrid) {
   HideField(aGrid, "ID");
   aGrid->View()->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -61,6 +82,16 @@ void SetupAccountGrid(TDBGrid* aGrid) {
 }
 
 }  // namespace
+
+QIcon ContractRowIcon(int aTypeOf) {
+  const auto it = Icons(true).find(aTypeOf);
+  return it == Icons(true).end() ? QIcon() : it->second;
+}
+
+QIcon InvoiceRowIcon(int aIsAchitat) {
+  const auto it = Icons(false).find(aIsAchitat);
+  return it == Icons(false).end() ? QIcon() : it->second;
+}
 
 TdmCustomerAccount::TdmCustomerAccount(TIB_Connection& aConnection)
     : fConnection(aConnection), fRead(CreateTransaction(aConnection)) {
@@ -196,6 +227,7 @@ void TfrmCustomerAccount::pcMainChange(int aIndex) {
       SetCaption(fGridContracte, "VALOARECUTVA", "Valoare cu TVA");
       HideField(fGridContracte, "SAVED_FILE");
       SetupAccountGrid(fGridContracte);
+      SetupRowIcons(fGridContracte, "TYPEOF", Icons(true));
       break;
     case 2:
       fData->OpenRefreshFacturi();
@@ -211,6 +243,7 @@ void TfrmCustomerAccount::pcMainChange(int aIndex) {
                                  "DATAEXPIRARE", "IDFACTURA_ORIGINAL", "REC_VERSION", "ISDIRTY"})
         HideField(fGridFacturi, hidden);
       SetupAccountGrid(fGridFacturi);
+      SetupRowIcons(fGridFacturi, "ISACHITAT", Icons(false));
       break;
     default:
       break;
@@ -281,19 +314,28 @@ TfrmModifyPasswordOperator::TfrmModifyPasswordOperator(TIB_Connection& aConnecti
 }
 
 std::string TfrmModifyPasswordOperator::sbSaveClick() {
-  const TPasswordCheck check =
-      ValidateOperatorPasswordChange(fConnection, fIDOperator, fOld->text().toStdString(),
-                                     fNew->text().toStdString(), fConfirm->text().toStdString());
-  if (!check.ok) {
-    QLineEdit* focus = check.focus == TPasswordField::Old   ? fOld
-                       : check.focus == TPasswordField::New ? fNew
-                                                            : fConfirm;
-    focus->setFocus();
-    return check.message;
+  try {
+    const TPasswordCheck check =
+        ValidateOperatorPasswordChange(fConnection, fIDOperator, fOld->text().toStdString(),
+                                       fNew->text().toStdString(), fConfirm->text().toStdString());
+    if (!check.ok) {
+      QLineEdit* focus = check.focus == TPasswordField::Old   ? fOld
+                         : check.focus == TPasswordField::New ? fNew
+                                                              : fConfirm;
+      ShowWarningMessage(check.message);
+      focus->setFocus();
+      return check.message;
+    }
+    SaveOperatorPassword(fConnection, fIDOperator, fNew->text().toStdString());
+  } catch (const std::exception& e) {
+    // The operator row is missing, or the database refused: nothing is written.
+    ShowErrorMessage(e.what());
+    return e.what();
   }
-  SaveOperatorPassword(fConnection, fIDOperator, fNew->text().toStdString());
+  const std::string done = "Parola modificata cu succes!";
+  ShowInfoMessage(done);
   accept();
-  return "Parola modificata cu succes!";
+  return done;
 }
 
 }  // namespace bovaris

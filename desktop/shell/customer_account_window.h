@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -21,6 +22,11 @@ class TDataSource;
 class TDBGrid;
 
 // The account's three queries on the program's connection.
+// The row icons of the account grids: a contract by TYPEOF (0 single
+// purchase, 1 instalments, 2 subscription), an invoice by ISACHITAT.
+QIcon ContractRowIcon(int aTypeOf);
+QIcon InvoiceRowIcon(int aIsAchitat);
+
 class TdmCustomerAccount {
  public:
   explicit TdmCustomerAccount(TIB_Connection& aConnection);

@@ -12,6 +12,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/text/core_functions.h"
+#include "desktop/herd_data/options_snapshot.h"
+#include "desktop/shell/main_actions.h"
+#include "desktop/shell/text_logs.h"
+
 namespace bovaris {
 
 namespace {
@@ -122,6 +127,16 @@ TfrmFTPMaster::TfrmFTPMaster(IFtpMasterProgress* aProgress, IMessageBoxes* aMess
   layout->addWidget(fmDebug);
   resize(480, 320);
   fCore->DownloadHost = DownloadHostFromSettings();
+  // The FTP conversation while "Arata informatii debug" is checked.
+  fCore->SetConversation([this](bool aSent, const std::string& aLine) {
+    if (!fckShowDebug->isChecked()) return;
+    if (aSent) {
+      fmDebug->appendPlainText(Q("Send " + Trim(aLine)));
+    } else {
+      fmDebug->appendPlainText("Response");
+      fmDebug->appendPlainText(Q(aLine));
+    }
+  });
 }
 
 bool TfrmFTPMaster::RunDownload(const std::function<bool(TFtpMaster&)>& aOperation) {
@@ -153,7 +168,16 @@ void TfrmFTPMaster::CloseProgress() {
 }
 
 TfrmFTPMaster& FTPMaster(IFtpMasterProgress* aProgress, IMessageBoxes* aMessages) {
-  static TfrmFTPMaster* window = new TfrmFTPMaster(aProgress, aMessages);  // lives for the whole run
+  static TfrmFTPMaster* window = [&] {
+    auto* w = new TfrmFTPMaster(aProgress, aMessages);  // lives for the whole run
+    // The writing folders of the main window; the exports go to the backup FTP.
+    const TWritingPaths paths = MainWritingPaths(GetLocalDataFolder(), "");
+    w->Core().WritingPath = paths.main;
+    w->Core().WritingPathImport = paths.import;
+    w->Core().WritingPathExport = paths.exportPath;
+    w->Core().XmlFtpRecord = [] { return FTPRecordFromOptions(*CurrentOptions()); };
+    return w;
+  }();
   return *window;
 }
 

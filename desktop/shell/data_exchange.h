@@ -109,7 +109,10 @@ class TfrmFTPMaster : public QWidget, public IFtpMasterProgress {
   QCheckBox* fckShowDebug;
 };
 
-// The program's one FTP window, created on first use.
+// The program's one FTP window, created on first use and kept for the run,
+// with the writing folders of the main window.
 TfrmFTPMaster& FTPMaster(IFtpMasterProgress* aProgress = nullptr, IMessageBoxes* aMessages = nullptr);
+// Where the XML exports of the nomenclatures go: the FTP window's sender.
+inline IXmlFileSender& ProgramXmlSender() { return FTPMaster().Core(); }
 
 }  // namespace bovaris

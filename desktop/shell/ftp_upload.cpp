@@ -86,6 +86,7 @@ net::TTransferOptions TFtpConnection::Options() const {
   o.tls = FtpTlsOfSecurity(fRecord.FTPSecurity);
   o.passive = true;
   o.caFile = fRecord.FTPCAFile;
+  o.conversation = Conversation;
   return o;
 }
 

@@ -86,6 +86,9 @@ class TFtpConnection {
   std::string Url(const std::string& aName) const;
   net::TTransferOptions Options() const;
 
+  // Gets each line of the FTP conversation (commands sent, replies), never the password.
+  std::function<void(bool aSent, const std::string& aLine)> Conversation;
+
  private:
   void RequireConnected() const;
   std::string RootRelativeUrl(const std::string& aPath) const;

@@ -199,7 +199,20 @@ void TFtpMaster::CloseFTP() {
   if (fProgress) fProgress->CloseProgress();
 }
 
-bool TFtpMaster::TrimitereFisierXML(const std::string&) { return false; }
+bool TFtpMaster::TrimitereFisierXML(const std::string& aFileName) {
+  if (!XmlFtpRecord) throw EFtpError("Setarile FTP lipsesc.");
+  const TFTPRecord record = XmlFtpRecord();
+  try {
+    ConectareFTP(record);
+    if (!Trim(record.FTPLocatie).empty()) ChangeDirectory(Trim(record.FTPLocatie));
+    SendFileToFTP(WritingPathExport + fs::path(aFileName).filename().string(), false);
+  } catch (...) {
+    fFtp.Close();
+    throw;
+  }
+  CloseFTP();
+  return true;
+}
 
 void TFtpMaster::TestFtp(const TFTPRecord& aRecord) {
   try {

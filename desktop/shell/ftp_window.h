@@ -6,9 +6,11 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "desktop/herd_data/xml_exports.h"
 #include "desktop/shell/ftp_upload.h"
 
 namespace bovaris {
@@ -55,7 +57,7 @@ TFtpTestResult TestareFTP(IFtpTester& aTester, const TFTPRecord& aRecord);
 inline constexpr int kBazaGoala = 0;
 inline constexpr int kBazaPlina = 1;
 
-class TFtpMaster : public IFtpTester {
+class TFtpMaster : public IFtpTester, public IXmlFileSender {
  public:
   explicit TFtpMaster(IFtpMasterProgress* aProgress = nullptr, IMessageBoxes* aMessages = nullptr)
       : fProgress(aProgress), fMessages(aMessages) {}
@@ -63,6 +65,9 @@ class TFtpMaster : public IFtpTester {
   // Folders of the workstation (each ends with "/").
   std::string WritingPath;
   std::string WritingPathImport;
+  std::string WritingPathExport;
+  // The FTP settings the exported XML files go to (the options' backup FTP).
+  std::function<TFTPRecord()> XmlFtpRecord;
   // Scheme and host of the download host ("https://host"); from the
   // application INI, section "DOWNLOAD", key "HOST".
   std::string DownloadHost;
@@ -87,8 +92,14 @@ class TFtpMaster : public IFtpTester {
   void StergereFTP(const std::string& aFileName);
   void StergereFTPSilent(const std::string& aFileName);
   void CloseFTP();
-  // The hand-over of an exported XML file: nothing is sent.
-  bool TrimitereFisierXML(const std::string& aFileName);
+  // Sends an exported XML file (its name in the export folder) to the FTP
+  // server of XmlFtpRecord, into its folder; true once the server holds it
+  // whole (sizes compared). Raises the FTP error with its text.
+  bool TrimitereFisierXML(const std::string& aFileName) override;
+  // Every line of the FTP conversation, never the password.
+  void SetConversation(std::function<void(bool aSent, const std::string& aLine)> aConversation) {
+    fFtp.Conversation = std::move(aConversation);
+  }
   void TestFtp(const TFTPRecord& aRecord) override;
 
   // ---- HTTP ----

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "desktop/shell/message_boxes.h"
+
 namespace bovaris {
 
 TfrmSplash::TfrmSplash(QWidget* aParent) : QWidget(aParent, Qt::FramelessWindowHint | Qt::SplashScreen) {
@@ -76,9 +78,13 @@ TfrmLogin::TfrmLogin(TLoginServices aServices, QWidget* aParent)
   connect(fOk, &QPushButton::clicked, this, &TfrmLogin::btnOkClick);
   connect(fAbort, &QPushButton::clicked, this, &QDialog::reject);
 
-  // The stored user name selects its entry; an unknown one selects nothing.
+  // The stored user name selects its entry; an unknown one selects nothing;
+  // with none stored yet (the first login) the first entry is selected.
   const std::string stored = fServices.readStoredUserName ? fServices.readStoredUserName() : std::string();
-  fUser->setCurrentIndex(fUser->findText(QString::fromStdString(stored), Qt::MatchExactly));
+  if (stored.empty())
+    fUser->setCurrentIndex(fUser->count() > 0 ? 0 : -1);
+  else
+    fUser->setCurrentIndex(fUser->findText(QString::fromStdString(stored), Qt::MatchExactly));
 }
 
 void TfrmLogin::Setup() {
@@ -181,8 +187,16 @@ void TfrmFirstOperator::Save() {
   fLastMessage = ValidateFirstOperator(values);
   if (fLastMessage.empty() && Field("edParola")->text() != Field("edParola2")->text())
     fLastMessage = "Parola nu se potriveste!";
-  if (fLastMessage.empty() && fSave) fLastMessage = fSave(values);
-  if (fLastMessage.empty()) accept();
+  if (!fLastMessage.empty()) {
+    ShowWarningMessage(fLastMessage);
+    return;
+  }
+  if (fSave) fLastMessage = fSave(values);
+  if (!fLastMessage.empty()) {
+    ShowErrorMessage("Operatorul nu a putut fi salvat!\r\n" + fLastMessage);
+    return;
+  }
+  accept();
 }
 
 }  // namespace bovaris

@@ -126,7 +126,7 @@ TMenuItemDef Plain(const char* aCaption, const char* aEN, std::vector<TMenuItemD
 
 std::vector<TMenuItemDef> BuildMenu() {
   return {
-      Plain("&Program", "Application", {Plain("&Iesire", "Exit", {})}),
+      Plain("Program", "Application", {Plain("Iesire", "Exit", {})}),
       Plain("Operatori Autorizati", "Users", {A("actOperatori"), Sep(), A("actModifyPasswordOperator")}),
       AWith("actManagement", {A("actManagementOptions"),
                               A("actManagementVAT_RATES"),
@@ -149,7 +149,7 @@ std::vector<TMenuItemDef> BuildMenu() {
                               A("actManagementIesiriConsum"),
                               Sep(),
                               A("actManagementGeneralCost")}),
-      Plain("&Optiuni", "General &Options",
+      Plain("&Optiuni Generale", "General &Options",
             {Plain("&Fonturi si Culori", "", {}, true), A("actOptions"), Sep(), A("actExecutaSQL"),
              A("actMakeBackUp"), A("actUploadDatabase"), Sep(), A("actRecuperareBazaDeDateFTP")}),
       Plain("Operatii", "Operations",
@@ -174,7 +174,7 @@ std::vector<TMenuItemDef> BuildMenu() {
            A("actLoturiHarem"), A("actRase"), A("actClasificareMaster"), A("actClasificare")}),
       Plain("Rapoarte", "Reports",
             {A("actRapoarteZilnice"), A("actRaportEvenimenteleSaptamanii"), A("actSincronizareDate")}),
-      Plain("&Ajutor", "Help",
+      Plain("Ajutor", "Help",
             {A("actVerifyNewVersion"), Plain("Deschide Folder LOG", "Open Log Folder", {})}),
   };
 }
@@ -255,7 +255,11 @@ void TMainActionStates::Set(const std::string& aName, bool aEnabled, bool aVisib
 }
 
 void TMainActionStates::HideNoRightPages(const TActionRightsInput& in) {
-  if (in.isVendor) return;
+  if (in.isVendor) {
+    // Nothing is hidden for the service login; what this build lacks stays off.
+    DisableUnbuilt(fUnbuilt);
+    return;
+  }
   auto enable = [&](const std::string& name, bool on) {
     auto& s = fActions[name];
     s.enabled = on;
@@ -294,6 +298,8 @@ void TMainActionStates::HideNoRightPages(const TActionRightsInput& in) {
           in.isUseFuraje || in.isUseStocMaterialSeminal || in.isUseAfectiuniTratamenteDetaliat);
 
   fIsMultiOperator = in.isSyncronize && in.activeOperators > 1;
+  // Last: an action is on only when its window can open.
+  DisableUnbuilt(fUnbuilt);
   HideUnusedOptions();
 }
 
@@ -313,6 +319,43 @@ void TMainActionStates::HideUnusedOptions() {
     }
     state.visible = any;
   }
+}
+
+void TMainActionStates::SetUnbuilt(const std::vector<std::string>& aActionNames) {
+  fUnbuilt = aActionNames;
+}
+
+bool TMainActionStates::ItemVisible(const TMenuItemDef& aItem) const {
+  if (aItem.separator) return false;
+  if (aItem.items.empty()) return aItem.action.empty() ? !aItem.hidden : Action(aItem.action).visible;
+  if (!aItem.action.empty() && !Action(aItem.action).visible) return false;
+  for (const auto& sub : aItem.items)
+    if (ItemVisible(sub)) return true;
+  return false;
+}
+
+std::vector<bool> TMainActionStates::ToolBarVisibility() const {
+  const auto& bar = MainToolBar();
+  auto isSeparator = [](const std::string& e) { return e == "|" || (e.rfind("tbSeparator", 0) == 0); };
+  std::vector<bool> shown(bar.size(), false);
+  for (size_t i = 0; i < bar.size(); ++i)
+    shown[i] = isSeparator(bar[i]) ? (bar[i] == "|" || Element(bar[i]).visible) : Element(bar[i]).visible;
+  // A separator stays only after a shown button (since the last kept
+  // separator) and before another shown button.
+  bool buttonBefore = false;
+  for (size_t i = 0; i < bar.size(); ++i) {
+    if (!isSeparator(bar[i])) {
+      buttonBefore = buttonBefore || shown[i];
+      continue;
+    }
+    if (!shown[i]) continue;
+    bool buttonAfter = false;
+    for (size_t j = i + 1; j < bar.size() && !buttonAfter; ++j)
+      if (!isSeparator(bar[j]) && shown[j]) buttonAfter = true;
+    shown[i] = buttonBefore && buttonAfter;
+    if (shown[i]) buttonBefore = false;
+  }
+  return shown;
 }
 
 void TMainActionStates::DisableUnbuilt(const std::vector<std::string>& aActionNames) {

@@ -80,8 +80,18 @@ class TMainActionStates {
   // service login).
   void HideNoRightPages(const TActionRightsInput& aInput);
   void HideUnusedOptions();
-  // Disables the actions whose window is not part of this build.
+  // The actions whose window is not part of this build: HideNoRightPages
+  // disables them last, whatever the rights and options say.
+  void SetUnbuilt(const std::vector<std::string>& aActionNames);
+  // Disables them now (before the login).
   void DisableUnbuilt(const std::vector<std::string>& aActionNames);
+
+  // Whether a menu item shows: an action by its state; a sub-menu only when
+  // one of its items (not a separator) shows; a plain item unless hidden.
+  bool ItemVisible(const TMenuItemDef& aItem) const;
+  // The tool bar entries (MainToolBar order) that show: a separator only
+  // between two shown buttons, never two in a row, never first or last.
+  std::vector<bool> ToolBarVisibility() const;
 
   TActionState Action(const std::string& aName) const;
   // Tool bar separators and buttons, the weekly-events label ("lShowRaportEvents").
@@ -96,6 +106,7 @@ class TMainActionStates {
   std::map<std::string, TActionState> fActions;
   std::map<std::string, TActionState> fElements;
   std::vector<TActionState> fTopMenus;
+  std::vector<std::string> fUnbuilt;
   bool fIsMultiOperator = false;
 };
 

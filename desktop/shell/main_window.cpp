@@ -9,7 +9,19 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "core/logging/log.h"
+#include "desktop/shell/message_boxes.h"
+
 namespace bovaris {
+
+namespace {
+
+void LogError(const std::string& aText) {
+  TLOG& log = TLOG::GetInstance();
+  if (log.IsInitialized()) log.WriteErrorLog(aText);
+}
+
+}  // namespace
 
 TfrmMain::TfrmMain(TMainWindowServices aServices, QWidget* aParent)
     : QMainWindow(aParent), fServices(std::move(aServices)) {
@@ -60,11 +72,15 @@ void TfrmMain::BuildActions() {
     fActions[def.name] = a;
   }
   // Windows of this build only; the rest stay disabled until their modules exist.
+  fStates.DisableUnbuilt(UnbuiltActions());
+}
+
+std::vector<std::string> TfrmMain::UnbuiltActions() const {
   std::vector<std::string> unbuilt;
   for (const auto& def : MainActions())
     if (def.kind != TOpenerKind::None && !(fServices.isActionBuilt && fServices.isActionBuilt(def)))
       unbuilt.push_back(def.name);
-  fStates.DisableUnbuilt(unbuilt);
+  return unbuilt;
 }
 
 namespace {
@@ -92,6 +108,7 @@ void TfrmMain::BuildMenu() {
             QMenu* sub = menu->addMenu(item.action.empty() ? MenuCaption(item, fServices.language)
                                                            : fActions[item.action]->text());
             if (!item.action.empty()) fElements["menu:" + item.action] = sub->menuAction();
+            fSubMenus.emplace_back(&item, sub->menuAction());
             fill(sub, item.items);
             continue;
           }
@@ -101,7 +118,7 @@ void TfrmMain::BuildMenu() {
           }
           QAction* plain = menu->addAction(MenuCaption(item, fServices.language));
           plain->setVisible(!item.hidden);
-          if (item.caption == "&Iesire") connect(plain, &QAction::triggered, qApp, &QApplication::quit);
+          if (item.caption == "Iesire") connect(plain, &QAction::triggered, qApp, &QApplication::quit);
           if (item.caption == "Deschide Folder LOG")
             connect(plain, &QAction::triggered, this, [this] {
               if (fServices.openLogFolder) fServices.openLogFolder();
@@ -121,22 +138,23 @@ void TfrmMain::BuildToolBar() {
   bar->setObjectName("tbMain");
   for (const auto& e : MainToolBar()) {
     if (e == "|") {
-      bar->addSeparator();
+      fToolBarEntries.push_back(bar->addSeparator());
     } else if (e == "tbClientAccount") {
       QAction* a = bar->addAction("Cont Client");
       a->setObjectName("tbClientAccount");
       connect(a, &QAction::triggered, this, [this] {
-        if (fServices.openAction) {
-          TActionDef def{"tbClientAccount",       "Cont Client",        "", "",
-                         TOpenerKind::ListWindow, "TfrmCustomerAccount"};
-          fServices.openAction(def);
-        }
+        const TActionDef def{"tbClientAccount",       "Cont Client",        "", "",
+                             TOpenerKind::ListWindow, "TfrmCustomerAccount"};
+        Open(def);
       });
       fElements[e] = a;
+      fToolBarEntries.push_back(a);
     } else if (e.rfind("tb", 0) == 0) {
       fElements[e] = bar->addSeparator();
+      fToolBarEntries.push_back(fElements[e]);
     } else {
       bar->addAction(fActions[e]);
+      fToolBarEntries.push_back(fActions[e]);
     }
   }
   auto* events = new QLabel("Evenimentele Saptamanii", this);
@@ -172,13 +190,30 @@ void TfrmMain::ApplyStates() {
   }
   for (size_t i = 0; i < fTopMenus.size(); ++i)
     fTopMenus[i]->menuAction()->setVisible(fStates.TopMenu(i).visible);
+  // No empty sub-menu, no separator next to another on the tool bar.
+  for (auto& [item, menuAction] : fSubMenus) menuAction->setVisible(fStates.ItemVisible(*item));
+  const std::vector<bool> bar = fStates.ToolBarVisibility();
+  for (size_t i = 0; i < bar.size() && i < fToolBarEntries.size(); ++i) {
+    const std::string& e = MainToolBar()[i];
+    if (e == "|" || e.rfind("tbSeparator", 0) == 0) fToolBarEntries[i]->setVisible(bar[i]);
+  }
 }
 
 void TfrmMain::Setup(const std::string& aVersion, int aDBVersion) {
+  if (fServices.setupLogViewer) fServices.setupLogViewer();
   ApplyRights();
   const std::string title = fServices.title;
   const std::string instance = fServices.instance ? fServices.instance() : "";
   setWindowTitle(QString::fromStdString(MainWindowCaption(title, aVersion, aDBVersion, instance)));
+  // The owners window (while its action is on), then the control panel when the option asks.
+  if (fServices.openAction) {
+    if (const TActionDef* owners = FindMainAction("actProprietari"); owners && fStates.Action(owners->name).enabled)
+      fServices.openAction(*owners);
+    const TActionDef* panel = FindMainAction("actControlPanel");
+    if (panel && fServices.isShowControlPanel && fServices.isShowControlPanel() &&
+        fServices.isActionBuilt && fServices.isActionBuilt(*panel))
+      fServices.openAction(*panel);
+  }
   // Timers: backup check at 2 s, internal operations at 20 s, synchronisation every 30 s.
   fAutoInternalOptions.setInterval(20000);
   fAutoBackup.start();
@@ -190,6 +225,7 @@ void TfrmMain::Setup(const std::string& aVersion, int aDBVersion) {
 }
 
 void TfrmMain::ApplyRights() {
+  fStates.SetUnbuilt(UnbuiltActions());
   if (fServices.rightsInput) fStates.HideNoRightPages(fServices.rightsInput());
   ApplyStates();
 }
@@ -204,7 +240,20 @@ QString TfrmMain::PanelText(int aPanel) const {
 }
 
 void TfrmMain::SetStatusText(int aPanel, const std::string& aText) {
-  if (aPanel >= 0 && aPanel < 5) fPanels[aPanel]->setText(QString::fromStdString(aText));
+  if (aPanel < 0 || aPanel >= 5) return;
+  const QString text = QString::fromStdString(aText);
+  if (aPanel != 0) {
+    fPanels[aPanel]->setText(text);
+    return;
+  }
+  // A long path is cut in its middle; the tooltip holds it whole.
+  const int room = fPanels[0]->width() - 2 * fPanels[0]->margin() - 6;
+  fPanels[0]->setText(fPanels[0]->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
+  fPanels[0]->setToolTip(text);
+}
+
+QString TfrmMain::PanelToolTip(int aPanel) const {
+  return aPanel >= 0 && aPanel < 5 ? fPanels[aPanel]->toolTip() : QString();
 }
 
 void TfrmMain::EnableSyncronizareTimer() { fSyncronizareEvent.start(); }
@@ -263,9 +312,26 @@ void TfrmMain::RaiseFromOtherInstance() {
 }
 
 void TfrmMain::Trigger(const std::string& aName) {
-  const TActionDef* def = FindMainAction(aName);
-  if (!def || !fServices.openAction) return;
-  fServices.openAction(*def);
+  if (const TActionDef* def = FindMainAction(aName)) Open(*def);
+}
+
+void TfrmMain::Open(const TActionDef& aDef) {
+  const std::string caption = ActionCaption(aDef, fServices.language);
+  try {
+    if (fServices.openAction && fServices.openAction(aDef)) return;
+    LogError("Actiunea " + aDef.name + " nu a deschis nimic.");
+    ShowErrorMessage(OpenActionFailedText(caption));
+  } catch (const std::exception& e) {
+    LogError("Actiunea " + aDef.name + ": " + e.what());
+    ShowErrorMessage(e.what());
+  }
+}
+
+std::string OpenActionFailedText(const std::string& aCaption) {
+  std::string name;
+  for (char c : aCaption)
+    if (c != '&') name += c;
+  return "Fereastra \"" + name + "\" nu poate fi deschisa in aceasta versiune a programului.";
 }
 
 }  // namespace bovaris

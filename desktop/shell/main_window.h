@@ -37,11 +37,19 @@ struct TMainWindowServices {
   // Options read at Setup.
   std::function<TActionRightsInput()> rightsInput;
   std::function<bool()> isSyncronize;
+  // "Arata Panoul de Control la pornire".
+  std::function<bool()> isShowControlPanel;
+  // The log viewer helper of the synchronisation user log (first step of Setup).
+  std::function<void()> setupLogViewer;
   std::function<std::string()> instance;
+  // The database of the status bar (panel 0, cut to its width, whole in its tooltip).
   std::function<std::string()> databasePath;
   std::string language = "RO";
   std::string title = "Bovaris 8";
 };
+
+// The error shown when an action's window did not open.
+std::string OpenActionFailedText(const std::string& aCaption);
 
 class TfrmMain : public QMainWindow, public IMainWindow {
   Q_OBJECT
@@ -58,6 +66,7 @@ class TfrmMain : public QMainWindow, public IMainWindow {
   QAction* Action(const std::string& aName) const;
   const TMainActionStates& States() const { return fStates; }
   QString PanelText(int aPanel) const;
+  QString PanelToolTip(int aPanel) const;
 
   // IMainWindow
   void SetStatusText(int aPanel, const std::string& aText) override;
@@ -89,7 +98,11 @@ class TfrmMain : public QMainWindow, public IMainWindow {
   void BuildToolBar();
   void BuildStatusBar();
   void ApplyStates();
+  // The actions whose window cannot open in this build.
+  std::vector<std::string> UnbuiltActions() const;
   void Trigger(const std::string& aName);
+  // Opens what the action opens; a failure is shown, never dropped.
+  void Open(const TActionDef& aDef);
 
   TMainWindowServices fServices;
   TMainActionStates fStates;
@@ -97,6 +110,8 @@ class TfrmMain : public QMainWindow, public IMainWindow {
   std::map<std::string, QAction*> fActions;
   std::map<std::string, QAction*> fElements;  // tool bar separators, "Cont Client", separators of menus
   std::vector<QMenu*> fTopMenus;
+  std::vector<std::pair<const TMenuItemDef*, QAction*>> fSubMenus;
+  std::vector<QAction*> fToolBarEntries;  // MainToolBar order
   QLabel* fPanels[5] = {};
   QLabel* fAlert = nullptr;
   QTimer fAlertTimer;

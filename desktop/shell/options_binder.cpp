@@ -64,6 +64,20 @@ void ExecWith(TIB_Query& aQuery, TIB_Transaction& aTransaction, const std::strin
   aQuery.SQL().SetText(aSQL);
 }
 
+void InsertOptionRow(TIB_Transaction& aTransaction, int aTag, const std::string& aValue, bool aWithIsSync,
+                     int aSync) {
+  TIB_Query ins;
+  ExecWith(ins, aTransaction,
+           aWithIsSync ? "INSERT INTO OPTIONS (ID, OPTIONTAG, VALUE_CONTROL, ISSYNC) "
+                         "VALUES (GEN_ID(OPTIONS_GEN, 1), :OPTIONTAG, :VALUE_CONTROL, :ISSYNC)"
+                       : "INSERT INTO OPTIONS (ID, OPTIONTAG, VALUE_CONTROL) "
+                         "VALUES (GEN_ID(OPTIONS_GEN, 1), :OPTIONTAG, :VALUE_CONTROL)");
+  ins.ParamByName("OPTIONTAG").SetAsInteger(aTag);
+  ins.ParamByName("VALUE_CONTROL").SetAsString(aValue);
+  if (aWithIsSync) ins.ParamByName("ISSYNC").SetAsInteger(aSync);
+  ins.ExecSQL();
+}
+
 }  // namespace
 
 // ---- Single values ----------------------------------------------------------
@@ -148,16 +162,21 @@ void WriteOptionRow(TIB_Transaction& aTransaction, int aTag, const std::string& 
   if (aWithIsSync) upd.ParamByName("ISSYNC").SetAsInteger(sync);
   upd.ExecSQL();
   if (upd.RowsAffected() > 0) return;
-  TIB_Query ins;
-  ExecWith(ins, aTransaction,
-           aWithIsSync ? "INSERT INTO OPTIONS (ID, OPTIONTAG, VALUE_CONTROL, ISSYNC) "
-                         "VALUES (GEN_ID(OPTIONS_GEN, 1), :OPTIONTAG, :VALUE_CONTROL, :ISSYNC)"
-                       : "INSERT INTO OPTIONS (ID, OPTIONTAG, VALUE_CONTROL) "
-                         "VALUES (GEN_ID(OPTIONS_GEN, 1), :OPTIONTAG, :VALUE_CONTROL)");
-  ins.ParamByName("OPTIONTAG").SetAsInteger(aTag);
-  ins.ParamByName("VALUE_CONTROL").SetAsString(aValue);
-  if (aWithIsSync) ins.ParamByName("ISSYNC").SetAsInteger(sync);
-  ins.ExecSQL();
+  InsertOptionRow(aTransaction, aTag, aValue, aWithIsSync, sync);
+}
+
+void InsertMissingOptionRow(TIB_Transaction& aTransaction, int aTag, const std::string& aValue,
+                            bool aWithIsSync, const std::string& aSyncList) {
+  if (!aTransaction.Active()) aTransaction.StartTransaction();
+  TIB_Query q;
+  ExecWith(q, aTransaction, "SELECT COUNT(*) FROM OPTIONS WHERE OPTIONTAG = :OPTIONTAG");
+  q.ParamByName("OPTIONTAG").SetAsInteger(aTag);
+  q.Open();
+  const bool exists = q.Fields()[0].AsInteger() > 0;
+  q.Close();
+  if (exists) return;
+  InsertOptionRow(aTransaction, aTag, aValue, aWithIsSync,
+                  aSyncList.find(std::to_string(aTag)) != std::string::npos ? 1 : 0);
 }
 
 // ---- Controls ---------------------------------------------------------------

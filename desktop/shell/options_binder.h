@@ -31,6 +31,10 @@ void SaveOptionValueAsBoolean(TIB_Connection& aConnection, int aTag, bool aValue
 // ISSYNC from the synchronised list. Errors pass to the caller.
 void WriteOptionRow(TIB_Transaction& aTransaction, int aTag, const std::string& aValue, bool aWithIsSync,
                     const std::string& aSyncList);
+// Inserts the option row only when no row of the tag exists (a row someone
+// else wrote in the meantime is left as it is). Same transaction rules.
+void InsertMissingOptionRow(TIB_Transaction& aTransaction, int aTag, const std::string& aValue,
+                            bool aWithIsSync, const std::string& aSyncList);
 // True when the table of the connection has the column.
 bool OptionsColumnExists(TIB_Transaction& aTransaction, const std::string& aTable,
                          const std::string& aColumn);

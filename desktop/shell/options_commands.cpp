@@ -1,5 +1,7 @@
 #include "desktop/shell/options_commands.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <exception>
 #include <string>
 #include <vector>
@@ -138,6 +140,10 @@ void TDataModuleOptionsHost::SetupDataModule() {
 
 void TDataModuleOptionsHost::ReloadAnimalCategories() {
   if (dmMain && dmMain->IsConnectedOk) dmMain->FillCategorie();
+}
+
+void TDataModuleOptionsHost::ApplyStateColours() {
+  for (QWidget* w : QApplication::allWidgets()) w->update();
 }
 
 ILactationRecalculator* TDataModuleOptionsHost::LactationRecalculator() { return dmMain ? this : nullptr; }

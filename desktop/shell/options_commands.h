@@ -73,7 +73,8 @@ class IOptionsWindowHost {
   virtual TIB_Connection* PrimaryConnection() { return nullptr; }
   // Closes every page of the main window.
   virtual void CloseAllPages() {}
-  // Disconnects, applies the data-state colours of the store, connects again.
+  // The store has put its data-state colours in place (every publish does):
+  // windows still open are drawn again with them.
   virtual void ApplyStateColours() {}
   // Stops the synchronisation timer, sets its interval and starts it again
   // when aEnabled.
@@ -99,6 +100,7 @@ class TDataModuleOptionsHost : public IOptionsWindowHost, public ILactationRecal
   void ReloadAnimalCategories() override;
   ILactationRecalculator* LactationRecalculator() override;
   void RecalculeazaToateLactatiile() override;
+  void ApplyStateColours() override;
 };
 
 // ---- Operations ------------------------------------------------------------------

@@ -86,6 +86,11 @@ TOptionDef Check(int aTag, const char* aControl, int aPage, bool aChecked, const
   return d;
 }
 
+TOptionDef WithTrailer(TOptionDef aDef, const char* aTrailer) {
+  aDef.trailer = aTrailer;
+  return aDef;
+}
+
 TOptionDef Spin(int aTag, const char* aControl, int aPage, int aDefault, const char* aCaption, int aMin = 0,
                 int aMax = 0) {
   TOptionDef d;
@@ -195,7 +200,7 @@ std::vector<TOptionDef> MakeDefinitions() {
                     "Afiseaza detalii exploatare la adaugare/modificare animal"));
   // Operational.
   v.push_back(Check(10003, "ckCodAnimalLength", pOperational, false, "Atentionare lungime Cod Animal"));
-  v.push_back(Spin(10004, "edCodAnimalLength", pOperational, 12, "caractere"));
+  v.push_back(WithTrailer(Spin(10004, "edCodAnimalLength", pOperational, 12, ""), "caractere"));
   v.push_back(Text(10007, "edNoSelection", pOperational, "<fara selectie>",
                    "Denumire pentru recordurile care nu contin inregistrari (si este nevoie de selectie)"));
   v.push_back(Combo(10008, "cbOrderTauri", pOperational,
@@ -221,7 +226,7 @@ std::vector<TOptionDef> MakeDefinitions() {
                    "Termen de zile in care NU SE POATE INSAMANTA de la ultima Fatare"));
   v.push_back(Check(10105, "ckIsInsertGreutateFatare", pAdmin1, true,
                     "La fatare introdu automat o greutate a produsului de "));
-  v.push_back(Spin(10106, "edGreutateProdusFatare", pAdmin1, 35, "Kg"));
+  v.push_back(WithTrailer(Spin(10106, "edGreutateProdusFatare", pAdmin1, 35, ""), "Kg"));
   v.push_back(
       Spin(10033, "edDaysVDezv", pAdmin1, 488,
            "Varsta (in zile) de la care o vitea dezvoltare sa apara pe rapoartele \npentru depistarea "
@@ -282,8 +287,9 @@ std::vector<TOptionDef> MakeDefinitions() {
   v.push_back(Check(10094, "ckIsValidareProcentProteine", pLactation, false, "valideaza procent proteine"));
   v.push_back(
       Text(10095, "edControlAutomatLactatie", pLactation, "-", "Completeaza automat Nr Buletin Control cu"));
-  v.push_back(Spin(10085, "edDataControlLactatieDecrementDay", pLactation, 1,
-                   "La adaugarea unui nou control propune data controlului cu ", 0, 20));
+  v.push_back(WithTrailer(Spin(10085, "edDataControlLactatieDecrementDay", pLactation, 1,
+                               "La adaugarea unui nou control propune data controlului cu ", 0, 20),
+                          "zile in urma."));
   // Reports.
   v.push_back(Text(
       10220, "mTextLiberDocumentNotificareHeader", pReports, "Acest exemplar se trimite la: ASOCIATIA...",
@@ -314,7 +320,8 @@ std::vector<TOptionDef> MakeDefinitions() {
   // Synchronisation.
   v.push_back(Check(10200, "ckIsSincronizare", pSync, false,
                     "Acest program foloseste Sincronizarea de Date prin Internet"));
-  v.push_back(Spin(10204, "edIntervalSincronizare", pSync, 10, "Interval sincronizare", 5, 300));
+  v.push_back(WithTrailer(Spin(10204, "edIntervalSincronizare", pSync, 10, "Interval sincronizare", 5, 300),
+                          "minute"));
   // Register texts.
   v.push_back(Text(10230, "edCrotaliereInitiala", pRegister, "CI", "Crotaliere Initiala"));
   v.push_back(Text(10231, "edCumparare", pRegister, "Cumparare", "Cumparare"));

@@ -31,6 +31,7 @@ struct TOptionDef {
   int page = 0;                    // index into OptionPageCaptions()
   std::string defaultValue;        // in stored form
   std::string caption;             // the text shown with the control
+  std::string trailer;             // the text shown after it ("Kg", "minute")
   std::vector<std::string> items;  // combo and radio group items
   int minValue = 0, maxValue = 0;  // spin range; both 0 means none
   bool hidden = false;

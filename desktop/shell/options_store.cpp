@@ -1,5 +1,6 @@
 #include "desktop/shell/options_store.h"
 
+#include <QColor>
 #include <QDate>
 #include <QSettings>
 #include <QString>
@@ -16,6 +17,7 @@
 #include "core/text/ini_file.h"
 #include "core/text/secret_store.h"
 #include "desktop/shell/options_binder.h"
+#include "desktop/widgets/data_source.h"
 
 namespace bovaris {
 
@@ -82,8 +84,8 @@ std::string ProgramFolder() {
 }
 
 TOptionSecretCodec& CodecSlot() {
-  static TOptionSecretCodec codec{[](std::string_view s) { return ProtectSecret(s); },
-                                  [](std::string_view s) { return UnprotectSecret(s); }};
+  static TOptionSecretCodec codec{[](std::string_view s) { return ProtectInstallationSecret(s); },
+                                  [](std::string_view s) { return UnprotectInstallationSecret(s); }};
   return codec;
 }
 
@@ -145,6 +147,7 @@ bool TOptionsStore::IsDatabaseConnected() const { return fConnection && fConnect
 void TOptionsStore::ResetToDefaults() {
   fValues.clear();
   for (const auto& d : OptionDefinitions()) fValues[d.tag] = d.defaultValue;
+  fBase = fValues;
 }
 
 void TOptionsStore::ReportDebug(const std::string& aText) const {
@@ -294,36 +297,44 @@ void TOptionsStore::FillOptions() {
       q.SetIB_Transaction(&tr);
       q.SQL().SetText("SELECT OPTIONTAG, VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG IS NOT NULL ORDER BY ID");
       q.Open();
-      fOtherRows.clear();
+      std::map<int, std::string> otherRows;
+      std::set<int> storedTags, unreadable;
+      bool reprotect = false;
       while (!q.Eof()) {
         const int tag = q.FieldByName("OPTIONTAG").AsInteger();
+        const TOptionDef* def = FindOptionByTag(tag);
+        if (def) storedTags.insert(tag);
         if (!q.FieldByName("VALUE_CONTROL").IsNull()) {
           std::string text = q.FieldByName("VALUE_CONTROL").AsString();
-          if (const TOptionDef* def = FindOptionByTag(tag)) {
-            if (tag == optiontag::kBackupFTPPass) {
-              try {
-                text = OptionSecretCodec().unprotect(text);
-              } catch (const std::exception& e) {
-                ReportDebug("error on TfrmOptions.PutValue - control name " + def->control + "; class name " +
-                            OptionKindClassName(def->kind) + "\r\n" + e.what());
-                q.Next();
-                continue;
-              }
-            }
+          if (def) {
             try {
+              if (tag == optiontag::kBackupFTPPass) {
+                // A readable value, or one under this workstation's key only, is
+                // written again under the installation key at the next save.
+                const bool older = !text.empty() && !IsInstallationSecret(text);
+                text = OptionSecretCodec().unprotect(text);
+                reprotect = older;
+              }
               SetValue(tag, text);
             } catch (const std::exception& e) {
+              unreadable.insert(tag);
               ReportDebug("error on TfrmOptions.PutValue - control name " + def->control + "; class name " +
                           OptionKindClassName(def->kind) + "\r\n" + e.what());
             }
           } else {
-            fOtherRows[tag] = text;
+            otherRows[tag] = text;
           }
         }
         q.Next();
       }
       q.Close();
       tr.Commit();
+      fOtherRows = std::move(otherRows);
+      fStoredTags = std::move(storedTags);
+      fUnreadable = std::move(unreadable);
+      fValues[optiontag::kFakeMetoda] = std::to_string(GetMetodaCalculLactatie());
+      fBase = fValues;
+      if (reprotect) fBase.erase(optiontag::kBackupFTPPass);
     } catch (const std::exception& e) {
       ReportDebug(std::string("FillOptions: ") + e.what());
     }
@@ -347,9 +358,18 @@ bool TOptionsStore::Save() {
     const bool withIsSync = OptionsColumnExists(tr, "OPTIONS", "ISSYNC");
     const std::string syncList(kSyncronizedOptions);
     for (const auto& def : OptionDefinitions()) {
-      std::string value = Value(def.tag);
-      if (def.tag == optiontag::kBackupFTPPass && !value.empty()) value = OptionSecretCodec().protect(value);
-      WriteOptionRow(tr, def.tag, value, withIsSync, syncList);
+      const std::string value = Value(def.tag);
+      const auto base = fBase.find(def.tag);
+      const bool changed = base == fBase.end() || base->second != value;
+      // An option left as it was read is only written where no row holds it.
+      if (!changed && fStoredTags.count(def.tag)) continue;
+      std::string stored = value;
+      if (def.tag == optiontag::kBackupFTPPass && !stored.empty())
+        stored = OptionSecretCodec().protect(stored);
+      if (changed)
+        WriteOptionRow(tr, def.tag, stored, withIsSync, syncList);
+      else
+        InsertMissingOptionRow(tr, def.tag, stored, withIsSync, syncList);
     }
     tr.Commit();
   } catch (const std::exception& e) {
@@ -361,7 +381,8 @@ bool TOptionsStore::Save() {
     if (IMessageBoxes* m = ShellServices().messages) m->ShowErrorMessage(fLastError);
     return false;
   }
-  Publish();
+  // What the database holds now, newer values of others included.
+  FillOptions();
   return true;
 }
 
@@ -542,6 +563,8 @@ std::string TOptionsStore::GetBackupPath() {
     if (IsDatabaseConnected()) {
       try {
         SaveOptionValue(*fConnection, optiontag::kBackUpPath, path);
+        fBase[optiontag::kBackUpPath] = path;
+        fStoredTags.insert(optiontag::kBackUpPath);
       } catch (const std::exception& e) {
         ReportDebug(std::string("GetBackupPath: ") + e.what());
       }
@@ -580,6 +603,24 @@ std::shared_ptr<TOptionsSnapshot> TOptionsStore::MakeSnapshot() const {
   return s;
 }
 
-void TOptionsStore::Publish() const { PublishOptions(MakeSnapshot()); }
+void TOptionsStore::ApplyStateColours() const {
+  auto colour = [this](TStateShape aShape) {
+    const auto it = fLocal.colours.find(aShape);
+    const std::uint32_t bgr = it != fLocal.colours.end() ? it->second : DefaultStateColours()[aShape];
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
+  };
+  TDataStateColors colours;
+  colours.insert = colour(TStateShape::shInsert);
+  colours.edit = colour(TStateShape::shEdit);
+  colours.remove = colour(TStateShape::shDelete);
+  colours.browse = colour(TStateShape::shBrowse);
+  SetDataStateColors(colours);
+}
+
+void TOptionsStore::Publish() const {
+  PublishOptions(MakeSnapshot());
+  ApplyStateColours();
+}
 
 }  // namespace bovaris

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -52,9 +53,9 @@ struct TOptionFont {
 // "0"/"1" characters for bold, italic, underline and strike-out.
 std::string FontStyleToText(const TOptionFont& aFont);
 
-// Protection of the FTP password kept in OPTIONS. By default the machine key
-// of core/text/secret_store.h; the program may install the installation-wide
-// scrambler instead. A readable stored value is accepted when read.
+// Protection of the FTP password kept in OPTIONS: by default the installation
+// key of core/text/secret_store.h, which every workstation of the database
+// shares. A readable stored value is accepted when read.
 struct TOptionSecretCodec {
   std::function<std::string(std::string_view)> protect;
   std::function<std::string(std::string_view)> unprotect;
@@ -99,13 +100,22 @@ class TOptionsStore {
   void RestoreLocalSettings();
   bool SaveLocalSettings();
   bool SaveDbOptionsSettings();
-  // Every option from OPTIONS; a row whose value cannot be applied is logged
-  // and the option keeps its value. Publishes.
+  // Every option from OPTIONS; a row whose value cannot be applied (or a
+  // password that cannot be decrypted here) is logged and the option keeps
+  // its value. What was read becomes the base that Save compares with.
+  // Publishes.
   void FillOptions();
-  // Writes every option in one transaction; on any failure rolls back, shows
-  // the error, keeps LastError and returns false (nothing written). Publishes
-  // on success.
+  // Writes, in one transaction, the options whose value differs from what was
+  // last read or written, and inserts the rows of the others that the
+  // database does not hold yet; an option left as it was read is never
+  // written over a row, so values moved by others since (counters, values
+  // brought by synchronisation, a password this workstation cannot read)
+  // stay. On any failure rolls back, shows the error, keeps LastError and
+  // returns false (nothing written). Reads the options again and publishes on
+  // success.
   bool Save();
+  // Tags whose stored row could not be applied at the last FillOptions.
+  const std::set<int>& UnreadableTags() const { return fUnreadable; }
   const std::string& LastError() const { return fLastError; }
 
   // ---- Values --------------------------------------------------------------
@@ -140,6 +150,9 @@ class TOptionsStore {
     fLocal = aState.local;
     fInstance = aState.instance;
   }
+  // Puts the values the store holds into the program's data-aware controls:
+  // the four state colours. Done by every Publish.
+  void ApplyStateColours() const;
 
   // ---- The snapshot --------------------------------------------------------
   std::shared_ptr<TOptionsSnapshot> MakeSnapshot() const;
@@ -265,6 +278,9 @@ class TOptionsStore {
   TIB_Connection* fConnection = nullptr;
   std::map<int, std::string> fValues;
   std::map<int, std::string> fOtherRows;  // OPTIONS rows of tags the window does not edit
+  std::map<int, std::string> fBase;       // values as last read or written
+  std::set<int> fStoredTags;              // tags that had a row when last read
+  std::set<int> fUnreadable;              // rows that could not be applied
   int fTypeOfLactatie = 1;
   TOptionsLocalSettings fLocal;
   std::string fInstance = "Instalare1";

@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <set>
 
@@ -136,12 +137,21 @@ void TfrmOptions::AddRow(QVBoxLayout* aLayout, const std::string& aCaption, QWid
     label->setMinimumWidth(420);
     label->setMaximumWidth(560);
     row->addWidget(label);
-    if (aControl->objectName() == "edCodAnimalLength") fCodAnimalLengthLabel = label;
   }
   row->addWidget(aControl);
   if (aTrailer) row->addWidget(aTrailer);
   row->addStretch(1);
   aLayout->addLayout(row);
+}
+
+// The font and colour buttons of a message label, side by side.
+QWidget* TfrmOptions::FontButtons(QPushButton* aFont, QPushButton* aColour) {
+  auto* box = new QWidget;
+  auto* l = new QHBoxLayout(box);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(aFont);
+  l->addWidget(aColour);
+  return box;
 }
 
 QWidget* TfrmOptions::MakeOptionControl(const TOptionDef& aDef) {
@@ -179,7 +189,6 @@ QWidget* TfrmOptions::MakeOptionControl(const TOptionDef& aDef) {
     case TOptionKind::Date: {
       auto* d = new TnorvaDateEdit;
       d->SetCanNull(true);
-      d->setMinimumWidth(120);
       w = d;
       break;
     }
@@ -306,13 +315,44 @@ void TfrmOptions::BuildPages() {
       l->addWidget(w);
       continue;
     }
-    if (def.kind == TOptionKind::Check || def.kind == TOptionKind::RadioGroup) {
+    // Check boxes whose number follows on their own line.
+    static const std::map<std::string, std::string> checkOfSpin{
+        {"edCodAnimalLength", "ckCodAnimalLength"},
+        {"edGreutateProdusFatare", "ckIsInsertGreutateFatare"},
+        {"edDaysRecontrolGestatie", "ckIsRecontrolGestatie"},
+        {"edDaysPrezumareGestatie", "ckIsPrezumareGestatie"}};
+    const auto spinOfCheck = std::find_if(checkOfSpin.begin(), checkOfSpin.end(),
+                                          [&](const auto& p) { return p.second == def.control; });
+    if (spinOfCheck != checkOfSpin.end()) {
+      // Placed with its number below.
+    } else if (const auto check = checkOfSpin.find(def.control); check != checkOfSpin.end()) {
+      auto* row = new QHBoxLayout;
+      row->addWidget(Control(check->second));
+      row->addWidget(w);
+      if (!def.trailer.empty()) {
+        auto* trailer = new QLabel(Q(def.trailer));
+        row->addWidget(trailer);
+        if (def.control == "edCodAnimalLength") fCodAnimalLengthLabel = trailer;
+      }
+      row->addStretch(1);
+      l->addLayout(row);
+    } else if (def.kind == TOptionKind::Check || def.kind == TOptionKind::RadioGroup) {
+      l->addWidget(w);
+    } else if (def.kind == TOptionKind::Memo &&
+               OptionPageCaptions()[static_cast<size_t>(def.page)] == "Setari Rapoarte") {
+      // The report texts: the caption above, the text as wide as the page.
+      auto* label = new QLabel(Q(def.caption));
+      label->setWordWrap(true);
+      label->setBuddy(w);
+      w->setMinimumWidth(0);
+      w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+      l->addWidget(label);
       l->addWidget(w);
     } else if (def.control == "edBackUpPath") {
       AddRow(l, def.caption, w,
              MakeButton("btnSelectBackUpPath", "Selectare", &TfrmOptions::btnSelectBackUpPathClick));
     } else {
-      AddRow(l, def.caption, w);
+      AddRow(l, def.caption, w, def.trailer.empty() ? nullptr : new QLabel(Q(def.trailer)));
     }
     if (def.control == "ckUseBackupFTP") {
       l->addWidget(fFtpPanel);
@@ -322,13 +362,18 @@ void TfrmOptions::BuildPages() {
       fNoEventMajor = new QLabel("lInfoNoEventMajor");
       fNoEventMajor->setObjectName("lInfoNoEventMajor");
       AddRow(l, "", fNoEventMajor,
-             MakeButton("sbModifyEventMajor", "Modifica Font", &TfrmOptions::sbModifyEventMajorClick));
+             FontButtons(
+                 MakeButton("sbModifyEventMajor", "Modifica Font", &TfrmOptions::sbModifyEventMajorClick),
+                 MakeButton("sbModifyEventMajorColour", "Modifica Culoare",
+                            &TfrmOptions::sbModifyEventMajorColourClick)));
     } else if (def.control == "edNoEventFromMajor") {
       fNoEventFromMajor = new QLabel("lInfoNoEventFromMajor");
       fNoEventFromMajor->setObjectName("lInfoNoEventFromMajor");
-      AddRow(
-          l, "", fNoEventFromMajor,
-          MakeButton("sbModifyEventFromMajor", "Modifica Font", &TfrmOptions::sbModifyEventFromMajorClick));
+      AddRow(l, "", fNoEventFromMajor,
+             FontButtons(MakeButton("sbModifyEventFromMajor", "Modifica Font",
+                                    &TfrmOptions::sbModifyEventFromMajorClick),
+                         MakeButton("sbModifyEventFromMajorColour", "Modifica Culoare",
+                                    &TfrmOptions::sbModifyEventFromMajorColourClick)));
     } else if (def.control == "edFormatAfisareTaur") {
       auto* note = new QLabel("nu trebuie folosit decat daca s-a schimbat formatarea rasei");
       AddRow(l, "",
@@ -467,6 +512,9 @@ void TfrmOptions::FormShow() {
 }
 
 void TfrmOptions::showEvent(QShowEvent* aEvent) {
+  // What others wrote since start-up (counters, synchronised values) is shown
+  // and is the base that "Salvare" compares with.
+  fStore.FillOptions();
   FormShow();
   QDialog::showEvent(aEvent);
 }
@@ -483,8 +531,9 @@ void TfrmOptions::ControlsToStore() {
       if (IMessageBoxes* m = Messages()) m->WriteDebugLogFile(def.control + ": " + e.what());
     }
   }
-  fStore.SetFontNoEventMajor(major);
-  fStore.SetFontNoEventFromMajor(fromMajor);
+  // A font left as it was keeps its stored texts (which may be empty).
+  if (major != fStore.GetFontNoEventMajor()) fStore.SetFontNoEventMajor(major);
+  if (fromMajor != fStore.GetFontNoEventFromMajor()) fStore.SetFontNoEventFromMajor(fromMajor);
   auto& local = fStore.Local();
   local.server = Text("edtServer");
   local.databasePath = Text("DatabasePath");
@@ -714,6 +763,19 @@ void TfrmOptions::sbModifyEventFromMajorClick() {
   if (!chooseFont) return;
   if (const auto font = chooseFont(fNoEventFromMajor->font())) fNoEventFromMajor->setFont(*font);
 }
+
+void TfrmOptions::ChooseLabelColour(QLabel* aLabel) {
+  if (!chooseColour) return;
+  const auto current = static_cast<std::uint32_t>(aLabel->property("fontColour").toULongLong());
+  if (const auto colour = chooseColour(current)) {
+    aLabel->setStyleSheet(QString("color: %1").arg(ColourOf(*colour).name()));
+    aLabel->setProperty("fontColour", static_cast<qulonglong>(*colour));
+  }
+}
+
+void TfrmOptions::sbModifyEventMajorColourClick() { ChooseLabelColour(fNoEventMajor); }
+
+void TfrmOptions::sbModifyEventFromMajorColourClick() { ChooseLabelColour(fNoEventFromMajor); }
 
 void TfrmOptions::btnSelectBackUpPathClick() {
   if (!chooseFolder) return;

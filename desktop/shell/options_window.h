@@ -62,6 +62,9 @@ class TfrmOptions : public QDialog, public IOptionsWindow {
   void ShapeMouseDown(TStateShape aShape);
   void sbModifyEventMajorClick();
   void sbModifyEventFromMajorClick();
+  // The colour of the two messages (the font dialog has no colour here).
+  void sbModifyEventMajorColourClick();
+  void sbModifyEventFromMajorColourClick();
   void btnSelectBackUpPathClick();
   void lbbtnSelectPDFFolderClick();
   void cbMetodaCalculLactatieChange();
@@ -88,6 +91,8 @@ class TfrmOptions : public QDialog, public IOptionsWindow {
               QWidget* aTrailer = nullptr);
   QPushButton* MakeButton(const char* aName, const char* aCaption, void (TfrmOptions::*aHandler)());
   void ShowShapeColours();
+  QWidget* FontButtons(QPushButton* aFont, QPushButton* aColour);
+  void ChooseLabelColour(QLabel* aLabel);
   void ApplyFontToLabel(QLabel* aLabel, const TOptionFont& aFont);
   TOptionFont FontOfLabel(const QLabel* aLabel) const;
   bool SaveStore();

@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QUrl>
 #include <filesystem>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -26,12 +27,16 @@
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/herd_data/dm_sync.h"
 #include "desktop/herd_data/session.h"
+#include "core/logging/log_types.h"
+#include "core/logging/log_viewer_helper.h"
 #include "desktop/shell/auto_upgrade.h"
+#include "desktop/shell/background_work.h"
 #include "desktop/shell/backup.h"
 #include "desktop/shell/backup_windows.h"
 #include "desktop/shell/customer_account.h"
 #include "desktop/shell/customer_account_window.h"
 #include "desktop/shell/daily_operations.h"
+#include "desktop/shell/data_exchange.h"
 #include "desktop/shell/ftp_upload.h"
 #include "desktop/shell/ftp_upload_window.h"
 #include "desktop/shell/ftp_window.h"
@@ -42,6 +47,7 @@
 #include "desktop/shell/options_commands.h"
 #include "desktop/shell/options_store.h"
 #include "desktop/shell/options_window.h"
+#include "desktop/shell/report_start.h"
 #include "desktop/shell/single_instance.h"
 #include "desktop/shell/text_logs.h"
 #include "desktop/shell/utilities.h"
@@ -74,6 +80,7 @@ TMainWindowServices MainServices(TOptionsStore& aStore, TdmMain& aData,
         a.name == "actMakeBackUp")
       return true;
     if (a.kind == TOpenerKind::Modal) return ModalOpeners().IsBuilt(a.windowType);
+    if (a.kind == TOpenerKind::Report) return IsReportAvailable(TReportDispatch::New, std::stoi(a.windowType));
     return a.kind == TOpenerKind::ListWindow && WindowFactories().IsBuilt(a.windowType);
   };
   s.openAction = [&aStore, &aData, &aAccount, &aMainWidget](const TActionDef& a) {
@@ -107,6 +114,12 @@ TMainWindowServices MainServices(TOptionsStore& aStore, TdmMain& aData,
       d.exec();
       return true;
     }
+    if (a.kind == TOpenerKind::Report) {
+      IReportStarter* starter = ReportStarter();
+      if (!starter) return false;
+      starter->StartReportNew(std::stoi(a.windowType));
+      return true;
+    }
     if (a.kind == TOpenerKind::ListWindow) return WindowFactories().Open(a.windowType) != nullptr;
     if (a.kind == TOpenerKind::Modal) {
       TModalOpenArgs args;
@@ -118,7 +131,9 @@ TMainWindowServices MainServices(TOptionsStore& aStore, TdmMain& aData,
   s.rightsInput = [&aStore, &aData] { return MainRightsInput(aStore, aData); };
   s.isSyncronize = [&aStore] { return aStore.IsSyncronize(); };
   s.instance = [&aStore] { return aStore.InstanceText(); };
-  s.databasePath = [&aStore] { return aStore.GetDatabasePath(); };
+  s.databasePath = [&aStore] { return MainStatusDatabaseText(aStore); };
+  s.isShowControlPanel = [&aStore] { return aStore.IsShowControlPanel(); };
+  s.setupLogViewer = [] { SetupLogViewerHelper(); };
   s.openLogFolder = [] {
     QDesktopServices::openUrl(
         QUrl::fromLocalFile(QString::fromStdString(GetLocalDataFolder() + "NorvaSoft/Bovaris/")));
@@ -147,15 +162,35 @@ void StartSignalThread() {
   }).detach();
 }
 
-// Ends what runs now: the open dialogs are cancelled and the event loop
+std::atomic<bool> gStopRequested{false};
+
+// Once the program is ending, every dialog that still opens (a message box
+// of a later step, the options window) closes at once.
+class TEndingDialogs : public QObject {
+ public:
+  TEndingDialogs() : QObject(qApp) {}
+
+ protected:
+  bool eventFilter(QObject* aObject, QEvent* aEvent) override {
+    if (gStopRequested && aEvent->type() == QEvent::Show)
+      if (auto* dialog = qobject_cast<QDialog*>(aObject))
+        QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+    return false;
+  }
+};
+
+// Ends what runs now: the open dialogs are cancelled and the event loops
 // left, so the program ends as after a cancelled login.
 void EndProgram() {
+  gStopRequested = true;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
   QApplication::exit(0);
 }
 
+// From the application's creation on: a signal taken before is delivered then.
 void WatchTerminationSignals(QObject* aOwner) {
+  qApp->installEventFilter(new TEndingDialogs);
   if (gSignalPipe[0] < 0) return;
   auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, aOwner);
   QObject::connect(notifier, &QSocketNotifier::activated, aOwner, [] {
@@ -166,7 +201,7 @@ void WatchTerminationSignals(QObject* aOwner) {
   });
 }
 
-// "Testare FTP" of the options window through the FTP window's connection:
+// "Testare FTP" of the options window through the program's FTP window:
 // each step checks the login, then the folder.
 class TOptionsFtpTester : public IOptionsFtpTester {
  public:
@@ -179,16 +214,15 @@ class TOptionsFtpTester : public IOptionsFtpTester {
     fRecord.FTPPort = aPort;
     fRecord.FTPPassword = aPassword;
     fRecord.FTPLocatie.clear();
-    fMaster.TestFtp(fRecord);
+    FTPMaster().Core().TestFtp(fRecord);
   }
   void ChangeDirFTP(const std::string& aFolder) override {
     fRecord.FTPLocatie = aFolder;
-    fMaster.TestFtp(fRecord);
+    FTPMaster().Core().TestFtp(fRecord);
   }
   void CloseFTP() override { fRecord.FTPPassword.clear(); }
 
  private:
-  TFtpMaster fMaster;
   TFTPRecord fRecord;
 };
 
@@ -210,79 +244,6 @@ class TProgramOptionsHost : public TDataModuleOptionsHost {
   TOptionsFtpTester fFtp;
 };
 
-// The main window's background work: the daily operations, the automatic
-// backup and the FTP upload, each on its own thread and connection, each
-// object kept until its thread has ended.
-class TBackgroundWork {
- public:
-  TBackgroundWork(TdmMain& aData, TOptionsStore& aStore) : fData(aData), fStore(aStore) {}
-  ~TBackgroundWork() {
-    if (fBackup) fBackup->WaitFor();
-    if (fFtp) fFtp->Terminate(), fFtp->WaitFor();
-    if (fInternal) fInternal->WaitFor();
-  }
-
-  void SetMain(TfrmMain* aMain) { fMain = aMain; }
-
-  void DoInternalOperations() {
-    if (fInternal && !fInternal->Finished()) return;
-    fInternal = std::make_unique<TThreadInternalOperations>();
-    fInternal->Setup(InternalOperationsSettingsFrom(*CurrentOptions(), Session().IDOperatorAUTH()));
-    fInternal->SetLog(InternalOperationsLogOf(fData.logInternalOperations()));
-    TfrmMain* main = fMain;
-    fInternal->SetAlert(
-        [main](int aTypeOf, const std::string& aTitle, int aSeconds, const std::string& aMessage) {
-          QMetaObject::invokeMethod(
-              main, [=] { main->ShowInternalOperationsAlertMessage(aTypeOf, aTitle, aSeconds, aMessage); },
-              Qt::QueuedConnection);
-        });
-    fInternal->Start();
-  }
-
-  // ValidateBackUp: a backup is started when the newest one is too old.
-  bool StartAutoBackupIfDue() {
-    const auto options = CurrentOptions();
-    const std::string folder = BackupFolderFromOptions(*options);
-    if (!IsAutomaticBackupDue(GetLastBackupDate(folder), fStore.GetNrZileBackup(), Now())) return false;
-    fBackupWindow = std::make_unique<TfrmAutomaticBackup>();
-    fBackupWindow->Setup();
-    TfrmMain* main = fMain;
-    fBackupWindow->OnStatusText = [main](const std::string& aText) { main->SetStatusText(1, aText); };
-    fBackupWindow->OnFinish = [main] { main->EnableSendBackupFTP(); };
-    fBackup = std::make_unique<TThreadAutomaticBackup>(
-        TAutomaticBackupSettings{ConnectionFromOptions(*options), folder}, *fBackupWindow);
-    fBackupWindow->SetMainThread(fBackup.get());
-    fBackup->Start();
-    return true;
-  }
-
-  void ValidateFTPBackup() {
-    if (!fStore.IsSaveBackupOnFTP()) return;
-    if (fFtp && !fFtp->Finished()) return;
-    const auto options = CurrentOptions();
-    fFtpWindow = std::make_unique<TfrmThreadFTPSender>();
-    fFtpWindow->Setup();
-    TfrmMain* main = fMain;
-    fFtpWindow->OnStatusText = [main](const std::string& aText) { main->SetStatusText(1, aText); };
-    fFtpWindow->OnWarning = [](const std::string& aText) { ShowWarningMessage(aText); };
-    fFtp = std::make_unique<TThreadBackupFTP>(*fFtpWindow);
-    fFtpWindow->SetMainThread(fFtp.get());
-    fFtp->SetupFTPConnection(FTPRecordFromOptions(*options));
-    fFtp->SetupDatabase(ConnectionFromOptions(*options));
-    fFtp->Start();
-  }
-
- private:
-  TdmMain& fData;
-  TOptionsStore& fStore;
-  TfrmMain* fMain = nullptr;
-  std::unique_ptr<TThreadInternalOperations> fInternal;
-  std::unique_ptr<TfrmAutomaticBackup> fBackupWindow;
-  std::unique_ptr<TThreadAutomaticBackup> fBackup;
-  std::unique_ptr<TfrmThreadFTPSender> fFtpWindow;
-  std::unique_ptr<TThreadBackupFTP> fFtp;
-};
-
 }  // namespace
 
 TActionRightsInput MainRightsInput(TOptionsStore& aStore, TdmMain& aData) {
@@ -299,6 +260,27 @@ TActionRightsInput MainRightsInput(TOptionsStore& aStore, TdmMain& aData) {
   in.isUseDocumenteLapte = aStore.IsUseDocumenteLapte();
   in.activeOperators = in.isSyncronize ? aData.GetOperatoriActiviCount() : 0;
   return in;
+}
+
+std::string MainStatusDatabaseText(const TOptionsStore& aStore) { return aStore.ConnectionText(); }
+
+void SetProgramIdentity() {
+  // No display name: Qt would append it to every caption, and the captions
+  // already carry the title.
+  QGuiApplication::setDesktopFileName("bovaris");
+}
+
+TLOG_VIEWER_HELPER& LogViewerHelper() {
+  static TLOG_VIEWER_HELPER helper;
+  return helper;
+}
+
+void SetupLogViewerHelper() {
+  try {
+    LogViewerHelper().Setup(GetLOG_VIEWER_INFO(12));
+  } catch (const std::exception& e) {
+    Log(std::string("Jurnalul sincronizarii nu poate fi citit: ") + e.what());
+  }
 }
 
 std::string DefaultDatabasePath() {
@@ -321,13 +303,16 @@ int RunDesktopProgram(int argc, char** argv) {
   QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope,
                      QString::fromStdString(GetDataRootFolder() + "/NorvaSoft/Settings"));
   SetTextLogProgramName("Bovaris");
-  QApplication::setApplicationDisplayName(kTitle);
+  SetProgramIdentity();
+  // SIGTERM, SIGINT, SIGHUP from here on (one taken earlier is handled now).
+  WatchTerminationSignals(&app);
   TMessageBoxes messages;
   messages.Install();
   auto splash = std::make_unique<TfrmSplash>();
   splash->show();
   splash->ProgressRun();
   Log("Pornire program: fereastra de incarcare afisata.");
+  if (gStopRequested) return 0;
 
   // 7: the options store, hidden for the rest of the run.
   TOptionsStore store;
@@ -352,11 +337,13 @@ int RunDesktopProgram(int argc, char** argv) {
   TSingleInstanceGuard guard(store.InstanceText());
   switch (guard.Acquire()) {
     case TInstanceState::AlreadyRunning:
+      Log("Bovaris este deja lansat pentru aceasta instanta.");
       QMessageBox::warning(nullptr, "Bovaris este deja lansat!",
                            QString::fromStdString(TSingleInstanceGuard::AlreadyRunningText()));
-      guard.SendRaiseToRunning();
+      if (!gStopRequested) guard.SendRaiseToRunning();
       return 0;
     case TInstanceState::OtherUser:
+      Log("Bovaris este lansat de alt utilizator pentru aceasta instanta.");
       QMessageBox::warning(nullptr, "Bovaris este deja lansat!",
                            QString::fromStdString(TSingleInstanceGuard::OtherUserText()));
       return 0;
@@ -364,14 +351,24 @@ int RunDesktopProgram(int argc, char** argv) {
       Log("Blocarea instantei nu a putut fi creata: " + guard.ErrorText());
       break;
     case TInstanceState::First:
+      // Runs, but a second start could not reach it.
+      if (!guard.ErrorText().empty()) Log("Mesajele intre instante nu pot fi primite: " + guard.ErrorText());
       break;
   }
+  // The close request of the update ends the program at every later step.
+  QObject::connect(&guard, &TSingleInstanceGuard::closeRequested, &app, [] {
+    Log("Cerere de inchidere primita; programul se inchide.");
+    EndProgram();
+  });
   splash->ProgressRun();
+  if (gStopRequested) return 0;
 
   // 10: the main data module.
+  if (store.Local().databasePath.empty()) Log("Calea catre baza de date lipseste: se cere in optiuni.");
   TdmMain data;
   dmMain = &data;
   data.Setup();
+  if (gStopRequested) return 0;
   if (!data.IsConnectedOk) {
     Log("Conexiunea la baza de date a esuat; programul se inchide.");
     dmMain = nullptr;
@@ -418,11 +415,6 @@ int RunDesktopProgram(int argc, char** argv) {
   SetShellServices(services);
   QObject::connect(&guard, &TSingleInstanceGuard::raiseRequested, &main,
                    [&main] { main.RaiseFromOtherInstance(); });
-  QObject::connect(&guard, &TSingleInstanceGuard::closeRequested, &main, [] {
-    Log("Cerere de inchidere primita; programul se inchide.");
-    EndProgram();
-  });
-  WatchTerminationSignals(&main);
   splash->ProgressRun();
 
   // 13: the options from the database, the classification captions.
@@ -444,7 +436,11 @@ int RunDesktopProgram(int argc, char** argv) {
         return std::string(e.what());
       }
     });
-    if (first.exec() != QDialog::Accepted) return 0;
+    if (first.exec() != QDialog::Accepted || gStopRequested) return 0;
+    // The login offers the operator just made.
+    auto settings = ProgramSettings();
+    settings->beginGroup(SettingsGroupOf(SetFormStorageInstanceSection("", "Login")));
+    settings->setValue("UserName", QString::fromStdString(Trim(first.Values().email)));
   }
   TLoginServices login;
   login.operators = LoadLoginOperators(data.dbSource());
@@ -470,15 +466,18 @@ int RunDesktopProgram(int argc, char** argv) {
     TfrmLogin window(std::move(login));
     window.Setup();
     Log("Fereastra de autentificare afisata.");
-    if (window.exec() != QDialog::Accepted) return 0;
+    if (window.exec() != QDialog::Accepted || gStopRequested) return 0;
   }
   data.VerifyDBVersion();
   main.Setup(GetAppVersion(ExecutablePath()), data.GetDbVersion());
   // The next synchronisation time, shown in the status bar.
   if (store.IsSyncronize()) SetNextSyncronizare(false);
+  if (gStopRequested) return 0;
   main.showMaximized();
   Log("Fereastra principala afisata.");
   result = QApplication::exec();
+  // The workers end while their calls to this thread are still served.
+  background.StopAndWait();
   SetWindowHost(nullptr);
   mainWindow = nullptr;
   {

@@ -10,6 +10,16 @@ namespace bovaris {
 
 class TOptionsStore;
 class TdmMain;
+class TLOG_VIEWER_HELPER;
+
+// The database of the main window's status bar: the path alone for the
+// embedded engine, "server:path" when a server is named.
+std::string MainStatusDatabaseText(const TOptionsStore& aStore);
+// What the program sets about itself on the application object.
+void SetProgramIdentity();
+// The log viewer helper of the synchronisation user log, for the whole run.
+TLOG_VIEWER_HELPER& LogViewerHelper();
+void SetupLogViewerHelper();
 
 // The inputs of the main window's rights routine: the session and the options.
 TActionRightsInput MainRightsInput(TOptionsStore& aStore, TdmMain& aData);

@@ -179,10 +179,11 @@ TDateTime DecripteazaDate(std::string_view aDigits) {
   return EncodeDate(year, month, day);
 }
 
-std::string CryptString(std::string_view aText) { return ProtectSecret(aText); }
+std::string CryptString(std::string_view aText) { return ProtectInstallationSecret(aText); }
 
 std::string DecryptString(std::string_view aStored) {
-  if (IsProtectedSecret(aStored)) return UnprotectSecret(aStored);
+  if (IsInstallationSecret(aStored) || IsProtectedSecret(aStored))
+    return UnprotectInstallationSecret(aStored);
   return DecripteazaString(aStored);
 }
 

@@ -1,7 +1,8 @@
 // Password scrambling of the desktop program: the digit form of older stored
 // passwords (each character as its code and a random filler, three digits
 // each), the protected form written today (the secret store's authenticated
-// encryption under the workstation key), and the salted one-way verifier of
+// encryption under the installation key every workstation of the database
+// shares), and the salted one-way verifier of
 // the program users' login passwords.
 #pragma once
 
@@ -51,11 +52,11 @@ std::string DecripteazaString(std::string_view aDigits);
 std::string CripteazaDate(TDateTime aDate);
 TDateTime DecripteazaDate(std::string_view aDigits);
 
-// The protected form of a text (the secret store's "enc:v1:" form); an empty
-// text stays empty.
+// The protected form of a text under the installation key (the secret
+// store's "enc:i1:" form); an empty text stays empty.
 std::string CryptString(std::string_view aText);
-// The text of a stored value in either form: the protected form is decrypted
-// with the workstation key, anything else is read as the digit form.
+// The text of a stored value in any form: the installation key's form, the
+// older form under this workstation's key, else the digit form.
 std::string DecryptString(std::string_view aStored);
 
 // ---- Login password verifiers -------------------------------------------------

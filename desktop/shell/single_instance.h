@@ -1,5 +1,8 @@
 // One running desktop program per instance id. A lock file held with flock
-// stands for the named mutex; a local socket beside it carries the two
+// stands for the named mutex. It lies in a folder of the user's own under the
+// lock folder ("Bovaris-<uid>", which no other user can write), so no other
+// user can hold or leave a file that blocks a start; a run of another user is
+// seen by its live socket in that user's folder. The socket carries the two
 // messages between instances: "BovarisMessage" (bring the running program
 // to the front) and "WM_CLOSE_BOVARIS" or "close" (end it), each ended by a
 // line break or by the end of what the peer sends. The close request is
@@ -28,6 +31,10 @@ enum class TInstanceState {
 
 // The folder of the lock files (ResolveLockFolder of the data root).
 std::string SingleInstanceFolder();
+// This user's own folder in it, made when missing ("" when none can be had).
+std::string SingleInstanceUserFolder();
+// Whether a program of another user listens for this instance.
+bool AnotherUserRunsInstance(const std::string& aInstance);
 // "Bovaris" followed by the instance identifier, made safe as a file name.
 std::string SingleInstanceName(const std::string& aInstance);
 std::string SingleInstanceLockPath(const std::string& aInstance);

@@ -143,6 +143,8 @@ void TDBGrid::SetReadOnly(bool value) {
   fView->setEditTriggers(value ? QAbstractItemView::NoEditTriggers
                                : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                      QAbstractItemView::AnyKeyPressed);
+  // A grid that only shows rows selects whole rows; an editing grid, cells.
+  fView->setSelectionBehavior(value ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
 }
 
 void TDBGrid::SyncCurrentFromDataSet() {

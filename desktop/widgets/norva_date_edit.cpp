@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "desktop/widgets/db_controls.h"
@@ -65,20 +68,26 @@ TfrmCalendar::TfrmCalendar(QWidget* parent) : QFrame(parent, Qt::Popup) {
   lYear = new QLabel(this);
   YearSE = new QSpinBox(this);
   YearSE->setRange(1900, 2200);
-  grid->addWidget(PrevB, 0, 0);
-  grid->addWidget(MonthL, 0, 1, 1, 3);
-  grid->addWidget(lYear, 0, 4);
-  grid->addWidget(YearSE, 0, 5);
-  grid->addWidget(NextB, 0, 6);
+  // The month line has a layout of its own, so that its widths leave the
+  // seven day columns alike.
+  auto* head = new QHBoxLayout;
+  head->addWidget(PrevB);
+  head->addWidget(MonthL, 1);
+  head->addWidget(lYear);
+  head->addWidget(YearSE);
+  head->addWidget(NextB);
+  grid->addLayout(head, 0, 0, 1, 7);
   for (int i = 0; i < 7; ++i) {
     lWeekDays[static_cast<std::size_t>(i)] = new QLabel(this);
     lWeekDays[static_cast<std::size_t>(i)]->setAlignment(Qt::AlignCenter);
+    lWeekDays[static_cast<std::size_t>(i)]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     grid->addWidget(lWeekDays[static_cast<std::size_t>(i)], 1, i);
   }
   lWeekDays[6]->setStyleSheet(QStringLiteral("color: red"));
   for (int i = 0; i < kCalendarButtons; ++i) {
     auto* b = new QPushButton(this);
-    b->setFixedWidth(34);
+    b->setMinimumWidth(34);
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     b->setObjectName(QStringLiteral("b%1").arg(i + 1));
     fButtons[static_cast<std::size_t>(i)] = b;
     fTags[static_cast<std::size_t>(i)] = -1;
@@ -87,8 +96,11 @@ TfrmCalendar::TfrmCalendar(QWidget* parent) : QFrame(parent, Qt::Popup) {
   }
   sbToday = new QPushButton(this);
   sbNull = new QPushButton(this);
+  sbToday->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  sbNull->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   grid->addWidget(sbToday, 8, 3, 1, 2);
   grid->addWidget(sbNull, 8, 5, 1, 2);
+  for (int i = 0; i < 7; ++i) grid->setColumnStretch(i, 1);
   connect(PrevB, &QPushButton::clicked, this, [this] { PreviousMonth(); });
   connect(NextB, &QPushButton::clicked, this, [this] { NextMonth(); });
   connect(sbToday, &QPushButton::clicked, this, [this] { ChooseToday(); });
@@ -110,7 +122,14 @@ void TfrmCalendar::SetLanguage(TLanguage language) {
   sbToday->setText(isEn ? QStringLiteral("Today") : QStringLiteral("Azi"));
   sbNull->setText(QStringLiteral("Null"));
   lYear->setText(isEn ? QStringLiteral("Year") : QStringLiteral("Anul"));
-  for (std::size_t i = 0; i < 7; ++i) lWeekDays[i]->setText(QString::fromLatin1(isEn ? en[i] : ro[i]));
+  int widest = 34;
+  for (std::size_t i = 0; i < 7; ++i) {
+    lWeekDays[i]->setText(QString::fromLatin1(isEn ? en[i] : ro[i]));
+    widest = std::max(widest, lWeekDays[i]->fontMetrics().horizontalAdvance(lWeekDays[i]->text()) + 6);
+  }
+  // Seven columns of one width: the widest day name's.
+  if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+    for (int i = 0; i < 7; ++i) grid->setColumnMinimumWidth(i, widest);
   if (fYear) ShowMonth(fYear, fMonth);
 }
 
@@ -239,6 +258,24 @@ TnorvaDateEdit::TnorvaDateEdit(QWidget* parent)
 
 TnorvaDateEdit::~TnorvaDateEdit() = default;
 
+QSize TnorvaDateEdit::minimumSizeHint() const {
+  // Wide enough for the longest text of the kind, with the drop-down button
+  // and the line edit's own margins (an empty combo box would be narrower).
+  const QString sample = fKind == deTime          ? QStringLiteral("00:00")
+                         : fKind == deDayAndMonth ? QStringLiteral("00.00")
+                                                  : QStringLiteral("00.00.0000");
+  const QFontMetrics fm = fontMetrics();
+  int widest = 0;
+  for (QChar digit : QStringLiteral("0123456789")) widest = std::max(widest, fm.horizontalAdvance(digit));
+  const int text = std::max(fm.horizontalAdvance(sample), widest * static_cast<int>(sample.size()));
+  QStyleOptionComboBox opt;
+  initStyleOption(&opt);
+  const QSize need = style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text + 8, fm.height()), this);
+  return QComboBox::minimumSizeHint().expandedTo(need);
+}
+
+QSize TnorvaDateEdit::sizeHint() const { return QComboBox::sizeHint().expandedTo(minimumSizeHint()); }
+
 TDateTime TnorvaDateEdit::Now() {
   TDateTime now = bovaris::Now();
   if (OnGetNow) OnGetNow(this, now);
@@ -261,6 +298,7 @@ void TnorvaDateEdit::SetKind(TDEType kind) {
   fKind = kind;
   if (kind == deDayAndMonth) fYear = 1996;
   ShowText();
+  updateGeometry();
 }
 
 TDateTime TnorvaDateEdit::Date() {

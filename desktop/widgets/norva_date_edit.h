@@ -127,6 +127,8 @@ class TnorvaDateEdit : public QComboBox {
 
   void showPopup() override;
   void hidePopup() override;
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
 
  signals:
   void OnChange();

@@ -93,9 +93,9 @@ void TCoreManager::OutputUserHelper(bool aForceHeaders) {
   ConsoleWriteLine("CORE_MANAGER");
   ConsoleWriteCommand(GetUserCommand(kCmdCreateIni), "forteaza salvarea setarilor curente");
   ConsoleWriteCommand(GetUserCommand(kCmdPrintIni), "afiseaza calea fisierului de configurare");
-  ConsoleWriteCommand(ServiceSettingHelpName(kCmdIntervalCheckUpdate, kKeyInterval),
-                      "actualizeaza intervalul de verificare a actualizarilor [secunde] (implicit 3600 = o "
-                      "data pe ora)");
+  ConsoleWriteIniSettings(fFILE_SETTINGS, kSection,
+                          {{kKeyInterval, "actualizeaza intervalul de verificare a actualizarilor [secunde] "
+                                          "(implicit 3600 = o data pe ora)"}});
 }
 
 }  // namespace bovaris

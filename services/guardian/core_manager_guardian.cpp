@@ -108,10 +108,10 @@ void TCoreManagerGuardian::OutputUserHelper(bool aForceHeaders) {
   ConsoleWriteLine("CORE_MANAGER_GUARDIAN");
   ConsoleWriteCommand(GetUserCommand(kCmdCreateIni), "forteaza salvarea setarilor curente");
   ConsoleWriteCommand(GetUserCommand(kCmdPrintIni), "afiseaza calea fisierului de configurare");
-  ConsoleWriteCommand(ServiceSettingHelpName(kCmdManagedServiceName, kKeyServiceName),
-                      "numele serviciului Windows monitorizat (ex: BovarisCoreManager)");
-  ConsoleWriteCommand(ServiceSettingHelpName(kCmdIntervalCheck, kKeyInterval),
-                      "intervalul de verificare a starii serviciului [secunde] (implicit 30)");
+  ConsoleWriteIniSettings(
+      fFILE_SETTINGS, kSection,
+      {{kKeyServiceName, "numele serviciului Windows monitorizat (ex: BovarisCoreManager)"},
+       {kKeyInterval, "intervalul de verificare a starii serviciului [secunde] (implicit 30)"}});
 }
 
 // ---- Service module and program -------------------------------------------------

@@ -2,17 +2,16 @@
 
 #include <climits>
 
-#include "core/text/norva_tables.h"
+#include "core/text/core_functions.h"
 #include "core/text/types.h"
 
 namespace bovaris {
 
-std::string ServiceSettingHelpName(std::uint8_t aCommandId, const std::string& aIniKey) {
-  try {
-    return GetUserCommand(aCommandId);
-  } catch (const ENorvaError&) {
-    return aIniKey;
-  }
+void ConsoleWriteIniSettings(const std::string& aIniPath, const std::string& aSection,
+                             const std::vector<std::pair<std::string, std::string>>& aKeys) {
+  ConsoleWriteLine(FormatMsg("setari care se modifica doar in fisierul INI %s, sectiunea [%s]:",
+                             {aIniPath, aSection}));
+  for (const auto& [key, description] : aKeys) ConsoleWriteLine("  " + key + " = " + description);
 }
 
 int IntegerOrCurrent(const std::string& aText, int aCurrent) {

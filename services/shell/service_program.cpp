@@ -35,6 +35,7 @@ int RunServiceProgram(int argc, char** argv, const TServiceProgram& aProgram) {
     WriteTraceLine("application init...");
     TGlobalSettings::GetInstance().Setup();
     SetJSONKeyEdition(TJSONKeyEdition::Services);
+    SetUserCommandEdition(TUserCommandEdition::Services);
     SetCommandLine(argc, argv);
 
     const std::string exe = RunningExecutablePath(argc > 0 ? argv[0] : nullptr);

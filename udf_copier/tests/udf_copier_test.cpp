@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include "udf_copier/file_copy_new.h"
 #include "udf_copier/form_main.h"
 #include "udf_copier/module_copier.h"
+#include "update/platform.h"
 
 extern char** environ;
 
@@ -42,6 +45,22 @@ class TempFolder {
   std::string operator/(const std::string& name) const { return path + name; }
   std::string path;
 };
+
+// Runs the copier program and waits at most 30 s for it (a failure shows a
+// message box that nobody closes): its exit code, or -1 when it was killed.
+int RunProgram(const std::string& exe) {
+  std::vector<char*> argv{const_cast<char*>(exe.c_str()), nullptr};
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  for (int i = 0; i < 600; ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ::usleep(50000);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return -1;
+}
 
 // The copy component, with its errors and memo lines collected.
 struct TCopyProbe {
@@ -74,16 +93,13 @@ TEST(FileCopyNewTest, CopiesOneFileWithProgressAndItsLine) {
   EXPECT_EQ(p.lines, std::vector<std::string>{"Ok - " + (dir / "a.so")});
   ASSERT_FALSE(p.progress.empty());
   EXPECT_EQ(p.progress.back(), std::make_pair(100, 100));
-  // An empty file copies too.
-  Write(dir / "empty", "");
-  EXPECT_TRUE(p.copy.CopyOneFile(dir / "empty", dir / "empty2"));
-  EXPECT_TRUE(fs::exists(dir / "empty2"));
 }
 
 TEST(FileCopyNewTest, FailuresAreReportedAndTouchNothing) {
   TempFolder dir;
   Write(dir / "a.so", "new");
   Write(dir / "existing.so", "old");
+  Write(dir / "empty.so", "");
   struct Case {
     std::string source, target;
     std::vector<std::string> errors;
@@ -101,6 +117,15 @@ TEST(FileCopyNewTest, FailuresAreReportedAndTouchNothing) {
        {(dir / "none.so") + " missing or corrupted or opened for exclusive use",
         failed + (dir / "none.so") + " -> " + (dir / "n.so")}},
       {dir / "a.so", dir / "existing.so", {failed + (dir / "a.so") + " -> " + (dir / "existing.so")}},
+      // An empty library is refused, over an existing target or not.
+      {dir / "empty.so",
+       dir / "e.so",
+       {(dir / "empty.so") + " missing or corrupted or opened for exclusive use",
+        failed + (dir / "empty.so") + " -> " + (dir / "e.so")}},
+      {dir / "empty.so",
+       dir / "existing.so",
+       {(dir / "empty.so") + " missing or corrupted or opened for exclusive use",
+        failed + (dir / "empty.so") + " -> " + (dir / "existing.so")}},
       {dir / "a.so",
        dir / "no_folder/a.so",
        {"Error on creating " + (dir / "no_folder/a.so"),
@@ -114,6 +139,7 @@ TEST(FileCopyNewTest, FailuresAreReportedAndTouchNothing) {
   EXPECT_EQ(Read(dir / "a.so"), "new");
   EXPECT_EQ(Read(dir / "existing.so"), "old");
   EXPECT_FALSE(fs::exists(dir / "n.so"));
+  EXPECT_FALSE(fs::exists(dir / "e.so"));
 }
 
 TEST(FileCopyNewTest, AnOverridingHandlerMayAllowTheReplacement) {
@@ -229,6 +255,23 @@ TEST_F(ModuleCopierTest, AnExistingLibraryIsKeptAndTheFailureShown) {
   SaveScreenshot(*w, "udf_copier_existing_target");
 }
 
+TEST_F(ModuleCopierTest, AnEmptyLibraryIsNotReportedAsCopied) {
+  Write(install / kNorvaSoftUDF, "");
+  std::vector<std::string> messages;
+  auto w = Window(messages);
+  EXPECT_FALSE(w->btnCopyFilesClick());
+  EXPECT_EQ(Read(root / "UDF/FreeAdhocUDF.so"), "free adhoc udf");
+  EXPECT_FALSE(fs::exists(root / "UDF/norvaSoftFirebird.so"));
+  EXPECT_EQ(messages, std::vector<std::string>{"File \"" + (install / kNorvaSoftUDF) +
+                                               "\" failes to copy in destination folder!!!"});
+  EXPECT_NE(w->memo->toPlainText().toStdString().find("failed - " + (install / kNorvaSoftUDF)),
+            std::string::npos);
+  EXPECT_EQ(w->sbMain->currentMessage().toStdString(), "Eroare la copierea fisierului " +
+                                                           (install / kNorvaSoftUDF) + " in locatia " +
+                                                           (root / "UDF/norvaSoftFirebird.so"));
+  SaveScreenshot(*w, "udf_copier_empty_library");
+}
+
 TEST_F(ModuleCopierTest, AMissingUdfFolderOrRootFailsBothWithoutWriting) {
   fs::remove_all(root / "UDF");
   std::vector<std::string> messages;
@@ -251,14 +294,55 @@ TEST_F(ModuleCopierTest, TheProgramCopiesFromItsOwnFolderAndEnds) {
   fs::permissions(exe, fs::perms::owner_all);
   ::setenv("FIREBIRD", root.path.c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  std::vector<char*> argv{const_cast<char*>(exe.c_str()), nullptr};
-  pid_t pid = -1;
-  ASSERT_EQ(::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(RunProgram(exe), 0);
   EXPECT_EQ(Read(root / "UDF/FreeAdhocUDF.so"), "free adhoc udf");
   EXPECT_EQ(Read(root / "UDF/norvaSoftFirebird.so"), "norvasoft udf");
+}
+
+TEST_F(ModuleCopierTest, TheFirebirdRootFollowsTheUpdateEnginesRule) {
+  const char* saved = std::getenv("FIREBIRD");
+  const std::string before = saved ? saved : "";
+  const char* savedData = std::getenv("BOVARIS_DATA_ROOT");
+  const std::string beforeData = savedData ? savedData : "";
+  TempFolder data;
+  ::setenv("BOVARIS_DATA_ROOT", data.path.c_str(), 1);
+  struct Case {
+    const char* firebird;  // nullptr: not set
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/opt/fb3", "/opt/fb3/"},
+      {" /opt/fb3/ ", "/opt/fb3/"},
+      {nullptr, data.path + "NorvaSoft/Firebird/"},
+      {"", data.path + "NorvaSoft/Firebird/"},
+  };
+  for (const Case& c : cases) {
+    if (c.firebird)
+      ::setenv("FIREBIRD", c.firebird, 1);
+    else
+      ::unsetenv("FIREBIRD");
+    EXPECT_EQ(TModuleCopier::ConfiguredFirebirdRoot(), c.expected) << (c.firebird ? c.firebird : "(unset)");
+    EXPECT_EQ(TModuleCopier::ConfiguredFirebirdRoot(), GetFirebirdRootFolder());
+  }
+  // The program started without FIREBIRD copies into the default root's UDF folder.
+  fs::create_directories(data / "NorvaSoft/Firebird/UDF");
+  const std::string exe = install / "ModuleCopier";
+  fs::copy_file(BOVARIS_MODULE_COPIER_EXE, exe);
+  fs::permissions(exe, fs::perms::owner_all);
+  ::unsetenv("FIREBIRD");
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  EXPECT_EQ(RunProgram(exe), 0);
+  EXPECT_EQ(Read(data / "NorvaSoft/Firebird/UDF/FreeAdhocUDF.so"), "free adhoc udf");
+  EXPECT_EQ(Read(data / "NorvaSoft/Firebird/UDF/norvaSoftFirebird.so"), "norvasoft udf");
+
+  if (saved)
+    ::setenv("FIREBIRD", before.c_str(), 1);
+  else
+    ::unsetenv("FIREBIRD");
+  if (savedData)
+    ::setenv("BOVARIS_DATA_ROOT", beforeData.c_str(), 1);
+  else
+    ::unsetenv("BOVARIS_DATA_ROOT");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "core/testing/test_support.h"
 #include "core/text/json_keys.h"
+#include "core/text/norva_tables.h"
 #include "update/cloud_contracts.h"
 
 namespace bovaris {
@@ -84,6 +85,9 @@ TEST(ServicesTablesTest, ServicesEditionOfTheJsonKeys) {
   EXPECT_EQ(GetGuardianProjectParam(R"({"GUARDIAN_PROJECT":"BovarisCoreManagerGuardianService.exe"})"),
             "BovarisCoreManagerGuardianService.exe");
   EXPECT_EQ(GetGuardianProjectParam("{}"), "");
+  // The command table follows.
+  EXPECT_EQ(GetUserCommandEdition(), TUserCommandEdition::Services);
+  SetUserCommandEdition(TUserCommandEdition::Full);
   SetJSONKeyEdition(before);
 }
 

@@ -135,29 +135,34 @@ TEST(DataRoot, ChoiceOfFolder) {
 }
 
 TEST(LogSecrets, PasswordValuesAreMasked) {
-  const std::vector<std::string> args = {
-      "/opt/bovaris/coremanager",
-      "set_setting",
-      "db_pass",
-      "s3cret",
-      "API_ADMIN_PASS=topsecret",
-      "--na_password=x1",
-      "set_by_json",
-      R"({"db_server":"host","api_pass_remote_server":"p2","nested":{"NA_PASSWORD":"p3"}})",
-      R"({"db_pass": broken)",
-      "db_user",
-      "sysdba"};
-  std::vector<std::string> logged;
-  for (std::size_t i = 0; i < args.size(); ++i) logged.push_back(MaskSecretArgument(args, i));
-  EXPECT_EQ(logged,
-            (std::vector<std::string>{
-                "/opt/bovaris/coremanager", "set_setting", "db_pass", "***", "API_ADMIN_PASS=***",
-                "--na_password=***", "set_by_json",
-                R"({"db_server":"host","api_pass_remote_server":"***","nested":{"NA_PASSWORD":"***"}})",
-                "***", "db_user", "sysdba"}));
-  for (const auto& text : logged)
-    for (const char* secret : {"s3cret", "topsecret", "x1", "p2", "p3"})
-      EXPECT_EQ(text.find(secret), std::string::npos);
+  struct Case {
+    std::vector<std::string> args;  // after the program path
+    std::vector<std::string> logged;
+  };
+  const Case cases[] = {
+      {{"set_setting", "db_pass", "s3cret"}, {"set_setting", "db_pass", "***"}},
+      // A value given as several words: every word after the name.
+      {{"set_setting", "DB_PASS", "Wv3first", "Wv3second"}, {"set_setting", "DB_PASS", "***", "***"}},
+      {{"set_setting", "db_pass=", "Yq8Eq"}, {"set_setting", "db_pass=***", "***"}},
+      {{"set_setting", "api_admin_pass=top", "secret"}, {"set_setting", "api_admin_pass=***", "***"}},
+      {{"--na_password=x1"}, {"--na_password=***"}},
+      {{"set_by_json", R"({"db_server":"host","api_pass_remote_server":"p2","nested":{"NA_PASSWORD":"p3"}})",
+        "tail"},
+       {"set_by_json", R"({"db_server":"host","api_pass_remote_server":"***","nested":{"NA_PASSWORD":"***"}})",
+        "***"}},
+      {{"set_by_json", R"({"db_pass":)", R"("w1 w2"})"}, {"set_by_json", "***", "***"}},
+      // Nothing secret: logged as given.
+      {{"set_setting", "db_user", "sysdba"}, {"set_setting", "db_user", "sysdba"}},
+      {{"set_by_json", R"({"db_server":"host"})"}, {"set_by_json", R"({"db_server":"host"})"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"/opt/bovaris/coremanager"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::vector<std::string> logged;
+    for (std::size_t i = 1; i < args.size(); ++i) logged.push_back(MaskSecretArgument(args, i));
+    EXPECT_EQ(logged, c.logged) << c.args.front() << " " << c.args.back();
+    EXPECT_EQ(MaskSecretArgument(args, 0), args[0]);
+  }
 }
 
 class LogThreadTest : public ::testing::Test {

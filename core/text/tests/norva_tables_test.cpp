@@ -90,6 +90,22 @@ TEST(NorvaTables, UserCommandsBothDirections) {
             "Nu este completata functia GetUserCommand pentru valoarea \"\"!");
 }
 
+TEST(NorvaTables, TheServicesEditionLacksTheDesktopOnlyNames) {
+  SetUserCommandEdition(TUserCommandEdition::Services);
+  const std::string byName = ErrorOf([] { GetUserCommand("is_production"); });
+  const std::string byId = ErrorOf([] { GetUserCommand(std::uint8_t{88}); });
+  const std::uint8_t shared = GetUserCommand("API_PASS_REMOTE_SERVER");
+  SetUserCommandEdition(TUserCommandEdition::Full);
+  EXPECT_EQ(byName, "Nu este completata functia GetUserCommand pentru valoarea \"is_production\"!");
+  EXPECT_EQ(byId, "Nu este completata functia GetUserCommand pentru valoarea 88!");
+  EXPECT_EQ(shared, 76);
+  // Asked for by edition, whatever is in force.
+  EXPECT_EQ(GetUserCommand(std::uint8_t{80}, TUserCommandEdition::Full), "is_production");
+  EXPECT_EQ(ErrorOf([] { GetUserCommand("na_password", TUserCommandEdition::Services); }),
+            "Nu este completata functia GetUserCommand pentru valoarea \"na_password\"!");
+  EXPECT_EQ(GetUserCommand("interval_check_upgrade_services", TUserCommandEdition::Services), 40);
+}
+
 TEST(NorvaTables, SmallNameTables) {
   const char* kinds[] = {"", "Aplicatie", "Serviciu", "Dll", "UDF", "Update Database", ""};
   for (int i = 0; i <= 6; ++i) EXPECT_EQ(GetAppTypeOfName(static_cast<std::uint8_t>(i)), kinds[i]);

@@ -76,6 +76,36 @@ TEST_F(SecretStoreTest, DamagedOrForeignValuesRaise) {
   EXPECT_THROW(UnprotectSecret(stored), ENorvaError);
 }
 
+TEST_F(SecretStoreTest, InstallationKeyIsAFileOfItsOwnThatOtherWorkstationsCopy) {
+  const std::string stored = ProtectInstallationSecret("parola FTP");
+  EXPECT_TRUE(IsInstallationSecret(stored));
+  EXPECT_FALSE(IsProtectedSecret(stored));
+  EXPECT_EQ(InstallationKeyFileName(), (dir / "NorvaSoft/installation.key").string());
+  EXPECT_FALSE(fs::exists(SecretKeyFileName()));  // the machine key is not used
+  struct stat st {};
+  ASSERT_EQ(::stat(InstallationKeyFileName().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(UnprotectInstallationSecret(stored), "parola FTP");
+  // Older values: this machine's form and readable text.
+  EXPECT_EQ(UnprotectInstallationSecret(ProtectSecret("veche")), "veche");
+  EXPECT_EQ(UnprotectInstallationSecret("citibila"), "citibila");
+  EXPECT_EQ(ProtectInstallationSecret(""), "");
+  // The machine key does not read the installation form, nor the reverse.
+  EXPECT_THROW(
+      UnprotectSecret(std::string(kProtectedSecretPrefix) + stored.substr(kInstallationSecretPrefix.size())),
+      ENorvaError);
+
+  // Another workstation: its own machine key, a copy of the installation key.
+  const fs::path other = MakeTempDir("secret_test_other_");
+  ::setenv("BOVARIS_DATA_ROOT", other.c_str(), 1);
+  EXPECT_THROW(UnprotectInstallationSecret(stored), ENorvaError);  // no installation key here
+  fs::create_directories(other / "NorvaSoft");
+  fs::copy_file(dir / "NorvaSoft/installation.key", other / "NorvaSoft/installation.key");
+  EXPECT_EQ(UnprotectInstallationSecret(stored), "parola FTP");
+  ::setenv("BOVARIS_DATA_ROOT", dir.c_str(), 1);
+  fs::remove_all(other);
+}
+
 TEST_F(SecretStoreTest, AKeyFileOfTheWrongSizeIsRefused) {
   fs::create_directories(dir / "NorvaSoft");
   std::ofstream(SecretKeyFileName()) << "short";

@@ -3,14 +3,20 @@
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QThread>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "core/database/ib_obj_components.h"
 #include "core/settings/md5.h"
 #include "db/fresh_farm_db.h"
 #include "desktop/herd_data/ib_routines.h"
+#include "core/testing/qt_test_application.h"
+#include "desktop/shell/options_store.h"
+#include "desktop/shell/program.h"
 #include "desktop/shell/single_instance.h"
 
 namespace bovaris {
@@ -137,6 +143,72 @@ TEST_F(Program, AnEmptyDatabaseAsksForTheFirstOperator) {
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
   EXPECT_TRUE(LogHas(fData, "Semnal de oprire primit; programul se inchide."));
+}
+
+TEST(ProgramWindows, CaptionsAndStatusBarShowOnlyWhatIsTheirs) {
+  EnsureApplication();
+  // No display name: Qt would append it to every caption.
+  SetProgramIdentity();
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+  // The embedded database shows as its path, a server's as "server:path".
+  TOptionsStore store;
+  store.Local().server.clear();
+  store.Local().databasePath = "/var/lib/bovaris/BOVARIS.FDB";
+  EXPECT_EQ(MainStatusDatabaseText(store), "/var/lib/bovaris/BOVARIS.FDB");
+  store.Local().server = "ferma-srv";
+  EXPECT_EQ(MainStatusDatabaseText(store), "ferma-srv:/var/lib/bovaris/BOVARIS.FDB");
+}
+
+// SIGTERM ends the program at each step of the start-up where a window waits
+// for the user: the box of a second start, the box and options window of a
+// missing database, the first operator, the login.
+TEST_F(Program, SigtermEndsEveryStartUpStep) {
+  struct Stage {
+    const char* what;
+    std::string logLine;
+    std::function<void()> prepare;
+  };
+  std::unique_ptr<QProcess> holder;
+  const Stage stages[] = {
+      {"second start", "Bovaris este deja lansat pentru aceasta instanta.",
+       [&] {
+         // Another run of this instance holds its lock.
+         holder = std::make_unique<QProcess>();
+         holder->setProcessEnvironment(Environment());
+         holder->start(BOVARIS_SINGLE_INSTANCE_PROBE, {"Instalare1"});
+         ASSERT_TRUE(holder->waitForStarted(5000));
+         ASSERT_TRUE(holder->waitForReadyRead(5000));
+       }},
+      {"no database", "Calea catre baza de date lipseste: se cere in optiuni.",
+       [&] { fs::remove(fDatabase); }},
+      {"first operator", "Baza de date nu are operatori: se cere primul operator.", [] {}},
+      {"login", "Fereastra de autentificare afisata.", [&] { AddOperator(); }},
+  };
+  for (const Stage& stage : stages) {
+    SCOPED_TRACE(stage.what);
+    SetUp();
+    stage.prepare();
+    QProcess program;
+    program.setProcessEnvironment(Environment());
+    program.start(BOVARIS_PROGRAM, {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(WaitForLog(stage.logLine)) << program.readAllStandardError().toStdString();
+    QThread::msleep(500);  // the window is up by now
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    if (program.state() != QProcess::NotRunning) {
+      program.kill();
+      program.waitForFinished();
+    }
+    if (holder) {
+      holder->kill();
+      holder->waitForFinished();
+      holder.reset();
+    }
+    fs::remove_all(fData);
+  }
 }
 
 }  // namespace

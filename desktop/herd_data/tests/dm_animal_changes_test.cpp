@@ -4,6 +4,8 @@
 
 #include "desktop/herd_data/dm_animal_changes.h"
 #include "desktop/herd_data/dm_events.h"
+#include "desktop/herd_data/dm_main.h"
+#include "desktop/herd_data/many_animals_support.h"
 #include "desktop/herd_data/tests/herd_events_fixture.h"
 
 namespace bovaris::testing {
@@ -26,9 +28,10 @@ class DmAnimalChanges : public HerdEventsFixture {
 };
 
 // A synchronised animal (ISDIRTY 0) is marked changed by each change of its
-// row: the category change here, and the exit and lot changes of the
-// operations on many animals (their statements are the updates below).
+// row: the category change, and the register exit and lot move of the
+// operations on many animals.
 TEST_F(DmAnimalChanges, ChangesOfAnAnimalMarkItForSynchronisation) {
+  TMemoLines memo;
   const struct {
     const char* name;
     std::function<void(TIB_Transaction&, int)> change;
@@ -37,29 +40,10 @@ TEST_F(DmAnimalChanges, ChangesOfAnAnimalMarkItForSynchronisation) {
        [&](TIB_Transaction& t, int id) { module->Events().ChangeTypeOfAnimal(t, id, 1); }},
       {"InactivareAnimal",
        [&](TIB_Transaction& t, int id) {
-         TIB_Query q;
-         q.SetIB_Connection(&module->dbSource());
-         q.SetIB_Transaction(&t);
-         q.SQL().SetText("SELECT * FROM ANIMALE WHERE ID = :AIDANIMAL");
-         q.ParamByName("AIDANIMAL").SetAsInteger(id);
-         q.Open();
-         q.Edit();
-         q.FieldByName("DATASTERGERE").SetAsDateTime(Now());
-         q.FieldByName("CAUZA_STERGERE").SetAsString("Vanzare");
-         q.Post();
+         module->InactivareAnimal(t, id, Today(), 12, "AV 3", "Vanzare", "RO" + N(id), &memo);
        }},
       {"MutaAnimal",
-       [&](TIB_Transaction& t, int id) {
-         TIB_Query q;
-         q.SetIB_Connection(&module->dbSource());
-         q.SetIB_Transaction(&t);
-         q.SQL().SetText("SELECT * FROM ANIMALE WHERE ID = :AIDANIMAL");
-         q.ParamByName("AIDANIMAL").SetAsInteger(id);
-         q.Open();
-         q.Edit();
-         q.FieldByName("LOT").SetAsString("L9");
-         q.Post();
-       }},
+       [&](TIB_Transaction& t, int id) { module->MutaAnimal(t, id, "L9", "RO" + N(id), &memo); }},
   };
   int id = 3000;
   for (const auto& c : cases) {
@@ -69,7 +53,11 @@ TEST_F(DmAnimalChanges, ChangesOfAnAnimalMarkItForSynchronisation) {
     ASSERT_EQ(Dirty(id), 0);
     InTransaction([&](TIB_Transaction& t) { c.change(t, id); });
     EXPECT_EQ(Dirty(id), 1);
+    for (const std::string& line : memo.Lines()) EXPECT_EQ(line.rfind("Succes!", 0), 0u) << line;
   }
+  EXPECT_EQ(memo.Lines().size(), 2u);
+  EXPECT_EQ(QueryText("SELECT CAUZA_STERGERE FROM ANIMALE WHERE ID = 3002"), "Vanzare");
+  EXPECT_EQ(QueryText("SELECT LOT FROM ANIMALE WHERE ID = 3003"), "L9");
 }
 
 TEST_F(DmAnimalChanges, ParentsByIdAndByCategory) {

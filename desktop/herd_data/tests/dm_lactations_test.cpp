@@ -145,6 +145,26 @@ TEST_F(DmLactations, TheClosingControlCopiesTheLatestControl) {
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LACTATIEDETAILS WHERE IDLACTATIE = 2303"), 0);
 }
 
+// A weaning dated before (or on) the open lactation's start belongs to an
+// earlier lactation: the open one, with its controls, stays as it is.
+TEST_F(DmLactations, AWeaningBeforeTheOpenLactationsStartLeavesItAndItsControls) {
+  AddAnimal(2351, 1);
+  AddLactatie(2351, 2351, 2, D(2024, 3, 1));
+  AddControl(2351, 2351, D(2024, 4, 1));
+  AddControl(2352, 2351, D(2024, 5, 1));
+  for (const TDateTime weaning : {D(2024, 2, 1), D(2024, 3, 1)}) {
+    TIB_Transaction tr(&module->dbSource());
+    tr.StartTransaction();
+    TInsertResultRecord r;
+    L().CloseLactatieCurenta(tr, 2351, weaning, r);
+    tr.Commit();
+    EXPECT_EQ(r.strResult, "") << weaning;
+    EXPECT_EQ(QueryText("SELECT COALESCE('' || DATASFARSIT, '<open>') FROM LACTATIE WHERE ID = 2351"),
+              "<open>");
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LACTATIEDETAILS WHERE IDLACTATIE = 2351"), 2) << weaning;
+  }
+}
+
 TEST_F(DmLactations, TheLactationOfAControlStartsStrictlyBeforeIt) {
   AddAnimal(2401, 1);
   AddLactatie(2401, 2401, 1, D(2024, 1, 1), D(2024, 6, 30));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -695,6 +697,116 @@ TEST_F(DeleteRecords, ReferenceListMatchesTheStarterDatabase) {
           0);
     }
   EXPECT_TRUE(DeleteReferences("ANIMALE").empty());
+  for (const std::string& table : DeleteTableNames())
+    for (const TSqlTableColumn& r : DeleteOwnedRows(table))
+      EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '" + r.table +
+                         "' AND RDB$FIELD_NAME = '" + r.column + "'"),
+                1)
+          << table + " -> " + r.table + "." + r.column;
+}
+
+// Every column of the starter that names a row of a table the windows delete
+// by ID is covered: by a foreign key, by the delete's own reference check, or
+// as a row that goes with the deleted one. Columns are found by their names.
+TEST_F(DeleteRecords, EveryReferenceOfTheStarterIsCovered) {
+  // Column name (or TABLE.COLUMN) -> the table its value names.
+  const std::map<std::string, std::string> names = {
+      {"IDPROPRIETAR", "PROPRIETARI"},
+      {"IDRASA", "RASE"},
+      {"IDRASA1", "RASE"},
+      {"IDRASA2", "RASE"},
+      {"IDRASA3", "RASE"},
+      {"IDRASA4", "RASE"},
+      {"IDLOCALITATE", "LOCALITATI"},
+      {"IDJUDET", "JUDETE"},
+      {"IDCLASIFICARE1", "CLASIFICARE"},
+      {"IDCLASIFICARE2", "CLASIFICARE"},
+      {"IDCLASIFICARE3", "CLASIFICARE"},
+      {"IDCLASIFICAREMASTER", "CLASIFICARE"},
+      {"AFECTIUNI.IDCLASIFICARE", "CLASIFICAREAFECTIUNI"},
+      {"MEDICAMENTE.IDCLASIFICARE", "CLASIFICAREMEDICAMENTE"},
+      {"IDAFECTIUNE", "AFECTIUNI"},
+      {"IDTRATAMENT", "TRATAMENTE"},
+      {"IDMEDICAMENT", "MEDICAMENTE"},
+      {"IDTAUR", "TAURI"},
+      {"IDTAUR_1", "TAURI"},
+      {"IDTAUR_2", "TAURI"},
+      {"IDTAUR_3", "TAURI"},
+      {"IDOPERATOR", "OPERATORI_AUTORIZATI"},
+      {"IDOPERATOR_INSERT", "OPERATORI_AUTORIZATI"},
+      {"IDOPERATOR_UPDATE", "OPERATORI_AUTORIZATI"},
+      {"IDOPERATOR_INCEPUT", "OPERATORI_AUTORIZATI"},
+      {"IDOPERATOR_SFARSIT", "OPERATORI_AUTORIZATI"},
+      {"IDOA", "OPERATORI_AUTORIZATI"},
+      {"IDPRODUS", "PRODUSE"},
+      {"MEDICAMENTE.IDUM", "UNITATIMASURA"},
+      {"PRODUSE.IDUM", "UNITATIMASURA"},
+      {"IDFURNIZOR", "FURNIZORI"},
+      {"IDRETETA", "RETETE_PRODUSE"},
+      {"IDADMINISTRARE", "ADMINISTRARE_FURAJE"},
+      {"IDLOT_LOCATIE", "LOTURI_ANIMALE"},
+      {"IDLOT_FURAJARE", "LOTURI_ANIMALE"},
+      {"LA_CONDITIONS.IDLOT", "LOTURI_ANIMALE"},
+      {"IDLOT_HAREM", "LOTURI_HAREM"},
+      {"IESIRIITEMS_MEDICAMENTE_LOT.IDINTRARE_ITEM", "INTRARIITEMS_MEDICAMENTE"},
+      {"INVENTARITEMS_MEDICAMENTE_LOT.IDINTRARE_ITEM", "INTRARIITEMS_MEDICAMENTE"},
+      {"IESIRIITEMS_MEDICAMENTE_LOT.IDINVENTAR_ITEM", "INVENTARITEMS_MEDICAMENTE"},
+      {"INVENTARITEMS_MEDICAMENTE_LOT.IDINV_ITEM", "INVENTARITEMS_MEDICAMENTE"},
+  };
+  auto listed = [](const std::vector<TSqlTableColumn>& aList, const std::string& aTable,
+                   const std::string& aColumn) {
+    for (const auto& r : aList)
+      if (r.table == aTable && r.column == aColumn) return true;
+    return false;
+  };
+  auto columns = Open(
+      "SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME),\n"
+      "  (SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS RC JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = "
+      "RC.RDB$INDEX_NAME\n"
+      "   WHERE RC.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' AND RC.RDB$RELATION_NAME = RF.RDB$RELATION_NAME\n"
+      "     AND S.RDB$FIELD_NAME = RF.RDB$FIELD_NAME)\n"
+      "FROM RDB$RELATION_FIELDS RF JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME\n"
+      "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL");
+  int seen = 0;
+  std::set<std::string> uncovered;
+  for (auto& q = columns->q; !q.Eof(); q.Next()) {
+    const std::string table = q.Fields()[0].AsString();
+    const std::string column = q.Fields()[1].AsString();
+    auto it = names.find(table + "." + column);
+    if (it == names.end()) it = names.find(column);
+    if (it == names.end() || q.Fields()[2].AsInteger() > 0) continue;
+    ++seen;
+    const std::string& named = it->second;
+    ASSERT_TRUE(std::find(DeleteTableNames().begin(), DeleteTableNames().end(), named) !=
+                DeleteTableNames().end())
+        << named;
+    if (!listed(DeleteReferences(named), table, column) && !listed(DeleteOwnedRows(named), table, column))
+      uncovered.insert(named + " <- " + table + "." + column);
+  }
+  columns->q.Close();
+  columns->tr.Commit();
+  EXPECT_GT(seen, 40);
+  EXPECT_TRUE(uncovered.empty()) << [&] {
+    std::string out;
+    for (const auto& u : uncovered) out += u + "\n";
+    return out;
+  }();
+}
+
+// The rows that only serve the deleted one go with it: a medicine's stock
+// card, an operator's working rows.
+TEST_F(DeleteRecords, RowsServingTheDeletedRowGoWithIt) {
+  Exec("INSERT INTO MEDICAMENTE (ID, COD, DENUMIRE, IDGLOBAL) VALUES (7101, 'M7101', 'Med', 'm7101')");
+  ASSERT_EQ(QueryInt("SELECT COUNT(*) FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = 7101"), 1);
+  Exec(
+      "INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA, IDGLOBAL) VALUES (7102, 'O', 'P', "
+      "'o7102@f.ro', 'x', 'o7102')");
+  Exec("INSERT INTO TEMP_TABLE (ID, IDOPERATOR) VALUES (7102, 7102)");
+  EXPECT_TRUE(module->DeleteRecord("MEDICAMENTE", 7101)) << MessagesText();
+  EXPECT_TRUE(module->DeleteRecord("OPERATORI_AUTORIZATI", 7102)) << MessagesText();
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = 7101"), 0);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TEMP_TABLE WHERE IDOPERATOR = 7102"), 0);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM MEDICAMENTE WHERE ID = 7101"), 0);
 }
 
 TEST_F(DeleteRecords, ARowStillNamedElsewhereIsRefusedWithTheLinkedRecordsMessage) {
@@ -720,6 +832,18 @@ TEST_F(DeleteRecords, ARowStillNamedElsewhereIsRefusedWithTheLinkedRecordsMessag
       {"LOCALITATI", 7004, "INSERT INTO LOCALITATI (ID, NUME, IDGLOBAL) VALUES (7004, 'L', 'l7004')",
        "INSERT INTO PROPRIETARI (ID, DENUMIRE, IDLOCALITATE, IDGLOBAL) VALUES (7004, 'F', 7004, 'p7004')",
        "UPDATE PROPRIETARI SET IDLOCALITATE = NULL WHERE ID = 7004"},
+      {"CLASIFICARE", 7005,
+       "INSERT INTO CLASIFICARE (ID, DENUMIRE, IDGLOBAL) VALUES (7005, 'Master', 'c7005')",
+       "INSERT INTO CLASIFICARE (ID, IDCLASIFICAREMASTER, DENUMIRE, IDGLOBAL) VALUES (7006, 7005, 'Copil', "
+       "'c7006')",
+       "DELETE FROM CLASIFICARE WHERE ID = 7006"},
+      {"OPERATORI_AUTORIZATI", 7007,
+       "INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA, IDGLOBAL) VALUES (7007, 'O', "
+       "'P', "
+       "'o7007@f.ro', 'x', 'o7007')",
+       "INSERT INTO INVENTAR_MEDICAMENTE (ID, IDOPERATOR, DATABEGIN, IDGLOBAL) VALUES (7007, 7007, "
+       "CURRENT_DATE, 'im7007')",
+       "DELETE FROM INVENTAR_MEDICAMENTE WHERE ID = 7007"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.table);

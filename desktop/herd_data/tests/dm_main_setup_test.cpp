@@ -4,6 +4,7 @@
 
 #include "core/database/firebird_db_conn.h"
 #include "core/database/uni_dac_components.h"
+#include "desktop/herd_data/herd_term_options.h"
 #include "desktop/herd_data/ib_routines.h"
 #include "desktop/herd_data/syncronize_log.h"
 #include "desktop/herd_data/tests/herd_fixture.h"
@@ -11,7 +12,16 @@
 namespace bovaris::testing {
 namespace {
 
-using DmMainSetup = HerdDataFixture;
+class DmMainSetup : public HerdDataFixture {
+ protected:
+  int EnsureHerdTermOptionsCount() {
+    TIB_Transaction t(&module->dbSource());
+    t.StartTransaction();
+    const int changed = EnsureHerdTermOptions(t);
+    t.Commit();
+    return changed;
+  }
+};
 
 TEST_F(DmMainSetup, SetupOpensBothConnectionsAndPublishesTheReadTransaction) {
   EXPECT_TRUE(module->dbSource().Connected());
@@ -204,6 +214,38 @@ TEST_F(DmMainSetup, SecondSetupReconnects) {
   EXPECT_EQ(module->dbSource().ConnectString(), second);
   EXPECT_EQ(module->dbSource_UNI().Database, second);
   EXPECT_TRUE(module->dbSource_UNI().Connected());
+}
+
+// A database without the term rows gets them at set-up, keyed both ways: a
+// row the options window wrote under its own ID moves to the term's ID with
+// its value, a term row without a tag takes the tag and the window's value,
+// the others come with their defaults.
+TEST_F(DmMainSetup, SetupGivesTheTermRowsToADatabaseLackingThem) {
+  const std::string second = NewDatabase();
+  shell->options.databasePath = second;
+  module->Setup();
+  Exec("DELETE FROM OPTIONS WHERE ID BETWEEN -10 AND -3");
+  Exec("INSERT INTO OPTIONS (ID, OPTIONTAG, VALUE_CONTROL) VALUES (901, 10010, '25')");
+  Exec("INSERT INTO OPTIONS (ID, OPTIONTAG, VALUE_CONTROL) VALUES (-6, NULL, '3')");
+  Exec("INSERT INTO OPTIONS (ID, OPTIONTAG, VALUE_CONTROL) VALUES (902, 10011, '4')");
+  Exec("INSERT INTO OPTIONS (ID, OPTIONTAG, VALUE_CONTROL) VALUES (903, 10016, '290')");
+  module->Setup();
+  ASSERT_TRUE(module->IsConnectedOk);
+  auto rows = Open("SELECT ID, OPTIONTAG, VALUE_CONTROL FROM OPTIONS WHERE ID < 0 ORDER BY ID DESC");
+  std::vector<std::string> got;
+  for (; !rows->q.Eof(); rows->q.Next())
+    got.push_back(rows->q.Fields()[0].AsString() + ":" + rows->q.Fields()[1].AsString() + "=" +
+                  rows->q.Fields()[2].AsString());
+  rows->q.Close();
+  rows->tr.Commit();
+  EXPECT_EQ(got, (std::vector<std::string>{"-3:10012=45", "-4:10013=35", "-5:10010=25", "-6:10011=4",
+                                           "-7:10014=60", "-8:10015=270", "-9:10016=290", "-10:10017=224"}));
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM OPTIONS WHERE ID IN (901, 902, 903)"), 0);
+  EXPECT_EQ(QueryInt("SELECT TERMENCALDURI FROM GET_TERMEN"), 25);
+  EXPECT_EQ(QueryInt("SELECT MAXINTERVAL FROM GET_TERMEN"), 29);
+  EXPECT_EQ(QueryInt("SELECT TERMEN_NASTERE FROM GET_TERMEN"), 290);
+  // Once in place nothing changes at the next set-up.
+  EXPECT_EQ(EnsureHerdTermOptionsCount(), 0);
 }
 
 TEST_F(DmMainSetup, HomeReadsAndTheServerClock) {

@@ -163,6 +163,21 @@ TEST_F(HealthFixture, BoostersDueBecomeTreatmentsOfOneAfflictionAndAreRemoved) {
   EXPECT_EQ(LastLine(), "Eroare! Animalul RO101 nu are definite rapeluri in data 05.03.2024!");
 }
 
+// One medicine due twice on one date, for two afflictions: both are given,
+// each under its own affliction, and both leave the stock.
+TEST_F(HealthFixture, AMedicineDueTwiceOnOneDateIsGivenTwice) {
+  health.AddRapelByAnimal(*tr, kCow, D5(), kMastita, 1, kMed1, "IM", 5, 2, kStr, &memo);
+  health.AddRapelByAnimal(*tr, kCow, D5(), kSchiopatura, 1, kMed1, "IM", 5, 3, kStr, &memo);
+  EXPECT_EQ(Count("ANIMALE_AFECTIUNI_TODO"), 2);
+  memo.Clear();
+  health.AddRapelEfectuatByAnimal(*tr, kCow, D5(), kStr, &memo);
+  EXPECT_EQ(Count("ANIMALE_AFECTIUNI_TODO"), 0);
+  EXPECT_EQ(Count("ANIMALE_AFECTIUNI", "IDANIMAL = 101 AND TYPEOF = 21"), 2);
+  EXPECT_EQ(Count("ANIMALE_AFECTIUNI_TMED", "IDANIMAL = 101 AND IDMEDICAMENT = 1"), 2);
+  EXPECT_EQ(Int("SELECT COUNT(DISTINCT IDAA) FROM ANIMALE_AFECTIUNI_TMED WHERE IDANIMAL = 101"), 2);
+  EXPECT_EQ(Stoc(kMed1), 95);
+}
+
 TEST_F(HealthFixture, DeletingAnAfflictionRemovesItsTreeExitsAndGivesTheStockBack) {
   const int af = Afectiune(D1()).IDEveniment;
   Medicament(D1(), kMastita, kMed1, 3);

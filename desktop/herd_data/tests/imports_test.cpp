@@ -116,6 +116,91 @@ TEST_F(Imports, RegisterAnimalFindsOrCreatesOwnerByName) {
   EXPECT_EQ(hooks.details, 0);
 }
 
+// Romanian names are compared as the database upper-cases them: a breed
+// written in lower case is found, and two lines naming one county, locality,
+// owner, classification or unit create it once.
+TEST_F(Imports, RomanianNamesMatchAsTheDatabaseComparesThem) {
+  Exec("INSERT INTO RASE (ID, DENUMIRE, ISACTIV, IDGLOBAL) VALUES (9038, 'Bălțată Românească', 1, 'r9038')");
+  TImports imports(hooks, &messages, Operator());
+  TInsertAnimalRecord first = AnimalRecord("RO4401");
+  TInsertAnimalRecord second = AnimalRecord("RO4402");
+  for (auto* r : {&first, &second}) {
+    r->Rasa = "bălțată românească";
+    r->Judet = "Iași";
+    r->Localitate = "Iași";
+  }
+  second.Judet = "IAȘI";
+  second.Localitate = " iași ";
+  InWork([&](TIB_Transaction& t) {
+    imports.InsertImportAnimal(t, first);
+    imports.InsertImportAnimal(t, second);
+  });
+  ASSERT_TRUE(messages.errors.empty()) << messages.errors[0];
+  EXPECT_EQ(Int("SELECT IDRASA1 FROM ANIMALE WHERE ID = " + std::to_string(second.IDAnimal)), 9038);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM JUDETE WHERE UPPER(NUME) = UPPER('Iași')"), 1);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM LOCALITATI WHERE UPPER(TRIM(NUME)) = UPPER('Iași')"), 1);
+
+  // Owners by farm code and by name (register lines).
+  TInsertAnimalRecord byCode = AnimalRecord("RO4403");
+  byCode.Rasa = "BRUNA";
+  byCode.CodExploatatie = "RO-ȘTEFĂNEȘTI";
+  TInsertAnimalRecord byCodeAgain = byCode;
+  byCodeAgain.CodAnimal = "RO4404";
+  byCodeAgain.CodExploatatie = "ro-ștefănești";
+  TInsertAnimalRecord byName = AnimalRecord("RO4405");
+  byName.CodExploatatie.clear();
+  byName.Proprietar = "Ferma Țânțăreni";
+  TInsertAnimalRecord byNameAgain = byName;
+  byNameAgain.CodAnimal = "RO4406";
+  byNameAgain.Proprietar = "FERMA ȚÂNȚĂRENI";
+  InWork([&](TIB_Transaction& t) {
+    imports.InsertImportAnimal(t, byCode);
+    imports.InsertImportAnimal(t, byCodeAgain);
+    imports.InsertImportAnimalBySNIA(t, byName);
+    imports.InsertImportAnimalBySNIA(t, byNameAgain);
+  });
+  ASSERT_TRUE(messages.errors.empty()) << messages.errors[0];
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM PROPRIETARI WHERE UPPER(CODEXPLOATATIE) = UPPER('ro-ștefănești')"), 1);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM PROPRIETARI WHERE UPPER(DENUMIRE) = UPPER('Ferma Țânțăreni')"), 1);
+
+  // Classifications and units of the nomenclature imports.
+  TInsertMedicamenteRecord med;
+  med.COD = "MDRO1";
+  med.CLASIFICARE = "Clasă nouă";
+  med.UM = "bucăți";
+  TInsertMedicamenteRecord medAgain = med;
+  medAgain.COD = "MDRO2";
+  medAgain.CLASIFICARE = "CLASĂ NOUĂ";
+  medAgain.UM = "BUCĂȚI";
+  TInsertAfectiuneRecord af;
+  af.COD = "AFRO1";
+  af.CLASIFICARE = "Afecțiuni";
+  TInsertAfectiuneRecord afAgain = af;
+  afAgain.COD = "AFRO2";
+  afAgain.CLASIFICARE = "AFECȚIUNI";
+  InWork([&](TIB_Transaction& t) {
+    imports.InsertImportMedicamente(t, med);
+    imports.InsertImportMedicamente(t, medAgain);
+    imports.InsertImportAfectiune(t, af);
+    imports.InsertImportAfectiune(t, afAgain);
+  });
+  ASSERT_TRUE(messages.errors.empty()) << messages.errors[0];
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM CLASIFICAREMEDICAMENTE WHERE UPPER(DENUMIRE) = UPPER('Clasă nouă')"),
+            1);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM UNITATIMASURA WHERE UPPER(UNITATE) = UPPER('bucăți')"), 1);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM CLASIFICAREAFECTIUNI WHERE UPPER(DENUMIRE) = UPPER('Afecțiuni')"), 1);
+}
+
+// A register line names its breed in the register's own words.
+TEST_F(Imports, RegisterBreedNamesByDefault) {
+  TImports imports(hooks, &messages, Operator());
+  TInsertAnimalRecord r = AnimalRecord("RO0000333444");
+  r.Rasa = " friza ";
+  InWork([&](TIB_Transaction& t) { imports.InsertImportAnimalBySNIA(t, r); });
+  ASSERT_GT(r.IDAnimal, 0) << (messages.errors.empty() ? "" : messages.errors[0]);
+  EXPECT_EQ(Int("SELECT IDRASA1 FROM ANIMALE WHERE ID = " + std::to_string(r.IDAnimal)), 1015);
+}
+
 TEST_F(Imports, EventsWriteTheEventRowAndRunTheHookOnIt) {
   TImports imports(hooks, &messages, Operator());
   TInsertAnimalRecord cow = AnimalRecord("EVCOW1");
@@ -234,6 +319,17 @@ TEST_F(Imports, MilkControls) {
   EXPECT_EQ(Int("SELECT COUNT(*) " + q), 1);
   EXPECT_DOUBLE_EQ(Num("SELECT SEARA " + q), 11);
   EXPECT_DOUBLE_EQ(Num("SELECT DIMINEATA " + q), 0);
+  // A control on a lactation's start day belongs to no lactation.
+  r.dataEveniment = 45658;  // 2025-01-01
+  r.timeEveniment = 45658 + 0.3;
+  tr->StartTransaction();
+  try {
+    imports.InsertImportLactatieDetail(*tr, r);
+    ADD_FAILURE();
+  } catch (const eNorvaBusinessException& e) {
+    EXPECT_EQ(std::string(e.what()), "Nu exista lactatie la data controlului(01.01.2025)!");
+  }
+  tr->Rollback();
   r.dataEveniment = 45000;
   tr->StartTransaction();
   try {

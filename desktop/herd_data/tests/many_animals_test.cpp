@@ -112,6 +112,56 @@ class ManyAnimalsOpsFixture : public ManyAnimalsFixture {
   TMemoLines memo;
 };
 
+// The module offers the operations on many animals, the health operations
+// and the two event exits under their own names.
+TEST_F(ManyAnimalsOpsFixture, TheModuleOffersEachOperationUnderItsName) {
+  TdmMain& m = *module;
+  const TDateTime d = DaysAgo(4);
+  m.DeleteAllOperatieLot();
+  m.AdaugaAnimalToOperatieLot(kCow);
+  m.AdaugaAnimalToOperatieLot(kHeifer);
+  m.DeleteOperatieLot(kHeifer);
+  EXPECT_EQ(QueryInt("SELECT LIST(IDANIMAL) FROM LOT_OPERATIONS_ANIMALE"), kCow);
+  m.DeleteAllOperatieLot();
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LOT_OPERATIONS_ANIMALE"), 0);
+
+  EXPECT_TRUE(m.IsAnimalTipFemela(*tr, kCow, "RO101", &memo));
+  EXPECT_FALSE(m.IsAnimalTipFemela(*tr, kMale, "RO102", &memo));
+  EXPECT_TRUE(m.IsAnotherEventOnDate(*tr, kCow, d, "RO101", &memo));
+  m.AddCalduraByAnimal(*tr, kCow, d, "RO101", &memo);
+  m.AddIntarcareByAnimal(*tr, kCow, DaysAgo(2), "RO101", &memo);
+  m.AddMontaByAnimal(*tr, kHeifer, d, 0, "RO103", &memo);
+  const int idMonta = Int("SELECT ID FROM MONTE WHERE IDANIMAL = 103");
+  m.ConfirmaMonta(*tr, kHeifer, "g", 0, "RO103", &memo);
+  m.MutaAnimal(*tr, kCow, "Lot B", "RO101", &memo);
+  m.AsociereTaurAnimal(*tr, kCow, kBull2, 1, "RO101", &memo);
+  m.InactivareAnimal(*tr, kDaughter, d, 12, "AV 1", "Vanduta", "RO105", &memo);
+  m.InsertIesireItemMS(*tr, kBull2, idMonta, d, 1);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM CALDURI WHERE IDANIMAL = 101"), 1);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM INTARCARI WHERE IDANIMAL = 101"), 1);
+  EXPECT_EQ(Text("SELECT CONFIRMARE_GESTATIE FROM MONTE WHERE IDANIMAL = 103"), "G");
+  EXPECT_EQ(Text("SELECT LOT FROM ANIMALE WHERE ID = 101"), "Lot B");
+  EXPECT_EQ(Int("SELECT IDTAUR_1 FROM TAURI_ASOCIATI WHERE IDANIMAL = 101"), kBull2);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM ANIMALE WHERE DATASTERGERE IS NOT NULL AND ID = 105"), 1);
+  EXPECT_EQ(
+      Int("SELECT COUNT(*) FROM IESIRIITEMS_MATERIALSEMINAL WHERE IDMONTA = " + std::to_string(idMonta)), 1);
+
+  const TInsertResultRecord node = m.AddAfectiuneByAnimal(*tr, kCow, d, kMastita, "RO101", &memo);
+  const TInsertResultRecord given =
+      m.AddMedicamentByAnimal(*tr, kCow, d, kMastita, 1, kMed1, "IM", 0, 2, "RO101", &memo);
+  m.InsertUpdateIesireItemMedicamente(*tr, given.IDEveniment);
+  m.AddRapelByAnimal(*tr, kCow, DaysAgo(1), kMastita, 1, kMed1, "IM", 0, 1, "RO101", &memo);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TODO WHERE IDANIMAL = 101"), 1);
+  m.AddRapelEfectuatByAnimal(*tr, kCow, DaysAgo(1), "RO101", &memo);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TODO WHERE IDANIMAL = 101"), 0);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TMED WHERE IDANIMAL = 101"), 2);
+  EXPECT_ANY_THROW(m.GetNrTratamenteByAfectiune(*tr, given.IDEveniment));
+  m.DeleteAfectiuneTratamentByType(*tr, node.IDEveniment, kNodeAfectiune);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI WHERE ID = " + std::to_string(node.IDEveniment)), 0);
+  m.DeleteAfectiuniByAnimal(*tr, kCow, DaysAgo(1), "RO101", memo);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI WHERE IDANIMAL = 101"), 0);
+}
+
 TEST_F(ManyAnimalsOpsFixture, AMaleGetsTheFemaleLineAndNothingElse) {
   const std::string line = "Eroare! Animalul RO102 nu este de tip \"femela\"!";
   const TDateTime d = DaysAgo(3);
@@ -178,6 +228,33 @@ TEST_F(ManyAnimalsOpsFixture, AHeatOnACalvingDateIsRefusedByTheOneEventPerDateRu
   EXPECT_EQ(Int("SELECT COUNT(*) FROM CALDURI"), 0);
 }
 
+// Matings before the latest calving or abortion do not count: the next one
+// is number 1 again.
+TEST_F(ManyAnimalsOpsFixture, MatingNumberStartsAgainAfterACalvingOrAnAbortion) {
+  const struct {
+    int animal;
+    const char* code;
+    std::string event;
+  } cases[] = {
+      {kCow, "RO101",
+       "INSERT INTO FATARI (ID, IDANIMAL, IDOPERATOR, DATAFATARII, IDGLOBAL) VALUES (611, 101, 1, '" +
+           Iso(DaysAgo(20)) + "', 'fa611')"},
+      {kHeifer, "RO103",
+       "INSERT INTO AVORTURI (ID, IDANIMAL, IDOPERATOR, DATAAVORT, IDGLOBAL) VALUES (612, 103, 1, '" +
+           Iso(DaysAgo(20)) + "', 'av612')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ops->AddMontaByAnimal(*tr, c.animal, DaysAgo(60), kBull2, c.code, &memo);
+    ops->AddMontaByAnimal(*tr, c.animal, DaysAgo(40), kBull2, c.code, &memo);
+    ExecTr(c.event);
+    ops->AddMontaByAnimal(*tr, c.animal, DaysAgo(5), kBull2, c.code, &memo);
+    EXPECT_EQ(Text("SELECT LIST(NUMARMONTA, ',') FROM (SELECT NUMARMONTA FROM MONTE WHERE IDANIMAL = " +
+                   std::to_string(c.animal) + " ORDER BY DATAMONTEI)"),
+              "1,2,1");
+  }
+}
+
 TEST_F(ManyAnimalsOpsFixture, MatingNumbersWriteTheSemenExitAndRecomputeTheTransition) {
   const TDateTime first = DaysAgo(30), second = DaysAgo(9);
   ops->AddMontaByAnimal(*tr, kCow, first, kBullOfMale, "RO101", &memo);
@@ -228,8 +305,12 @@ TEST_F(ManyAnimalsOpsFixture, ConfirmationOfTheLatestMating) {
        "Succes! Pentru animalul RO101 s-a confirmat cu G monta din data " + MessageDate(d) + "!"},
       {"R", 61, "R",
        "Succes! Pentru animalul RO101 s-a confirmat cu R monta din data " + MessageDate(d) + "!"},
-      {"g", 0, "<null>",
-       "Succes! Pentru animalul RO101 s-a confirmat cu g monta din data " + MessageDate(d) + "!"},
+      {"g", 0, "G",
+       "Succes! Pentru animalul RO101 s-a confirmat cu G monta din data " + MessageDate(d) + "!"},
+      {"n", 0, "N",
+       "Succes! Pentru animalul RO101 s-a confirmat cu N monta din data " + MessageDate(d) + "!"},
+      {"<NULL>", 0, "<null>",
+       "Succes! Pentru animalul RO101 s-a confirmat cu <NULL> monta din data " + MessageDate(d) + "!"},
   };
   for (const auto& c : cases) {
     ops->ConfirmaMonta(*tr, kCow, c.letter, c.maxDays, "RO101", &memo);
@@ -432,6 +513,13 @@ TEST_F(ManyAnimalsRunFixture, AHealthRunGivesAMedicineToEveryFemaleAndTakesItFro
   EXPECT_EQ(QueryInt("SELECT CAST(STOC AS INTEGER) FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = 2"),
             stocBefore - 4);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM IESIRI_MEDICAMENTE"), 1);
+
+  // Deleting the daughter takes her treatment's exit with her and gives its stock back.
+  EXPECT_TRUE(module->DeleteAnimal(nullptr, kDaughter)) << MessagesText();
+  EXPECT_EQ(QueryInt("SELECT CAST(STOC AS INTEGER) FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = 2"),
+            stocBefore);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM IESIRIITEMS_MEDICAMENTE"), 0);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM IESIRI_MEDICAMENTE"), 0);
 }
 
 }  // namespace

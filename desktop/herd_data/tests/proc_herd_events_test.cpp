@@ -73,5 +73,34 @@ TEST_F(ProcHerdEvents, WithoutACalvingEveryEventIsOfTheCycleAndMatingsNameTheirB
   EXPECT_EQ(Events(4199, "1, 1, 1, 1, 1, 1"), "");
 }
 
+// An abortion is a row of its own kind with its manner; a calving carries
+// each calf's columns in its own place.
+TEST_F(ProcHerdEvents, AbortionRowsAndBothCalvesColumns) {
+  AddAnimal(4201, 1);
+  AddMonta(4201, 4201, D(2024, 1, 1));
+  Exec(
+      "INSERT INTO AVORTURI (ID, IDANIMAL, IDOPERATOR, DATAAVORT, MODAVORT) VALUES (4201, 4201, 1, "
+      "'2024-03-01', 'Spontan')");
+  AddMonta(4202, 4201, D(2024, 4, 1));
+  Exec(
+      "INSERT INTO FATARI (ID, IDANIMAL, IDOPERATOR, DATAFATARII, MODFATARE, SEXPR1, MATRICOLPR1, "
+      "COD_ANIMAL_PR1, ISMORT1, ISNEVIABIL1, SEXPR2, MATRICOLPR2, COD_ANIMAL_PR2, ISMORT2, ISNEVIABIL2) "
+      "VALUES (4201, 4201, 1, '2025-01-10', 'Usoara', 'M', '111111', 'RO111111', 0, 1, 'F', '222222', "
+      "'RO222222', 1, 0)");
+  EXPECT_EQ(Events(4201, "1, 0, 1, 1, 0, 0"), "1@1/1+0 2@3/1+60 1@4/1+31");
+  EXPECT_EQ(Events(4201, "1, 0, 0, 1, 0, 0"), "2@3/1+0");
+  EXPECT_EQ(QueryText("SELECT TYPESTRING || '|' || MODAVORT || '|' || COALESCE(MODFATARE, '-') FROM "
+                      "GETEVENTSBYANIMAL(4201, 1, 0, 0, 1, 0, 0)"),
+            "Avort|Spontan|-");
+  EXPECT_EQ(
+      QueryText(
+          "SELECT TYPESTRING || '|' || MODFATARE || '|' || PRODUS1_SEX || PRODUS1_MATRICOL || "
+          "PRODUS1_COD_ANIMAL || ISMORT1 || ISNEVIABIL1 || '|' || PRODUS2_SEX || PRODUS2_MATRICOL || "
+          "PRODUS2_COD_ANIMAL || ISMORT2 || ISNEVIABIL2 FROM GETEVENTSBYANIMAL(4201, 1, 0, 0, 0, 1, 0)"),
+      "Fatare|Usoara|M111111RO11111101|F222222RO22222210");
+  // After the calving only its own row is of the current cycle.
+  EXPECT_EQ(Events(4201, "0, 1, 1, 1, 1, 1"), "3@1/10+0");
+}
+
 }  // namespace
 }  // namespace bovaris::testing

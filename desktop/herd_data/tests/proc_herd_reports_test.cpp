@@ -214,6 +214,21 @@ TEST_F(ProcHerdReports, DcsiFollowsHeatsOpenMatingsRestAndUnbredHeifers) {
                          {"6", "2024-03-01", "2024-03-07", "0", "-", "21", "19", "23", "488"}}));
 }
 
+// The heifers' age comes from the heat-detection option, not from the days
+// to presumed pregnancy saved beside it.
+TEST_F(ProcHerdReports, DcsiTakesTheHeifersAgeFromItsOwnOption) {
+  Owner(501, "F");
+  Animal(1, 501, 2, "2023-11-22");  // 100 days old on 2024-03-01
+  Option(932, 10032, "75");
+  Option(933, 10033, "488");
+  const std::string sql =
+      "SELECT IDANIMAL, DAYS_VDEZ FROM RAP_DCSI(0, 501, '501', 0, DATE '2024-03-01', DATE '2024-03-07')";
+  EXPECT_EQ(Rows(sql), TRows{});
+  Option(933, 10033, "90");
+  EXPECT_EQ(Rows(sql), (TRows{{"1", "90"}}));
+  Exec("DELETE FROM OPTIONS WHERE ID IN (932, 933)");
+}
+
 TEST_F(ProcHerdReports, DcsiListsTheAssociatedBullsInTheirOrder) {
   Owner(501, "F");
   Animal(101, 501, 4);

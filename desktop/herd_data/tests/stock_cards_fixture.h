@@ -26,9 +26,9 @@ class TMessageRecorder : public IMessageBoxes {
   void ShowWarningMessage(const std::string& t) override { log(t); }
   void ShowErrorMessage(const std::string& t) override { errors.push_back(t); }
   void ShowPlainMessage(const std::string& t) override { log(t); }
-  void WriteDebugLogFile(const std::string&) override {}
+  void WriteDebugLogFile(const std::string& t) override { debug.push_back(t); }
   void WriteErrorLogFile(const std::string&) override {}
-  std::vector<std::string> info, errors, other;
+  std::vector<std::string> info, errors, other, debug;
 
  private:
   void log(const std::string& t) { other.push_back(t); }

@@ -194,6 +194,35 @@ TEST_F(StockCards, DeleteMontaUnlinksAndMarksDirty) {
   EXPECT_EQ(Card().stock, 10);
 }
 
+// Reopening a receipt, and closing and reopening an inventory, mark the
+// bull's card, and the next recompute follows the closed documents only.
+TEST_F(StockCards, SemenReceiptReopenAndInventoryCloseReopen) {
+  const int receipt = ClosedReceipt("2025-03-01", 10, 5.0);
+  const int inventory = Insert("INVENTAR_MATERIALSEMINAL", "NRINVENTAR, DATABEGIN", "1, '2025-03-05'");
+  Insert("INVENTARITEMS_MATERIALSEMINAL", "IDINVENTAR, IDTAUR, SCRIPTIC, FAPTIC",
+         std::to_string(inventory) + ", " + std::to_string(bull) + ", 10, 8", "INVENTARITEMS_MS_GEN");
+  Recompute(true);
+  EXPECT_EQ(Card().stock, 10);
+  const struct {
+    const char* step;
+    void (*run)(TIB_Transaction&, int);
+    int document;
+    int stock;
+  } steps[] = {{"inventory closed", InchideInventarMS, inventory, 8},
+               {"inventory reopened", ReopenInventarMS, inventory, 10},
+               {"receipt reopened", ReopenIntrareMS, receipt, 0}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    InWork([&](TIB_Transaction& t) { s.run(t, s.document); });
+    EXPECT_EQ(GetFD_MaterialSeminalDirty(*tr, bull), 1);
+    Recompute(false);
+    EXPECT_EQ(Card().stock, s.stock);
+  }
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM INTRARI_MATERIALSEMINAL WHERE DATAINCHIDERII IS NULL AND ID = " +
+                std::to_string(receipt)),
+            1);
+}
+
 TEST_F(StockCards, BatchRecomputesDirtyBullsOnly) {
   ClosedReceipt("2025-03-01", 10, 5.0);
   TIB_Transaction read(db.get()), update(db.get());
@@ -209,6 +238,37 @@ TEST_F(StockCards, BatchRecomputesDirtyBullsOnly) {
   EXPECT_EQ(RecomputeStocTauri(read2, update2, true, nullptr).Recomputed, r.Bulls);
   if (update2.InTransaction()) update2.Commit();
   if (read2.InTransaction()) read2.Commit();
+}
+
+// A bull whose card cannot be computed (its stock overflows the card's
+// integer) is rolled back and reported; the batch goes on with the others.
+TEST_F(StockCards, BatchSkipsAFailingBullAndRecomputesTheRest) {
+  const int failing = Bull(owner, "RO" + std::to_string(1000 + ++sBulls));
+  for (int i = 0; i < 2; ++i) {
+    const int id = Insert("INTRARI_MATERIALSEMINAL", "NRFACTURA, DATAFACTURA", "'FX', '2025-02-01'");
+    Insert("INTRARIITEMS_MATERIALSEMINAL", "IDINTRARE, IDTAUR, CANTITATE, PRET_ACHIZITIE",
+           std::to_string(id) + ", " + std::to_string(failing) + ", 2000000000, 1",
+           "INTRARIITEMS_MATERIAL_GEN");
+    InWork([&](TIB_Transaction& t) { InchideIntrareMS(t, id); });
+  }
+  ClosedReceipt("2025-03-01", 10, 5.0);
+  // A bull read after the failing one.
+  const int later = Bull(owner, "RO" + std::to_string(1000 + ++sBulls));
+  const int laterReceipt = Insert("INTRARI_MATERIALSEMINAL", "NRFACTURA, DATAFACTURA", "'FL', '2025-02-02'");
+  Insert("INTRARIITEMS_MATERIALSEMINAL", "IDINTRARE, IDTAUR, CANTITATE, PRET_ACHIZITIE",
+         std::to_string(laterReceipt) + ", " + std::to_string(later) + ", 4, 1", "INTRARIITEMS_MATERIAL_GEN");
+  InWork([&](TIB_Transaction& t) { InchideIntrareMS(t, laterReceipt); });
+  TIB_Transaction read(db.get()), update(db.get());
+  const TRecomputeBatchResult r = RecomputeStocTauri(read, update, false, nullptr);
+  if (update.InTransaction()) update.Commit();
+  if (read.InTransaction()) read.Commit();
+  ASSERT_EQ(r.Errors.size(), 1u);
+  EXPECT_GE(r.Recomputed, 2);
+  EXPECT_EQ(Card().stock, 10);
+  EXPECT_EQ(GetStocTaur(*tr, later), 4);
+  EXPECT_EQ(GetFD_MaterialSeminalDirty(*tr, failing), 1);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM FD_MATERIALSEMINAL_ITEMS WHERE IDTAUR = " + std::to_string(failing)),
+            0);
 }
 
 // Kept statements follow their transaction: a freed transaction's statement

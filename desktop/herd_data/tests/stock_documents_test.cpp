@@ -103,6 +103,37 @@ TEST_F(StockDocuments, FeedCloseAndReopenRecomputeTheCard) {
             1);
 }
 
+// A feed exit document is not a movement of the product's card: closing and
+// reopening it recompute the card, which keeps the stock of the receipts.
+// A line of -20 is refused as on a receipt.
+TEST_F(StockDocuments, AFeedExitClosesAndReopensWithoutMovingTheCard) {
+  const int receipt = FeedReceipt("50");
+  InWork([&](TIB_Transaction& t) { InchideIntrareProdus(t, receipt); });
+  const int exit = Insert("IESIRI_PRODUSE", "DATAIESIRE", "'2025-05-04'");
+  Insert("IESIRIITEMS_PRODUSE", "IDIESIRE, IDPRODUS, CANTITATE",
+         std::to_string(exit) + ", " + std::to_string(product) + ", 20");
+  const std::string card = "SELECT ISDIRTY FROM FD_PRODUSE WHERE IDPRODUS = " + std::to_string(product);
+  const std::string closed =
+      "SELECT COUNT(*) FROM IESIRI_PRODUSE WHERE DATAINCHIDERII IS NOT NULL AND ID = " + std::to_string(exit);
+  Exec("UPDATE FD_PRODUSE SET ISDIRTY = 1 WHERE IDPRODUS = " + std::to_string(product));
+  InWork([&](TIB_Transaction& t) { InchideIesireProdus(t, exit); });
+  EXPECT_EQ(Int(closed), 1);
+  EXPECT_EQ(Int(card), 0);
+  EXPECT_DOUBLE_EQ(FeedStock(), 50);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM FD_PRODUSE_ITEMS WHERE IDPRODUS = " + std::to_string(product)), 1);
+  Exec("UPDATE FD_PRODUSE SET ISDIRTY = 1 WHERE IDPRODUS = " + std::to_string(product));
+  InWork([&](TIB_Transaction& t) { ReopenIesireProdus(t, exit); });
+  EXPECT_EQ(Int(closed), 0);
+  EXPECT_EQ(Int(card), 0);
+  EXPECT_DOUBLE_EQ(FeedStock(), 50);
+
+  const int negative = Insert("IESIRI_PRODUSE", "DATAIESIRE", "'2025-05-05'");
+  Insert("IESIRIITEMS_PRODUSE", "IDIESIRE, IDPRODUS, CANTITATE",
+         std::to_string(negative) + ", " + std::to_string(product) + ", -20");
+  EXPECT_NE(Refusal([&](TIB_Transaction& t) { InchideIesireProdus(t, negative); }).find("negativa"),
+            std::string::npos);
+}
+
 TEST_F(StockDocuments, FeedDocumentWithoutHeader) {
   const std::vector<std::pair<void (*)(TIB_Transaction&, int), std::string>> cases{
       {InchideIntrareProdus, "Nu s-a putut localiza intrarea cu ID=987654"},
@@ -143,6 +174,22 @@ TEST_F(StockDocuments, NegativeOrMissingQuantitiesAreRefused) {
   EXPECT_DOUBLE_EQ(MedStock(), -3);
 }
 
+// A receipt closed before the refusal existed may hold a line of -3, which
+// the stock leaves out: reopening takes back only the lines that counted.
+TEST_F(StockDocuments, ReopeningAReceiptLeavesOutANegativeLine) {
+  const int receipt = MedReceipt("10");
+  Insert("INTRARIITEMS_MEDICAMENTE", "IDINTRARE, IDMEDICAMENT, CANTITATE",
+         std::to_string(receipt) + ", " + std::to_string(medicine) + ", -3");
+  Insert("INTRARIITEMS_MEDICAMENTE", "IDINTRARE, IDMEDICAMENT, CANTITATE",
+         std::to_string(receipt) + ", " + std::to_string(medicine) + ", NULL");
+  Exec("UPDATE INTRARI_MEDICAMENTE SET DATAINCHIDERII = CURRENT_TIMESTAMP WHERE ID = " +
+       std::to_string(receipt));
+  Exec("UPDATE OR INSERT INTO STOCURI_MEDICAMENTE (IDMEDICAMENT, STOC) VALUES (" + std::to_string(medicine) +
+       ", 10) MATCHING (IDMEDICAMENT)");
+  InWork([&](TIB_Transaction& t) { ReopenIntrareMedicament(t, receipt); });
+  EXPECT_DOUBLE_EQ(MedStock(), 0);
+}
+
 TEST_F(StockDocuments, DeletesWithAndWithoutTransaction) {
   TMessageRecorder messages;
   TIB_Transaction read(db.get()), update(db.get()), del(db.get());
@@ -169,6 +216,54 @@ TEST_F(StockDocuments, DeletesWithAndWithoutTransaction) {
             0u);
   if (del.InTransaction()) del.Commit();
   EXPECT_EQ(Int("SELECT COUNT(*) FROM INTRARIITEMS_PRODUSE WHERE IDINTRARE = " + std::to_string(held)), 1);
+}
+
+// Each document delete takes its header and its own lines, in the caller's
+// transaction or its own, and leaves a second document of its kind alone.
+TEST_F(StockDocuments, EachDocumentDeleteTakesItsHeaderAndLinesOnly) {
+  TMessageRecorder messages;
+  TIB_Transaction read(db.get()), update(db.get()), del(db.get());
+  TStockDocuments docs(read, update, del, &messages, nullptr);
+  const int bull = Bull(Owner(), "RODOC" + std::to_string(++sSerial));
+  const std::string b = std::to_string(bull), m = std::to_string(medicine), p = std::to_string(product);
+  struct TKind {
+    const char* name;
+    bool (TStockDocuments::*remove)(TIB_Transaction*, int);
+    std::string header, headerColumns, headerValues, items, key, itemColumns, itemValues, itemGenerator;
+  };
+  const std::vector<TKind> kinds{
+      {"semen receipt", &TStockDocuments::DeleteIntrareMS, "INTRARI_MATERIALSEMINAL", "NRFACTURA", "'S1'",
+       "INTRARIITEMS_MATERIALSEMINAL", "IDINTRARE", "IDTAUR, CANTITATE", b + ", 2",
+       "INTRARIITEMS_MATERIAL_GEN"},
+      {"semen inventory", &TStockDocuments::DeleteInventarMS, "INVENTAR_MATERIALSEMINAL", "NRINVENTAR", "1",
+       "INVENTARITEMS_MATERIALSEMINAL", "IDINVENTAR", "IDTAUR, SCRIPTIC, FAPTIC", b + ", 1, 1",
+       "INVENTARITEMS_MS_GEN"},
+      {"medicine inventory", &TStockDocuments::DeleteInventarMedicament, "INVENTAR_MEDICAMENTE", "NRINVENTAR",
+       "2", "INVENTARITEMS_MEDICAMENTE", "IDINVENTAR", "IDMEDICAMENT, SCRIPTIC, FAPTIC", m + ", 1, 1", ""},
+      {"feed receipt", &TStockDocuments::DeleteIntrareProdus, "INTRARI_PRODUSE", "NRFACTURA", "'P1'",
+       "INTRARIITEMS_PRODUSE", "IDINTRARE", "IDPRODUS, CANTITATE, PRET_ACHIZITIE", p + ", 3, 1", ""},
+      {"feed exit", &TStockDocuments::DeleteIesireProdus, "IESIRI_PRODUSE", "DATAIESIRE", "'2025-05-04'",
+       "IESIRIITEMS_PRODUSE", "IDIESIRE", "IDPRODUS, CANTITATE", p + ", 1", ""},
+  };
+  for (const TKind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    int ids[3] = {};
+    for (int& id : ids) {
+      id = Insert(k.header, k.headerColumns, k.headerValues);
+      Insert(k.items, k.key + ", " + k.itemColumns, std::to_string(id) + ", " + k.itemValues,
+             k.itemGenerator);
+    }
+    InWork([&](TIB_Transaction& t) { EXPECT_TRUE((docs.*k.remove)(&t, ids[0])); });
+    EXPECT_TRUE((docs.*k.remove)(nullptr, ids[1]));
+    if (del.InTransaction()) del.Commit();
+    for (int i = 0; i < 3; ++i) {
+      const std::string id = std::to_string(ids[i]);
+      const int left = i == 2 ? 1 : 0;
+      EXPECT_EQ(Int("SELECT COUNT(*) FROM " + k.header + " WHERE ID = " + id), left) << i;
+      EXPECT_EQ(Int("SELECT COUNT(*) FROM " + k.items + " WHERE " + k.key + " = " + id), left) << i;
+    }
+  }
+  EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
 }
 
 TEST_F(StockDocuments, OpenChecksReportInventoryFirst) {

@@ -1,6 +1,7 @@
 // XML exports compared with the document shape of each nomenclature.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -121,6 +122,47 @@ TEST_F(XmlExports, UnconfirmedTransferIsAnError) {
   TXmlExports escaping(read, sender, &messages, nullptr, folder->Path(), "../x");
   EXPECT_THROW(escaping.DoExportTratamente(), ENorvaError);
   read.Commit();
+}
+
+// A name holding control characters is exported without them, and the
+// dropping is logged; the rest of the text (Romanian letters, tab, line
+// break) stays.
+TEST_F(XmlExports, CharactersXmlCannotHoldAreDroppedAndLogged) {
+  Exec("DELETE FROM TRATAMENTE");
+  Insert(
+      "TRATAMENTE", "COD, DENUMIRE, SIMBOL, ISSTANDARD",
+      "'T1', 'Spă' || ASCII_CHAR(1) || 'lare' || ASCII_CHAR(31) || ASCII_CHAR(11), 'A' || ASCII_CHAR(9) || "
+      "'B', 0");
+  TIB_Transaction read(db.get());
+  TXmlExports exports(read, sender, &messages, nullptr, folder->Path(), "T42");
+  EXPECT_TRUE(exports.DoExportTratamente());
+  read.Commit();
+  const std::string text = ReadAll(folder->File("T_EXP_T42.XML"));
+  EXPECT_NE(text.find("<DENUMIRE>Spălare</DENUMIRE>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<SIMBOL>A\tB</SIMBOL>"), std::string::npos) << text;
+  EXPECT_EQ(messages.debug, (std::vector<std::string>{"DoExportTratamente: caractere nepermise in XML "
+                                                      "eliminate din DENUMIRE, inregistrarea 1"}));
+}
+
+// A progress window that fails while the rows are written.
+class TFailingProgress : public IProgressWindow {
+ public:
+  void ShowProgress() override {}
+  void SetOperation(const std::string&) override {}
+  void SetGauge(int, int) override {}
+  void StepIt() override { throw ENorvaError("Oprit"); }
+  void CloseProgress() override {}
+};
+
+TEST_F(XmlExports, AnExportThatFailsWhileWritingLeavesNoFile) {
+  Insert("TRATAMENTE", "COD, DENUMIRE", "'T8', 'Y'");
+  TIB_Transaction read(db.get());
+  TFailingProgress progress;
+  TXmlExports exports(read, sender, &messages, &progress, folder->Path(), "T42");
+  EXPECT_THROW(exports.DoExportTratamente(), ENorvaError);
+  read.Commit();
+  EXPECT_FALSE(std::filesystem::exists(folder->File("T_EXP_T42.XML")));
+  EXPECT_TRUE(sender.sent.empty());
 }
 
 }  // namespace

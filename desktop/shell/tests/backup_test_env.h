@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSettings>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -16,15 +17,14 @@
 
 namespace bovaris::testing {
 
-inline const std::string& ShellTestRoot() {
+// Applied again at every call, as the other fixtures of the test program set
+// their own folders and the tests run in any order.
+inline const std::string& WorkerTestRoot() {
   static TempDir root("shell_env");
-  static const bool ready = [] {
-    setenv("FIREBIRD", BOVARIS_TEST_FIREBIRD_ROOT, 1);
-    setenv("BOVARIS_DATA_ROOT", (root.Path() + "/data").c_str(), 1);
-    setenv("BOVARIS_CONFIG_DIR", (root.Path() + "/config").c_str(), 1);
-    return true;
-  }();
-  (void)ready;
+  setenv("FIREBIRD", BOVARIS_TEST_FIREBIRD_ROOT, 1);
+  setenv("BOVARIS_DATA_ROOT", (root.Path() + "/data").c_str(), 1);
+  setenv("BOVARIS_CONFIG_DIR", (root.Path() + "/config").c_str(), 1);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(root.Path() + "/settings"));
   return root.Path();
 }
 

@@ -9,7 +9,10 @@
 
 #include "core/testing/firebird_test_server.h"
 #include "desktop/shell/firebird_services.h"
+#include "desktop/shell/backup_windows.h"
 #include "desktop/shell/tests/backup_test_env.h"
+#include "desktop/shell/tests/watchdog.h"
+#include "core/testing/qt_test_application.h"
 
 namespace bovaris::testing {
 namespace {
@@ -117,7 +120,7 @@ class RecordingBackupView : public IAutomaticBackupView {
 class BackupDatabaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ShellTestRoot();
+    WorkerTestRoot();
     dir = std::make_unique<TempDir>("shell_bkp");
     database = FreshFarmDatabase(dir->Path());
     connection = EmbeddedConnection(database);
@@ -231,8 +234,34 @@ TEST_F(BackupDatabaseTest, AutomaticBackupThatEndsEarlyStillSignalsTheEnd) {
   EXPECT_EQ(QueryInt(connection, "SELECT COUNT(*) FROM BACKUPFILES"), 0);
 }
 
+// Quitting while the automatic backup runs: the main thread no longer serves
+// events and waits for the worker, which must end by itself and leave no
+// file that would pass for a backup.
+TEST_F(BackupDatabaseTest, QuitDuringTheAutomaticBackupEndsAndLeavesNoPartialFile) {
+  EnsureApplication();
+  const std::string folder = dir->File("BKP/");
+  fs::create_directories(folder);
+  {
+    TfrmAutomaticBackup window;
+    window.Setup();
+    TThreadAutomaticBackup thread({connection, folder}, window);
+    window.SetMainThread(&thread);
+    TWatchdog watchdog("the automatic backup after quitting", std::chrono::seconds(60));
+    thread.Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    window.btnIesireClick();
+    thread.WaitFor();
+    EXPECT_EQ(thread.Outcome(), TAutomaticBackupOutcome::Abandoned);
+  }
+  for (const auto& entry : fs::directory_iterator(folder)) ADD_FAILURE() << entry.path();
+  EXPECT_EQ(QueryInt(connection, "SELECT COUNT(*) FROM BACKUPFILES"), 0);
+  // A work file left by a killed run never counts as a backup.
+  std::ofstream(folder + "Bovaris_2030_01_01_00_00_00.gbk.part") << "x";
+  EXPECT_EQ(GetLastBackupDate(folder), 0);
+}
+
 TEST(BackupOnServer, ManualBackupThroughAFirebirdServer) {
-  ShellTestRoot();
+  WorkerTestRoot();
   std::unique_ptr<TFirebirdTestServer> server;
   try {
     server = std::make_unique<TFirebirdTestServer>();

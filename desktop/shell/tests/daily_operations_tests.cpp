@@ -21,7 +21,7 @@ struct LogLine {
 class DailyOperationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ShellTestRoot();
+    WorkerTestRoot();
     dir = std::make_unique<TempDir>("shell_daily");
     connection = EmbeddedConnection(FreshFarmDatabase(dir->Path()));
     ExecSql(connection,

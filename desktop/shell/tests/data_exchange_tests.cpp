@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -49,7 +51,7 @@ class ShellWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureApplication();
-    ShellTestRoot();
+    WorkerTestRoot();
     dir = std::make_unique<TempDir>("shell_windows");
     connection = EmbeddedConnection(FreshFarmDatabase(dir->Path()));
     fs::create_directories(dir->File("BKP"));
@@ -77,13 +79,40 @@ TEST_F(ShellWindowsTest, ManualBackupWindow) {
   EXPECT_TRUE(window.mResult()->toPlainText().contains("Back-Up Incheiat ..."));
   SaveScreenshot(window, "TfrmBackUp");
 
-  // A failing backup shows its error and the window stays.
+  // A failing backup shows its error under the program's text, the state
+  // says it failed, and the window stays.
   TfrmBackUp failing(EmbeddedConnection(dir->File("missing.fdb")), dir->File("BKP/"));
   failing.OnError = [&](const std::string& t) { error = t; };
   failing.show();
   failing.btnBackupClick();
+  EXPECT_EQ(error.rfind("Copia de siguranta nu a putut fi efectuata!\r\n\r\nMesajul original de eroare este:\r\n", 0),
+            0u)
+      << error;
   EXPECT_NE(error.find("missing.fdb"), std::string::npos);
+  EXPECT_TRUE(failing.mResult()->toPlainText().trimmed().endsWith("Back-Up Esuat ..."));
   EXPECT_TRUE(failing.isVisible());
+  SaveScreenshot(failing, "TfrmBackUp_failed");
+}
+
+// "Arata progres operatii" is kept for the next window and writes the
+// service's lines into the state memo.
+TEST_F(ShellWindowsTest, ManualBackupKeepsAndUsesShowProgress) {
+  {
+    TfrmBackUp window(connection, dir->File("BKP/"));
+    window.ckVerbose()->setChecked(false);
+    window.ckVerbose()->setChecked(true);
+  }
+  TfrmBackUp window(connection, dir->File("BKP/"));
+  EXPECT_TRUE(window.ckVerbose()->isChecked());
+  window.show();
+  window.btnBackupClick();
+  EXPECT_TRUE(window.mResult()->toPlainText().contains("gbak:")) << window.mResult()->toPlainText().toStdString();
+  window.ckVerbose()->setChecked(false);
+  TfrmBackUp quiet(connection, dir->File("BKP/"));
+  EXPECT_FALSE(quiet.ckVerbose()->isChecked());
+  quiet.show();
+  quiet.btnBackupClick();
+  EXPECT_FALSE(quiet.mResult()->toPlainText().contains("gbak:"));
 }
 
 TEST_F(ShellWindowsTest, AutomaticBackupWindowFollowsItsThread) {
@@ -100,6 +129,7 @@ TEST_F(ShellWindowsTest, AutomaticBackupWindowFollowsItsThread) {
   thread.Start();
   WaitWithEvents(thread);
   thread.WaitFor();
+  QCoreApplication::processEvents();  // the window's last queued steps
   EXPECT_EQ(thread.Outcome(), TAutomaticBackupOutcome::Done) << thread.LastError();
   EXPECT_EQ(status, (std::vector<std::string>{"Backup", ""}));
   EXPECT_EQ(finished, 1);
@@ -132,6 +162,7 @@ TEST_F(ShellWindowsTest, FtpSenderWindowReportsFailedArchives) {
   thread.Start();
   WaitWithEvents(thread);
   thread.WaitFor();
+  QCoreApplication::processEvents();  // the window's last queued steps
   EXPECT_EQ(status, (std::vector<std::string>{"Send FTP", ""}));
   EXPECT_NE(warning.find("BOVARIS_1.ZIP"), std::string::npos) << warning;
   EXPECT_NE(window.lMesaj()->text().toStdString().find("Trimitere esuata"), std::string::npos);

@@ -19,22 +19,21 @@
 
 namespace bovaris::testing {
 
-// Once per program: the herd data environment (Firebird root, data root and
+// The herd data environment (Firebird root, data root and
 // configuration folder in a temporary folder), QSettings there too, the
 // application and the display formats.
+// Applied again at every call: other fixtures of the same test program set
+// their own folders, formats and log name, and the tests run in any order.
 inline const std::string& ShellTestRoot() {
-  static const bool ready = [] {
-    HerdTestRoot();
-    EnsureApplication();
-    TGlobalSettings::GetInstance().Setup();
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       QString::fromStdString(HerdTestRoot() + "/settings"));
-    SetTextLogProgramName("Bovaris");
-    return true;
-  }();
-  (void)ready;
-  return HerdTestRoot();
+  const std::string& root = HerdTestRoot();
+  setenv("BOVARIS_DATA_ROOT", (root + "/data").c_str(), 1);
+  setenv("BOVARIS_CONFIG_DIR", (root + "/config").c_str(), 1);
+  EnsureApplication();
+  TGlobalSettings::GetInstance().Setup();
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(root + "/settings"));
+  SetTextLogProgramName("Bovaris");
+  return root;
 }
 
 // The window layer's dialogs shown while it lives, answered as asked.

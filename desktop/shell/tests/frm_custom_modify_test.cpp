@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <stdexcept>
@@ -28,8 +29,12 @@ class TfrmSampleJudeteModify : public TfrmCustomModifyBovaris {
     edCod->setObjectName(QStringLiteral("edCod"));
     edCod->SetDataSource(dsLocal);
     edCod->SetDataField("COD");
+    btnPick = new QPushButton(QStringLiteral("..."), pClient);
+    btnPick->setObjectName(QStringLiteral("btnPick"));
+    connect(btnPick, &QPushButton::clicked, this, [this] { ++pickClicks; });
     ClientForm()->addRow(QStringLiteral("Nume"), edNume);
     ClientForm()->addRow(QStringLiteral("Cod"), edCod);
+    ClientForm()->addRow(QString(), btnPick);
     resize(360, 160);
   }
 
@@ -76,6 +81,8 @@ class TfrmSampleJudeteModify : public TfrmCustomModifyBovaris {
 
   TDBEdit* edNume = nullptr;
   TDBEdit* edCod = nullptr;
+  QPushButton* btnPick = nullptr;  // takes Enter itself when it has the focus
+  int pickClicks = 0;
   bool refuse = false;
   bool failAfterPost = false;
   bool failInDatabase = false;
@@ -130,6 +137,64 @@ TEST_F(CustomModifyTest, TypedValuesAreSavedWithTheSaveButtonAndWithEnter) {
     EXPECT_EQ(QueryInt("SELECT ID FROM JUDETE WHERE NUME = '" + std::string(c.nume) + "' AND COD = 'BH'"),
               dialog->GetResultID());
   }
+}
+
+TEST_F(CustomModifyTest, EnterSavesFromEveryPlaceOfTheDialogWhileTheKeyIsOn) {
+  ShownDialogs dialogs;
+  struct Case {
+    const char* nume;
+    const char* focus;  // where Enter is pressed
+    bool keyOn;
+    bool saved;
+  };
+  const Case cases[] = {{"Gorj", "button", true, true},
+                        {"Dolj", "dialog", true, true},
+                        {"Olt", "edit", false, false},
+                        {"Mures", "dialog", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nume);
+    auto dialog = NewDialog(dssInsert, -1);
+    dialog->fIsKeyDown = c.keyOn;
+    Type(dialog->edNume, QString::fromUtf8(c.nume));
+    QWidget* target = dialog.get();
+    if (std::string(c.focus) == "button") target = dialog->btnPick;
+    if (std::string(c.focus) == "edit") target = dialog->edNume;
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Return);
+    if (c.keyOn) {
+      EXPECT_EQ(dialog->pickClicks, 0);  // the dialog sees the key first
+    }
+    EXPECT_EQ(dialog->result() == QDialog::Accepted, c.saved);
+    EXPECT_EQ(CountJudete(c.nume), c.saved ? 1 : 0);
+    if (!c.saved) {
+      EXPECT_TRUE(dialog->isVisible());
+    }
+  }
+}
+
+TEST_F(CustomModifyTest, CancelUndoesWhatTheDialogWroteInItsTransaction) {
+  ShownDialogs dialogs;
+  Exec("INSERT INTO JUDETE (ID, NUME, COD, IDGLOBAL) VALUES (9002, 'Sibiu', 'SB', 'J9002')");
+  auto dialog = NewDialog(dssEdit, 9002);
+  dialog->edNume->selectAll();
+  Type(dialog->edNume, "Sibiul Nou");
+  // A dialog posts rows of its own as the user works (its details); they
+  // stay in the dialog's transaction until a save commits them.
+  dialog->dsLocal->UpdateRecord();
+  dialog->qLocal.Post();
+  ASSERT_EQ(dialog->qLocal.FieldByName("NUME").AsString(), "Sibiul Nou");
+  ASSERT_TRUE(dialog->ibtLocal.InTransaction());
+
+  dialog->sbtnCancel->click();
+  EXPECT_EQ(dialog->result(), QDialog::Rejected);
+  // The transaction keeps its context and no longer holds the change: a
+  // later commit of it writes nothing.
+  ASSERT_TRUE(dialog->ibtLocal.InTransaction());
+  dialog->qLocal.Refresh();
+  EXPECT_EQ(dialog->qLocal.FieldByName("NUME").AsString(), "Sibiu");
+  dialog->ibtLocal.Commit();
+  EXPECT_EQ(CountJudete("Sibiul Nou"), 0);
+  EXPECT_EQ(CountJudete("Sibiu"), 1);
 }
 
 TEST_F(CustomModifyTest, EditingChangesTheRowAndNothingChangedClosesWithoutSaving) {

@@ -89,7 +89,8 @@ inline void MakeSelfSignedCertificate(const std::string& aFolder) {
     throw std::runtime_error("openssl failed: " + ReadWholeFile(aFolder + "/openssl.log"));
 }
 
-enum class TFtpTestMode { Plain, ExplicitTls, ImplicitTls };
+// Shortening: plain FTP whose server keeps every stored file one byte short.
+enum class TFtpTestMode { Plain, ExplicitTls, ImplicitTls, Shortening };
 
 // Users: "bovaris" / "ftp-secret" (full rights in the root), "readonly" /
 // "ro-secret" (may list and read, not write).
@@ -110,6 +111,13 @@ auth.add_user('bovaris', 'ftp-secret', root, perm='elradfmwMT')
 auth.add_user('readonly', 'ro-secret', root, perm='elr')
 if mode == 'plain':
     handler = FTPHandler
+elif mode == 'shortening':
+    import os
+    class Shortening(FTPHandler):
+        def on_file_received(self, file):
+            with open(file, 'r+b') as f:
+                f.truncate(max(0, os.path.getsize(file) - 1))
+    handler = Shortening
 else:
     from pyftpdlib.handlers import TLS_FTPHandler
     handler = TLS_FTPHandler
@@ -136,11 +144,13 @@ with open(portfile, 'w') as f:
     f.write(str(server.address[1]) + '\n')
 server.serve_forever()
 )PY";
-    if (aMode != TFtpTestMode::Plain) MakeSelfSignedCertificate(aWorkFolder);
+    const bool tls = aMode == TFtpTestMode::ExplicitTls || aMode == TFtpTestMode::ImplicitTls;
+    if (tls) MakeSelfSignedCertificate(aWorkFolder);
     fCaFile = aWorkFolder + "/cert.pem";
     const std::string portFile = aWorkFolder + "/ftp.port";
     const std::string log = aWorkFolder + "/ftp.log";
     const char* mode = aMode == TFtpTestMode::Plain         ? "plain"
+                       : aMode == TFtpTestMode::Shortening  ? "shortening"
                        : aMode == TFtpTestMode::ExplicitTls ? "explicit"
                                                             : "implicit";
     fChild = std::make_unique<TChildProcess>(

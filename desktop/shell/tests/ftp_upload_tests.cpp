@@ -6,7 +6,10 @@
 #include <fstream>
 #include <mutex>
 
+#include "core/testing/qt_test_application.h"
+#include "desktop/shell/ftp_upload_window.h"
 #include "desktop/shell/tests/backup_test_env.h"
+#include "desktop/shell/tests/watchdog.h"
 #include "desktop/shell/tests/ftp_upload_test_servers.h"
 #include "desktop/shell/tests/vsftpd_test_server.h"
 
@@ -50,7 +53,7 @@ class RecordingSenderView : public IFtpSenderView {
 class FtpUploadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ShellTestRoot();
+    WorkerTestRoot();
     dir = std::make_unique<TempDir>("shell_ftp");
     connection = EmbeddedConnection(FreshFarmDatabase(dir->Path()));
     fs::create_directories(dir->File("BKP"));
@@ -177,6 +180,42 @@ TEST_F(FtpUploadTest, FailedOrAbandonedTransfersLeaveTheRowUnsent) {
   Run(Record(server, 0), during);
   EXPECT_EQ(RowState(2), "0|null");
   EXPECT_EQ(during.Starting("error:").size(), 1u);
+}
+
+// Quitting during an upload: the main thread waits for the worker without
+// serving events; the worker stops the transfer and ends.
+TEST_F(FtpUploadTest, QuitDuringAnUploadEndsTheWorker) {
+  EnsureApplication();
+  TFtpTestServer server(dir->Path(), TFtpTestMode::Plain);
+  AddArchive(1, "BOVARIS_MARE.ZIP", 40 * 1024 * 1024);
+  TfrmThreadFTPSender window;
+  window.Setup();
+  TThreadBackupFTP thread(window);
+  window.SetMainThread(&thread);
+  thread.SetupFTPConnection(Record(server, 0));
+  thread.SetupDatabase(connection);
+  TWatchdog watchdog("the FTP upload after quitting", std::chrono::seconds(30));
+  const auto start = std::chrono::steady_clock::now();
+  thread.Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  window.btnAbandonClick();
+  thread.WaitFor();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  // Stopped in time it stays unsent; a transfer that was already over counts.
+  const std::string state = RowState(1);
+  EXPECT_TRUE(state == "0|null" || state == "1|set") << state;
+}
+
+// The server keeps a shortened file: the sizes differ, so the row stays unsent.
+TEST_F(FtpUploadTest, AShortenedFileOnTheServerIsNotASend) {
+  TFtpTestServer server(dir->Path(), TFtpTestMode::Shortening);
+  AddArchive(1, "BOVARIS_SCURT.ZIP", 4000);
+  RecordingSenderView view;
+  Run(Record(server, 0), view);
+  EXPECT_EQ(fs::file_size(server.Root() + "/Copii/Zilnice/BOVARIS_SCURT.ZIP"), 3999u);
+  EXPECT_EQ(RowState(1), "0|null");
+  ASSERT_EQ(view.Starting("error:").size(), 1u);
+  EXPECT_NE(view.Starting("error:")[0].find("BOVARIS_SCURT.ZIP"), std::string::npos);
 }
 
 // Over TLS the control connection is checked: login and folders. (This test

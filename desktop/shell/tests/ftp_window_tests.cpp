@@ -5,7 +5,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QCheckBox>
+#include <QPlainTextEdit>
+
+#include "core/testing/qt_test_application.h"
+#include "desktop/herd_data/ib_routines.h"
 #include "desktop/herd_data/shell_services.h"
+#include "desktop/herd_data/xml_exports.h"
+#include "desktop/shell/data_exchange.h"
+#include "desktop/shell/main_actions.h"
+#include "desktop/shell/text_logs.h"
 #include "desktop/shell/tests/backup_test_env.h"
 #include "desktop/shell/tests/ftp_upload_test_servers.h"
 #include "desktop/shell/tests/ftp_window_test_doubles.h"
@@ -28,7 +37,7 @@ std::string ErrorText(const std::function<void()>& f) {
 class FtpWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ShellTestRoot();
+    WorkerTestRoot();
     dir = std::make_unique<TempDir>("shell_ftpwin");
     server = std::make_unique<TFtpTestServer>(dir->Path(), TFtpTestMode::Plain);
     master = std::make_unique<TFtpMaster>(&progress, &messages);
@@ -108,7 +117,7 @@ TEST_F(FtpWindowTest, TestareFtpReportsTheSettings) {
 class HttpDownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ShellTestRoot();
+    WorkerTestRoot();
     dir = std::make_unique<TempDir>("shell_http");
     host = dir->File("host");
     fs::create_directories(host + "/download/bovaris/Nomenclatoare");
@@ -151,7 +160,7 @@ TEST_F(HttpDownloadTest, DownloadsFilesOfTheHost) {
 }
 
 TEST(FtpWindowNames, HostPathsAndLocalNomenclatureVersions) {
-  ShellTestRoot();
+  WorkerTestRoot();
   TempDir dir("shell_names");
   TFtpMaster m;
   m.WritingPath = dir.Path() + "/";
@@ -186,7 +195,7 @@ TEST(FtpWindowNames, HostPathsAndLocalNomenclatureVersions) {
 TEST(FtpWindowTls, TransfersOverExplicitTls) {
   const std::string unavailable = TVsftpdTestServer::Unavailable();
   if (!unavailable.empty()) GTEST_SKIP() << unavailable;
-  ShellTestRoot();
+  WorkerTestRoot();
   TempDir dir("shell_ftpwin_tls");
   TVsftpdTestServer server(dir.Path(), TVsftpdTls::Explicit);
   TRecordingProgress progress;
@@ -237,6 +246,120 @@ TEST(FtpWindowTls, TransfersOverExplicitTls) {
   EXPECT_EQ(list, std::vector<std::string>{"scriere.txt"});
   master.CloseFTP();
   EXPECT_FALSE(master.Connected());
+}
+
+}  // namespace
+}  // namespace bovaris::testing
+
+namespace bovaris::testing {
+namespace {
+
+// The affliction export from a farm database to the FTP server of the
+// options, through the FTP window's sender.
+class XmlExportOverFtp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    WorkerTestRoot();
+    dir = std::make_unique<TempDir>("shell_xml_ftp");
+    connection = EmbeddedConnection(FreshFarmDatabase(dir->Path()));
+    ExecSql(connection, "DELETE FROM AFECTIUNI");
+    ExecSql(connection,
+            "INSERT INTO AFECTIUNI (COD, DENUMIRE, SIMBOL, DESCRIERE, ISSTANDARD) VALUES ('A1', 'Mastita', "
+            "'MS', 'Inflamatie', 1)");
+    master.WritingPathExport = dir->File("Export/");
+    fs::create_directories(master.WritingPathExport);
+  }
+  bool Export(TFtpTestServer& aServer) {
+    master.XmlFtpRecord = [&aServer] {
+      TFTPRecord r;
+      r.FTPServer = "127.0.0.1";
+      r.FTPPort = aServer.Port();
+      r.FTPUserName = "bovaris";
+      r.FTPPassword = "ftp-secret";
+      r.FTPLocatie = "Nomenclatoare";
+      return r;
+    };
+    auto db = CreateIBDatabase(connection);
+    db->Connect();
+    auto read = CreateTransaction(*db);
+    TXmlExports exports(*read, master, &messages, nullptr, master.WritingPathExport, "T7");
+    const bool sent = exports.DoExportAfectiuni();
+    read->Rollback();
+    db->Disconnect();
+    return sent;
+  }
+  std::unique_ptr<TempDir> dir;
+  TDatabaseConnectionInfo connection;
+  TRecordingMessages messages;
+  TFtpMaster master;
+};
+
+TEST_F(XmlExportOverFtp, TheExportReachesTheServerWhole) {
+  TFtpTestServer server(dir->Path(), TFtpTestMode::Plain);
+  ASSERT_TRUE(Export(server));
+  const std::string local = master.WritingPathExport + "A_EXP_T7.XML";
+  ASSERT_TRUE(fs::exists(local));
+  EXPECT_EQ(ReadWholeFile(server.Root() + "/Nomenclatoare/A_EXP_T7.XML"), ReadWholeFile(local));
+  EXPECT_NE(ReadWholeFile(local).find("<DENUMIRE>Mastita</DENUMIRE>"), std::string::npos);
+  EXPECT_FALSE(master.Connected());
+}
+
+TEST_F(XmlExportOverFtp, AShortenedFileOnTheServerIsAFailure) {
+  TFtpTestServer server(dir->Path(), TFtpTestMode::Shortening);
+  std::string error;
+  try {
+    Export(server);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error.rfind("Eroare interna a functiei DoExportAfectiuni!\r\n", 0), 0u) << error;
+  EXPECT_NE(error.find("Trimitere esuata!"), std::string::npos) << error;
+  EXPECT_FALSE(master.Connected());
+}
+
+// "Arata informatii debug": the commands and the replies, never the password.
+TEST(FtpWindowDebug, TheConversationWithoutThePassword) {
+  EnsureApplication();
+  WorkerTestRoot();
+  TempDir dir("shell_ftp_debug");
+  TFtpTestServer server(dir.Path(), TFtpTestMode::Plain);
+  TfrmFTPMaster window(nullptr, nullptr);
+  TFTPRecord r;
+  r.FTPServer = "127.0.0.1";
+  r.FTPPort = server.Port();
+  r.FTPUserName = "bovaris";
+  r.FTPPassword = "ftp-secret";
+  window.Core().TestFtp(r);
+  EXPECT_TRUE(window.mDebug()->toPlainText().isEmpty());  // only while asked for
+  window.ckShowDebug()->setChecked(true);
+  window.Core().TestFtp(r);
+  const std::string memo = window.mDebug()->toPlainText().toStdString();
+  EXPECT_NE(memo.find("Send USER bovaris"), std::string::npos) << memo;
+  EXPECT_NE(memo.find("Send PASS ***"), std::string::npos) << memo;
+  EXPECT_NE(memo.find("Response\n230"), std::string::npos) << memo;
+  EXPECT_EQ(memo.find("ftp-secret"), std::string::npos) << memo;
+}
+
+}  // namespace
+}  // namespace bovaris::testing
+
+namespace bovaris::testing {
+namespace {
+
+// The program's FTP window is made once, with the main window's writing
+// folders, and is the sender of the XML exports.
+TEST(ProgramFtpWindow, OneWindowWithTheWritingFolders) {
+  EnsureApplication();
+  WorkerTestRoot();
+  TfrmFTPMaster& window = FTPMaster();
+  EXPECT_EQ(&window, &FTPMaster());
+  const TWritingPaths paths = MainWritingPaths(GetLocalDataFolder(), "");
+  EXPECT_EQ(window.Core().WritingPath, paths.main);
+  EXPECT_EQ(window.Core().WritingPathImport, paths.import);
+  EXPECT_EQ(window.Core().WritingPathExport, paths.exportPath);
+  EXPECT_TRUE(static_cast<bool>(window.Core().XmlFtpRecord));
+  EXPECT_EQ(&ProgramXmlSender(), static_cast<IXmlFileSender*>(&window.Core()));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "core/settings/md5.h"
 #include "desktop/herd_data/session.h"
+#include "desktop/herd_data/shell_services.h"
+#include "desktop/shell/tests/ftp_window_test_doubles.h"
 #include "desktop/shell/tests/shell_window_test_support.h"
 
 namespace bovaris {
@@ -72,6 +74,62 @@ TEST(LoginWindow, UnknownStoredUserSelectsNothingAndEscapeCancels) {
   QTest::keyClick(w.edPassword(), Qt::Key_Escape);
   EXPECT_EQ(w.result(), QDialog::Rejected);
   EXPECT_FALSE(w.isVisible());
+}
+
+// The first login on a workstation: nothing stored yet, the first operator
+// is offered, so the password and Enter log in.
+TEST(LoginWindow, WithNothingStoredTheFirstOperatorIsSelected) {
+  EnsureApplication();
+  Session().Reset();
+  Shown shown;
+  shown.stored.clear();
+  TfrmLogin w(Services(shown));
+  w.show();
+  EXPECT_EQ(w.cbUser()->currentText(), "ana@ferma.ro");
+  QTest::keyClicks(w.edPassword(), "a1");
+  QTest::keyClick(w.edPassword(), Qt::Key_Return);
+  EXPECT_TRUE(shown.errors.empty());
+  EXPECT_EQ(w.result(), QDialog::Accepted);
+  EXPECT_EQ(Session().IDOperatorAUTH(), 1);
+  Session().Reset();
+}
+
+// Every refusal of the first-operator dialog is shown, and so is a failed save.
+TEST(LoginWindow, FirstOperatorDialogShowsWhyItDoesNotClose) {
+  EnsureApplication();
+  testing::TRecordingMessages messages;
+  const TShellServices saved = ShellServices();
+  TShellServices services = saved;
+  services.messages = &messages;
+  SetShellServices(services);
+  std::string saveError = "Conexiune pierduta";
+  TfrmFirstOperator d([&](const TFirstOperator&) { return saveError; });
+  d.show();
+  struct Case {
+    const char* field;
+    const char* value;
+    std::string shown;
+  } cases[] = {
+      {"edNume", "Ionescu", "warning:Completati prenumele!"},
+      {"edPrenume", "Maria", "warning:Completati adresa de e-mail!"},
+      {"edEmail", "maria.ferma.ro", "warning:Adresa de e-mail nu este valida!"},
+      {"edEmail", "maria@ferma.ro", "warning:Completati codul de autorizare!"},
+      {"edCodAutorizare", "A1", "warning:Introduceti parola!"},
+      {"edParola", "p1", "warning:Parola nu se potriveste!"},
+      {"edParola2", "p1", "error:Operatorul nu a putut fi salvat!\r\nConexiune pierduta"},
+  };
+  for (const Case& c : cases) {
+    d.Field(c.field)->setText(c.value);
+    QTest::mouseClick(d.findChild<QPushButton*>("btnSave"), Qt::LeftButton);
+    EXPECT_EQ(messages.Last(), c.shown) << c.field << " " << c.value;
+    EXPECT_TRUE(d.isVisible());
+  }
+  saveError.clear();
+  const size_t before = messages.boxes.size();
+  QTest::mouseClick(d.findChild<QPushButton*>("btnSave"), Qt::LeftButton);
+  EXPECT_EQ(messages.boxes.size(), before);
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  SetShellServices(saved);
 }
 
 TEST(LoginWindow, FirstOperatorDialogSavesOnlyCompleteValues) {

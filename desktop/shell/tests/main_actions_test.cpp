@@ -44,8 +44,8 @@ TEST(MainActions, RolesDecideOptionsSqlAndRecovery) {
     EXPECT_EQ(s.Action("actClasificareMaster").visible, c.classMaster) << c.role;
     EXPECT_EQ(s.Action("actRecuperareBazaDeDateFTP").visible, c.recovery) << c.role;
     EXPECT_EQ(s.Element("separatorRecuperareBazaDeDateFTP").visible, c.recovery) << c.role;
-    // The "&Optiuni" menu stays: its hidden "&Fonturi si Culori" counts.
-    EXPECT_TRUE(s.TopMenu(TopIndex("&Optiuni")).visible) << c.role;
+    // The "&Optiuni Generale" menu stays: its hidden "&Fonturi si Culori" counts.
+    EXPECT_TRUE(s.TopMenu(TopIndex("&Optiuni Generale")).visible) << c.role;
     // Always on for operators, always off.
     EXPECT_TRUE(s.Action("actPredictiiEvenimente").visible);
     EXPECT_TRUE(s.Element("lShowRaportEvents").visible);
@@ -133,7 +133,7 @@ TEST(MainActions, TopMenusFollowTheirItemsAndUnbuiltActionsAreDisabled) {
   s.HideNoRightPages(in);
   EXPECT_FALSE(s.TopMenu(TopIndex("actManagement")).visible);
   EXPECT_TRUE(s.TopMenu(TopIndex("Operatii")).visible);
-  EXPECT_TRUE(s.TopMenu(TopIndex("&Program")).visible);
+  EXPECT_TRUE(s.TopMenu(TopIndex("Program")).visible);
 }
 
 TEST(MainActions, CaptionsByLanguage) {

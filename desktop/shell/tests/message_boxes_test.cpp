@@ -1,6 +1,7 @@
 // Message boxes and the two text logs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -46,20 +47,32 @@ TEST_F(MessageBoxesTest, LogsLieInTheDataRootWithADatedLine) {
 }
 
 TEST_F(MessageBoxesTest, LinesFromManyThreadsStayWhole) {
+  // Lines longer than a file buffer go out in more than one write: only the
+  // shared lock keeps another thread's line from landing in between.
   constexpr int kThreads = 8;
-  constexpr int kLines = 200;
+  constexpr int kLines = 40;
+  constexpr std::size_t kWidth = 40000;
+  auto body = [](int aThread, int aLine) {
+    return "thread " + std::to_string(aThread) + " line " + std::to_string(aLine) + " " +
+           std::string(kWidth, static_cast<char>('a' + aThread));
+  };
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([t] {
-      for (int i = 0; i < kLines; ++i)
-        WriteErrorLogFile("thread " + std::to_string(t) + " line " + std::to_string(i) + " " +
-                          std::string(60, 'x'));
+    threads.emplace_back([t, &body] {
+      for (int i = 0; i < kLines; ++i) (t % 2 ? WriteErrorLogFile : WriteDebugLogFile)(body(t, i));
     });
   for (auto& thread : threads) thread.join();
-  const auto lines = LinesOf(ErrorLog());
-  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLines));
-  const std::regex whole(R"(.*  -  thread \d line \d+ x{60})");
-  for (const auto& line : lines) ASSERT_TRUE(std::regex_match(line, whole)) << line;
+  for (const std::string& file : {DebugLog(), ErrorLog()}) {
+    const auto lines = LinesOf(file);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads / 2 * kLines)) << file;
+    for (const auto& line : lines) {
+      const auto dash = line.find("  -  ");
+      ASSERT_NE(dash, std::string::npos) << line.substr(0, 80);
+      int t = -1, i = -1;
+      ASSERT_EQ(std::sscanf(line.c_str() + dash + 5, "thread %d line %d", &t, &i), 2) << line.substr(0, 80);
+      ASSERT_EQ(line.substr(dash + 5), body(t, i)) << line.substr(0, 80);
+    }
+  }
 }
 
 TEST_F(MessageBoxesTest, BoxesShowAndLogByKind) {

@@ -17,6 +17,7 @@
 #include "core/text/secret_store.h"
 #include "desktop/shell/options_binder.h"
 #include "desktop/shell/options_store.h"
+#include "desktop/shell/scrambler.h"
 #include "desktop/shell/tests/options_test_support.h"
 
 namespace bovaris::testing {
@@ -211,7 +212,7 @@ TEST_F(Store, FtpPasswordIsStoredProtectedAndAReadableValueIsAccepted) {
   store->SetValue(10082, "parola FTP");
   ASSERT_TRUE(store->Save());
   const std::string stored = Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10082");
-  EXPECT_TRUE(IsProtectedSecret(stored)) << stored;
+  EXPECT_TRUE(IsInstallationSecret(stored)) << stored;
   EXPECT_EQ(stored.find("parola"), std::string::npos);
   auto reread = NewStore();
   reread->Setup();
@@ -222,7 +223,135 @@ TEST_F(Store, FtpPasswordIsStoredProtectedAndAReadableValueIsAccepted) {
   reread->FillOptions();
   EXPECT_EQ(reread->Value(10082), "citibila");
   ASSERT_TRUE(reread->Save());
-  EXPECT_TRUE(IsProtectedSecret(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10082")));
+  EXPECT_TRUE(IsInstallationSecret(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10082")));
+}
+
+// One workstation of the database: a data root of its own, with its own
+// machine key; the installation key file is copied in from another one, or
+// the workstation has none of its own yet.
+class Workstation {
+ public:
+  explicit Workstation(const char* aName) : fRoot(aName) {
+    std::filesystem::create_directories(fRoot.Path() + "/NorvaSoft");
+  }
+  void Use() const { ::setenv("BOVARIS_DATA_ROOT", fRoot.Path().c_str(), 1); }
+  std::string KeyFile(const char* aName) const { return fRoot.Path() + "/NorvaSoft/" + aName; }
+  void CopyInstallationKeyOf(const Workstation& aOther) const {
+    std::filesystem::copy_file(aOther.KeyFile("installation.key"), KeyFile("installation.key"));
+  }
+
+ private:
+  TempDir fRoot;
+};
+
+struct TDataRootBack {
+  std::string value = std::getenv("BOVARIS_DATA_ROOT");
+  ~TDataRootBack() { ::setenv("BOVARIS_DATA_ROOT", value.c_str(), 1); }
+};
+
+TEST_F(Store, FtpPasswordIsReadByEveryWorkstationWithTheInstallationKey) {
+  TDataRootBack back;
+  const Workstation a("ws_a"), b("ws_b"), c("ws_c");
+  auto ftpRow = [this] { return Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10082"); };
+
+  a.Use();
+  auto storeA = NewStore();
+  storeA->Setup();
+  storeA->SetValue(10082, "parola FTP");
+  ASSERT_TRUE(storeA->Save()) << storeA->LastError();
+  const std::string stored = ftpRow();
+  EXPECT_TRUE(IsInstallationSecret(stored)) << stored;
+  EXPECT_EQ(stored.find("parola"), std::string::npos);
+
+  // B: its own machine key, the installation key of the database.
+  b.Use();
+  ProtectSecret("b");
+  b.CopyInstallationKeyOf(a);
+  ASSERT_NE(SlurpFile(b.KeyFile("secret.key")), SlurpFile(a.KeyFile("secret.key")));
+  auto storeB = NewStore();
+  storeB->Setup();
+  EXPECT_EQ(storeB->Value(10082), "parola FTP");
+  EXPECT_EQ(DecryptString(CryptString("parola operator")), "parola operator");
+  storeB->SetInt(10006, 150);
+  ASSERT_TRUE(storeB->Save());
+  EXPECT_EQ(ftpRow(), stored);  // left as it was read
+
+  // C: no installation key of the database (it makes one of its own): the
+  // password cannot be read there, and its saves leave it alone.
+  c.Use();
+  auto storeC = NewStore();
+  storeC->Setup();
+  EXPECT_EQ(storeC->Value(10082), "");
+  EXPECT_EQ(storeC->UnreadableTags(), std::set<int>{10082});
+  storeC->SetInt(10006, 160);
+  ASSERT_TRUE(storeC->Save());
+  EXPECT_EQ(ftpRow(), stored);
+  EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10006"), "160");
+  EXPECT_THROW(DecryptString(stored), ENorvaError);
+
+  // A password typed on B is read on A.
+  b.Use();
+  storeB->FillOptions();
+  storeB->SetValue(10082, "parola noua");
+  ASSERT_TRUE(storeB->Save());
+  a.Use();
+  storeA->FillOptions();
+  EXPECT_EQ(storeA->Value(10082), "parola noua");
+}
+
+TEST_F(Store, FtpPasswordUnderOneWorkstationsKeyMovesToTheInstallationKey) {
+  TDataRootBack back;
+  const Workstation a("ws_a"), b("ws_b");
+  a.Use();
+  Exec("INSERT INTO OPTIONS (ID, OPTIONTAG, VALUE_CONTROL) VALUES (GEN_ID(OPTIONS_GEN, 1), 10082, '" +
+       ProtectSecret("parola veche") + "')");
+  ProtectInstallationSecret("a");
+  b.Use();
+  b.CopyInstallationKeyOf(a);
+  const std::string older = Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10082");
+
+  // B cannot read A's machine form: a save there keeps it.
+  auto storeB = NewStore();
+  storeB->Setup();
+  EXPECT_EQ(storeB->Value(10082), "");
+  ASSERT_TRUE(storeB->Save());
+  EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10082"), older);
+
+  // A reads it and writes it again under the installation key; B reads that.
+  a.Use();
+  auto storeA = NewStore();
+  storeA->Setup();
+  EXPECT_EQ(storeA->Value(10082), "parola veche");
+  ASSERT_TRUE(storeA->Save());
+  EXPECT_TRUE(IsInstallationSecret(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10082")));
+  b.Use();
+  storeB->FillOptions();
+  EXPECT_EQ(storeB->Value(10082), "parola veche");
+}
+
+TEST_F(Store, SaveLeavesOptionsThatOthersMovedSinceTheyWereRead) {
+  auto store = NewStore();
+  store->Setup();
+  ASSERT_TRUE(store->Save());
+  // The data module moves the invoice counter; synchronisation brings a value.
+  SaveOptionValue(*connection, 10062, "41");
+  Exec("UPDATE OPTIONS SET VALUE_CONTROL = '250' WHERE OPTIONTAG = 10006");
+  store->SetInt(10016, 290);
+  ASSERT_TRUE(store->Save());
+  EXPECT_EQ(
+      Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG IN (10006, 10016, 10062) ORDER BY OPTIONTAG"),
+      "250|290|41");
+  // The store now holds what the database holds.
+  EXPECT_EQ(store->GetNumarFactura(), 41);
+  EXPECT_EQ(store->GetNrZileAvort(), 250);
+  EXPECT_EQ(CurrentOptions()->Int(10062), 41);
+
+  // A row someone else made while it was missing is not written over either.
+  Exec("DELETE FROM OPTIONS WHERE OPTIONTAG = 10064");
+  store->FillOptions();
+  Exec("INSERT INTO OPTIONS (ID, OPTIONTAG, VALUE_CONTROL) VALUES (GEN_ID(OPTIONS_GEN, 1), 10064, '7')");
+  ASSERT_TRUE(store->Save());
+  EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10064"), "7");
 }
 
 TEST_F(Store, PreconfigIniKeepsTheInstanceIdentifier) {

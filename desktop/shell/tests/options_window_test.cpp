@@ -12,14 +12,18 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
 
+#include "core/text/secret_store.h"
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/shell/options_binder.h"
 #include "desktop/shell/options_window.h"
 #include "desktop/shell/tests/options_test_support.h"
+#include "desktop/widgets/data_source.h"
+#include "desktop/widgets/db_grid.h"
 #include "desktop/widgets/norva_date_edit.h"
 
 namespace bovaris::testing {
@@ -135,8 +139,173 @@ TEST_F(Window, MessageFontsAreKeptInTheirHiddenOptions) {
   Click("sbtnSave");
   EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG IN (10110, 10112) ORDER BY OPTIONTAG"),
             "0110|15");
-  EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10122"), "1000");
+  // The font left as it was keeps its stored (empty, read as bold) style.
+  EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10122"), "");
   EXPECT_EQ(store->GetFontNoEventMajor().size, 15);
+}
+
+TEST_F(Window, MessageColoursAreChosenWithTheirFonts) {
+  window->chooseColour = [](std::uint32_t aCurrent) -> std::optional<std::uint32_t> {
+    return aCurrent == 0 ? std::optional<std::uint32_t>(0x000000FFu) : std::nullopt;
+  };
+  Click("sbModifyEventFromMajorColour");
+  EXPECT_EQ(qobject_cast<QLabel*>(window->findChild<QLabel*>("lInfoNoEventFromMajor"))->styleSheet(),
+            "color: #ff0000");
+  Click("sbtnSave");
+  EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10120"), "255");
+  EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10111"), "");
+  EXPECT_EQ(store->GetFontNoEventFromMajor().colour, 0x000000FFu);
+  EXPECT_EQ(store->GetFontNoEventMajor().colour, 0u);
+  TfrmOptions again(*store);
+  EXPECT_EQ(again.findChild<QLabel*>("lInfoNoEventFromMajor")->styleSheet(), "color: #ff0000");
+}
+
+TEST_F(Window, OpeningReadsTheOptionsAgainAndSaveWritesOnlyWhatWasChanged) {
+  Click("sbtnSave");
+  // The data module moved the invoice counter after start-up.
+  SaveOptionValue(*connection, 10062, "57");
+  window->show();
+  EXPECT_EQ(Get<QSpinBox>("edNumarFactura")->value(), 57);
+  // While the window is open: the counter again, and a synchronised value.
+  SaveOptionValue(*connection, 10062, "58");
+  Exec("UPDATE OPTIONS SET VALUE_CONTROL = '250' WHERE OPTIONTAG = 10006");
+  Get<QSpinBox>("edDaysNastere")->setValue(290);
+  Click("sbtnSave");
+  EXPECT_EQ(window->result(), QDialog::Accepted);
+  EXPECT_EQ(
+      Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG IN (10006, 10016, 10062) ORDER BY OPTIONTAG"),
+      "250|290|58");
+  EXPECT_EQ(store->GetNumarFactura(), 58);
+  EXPECT_EQ(CurrentOptions()->Int(10006), 250);
+}
+
+TEST_F(Window, SaveOnAWorkstationThatCannotReadTheFtpPasswordKeepsIt) {
+  // The password as another installation key protected it.
+  std::string foreign;
+  {
+    const std::string root = std::getenv("BOVARIS_DATA_ROOT");
+    TempDir other("other_ws");
+    ::setenv("BOVARIS_DATA_ROOT", other.Path().c_str(), 1);
+    foreign = ProtectInstallationSecret("parola FTP");
+    ::setenv("BOVARIS_DATA_ROOT", root.c_str(), 1);
+  }
+  Click("sbtnSave");
+  Exec("UPDATE OPTIONS SET VALUE_CONTROL = '" + foreign + "' WHERE OPTIONTAG = 10082");
+  window->show();
+  EXPECT_EQ(Get<QLineEdit>("edBackupFTPPass")->text(), "");
+  Get<QSpinBox>("edNrZileAvort")->setValue(200);
+  Click("sbtnSave");
+  EXPECT_EQ(window->result(), QDialog::Accepted);
+  EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10082"), foreign);
+  EXPECT_EQ(Column("SELECT VALUE_CONTROL FROM OPTIONS WHERE OPTIONTAG = 10006"), "200");
+}
+
+TEST_F(Window, ChosenStateColoursColourTheGridsAfterSavingAndAtTheNextStart) {
+  Click("sbtnSave");
+  TIB_Transaction tr(connection.get());
+  TIB_Query q;
+  q.SetIB_Connection(connection.get());
+  q.SetIB_Transaction(&tr);
+  q.SQL().SetText("SELECT ID, OPTIONTAG, VALUE_CONTROL FROM OPTIONS ORDER BY ID");
+  q.Open();
+  TDataSource source(&q);
+  TDBGrid grid(&source);
+  source.Edit();
+  ASSERT_EQ(source.State(), dsEdit);
+  const QModelIndex cell = grid.Model()->index(0, grid.ColumnByFieldName("VALUE_CONTROL"));
+  auto shown = [&] { return grid.Model()->data(cell, Qt::BackgroundRole).value<QColor>(); };
+  EXPECT_EQ(shown(), QColor(0xC0, 0xDC, 0xC0));
+
+  window->show();
+  window->chooseColour = [](std::uint32_t) -> std::optional<std::uint32_t> { return 0x00102030u; };
+  window->ShapeMouseDown(TStateShape::shEdit);
+  EXPECT_EQ(shown(), QColor(0xC0, 0xDC, 0xC0));  // not before saving
+  Click("sbtnSave");
+  EXPECT_EQ(shown(), QColor(0x30, 0x20, 0x10));
+  // The program's host draws the windows still open again.
+  struct TPaints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* aEvent) override {
+      if (aEvent->type() == QEvent::Paint) ++count;
+      return false;
+    }
+  } paints;
+  grid.show();
+  QApplication::processEvents();
+  grid.View()->viewport()->installEventFilter(&paints);
+  TDataModuleOptionsHost().ApplyStateColours();
+  QApplication::processEvents();
+  EXPECT_GT(paints.count, 0);
+  grid.View()->viewport()->removeEventFilter(&paints);
+  source.Cancel();
+  q.Close();
+  tr.Rollback();
+
+  // The next start puts the stored colours in place.
+  SetDataStateColors(TDataStateColors{});
+  auto next = NewStore();
+  next->Setup();
+  EXPECT_EQ(DataStateColors().edit, QColor(0x30, 0x20, 0x10));
+  EXPECT_EQ(DataStateColors().insert, QColor(0x40, 0x80, 0x80));
+  SetDataStateColors(TDataStateColors{});
+}
+
+TEST_F(Window, UnitsStandAfterTheirValuesAndTheDateFitsItsEdit) {
+  window->show();
+  struct Case {
+    const char* control;
+    const char* before;  // a text or check box left of the control ("" none)
+    const char* after;
+  };
+  const Case cases[] = {
+      {"edCodAnimalLength", "Atentionare lungime Cod Animal", "caractere"},
+      {"edGreutateProdusFatare", "La fatare introdu automat o greutate a produsului de ", "Kg"},
+      {"edDataControlLactatieDecrementDay", "La adaugarea unui nou control propune data controlului cu ",
+       "zile in urma."},
+      {"edIntervalSincronizare", "Interval sincronizare", "minute"},
+  };
+  auto page = [this](QWidget* aControl) {
+    for (int i = 0; i < window->Pages()->count(); ++i)
+      if (window->Pages()->widget(i)->isAncestorOf(aControl)) return i;
+    return -1;
+  };
+  auto textOf = [](QWidget* w) {
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    if (auto* c = qobject_cast<QCheckBox*>(w)) return c->text();
+    return QString();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    QWidget* control = window->Control(c.control);
+    ASSERT_NE(control, nullptr);
+    window->Pages()->setCurrentIndex(page(control));
+    QApplication::processEvents();
+    const QRect box(control->mapTo(window.get(), QPoint(0, 0)), control->size());
+    QWidget *before = nullptr, *after = nullptr;
+    for (QWidget* w : control->parentWidget()->findChildren<QWidget*>()) {
+      if (!w->isVisible()) continue;
+      const QRect r(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+      const bool sameLine = r.center().y() >= box.top() && r.center().y() <= box.bottom();
+      if (sameLine && textOf(w) == c.before && r.right() < box.left()) before = w;
+      if (sameLine && textOf(w) == c.after && r.left() > box.right()) after = w;
+    }
+    EXPECT_NE(before, nullptr) << c.before;
+    EXPECT_NE(after, nullptr) << c.after;
+  }
+  // No label of its own before the numbers that only have a unit.
+  for (const char* unit : {"caractere", "Kg"}) {
+    int labels = 0;
+    for (QLabel* l : window->findChildren<QLabel*>())
+      if (l->text() == unit) ++labels;
+    EXPECT_EQ(labels, 1) << unit;
+  }
+
+  auto* date = qobject_cast<TnorvaDateEdit*>(window->Control("edDataNastereImplicita"));
+  window->Pages()->setCurrentIndex(page(date));
+  QApplication::processEvents();
+  const QFontMetrics fm = date->lineEdit()->fontMetrics();
+  EXPECT_EQ(date->currentText(), "01.01.2000");
+  EXPECT_GE(date->lineEdit()->contentsRect().width(), fm.horizontalAdvance("00.00.0000") + 4);
 }
 
 TEST_F(Window, FailingSaveKeepsTheWindowOpenAndTheDatabaseAndGettersAsBefore) {

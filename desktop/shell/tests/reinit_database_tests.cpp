@@ -41,7 +41,7 @@ std::string Markers(const std::string& aPath) {
 class ReinitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ShellTestRoot();
+    WorkerTestRoot();
     dir = std::make_unique<TempDir>("shell_reinit");
     fs::create_directories(dir->File("host/download/bovaris/DataEmpty"));
     fs::create_directories(dir->File("work"));

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "core/text/secret_store.h"
 #include "desktop/shell/scrambler.h"
 #include "desktop/shell/tests/framework_test_support.h"
 
@@ -78,10 +79,11 @@ TEST(Scrambler, KeyedStreamRoundTrips) {
 TEST(Scrambler, ProtectedFormAndOlderValues) {
   ShellTestRoot();  // the key file goes to the temporary data root
   const std::string stored = CryptString("parola");
-  EXPECT_EQ(stored.rfind("enc:v1:", 0), 0u);
+  EXPECT_EQ(stored.rfind("enc:i1:", 0), 0u);  // the installation key's form
   EXPECT_EQ(stored.find("parola"), std::string::npos);
   EXPECT_EQ(DecryptString(stored), "parola");
   EXPECT_EQ(DecryptString(CripteazaString("veche")), "veche");
+  EXPECT_EQ(DecryptString(ProtectSecret("sub cheia statiei")), "sub cheia statiei");
   EXPECT_EQ(CryptString(""), "");
 }
 

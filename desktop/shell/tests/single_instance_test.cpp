@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <sys/stat.h>
 #include <cstring>
 #include <memory>
 
@@ -127,7 +129,8 @@ TEST_F(SingleInstance, UnknownMessagesAreRefusedAndNamesAreSafe) {
   auto holder = StartHolder("../x y");
   EXPECT_FALSE(SendInstanceMessage("../x y", "SOMETHING_ELSE"));
   EXPECT_EQ(SingleInstanceName("../x y"), "Bovaris.._x_y");
-  EXPECT_EQ(QString::fromStdString(SingleInstanceLockPath("../x y")), fDir.path() + "/Bovaris.._x_y.lock");
+  EXPECT_EQ(QString::fromStdString(SingleInstanceLockPath("../x y")),
+            fDir.path() + QString("/Bovaris-%1/Bovaris.._x_y.lock").arg(::getuid()));
   EXPECT_FALSE(SendInstanceMessage("nobody-runs-this", kBovarisMessage, 200));
   holder->kill();
   holder->waitForFinished();
@@ -170,6 +173,65 @@ TEST_F(SingleInstance, LockOfAnotherUserRefusesAndOnlyRootOrTheOwnerMayClose) {
   }
   EXPECT_EQ(sender.readAllStandardOutput(), "refused\n");
   EXPECT_FALSE(closed);
+}
+
+// What another local user can leave or hold in the shared lock folder: the
+// names of the lock, the socket and this user's own folder, and a lock held
+// on every file that user can open. None of it blocks a start, and the
+// second start still reaches the running program.
+TEST_F(SingleInstance, FilesOfAnotherUserNeitherBlockNorHideAStart) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
+  ::chmod(fDir.path().toUtf8().constData(), 01777);  // like /run/lock
+  const std::string root = fDir.path().toStdString();
+  const std::string uid = std::to_string(::getuid());
+  const std::string plant = "cd '" + root + "' && touch BovarisInstalare1.lock BovarisInstalare1.sock && "
+                            "chmod 666 BovarisInstalare1.lock && mkdir -m 777 Bovaris-" + uid +
+                            " && touch Bovaris-" + uid + "/BovarisInstalare1.lock Bovaris-" + uid +
+                            "/BovarisInstalare1.sock && chmod 666 Bovaris-" + uid + "/*";
+  QProcess planter;
+  planter.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "sh", "-c",
+                            QString::fromStdString(plant)});
+  ASSERT_TRUE(planter.waitForFinished(5000));
+  ASSERT_EQ(planter.exitCode(), 0) << planter.readAllStandardError().toStdString();
+  // The other user holds a lock on each of those files.
+  std::vector<std::unique_ptr<QProcess>> holders;
+  for (const std::string& file : {root + "/BovarisInstalare1.lock", root + "/Bovaris-" + uid + "/BovarisInstalare1.lock"}) {
+    auto h = std::make_unique<QProcess>();
+    h->start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "flock", "-n",
+                         QString::fromStdString(file), "sleep", "30"});
+    ASSERT_TRUE(h->waitForStarted(5000));
+    holders.push_back(std::move(h));
+  }
+  QThread::msleep(300);
+
+  TSingleInstanceGuard mine("Instalare1");
+  ASSERT_EQ(mine.Acquire(), TInstanceState::First) << mine.ErrorText();
+  EXPECT_TRUE(mine.ErrorText().empty()) << mine.ErrorText();
+  // The private folder is this user's, not the one the other user made.
+  struct stat st {};
+  ASSERT_EQ(::lstat(SingleInstanceUserFolder().c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, ::getuid());
+  EXPECT_EQ(st.st_mode & 07777, 0711u);
+  // A second start of this user is told, and its raise request arrives.
+  bool raised = false;
+  QObject::connect(&mine, &TSingleInstanceGuard::raiseRequested, [&] { raised = true; });
+  QProcess second;
+  second.start(BOVARIS_SINGLE_INSTANCE_PROBE, {"Instalare1"});
+  ASSERT_TRUE(second.waitForStarted(5000));
+  QElapsedTimer t;
+  t.start();
+  while (second.state() != QProcess::NotRunning && t.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    second.waitForFinished(20);
+  }
+  EXPECT_EQ(second.exitCode(), 3);
+  EXPECT_EQ(second.readAllStandardOutput(), "already\nsent\n");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(raised);
+  for (auto& h : holders) {
+    h->kill();
+    h->waitForFinished();
+  }
 }
 
 TEST(SingleInstanceTexts, AreThePrograms) {

@@ -1,6 +1,9 @@
 // The date edits' text reader, the calendar layout and the edits' rules.
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QTest>
+#include <cstdlib>
 
 #include "core/settings/core_info.h"
 #include "desktop/widgets/date_text.h"
@@ -318,6 +321,49 @@ TEST_F(DateEditWidgetTest, CalendarStopsAtTheRangeAndFollowsTheLanguage) {
   dm.showPopup();
   EXPECT_FALSE(dm.Calendar()->YearSE->isVisible());
   dm.Calendar()->hide();
+}
+
+TEST_F(DateEditWidgetTest, EditsAreWideEnoughForTheirTextsAndTheDayColumnsAlike) {
+  // In a row of a window with no width given: the edit takes what it needs.
+  QWidget form;
+  auto* row = new QHBoxLayout(&form);
+  auto* date = new TnorvaDateEdit;
+  auto* time = new TnorvaDateEdit;
+  time->SetKind(deTime);
+  row->addWidget(date);
+  row->addWidget(time);
+  row->addStretch(1);
+  date->SetDate(EncodeDate(2000, 1, 28));
+  time->SetTime(EncodeTime(23, 58, 0));
+  form.show();
+  QApplication::processEvents();
+  for (TnorvaDateEdit* e : {date, time}) {
+    const QFontMetrics fm = e->lineEdit()->fontMetrics();
+    EXPECT_GE(e->lineEdit()->contentsRect().width(), fm.horizontalAdvance(e->currentText()) + 4)
+        << e->currentText().toStdString();
+  }
+  SaveScreenshot(&form, "date_edits_in_a_row");
+
+  // The calendar's seven columns have one width, with the day names over them.
+  for (TLanguage language : {Ro, En}) {
+    date->SetLanguage(language);
+    date->showPopup();
+    TfrmCalendar* cal = date->Calendar();
+    QApplication::processEvents();
+    const int width = cal->DayButton(0)->width();
+    for (int i = 0; i < 7; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(cal->DayButton(i)->width(), width);
+      EXPECT_EQ(cal->DayButton(i + 7)->x(), cal->DayButton(i)->x());
+      EXPECT_LE(
+          std::abs(cal->lWeekDays[i]->geometry().center().x() - cal->DayButton(i)->geometry().center().x()),
+          1);
+      EXPECT_GE(cal->lWeekDays[i]->width(),
+                cal->lWeekDays[i]->fontMetrics().horizontalAdvance(cal->lWeekDays[i]->text()));
+    }
+    if (language == Ro) SaveScreenshot(cal, "calendar_columns");
+    cal->hide();
+  }
 }
 
 TEST_F(DateEditWidgetTest, OldDatesAreConfirmed) {

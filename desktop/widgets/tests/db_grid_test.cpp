@@ -141,6 +141,25 @@ TEST_F(DBGridTest, ColumnsByFieldNameAndHiddenColumns) {
   EXPECT_EQ(grid->View()->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
+TEST_F(DBGridTest, AReadOnlyGridSelectsWholeRows) {
+  // Made read-only by itself, without the read-only grid set-up.
+  TDBGrid plain(source.get());
+  plain.resize(700, 300);
+  plain.SetReadOnly(true);
+  plain.show();
+  QApplication::processEvents();
+  const QRect cell = plain.View()->visualRect(plain.Model()->index(3, 2));
+  QTest::mouseClick(plain.View()->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(query->RecNo(), 4);
+  const auto rows = plain.View()->selectionModel()->selectedRows();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].row(), 3);
+  EXPECT_EQ(plain.View()->selectionModel()->selectedIndexes().size(), plain.Model()->columnCount());
+  // An editing grid selects cells.
+  plain.SetReadOnly(false);
+  EXPECT_EQ(plain.View()->selectionBehavior(), QAbstractItemView::SelectItems);
+}
+
 TEST_F(DBGridTest, StatusColumnShowsTheImageOfItsValue) {
   const std::vector<QIcon> images{ColourIcon(Qt::green)};
   SetupStatusGridColumn(grid.get(), "TYPEOF", images);

@@ -59,16 +59,19 @@ TEST_F(CoreManagerProgramTest, InstanceZeroIsRefused) {
   EXPECT_EQ(CountOf(Log(), "Enter Service Start..."), 0);
 }
 
-TEST_F(CoreManagerProgramTest, HelpListsTheIntervalSettingAndDoesNotStart) {
+TEST_F(CoreManagerProgramTest, HelpOffersOnlyWhatTheCommandLineTakesAndDoesNotStart) {
   const TChildResult r = Run({"--help"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("CORE_MANAGER\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("command create_ini = forteaza salvarea setarilor curente"), std::string::npos);
-  EXPECT_NE(
-      r.out.find("= actualizeaza intervalul de verificare a actualizarilor [secunde] (implicit 3600 = o "
-                 "data pe ora)"),
-      std::string::npos);
+  // The interval has no command-line name: the help says where it is set.
+  EXPECT_NE(r.out.find("setari care se modifica doar in fisierul INI " + env.Config("Bovaris8.ini") +
+                       ", sectiunea [CORE_MANAGER]:\n  INTERVAL_CHECK_UPDATE = actualizeaza intervalul de "
+                       "verificare a actualizarilor [secunde] (implicit 3600 = o data pe ora)\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_EQ(CountOf(Log(), "S-a executat o linie de comanda -> serviciul nu va porni."), 1);
+  ExpectEveryHelpCommandIsTaken(r.out, [&](std::vector<std::string> args) { return Run(args); });
 }
 
 TEST_F(CoreManagerProgramTest, RunsUntilSigtermAndRefusesASecondStart) {
@@ -148,24 +151,44 @@ TEST_F(CoreManagerProgramTest, PasswordsOnTheCommandLineNeverReachTheLog) {
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> secrets;
+    bool taken;  // the password is stored
   };
   const Case cases[] = {
-      {{"set_setting", "db_pass", "Zq9SecretDb"}, {"Zq9SecretDb"}},
-      {{"set_by_json", R"({"db_pass":"Zq9JsonDb","db_user":"SYSDBA"})"}, {"Zq9JsonDb"}},
+      {{"set_setting", "db_pass", "Zq9SecretDb"}, {"Zq9SecretDb"}, true},
+      {{"set_by_json", R"({"db_pass":"Zq9JsonDb","db_user":"SYSDBA"})"}, {"Zq9JsonDb"}, true},
       {{"set_by_json", R"({"api_admin_pass":"Zq9Admin","api_pass_remote_server":"Zq9Remote"})"},
-       {"Zq9Admin", "Zq9Remote"}},
+       {"Zq9Admin", "Zq9Remote"},
+       false},
+      // A value in several words is refused whole; none of its words is logged.
+      {{"set_setting", "db_pass", "Wv3first", "Wv3second"}, {"Wv3first", "Wv3second"}, false},
+      {{"set_setting", "db_pass=", "Yq8Eq"}, {"Yq8Eq"}, false},
+      {{"set_setting", "db_pass=Yq8Inline"}, {"Yq8Inline"}, false},
   };
   for (const Case& c : cases) {
+    const std::string label = c.args[1] + (c.args.size() > 2 ? " " + c.args[2] : "");
+    const std::string iniBefore = ReadFile(env.Config("Bovaris8.ini"));
     const TChildResult r = Run(c.args);
     EXPECT_NE(r.exitCode, -1) << "the program did not end by itself";
+    const bool succeeded = r.out.find("Operatie realizata cu succes.") != std::string::npos;
+    if (c.taken) {
+      EXPECT_EQ(r.exitCode, 0) << label << r.out;
+      EXPECT_TRUE(succeeded) << label << r.out;
+      EXPECT_NE(ReadFile(env.Config("Bovaris8.ini")), iniBefore) << label;
+    } else if (c.args[0] == "set_setting") {
+      EXPECT_NE(r.exitCode, 0) << label << r.out;
+      EXPECT_FALSE(succeeded) << label << r.out;
+      EXPECT_EQ(ReadFile(env.Config("Bovaris8.ini")), iniBefore) << label;
+    }
     for (const auto& secret : c.secrets) {
       EXPECT_EQ(r.out.find(secret), std::string::npos) << r.out;
-      EXPECT_TRUE(FilesContaining(env.DataRoot(), secret).empty()) << secret;
-      EXPECT_TRUE(FilesContaining(env.Path("config"), secret).empty()) << secret;
+      EXPECT_EQ(r.err.find(secret), std::string::npos) << r.err;
+      EXPECT_EQ(FilesContaining(env.Root(), secret), std::vector<std::string>{}) << secret;
     }
   }
   const auto log = Log();
-  EXPECT_EQ(CountOf(log, "ParamStr(3)=***"), 1);
+  EXPECT_EQ(CountOf(log, "ParamStr(3)=***"), 3);
+  EXPECT_EQ(CountOf(log, "ParamStr(4)=***"), 1);
+  EXPECT_EQ(CountOf(log, "ParamStr(2)=db_pass=***"), 2);
   // The password was taken: it is stored protected, not in the clear.
   EXPECT_NE(ReadFile(env.Config("Bovaris8.ini")).find("DB_PASS="), std::string::npos);
 }

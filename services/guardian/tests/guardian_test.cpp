@@ -109,6 +109,35 @@ TEST_F(GuardianProgramTest, PrintServiceNameReadsTheGuardiansOwnIni) {
             3);
 }
 
+TEST_F(GuardianProgramTest, HelpOffersOnlyWhatTheCommandLineTakes) {
+  const TChildResult r = Run({"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("CORE_MANAGER_GUARDIAN\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("setari care se modifica doar in fisierul INI " +
+                       env.Config("BovarisCoreManagerGuardian.ini") +
+                       ", sectiunea [CORE_MANAGER_GUARDIAN]:\n  MANAGED_SERVICE_NAME = numele serviciului "
+                       "Windows monitorizat (ex: BovarisCoreManager)\n  INTERVAL_CHECK_GUARDIAN = "
+                       "intervalul de verificare a starii serviciului [secunde] (implicit 30)\n"),
+            std::string::npos)
+      << r.out;
+  ExpectEveryHelpCommandIsTaken(r.out, [&](std::vector<std::string> args) { return Run(args); });
+}
+
+TEST_F(GuardianProgramTest, PasswordsOnTheCommandLineNeverReachItsFiles) {
+  const std::vector<std::string> lines[] = {
+      {"set_setting", "db_pass", "Wv3first", "Wv3second"},
+      {"set_setting", "db_pass=", "Yq8Eq"},
+      {"set_by_json", R"({"api_pass_remote_server":)", R"("Zq9 Remote"})"},
+  };
+  for (const auto& args : lines) {
+    const TChildResult r = Run(args);
+    EXPECT_NE(r.exitCode, 0) << args[1];
+    for (const char* secret : {"Wv3first", "Wv3second", "Yq8Eq", "Zq9"})
+      EXPECT_EQ(FilesContaining(env.Root(), secret), std::vector<std::string>{}) << secret;
+  }
+  EXPECT_EQ(CountOf(ReadLogMessages(env.DataRoot(), "NORVA_GUARDIAN"), "ParamStr(3)=***"), 3);
+}
+
 TEST_F(GuardianProgramTest, RunsUntilSigtermAndRefusesASecondStart) {
   const pid_t pid = StartChild({kExe}, env.Path("run.out"), env.Path("run.err"));
   const auto log = [&] { return ReadLogMessages(env.DataRoot(), "NORVA_GUARDIAN"); };

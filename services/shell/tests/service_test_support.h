@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,6 +153,33 @@ inline std::vector<std::string> FilesContaining(const std::string& folder, const
       found.push_back(e.path().string());
   }
   return found;
+}
+
+// The names the help offers as commands ("command NAME = ..." lines), without
+// "?" and "set_setting".
+inline std::vector<std::string> HelpCommandNames(const std::string& help) {
+  std::vector<std::string> names;
+  std::istringstream in(help);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.starts_with("command ")) continue;
+    const std::string name = line.substr(8, line.find(" = ") - 8);
+    if (name != "?" && name != "set_setting") names.push_back(name);
+  }
+  return names;
+}
+
+// Every name the help offers as a command is taken by the program, as a
+// command of its own or as a setting of set_setting.
+template <typename TRun>
+void ExpectEveryHelpCommandIsTaken(const std::string& help, TRun run) {
+  const auto names = HelpCommandNames(help);
+  EXPECT_FALSE(names.empty()) << help;
+  for (const auto& name : names) {
+    const int asCommand = run(std::vector<std::string>{name}).exitCode;
+    const int asSetting = run(std::vector<std::string>{"set_setting", name, "1"}).exitCode;
+    EXPECT_TRUE(asCommand == 0 || asSetting == 0) << name << " is listed but refused";
+  }
 }
 
 }  // namespace bovaris::testing
