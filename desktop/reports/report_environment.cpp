@@ -23,7 +23,14 @@ TReportEnvironment Defaults() {
   e.userName = [] { return Session().OperatorAuth(); };
   e.idOperator = [] { return Session().IDOperatorAUTH(); };
   e.idUser = [] { return Session().IDUSER(); };
-  e.writingPathPDF = [] { return MainWritingPaths(GetLocalDataFolder(), "").pdf; };
+  // The PDF folder of the options (kept per instance by the options store), else the writing folder.
+  e.writingPathPDF = [] {
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, "NorvaSoft", "Bovaris");
+    const std::string instance = Trim(CurrentOptions()->instance);
+    const std::string folder =
+        s.value(QString::fromStdString(instance + "/Options/edPDFWritingPath_Text")).toString().toStdString();
+    return MainWritingPaths(GetLocalDataFolder(), folder).pdf;
+  };
   e.now = [] { return dmMain ? dmMain->GetServerDate() : Now(); };
   e.isSyncronize = [] { return CurrentOptions()->Bool(10200); };
   e.useAfectiuniTratamenteDetaliat = [] { return CurrentOptions()->Bool(10024); };

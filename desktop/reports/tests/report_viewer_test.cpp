@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QSettings>
 #include <QToolButton>
 #include <fstream>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include "desktop/reports/report_forms.h"
 #include "desktop/reports/report_windows.h"
 #include "desktop/reports/tests/reports_fixture.h"
+#include "desktop/shell/text_logs.h"
 
 namespace bovaris::testing {
 namespace {
@@ -111,6 +113,17 @@ TEST_F(ReportViewer, SpreadsheetOfTheReportRowsReadsBackWithItsFormats) {
   std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(saved, "PDF salvat in " + pdf);
   EXPECT_EQ(status.find(HerdTestRoot()), 0u) << "under the test's data root";
+}
+
+TEST_F(ReportViewer, ExportFolderIsThePdfFolderOfTheOptions) {
+  ResetReportEnvironment();
+  const std::string fallback = ReportEnvironment().writingPathPDF();
+  EXPECT_EQ(fallback, GetLocalDataFolder() + "NorvaSoft/Bovaris/");
+  {
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, "NorvaSoft", "Bovaris");
+    s.setValue("Instalare1/Options/edPDFWritingPath_Text", QString::fromStdString(out.Path() + "/rapoarte"));
+  }
+  EXPECT_EQ(ReportEnvironment().writingPathPDF(), out.Path() + "/rapoarte/");
 }
 
 TEST_F(ReportViewer, EachPreviewKeepsItsOwnPageCount) {
