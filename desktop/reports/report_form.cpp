@@ -130,27 +130,27 @@ TReportParam DateParam(const std::string& aName, TDateTime aValue) {
 }
 }  // namespace
 
-TReportStatement BuildReportStatement(const TRaportBovarisRecord& aRecord, const TReportQuerySpec& aSpec) {
+TReportStatement BuildReportStatement(const TRaportBovarisRecord& aRecord, const TReportQueryPlan& aPlan) {
   TReportStatement st;
-  const std::string& a = aSpec.alias;
+  const std::string& a = aPlan.alias;
   TTextLines lines;
-  std::string from = "FROM " + aSpec.procedure + "(:ATYPEOF, :AIDMASTER, :ASTRIMPUT, :AISSHOWINACTIVE";
+  std::string from = "FROM " + aPlan.procedure + "(:ATYPEOF, :AIDMASTER, :ASTRIMPUT, :AISSHOWINACTIVE";
   st.params.push_back(IntParam("ATYPEOF", aRecord.TypeOfRaport));
   st.params.push_back(IntParam("AIDMASTER", aRecord.IDMaster));
   st.params.push_back(TextParam("ASTRIMPUT", aRecord.ClasificareString));
   st.params.push_back(IntParam("AISSHOWINACTIVE", aRecord.IsShowInactive));
-  if (aSpec.withPeriod) {
+  if (aPlan.withPeriod) {
     from += ", :ADATABEGIN, :ADATAEND";
     st.params.push_back(DateParam("ADATABEGIN", aRecord.DataBegin));
     st.params.push_back(DateParam("ADATAEND", aRecord.DataEnd));
   }
   lines.Add("SELECT *");
   lines.Add(from + ") " + a);
-  if (aSpec.categoryFilter && aRecord.TypeOfAnimal != -1) {
+  if (aPlan.categoryFilter && aRecord.TypeOfAnimal != -1) {
     lines.Add("WHERE " + a + ".TYPEOF = :ATYPEOFANIMAL");
     st.params.push_back(IntParam("ATYPEOFANIMAL", aRecord.TypeOfAnimal));
   }
-  if (aSpec.lotFilter) {
+  if (aPlan.lotFilter) {
     const std::string lot = AddLotFilterSQL(aRecord, lines, a);
     if (!lot.empty()) {
       lines.Add(lot);
@@ -164,8 +164,8 @@ TReportStatement BuildReportStatement(const TRaportBovarisRecord& aRecord, const
     const int level = aRecord.IDCLASIFICARE >= 1 && aRecord.IDCLASIFICARE <= 3 ? aRecord.IDCLASIFICARE : 1;
     order = a + ".CLASIFICARE" + std::to_string(level) + " ASC";
   }
-  if (aRecord.ordonareRaportIndex >= 0 && aRecord.ordonareRaportIndex < static_cast<int>(aSpec.sorts.size()))
-    order += ", " + a + "." + aSpec.sorts[aRecord.ordonareRaportIndex];
+  if (aRecord.ordonareRaportIndex >= 0 && aRecord.ordonareRaportIndex < static_cast<int>(aPlan.sorts.size()))
+    order += ", " + a + "." + aPlan.sorts[aRecord.ordonareRaportIndex];
   lines.Add("ORDER BY " + order);
   for (int i = 0; i < lines.Count(); ++i) st.sql += (i ? "\n" : "") + lines[i];
   return st;

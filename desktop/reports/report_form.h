@@ -76,7 +76,7 @@ struct TReportStatement {
   std::string sql;
   std::vector<TReportParam> params;
 };
-struct TReportQuerySpec {
+struct TReportQueryPlan {
   std::string procedure;  // "RAP_DCFI"
   std::string alias = "R";
   bool withPeriod = true;
@@ -85,7 +85,7 @@ struct TReportQuerySpec {
   // The report's sort list by ordonareRaportIndex ("MATRICOL ASC", ...).
   std::vector<std::string> sorts;
 };
-TReportStatement BuildReportStatement(const TRaportBovarisRecord& aRecord, const TReportQuerySpec& aSpec);
+TReportStatement BuildReportStatement(const TRaportBovarisRecord& aRecord, const TReportQueryPlan& aPlan);
 void BindReportStatement(TIB_Query& aQuery, const TReportStatement& aStatement);
 
 }  // namespace bovaris

@@ -196,10 +196,10 @@ TEST(ReportStatementBuilder, GoldenStatementsWithEveryValueBound) {
   r.TypeOfAnimal = -1;
   r.isAllLot = true;
   r.ordonareRaportIndex = 1;
-  TReportQuerySpec spec;
-  spec.procedure = "RAP_CONTROLGESTATIE";
-  spec.sorts = {"MATRICOL ASC", "MATRICOL DESC"};
-  TReportStatement st = BuildReportStatement(r, spec);
+  TReportQueryPlan plan;
+  plan.procedure = "RAP_CONTROLGESTATIE";
+  plan.sorts = {"MATRICOL ASC", "MATRICOL DESC"};
+  TReportStatement st = BuildReportStatement(r, plan);
   EXPECT_EQ(st.sql,
             "SELECT *\nFROM RAP_CONTROLGESTATIE(:ATYPEOF, :AIDMASTER, :ASTRIMPUT, :AISSHOWINACTIVE, :ADATABEGIN, "
             ":ADATAEND) R\nORDER BY R.PROPRIETAR ASC, R.MATRICOL DESC");
@@ -212,8 +212,8 @@ TEST(ReportStatementBuilder, GoldenStatementsWithEveryValueBound) {
   r.isAllLot = false;
   r.LOT = "o'lot'); DROP TABLE ANIMALE; --";
   r.ordonareRaportIndex = 7;
-  spec.withPeriod = false;
-  st = BuildReportStatement(r, spec);
+  plan.withPeriod = false;
+  st = BuildReportStatement(r, plan);
   EXPECT_EQ(st.sql,
             "SELECT *\nFROM RAP_CONTROLGESTATIE(:ATYPEOF, :AIDMASTER, :ASTRIMPUT, :AISSHOWINACTIVE) R\n"
             "WHERE R.TYPEOF = :ATYPEOFANIMAL\nAND UPPER(R.LOT) = UPPER(CAST(:ALOTFILTER AS VARCHAR(100)))\n"
@@ -223,7 +223,7 @@ TEST(ReportStatementBuilder, GoldenStatementsWithEveryValueBound) {
   EXPECT_EQ(st.sql.find("DROP"), std::string::npos);
   // An unknown level groups by the first.
   r.IDCLASIFICARE = 9;
-  EXPECT_NE(BuildReportStatement(r, spec).sql.find("ORDER BY R.CLASIFICARE1 ASC"), std::string::npos);
+  EXPECT_NE(BuildReportStatement(r, plan).sql.find("ORDER BY R.CLASIFICARE1 ASC"), std::string::npos);
 }
 
 }  // namespace
