@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,6 +262,16 @@ TReportViewer::TReportViewer(TLanguage aLanguage, QWidget* aParent) : QWidget(aP
   h->setContentsMargins(0, 0, 0, 0);
   QRPreviewMain = new TReportPageView(fCenter);
   h->addWidget(QRPreviewMain, 1);
+  DebugMemo = new QPlainTextEdit(fCenter);
+  DebugMemo->setObjectName("DebugMemo");
+  mParams = new QPlainTextEdit(fCenter);
+  mParams->setObjectName("mParams");
+  for (QPlainTextEdit* m : {DebugMemo, mParams}) {
+    m->setReadOnly(true);
+    m->setVisible(false);
+    m->setFixedWidth(220);
+    h->addWidget(m);
+  }
   v->addWidget(fCenter, 1);
   auto* status = new QHBoxLayout;
   gpMain = new QProgressBar(this);
@@ -301,6 +312,22 @@ TReportViewer::TReportViewer(TLanguage aLanguage, QWidget* aParent) : QWidget(aP
               : (ro ? " Nu este instalata nici o imprimanta ... nu se poate printa !!! "
                     : " No printer installed ... cannot print !!! ")));
   resize(1000, 760);
+}
+
+void TReportViewer::keyPressEvent(QKeyEvent* aEvent) {
+  const bool ctrlAlt = (aEvent->modifiers() & Qt::ControlModifier) && (aEvent->modifiers() & Qt::AltModifier);
+  if (ctrlAlt && aEvent->key() == Qt::Key_D) {
+    DebugMode = !DebugMode;
+    DebugMemo->setPlainText("Press: S = SQL, P = Params");
+    DebugMemo->setVisible(DebugMode);
+    mParams->setVisible(DebugMode);
+    return;
+  }
+  if (DebugMode && aEvent->key() == Qt::Key_S) {
+    DebugMemo->setPlainText(QString::fromStdString(MainSQLText()));
+    return;
+  }
+  QWidget::keyPressEvent(aEvent);
 }
 
 bool TReportViewer::HasPrinter() const { return !QPrinterInfo::availablePrinterNames().isEmpty(); }

@@ -113,6 +113,10 @@ class TReportViewer : public QWidget {
   std::string fWritingPath;
   std::string varReportTitle;
   TMailData fMailData;
+  // The hidden debug panel (Ctrl+Alt+D): "S" shows the query text kept in MainSQL.
+  bool DebugMode = false;
+  QPlainTextEdit* DebugMemo = nullptr;
+  QPlainTextEdit* mParams = nullptr;
 
   void ShowPages(const TPageList& aPages);
   void UpdatePageLabel();
@@ -129,6 +133,9 @@ class TReportViewer : public QWidget {
  protected:
   virtual TNativeDataSet* DataSet() = 0;
   virtual bool IsReportWindow() const { return false; }
+  // The query text the debug panel shows (the preview keeps none).
+  virtual std::string MainSQLText() const { return ""; }
+  void keyPressEvent(QKeyEvent* aEvent) override;
   QWidget* fCenter = nullptr;  // where descendants add their side panel
   TLanguage fLanguage;
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
@@ -173,6 +180,7 @@ class TfrmRaportMaster : public TReportViewer {
  protected:
   TNativeDataSet* DataSet() override;
   bool IsReportWindow() const override { return true; }
+  std::string MainSQLText() const override { return fReport->MainSQL; }
   void closeEvent(QCloseEvent* aEvent) override;
 
  private:

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -141,6 +142,14 @@ TEST_F(ReportsGui, CurrentEventsFromTheCatalogueToThePreview) {
   for (QToolButton* b : {preview->imgbtnFirst, preview->imgbtnPrev, preview->imgbtnNext, preview->imgbtnLast})
     EXPECT_FALSE(b->isEnabled());
   EXPECT_EQ(preview->windowTitle(), "Evenimente Curente");
+  // The debug panel: Ctrl+Alt+D shows it; S shows the kept query text, which the preview has none of.
+  QTest::keyClick(preview, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_TRUE(preview->DebugMemo->isVisibleTo(preview));
+  EXPECT_EQ(preview->DebugMemo->toPlainText(), "Press: S = SQL, P = Params");
+  QTest::keyClick(preview, Qt::Key_S);
+  EXPECT_EQ(preview->DebugMemo->toPlainText(), "");
+  QTest::keyClick(preview, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_FALSE(preview->DebugMemo->isVisibleTo(preview));
   Picture(*preview, "TfrmNorvaBasePreview_19");
   const std::string pdf = preview->SaveToPDF();
   EXPECT_NE(pdf.find("/PDF/Raport "), std::string::npos) << pdf;
@@ -205,6 +214,10 @@ TEST_F(ReportsGui, TopLactationsFromTheCatalogueToTheReportWindowAndItsMailDialo
   EXPECT_TRUE(report->bCancel->isEnabled());
   EXPECT_EQ(report->pLabel->text(), " Pagina 1 din 1");
   Picture(*report, "TfrmRaportTopLactatii");
+  QTest::keyClick(report, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+  QTest::keyClick(report, Qt::Key_S);
+  EXPECT_NE(report->DebugMemo->toPlainText().toStdString().find("FROM TEMP_TABLE T"), std::string::npos);
+  QTest::keyClick(report, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
   // The options panel: closing it unchanged prepares nothing; the note's box forces it.
   const int before = report->previews;
   report->ToggleOptions();
