@@ -260,6 +260,29 @@ void TfrmSelectieOptiuniRaport::Build() {
     if (std::string(cp.panel) == "pAfectiuni" && model.mRaportIndex != 18) continue;
     Check(p, cp.name, cp.caption);
   }
+  if (visible("pSelectieTaur")) {
+    QWidget* p = Panel("pSelectieTaur");
+    auto* combo = new QComboBox(p);
+    combo->setObjectName("iblcTaur");
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    auto fill = [this, combo] {
+      combo->clear();
+      for (const auto& b : model.bulls) combo->addItem(QString::fromStdString(b.text));
+      combo->setCurrentIndex(model.bullIndex);
+    };
+    fill();
+    static_cast<QVBoxLayout*>(p->layout())->insertWidget(0, new QLabel("Selectie Taur", p));
+    static_cast<QVBoxLayout*>(p->layout())->insertWidget(1, combo);
+    if (auto* inactive = Control<QCheckBox>("ckShowTauriInactivi"))
+      connect(inactive, &QCheckBox::clicked, this, [this, combo, fill](bool on) {
+        const int current = combo->currentIndex() >= 0 && combo->currentIndex() < static_cast<int>(model.bulls.size())
+                                ? model.bulls[static_cast<size_t>(combo->currentIndex())].id
+                                : 0;
+        model.LoadBulls(on, current, ReadTransaction());
+        fill();
+      });
+  }
   if (visible("pVerificareCS")) {
     QWidget* p = Panel("pVerificareCS");
     for (const char* name : {"edSexF", "edSexM"}) {
@@ -456,6 +479,7 @@ void TfrmSelectieOptiuniRaport::ToModel() {
   if (auto* c = Control<QComboBox>("rgActive")) model.rgActive = c->currentIndex();
   if (auto* c = Control<QComboBox>("iblcOperatoriAutorizati")) model.operatorIndex = c->currentIndex();
   if (auto* c = Control<QComboBox>("iblcAfectiuni")) model.afflictionIndex = c->currentIndex();
+  if (auto* c = Control<QComboBox>("iblcTaur")) model.bullIndex = c->currentIndex();
   if (auto* l = Control<QListWidget>("rxClasificare"))
     for (int i = 0; i < l->count() && i < static_cast<int>(model.checked.size()); ++i)
       model.checked[static_cast<size_t>(i)] = l->item(i)->checkState() == Qt::Checked;

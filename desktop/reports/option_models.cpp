@@ -366,6 +366,36 @@ void TReportOptionsModel::SetOwner(int aIndex, TIB_Transaction* aRead) {
   lotIndex = 0;
 }
 
+bool TReportOptionsModel::LoadBulls(bool aInactive, int aKeepID, TIB_Transaction* aRead) {
+  bulls.clear();
+  bullIndex = -1;
+  if (!aRead) return false;
+  std::string sql = "SELECT *\nFROM GETTAURI(:AFLAG) G";
+  if (In(mRaportIndex, {52, 102})) sql += "\nWHERE ID > 0";
+  sql += "\n" + GetOrderByTauri("G", true);
+  TIB_Query q;
+  q.SetIB_Connection(aRead->IB_Connection());
+  q.SetIB_Transaction(aRead);
+  q.SQL().SetText(sql);
+  q.ParamByName("AFLAG").SetAsInteger(aInactive ? 1 : 0);
+  for (q.Open(); !q.Eof(); q.Next()) {
+    TBullRow b;
+    b.id = q.FieldByName("ID").AsInteger();
+    b.idAnimal = q.FieldByName("IDANIMAL").AsInteger();
+    b.nume = q.FieldByName("NUME").AsString();
+    b.matricol = q.FieldByName("MATRICOL").AsString();
+    b.codAnimal = q.FieldByName("COD_ANIMAL").AsString();
+    b.text = GetFullCodTaur(q, "MATRICOL", "NUME", "COD_ANIMAL");
+    bulls.push_back(b);
+  }
+  q.Close();
+  for (size_t i = 0; i < bulls.size(); ++i)
+    if (bulls[i].id == aKeepID) bullIndex = static_cast<int>(i);
+  const bool found = bullIndex >= 0;
+  if (bullIndex < 0 && !bulls.empty()) bullIndex = 0;
+  return found;
+}
+
 void TReportOptionsModel::FilterAfflictions(const std::string& aFilter, TIB_Transaction* aRead) {
   if (!aRead) return;
   const bool medicines = mRaportIndex == 18;
@@ -476,6 +506,11 @@ void TReportOptionsModel::ApplyPresets(TIB_Transaction* aRead) {
     operatorIndex = 0;
   }
   if (In(i, {16, 18}) && ReportEnvironment().useAfectiuniTratamenteDetaliat()) FilterAfflictions("", aRead);
+  if (In(i, {11, 52, 102})) {
+    const bool inactive = Checked("ckShowTauriInactivi");
+    // A bull asked for by its ID is looked for among the inactive ones too.
+    if (!LoadBulls(inactive, mID, aRead) && mID >= 1 && !inactive) LoadBulls(true, mID, aRead);
+  }
 }
 
 bool TReportOptionsModel::SaveOptions(TIB_Transaction* aWrite, std::string* aError) {
@@ -526,6 +561,14 @@ void TReportOptionsModel::FillRaportSettings(TRaportBovarisRecord& r) const {
   r.isShowCodAnimal = Checked("ckShowCodAnimal");
   r.isShowLotOverName = Checked("ckIsShowLotOverName");
   r.IDOPERATORAUTORIZAT = operatorIndex >= 0 ? operators[operatorIndex].id : -1;
+  if (bullIndex >= 0) {
+    const TBullRow& b = bulls[static_cast<size_t>(bullIndex)];
+    r.IDTAUR = b.id;
+    r.IDANIMAL_TAUR = b.idAnimal;
+    r.TAUR_NUME = b.nume;
+    r.TAUR_MATRICOL = b.matricol;
+    r.TAUR_COD_ANIMAL = b.codAnimal;
+  }
   r.ordonareRaportIndex = sortIndex;
   if (fKind == TOptionsDialogKind::MultiEvent) {
     r.ValueInteger2 = intOf("edNumarZileFatare");

@@ -92,6 +92,14 @@ class TReportOptionsModel {
   // Reloads the classifications of the current level (checks are lost).
   void SetLevel(int aIndex, TIB_Transaction* aRead);
   void SetOwner(int aIndex, TIB_Transaction* aRead);
+  // The bull list (inactive bulls too when asked), kept on the bull with aKeepID when present.
+  struct TBullRow {
+    int id = 0, idAnimal = 0;
+    std::string nume, matricol, codAnimal, text;
+  };
+  std::vector<TBullRow> bulls;
+  int bullIndex = -1;
+  bool LoadBulls(bool aInactive, int aKeepID, TIB_Transaction* aRead);
   // Affliction or medicine list with the name filter (a bound parameter).
   void FilterAfflictions(const std::string& aFilter, TIB_Transaction* aRead);
 

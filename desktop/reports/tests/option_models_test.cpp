@@ -253,3 +253,40 @@ TEST_F(ReportOptions, AfflictionFilterIsABoundParameter) {
 
 }  // namespace
 }  // namespace bovaris::testing
+
+namespace bovaris::testing {
+namespace {
+
+class ReportOptionBulls : public ReportsFixture {};
+
+TEST_F(ReportOptionBulls, BullAskedForByIDIsFoundAmongTheInactiveOnes) {
+  Owner(501, "Ferma Unu", "RO501");
+  Animal(10, 501, 4);
+  Animal(11, 501, 4);
+  Exec("INSERT INTO TAURI (ID, IDANIMAL, TYPEOF, IDGLOBAL) VALUES (100, 10, 1, 't100')");
+  Exec("INSERT INTO TAURI (ID, IDANIMAL, TYPEOF, IDGLOBAL, DATASTERGERE) VALUES (101, 11, 1, 't101', CURRENT_TIMESTAMP)");
+  TReportOptionsModel m;
+  m.mID = 101;
+  m.Setup(52, &module->ibtrRead());
+  ASSERT_GE(m.bullIndex, 0);
+  TRaportBovarisRecord r;
+  m.FillRaportSettings(r);
+  EXPECT_EQ(r.IDTAUR, 101);
+  EXPECT_EQ(r.IDANIMAL_TAUR, 11);
+  EXPECT_EQ(r.TAUR_NUME, "Nume11");
+  EXPECT_EQ(r.TAUR_MATRICOL, "M11");
+  EXPECT_EQ(r.TAUR_COD_ANIMAL, "RO11");
+  for (const auto& b : m.bulls) EXPECT_GT(b.id, 0) << "52 leaves out the all row";
+  TReportOptionsModel eleven;
+  eleven.Setup(11, &module->ibtrRead());
+  ASSERT_FALSE(eleven.bulls.empty());
+  EXPECT_EQ(eleven.bulls.front().id, -1) << "11 keeps the all row";
+  EXPECT_EQ(eleven.bulls.size(), 2u) << "only the active bull";
+  TReportOptionsModel none;
+  none.Setup(3, &module->ibtrRead());
+  none.FillRaportSettings(r = TRaportBovarisRecord{});
+  EXPECT_EQ(r.IDTAUR, 0) << "the list is not opened for other reports";
+}
+
+}  // namespace
+}  // namespace bovaris::testing
