@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "desktop/reports/option_dialogs.h"
+#include "desktop/shell/report_start.h"
 #include "desktop/reports/report_catalogue.h"
 #include "desktop/reports/report_setup.h"
 #include "desktop/reports/report_windows.h"
@@ -157,6 +158,45 @@ TEST_F(ReportsGui, CurrentEventsFromTheCatalogueToThePreview) {
   EXPECT_NE(text.find("M1"), std::string::npos) << text;
   EXPECT_NE(text.find("Perioada 03.03.2024 - 10.03.2024"), std::string::npos) << text;
   w->close();
+}
+
+// What the animal, afflictions and feed-product windows' buttons call.
+TEST_F(ReportsGui, EntityReportsOpenThroughTheProgramsStarter) {
+  Owner(501, "Ferma Unu", "RO501");
+  Animal(1, 501, 1);
+  Exec("INSERT INTO PRODUSE (ID, DENUMIRE) VALUES (1, 'Furaj')");
+  Exec("INSERT INTO RETETE_PRODUSE (ID, IDPRODUS, ISPUBLISHED, IDOPERATOR_INSERT, IDOPERATOR_UPDATE, IDGLOBAL) "
+       "VALUES (7, 1, 0, 1, 1, 'r7')");
+  IReportStarter* starter = ReportStarter();
+  ASSERT_NE(starter, nullptr);
+  for (auto [dispatch, index] : {std::pair{TReportDispatch::AditionalOptions, 14},
+                                 std::pair{TReportDispatch::AditionalOptions, 105}, std::pair{TReportDispatch::Direct, 92},
+                                 std::pair{TReportDispatch::Direct, 19}, std::pair{TReportDispatch::New, 19},
+                                 std::pair{TReportDispatch::CustomData, 97}})
+    EXPECT_TRUE(IsReportAvailable(dispatch, index)) << index;
+  EXPECT_FALSE(IsReportAvailable(TReportDispatch::AditionalOptions, 53));
+  starter->StartReportAditionalOptions(14, 1, false);  // the dialog stays hidden
+  auto* pedigree = TopLevel<TfrmNorvaBasePreview>();
+  ASSERT_NE(pedigree, nullptr);
+  EXPECT_EQ(pedigree->windowTitle(), "PEDIGREE");
+  EXPECT_NE(PdfText(pedigree->SaveToPDF()).find("RO1 / Nume1"), std::string::npos);
+  pedigree->close();
+  QApplication::processEvents();
+  starter->StartReportAditionalOptions(105, 7, false);
+  auto* recipe = TopLevel<TfrmNorvaBasePreview>();
+  ASSERT_NE(recipe, nullptr);
+  EXPECT_EQ(recipe->windowTitle(), "Reteta Furaj - Furaj - NEVALIDATA");
+  Picture(*recipe, "TfrmNorvaBasePreview_105");
+  recipe->close();
+  QApplication::processEvents();
+  TRaportBovarisRecord r;
+  r.ValueInteger1 = 1;
+  r.ValueInteger2 = 1;
+  starter->StartReportWithSettings(92, r);
+  auto* affliction = TopLevel<TfrmNorvaBasePreview>();
+  ASSERT_NE(affliction, nullptr);
+  EXPECT_EQ(affliction->windowTitle(), "Raport Afectiune");
+  affliction->close();
 }
 
 TEST_F(ReportsGui, OptionDialogsOfOtherIndexes) {
