@@ -16,6 +16,7 @@ PACKAGES=(
   systemd curl
   firebird3.0-server python3-pyftpdlib python3-openssl openssl python3-openpyxl
   vsftpd libcpp-httplib-dev
+  poppler-utils python3-aiosmtpd fonts-liberation2
 )
 
 missing=()

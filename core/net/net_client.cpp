@@ -1,6 +1,8 @@
 #include "core/net/net_client.h"
 
 #include <curl/curl.h>
+#include <cstring>
+#include <algorithm>
 
 #include <cstdio>
 #include <filesystem>
@@ -308,6 +310,48 @@ TTransferResult TNetClient::UploadFile(const std::string& url, const std::string
   r = t.Perform();
   if (r.ok) r.size = ec ? -1 : static_cast<std::int64_t>(size);
   return r;
+}
+
+namespace {
+struct MessageSource {
+  const std::string* text;
+  size_t offset = 0;
+};
+size_t ReadFromMessage(char* data, size_t size, size_t count, void* source) {
+  auto* m = static_cast<MessageSource*>(source);
+  const size_t n = std::min(size * count, m->text->size() - m->offset);
+  std::memcpy(data, m->text->data() + m->offset, n);
+  m->offset += n;
+  return n;
+}
+}  // namespace
+
+TTransferResult TNetClient::SendMail(const std::string& url, const std::string& aFrom,
+                                     const std::vector<std::string>& aRecipients, const std::string& aMessage,
+                                     const TTransferOptions& options) const {
+  TTransferResult r;
+  if (aRecipients.empty()) {
+    r.error = "Nu exista destinatari.";
+    return r;
+  }
+  Transfer t(url, options);
+  MessageSource source{&aMessage};
+  Slist recipients;
+  if (t.Handle()) {
+    CURL* h = t.Handle();
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(h, CURLOPT_USE_SSL,
+                     static_cast<long>(options.tls == TFtpTls::None ? CURLUSESSL_NONE : CURLUSESSL_ALL));
+    curl_easy_setopt(h, CURLOPT_MAIL_FROM, ("<" + aFrom + ">").c_str());
+    curl_slist* list = nullptr;
+    for (const std::string& to : aRecipients) list = curl_slist_append(list, ("<" + to + ">").c_str());
+    recipients.reset(list);
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, list);
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadFromMessage);
+    curl_easy_setopt(h, CURLOPT_READDATA, &source);
+  }
+  return t.Perform();
 }
 
 TTransferResult TNetClient::RemoteFileSize(const std::string& url, const TTransferOptions& options) const {

@@ -80,6 +80,13 @@ class TNetClient {
   TTransferResult DeleteRemoteFile(const std::string& url, const TTransferOptions& options = {}) const;
   TTransferResult MakeRemoteFolder(const std::string& url, const TTransferOptions& options = {}) const;
 
+  // SMTP: sends a complete message (headers and body, CRLF lines) from aFrom
+  // to every recipient, on "smtp://host:port". options.tls Explicit requires
+  // STARTTLS (the server's certificate verified); userName and password, when
+  // set, are used to log in.
+  TTransferResult SendMail(const std::string& url, const std::string& aFrom,
+                           const std::vector<std::string>& aRecipients, const std::string& aMessage,
+                           const TTransferOptions& options = {}) const;
   // "ftp://host:port/" or "ftps://..." from a host, port and the TLS mode.
   static std::string FtpUrl(const std::string& host, int port, TFtpTls tls, const std::string& path);
   // Percent-encodes one path segment (a file name with blanks, say).

@@ -14,7 +14,8 @@ SET NAMES UTF8;
 SET TERM ^ ;
 
 /* The owners a report is about.
-   ATYPEOF 0: the owner AIDMASTER, or every owner when AIDMASTER is -1.
+   ATYPEOF 0: the owner AIDMASTER; with AIDMASTER -1 the owners listed in ASTRIMPUT, or every
+   owner when the list is empty or "-1".
    ATYPEOF 1: the owners whose classification of grouping AIDMASTER (1 to 3) is one of the ids
    listed in ASTRIMPUT, separated by commas (blanks allowed); an empty list selects no owner.
    AISSHOWINACTIVE 0 leaves out the owners that have a deletion date. */
@@ -31,11 +32,20 @@ BEGIN
   IF (COALESCE(ATYPEOF, 0) = 0) THEN
   BEGIN
     IF (AIDMASTER = -1) THEN
+    BEGIN
+      LISTA = REPLACE(COALESCE(ASTRIMPUT, ''), ' ', '');
       FOR SELECT P.ID FROM PROPRIETARI P
           WHERE (:INACTIVE = 1 OR P.DATASTERGERE IS NULL)
           ORDER BY P.ID
           INTO :IDPROPRIETAR
-      DO SUSPEND;
+      DO
+      BEGIN
+        ITEM = CAST(IDPROPRIETAR AS VARCHAR(11));
+        IF (LISTA = '' OR LISTA = '-1' OR LISTA = ITEM OR LISTA STARTING WITH ITEM || ','
+            OR LISTA LIKE '%,' || ITEM OR POSITION(',' || ITEM || ',' IN LISTA) > 0) THEN
+          SUSPEND;
+      END
+    END
     ELSE
       FOR SELECT P.ID FROM PROPRIETARI P
           WHERE P.ID = :AIDMASTER AND (:INACTIVE = 1 OR P.DATASTERGERE IS NULL)

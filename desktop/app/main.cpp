@@ -8,6 +8,7 @@
 #include "desktop/registers/feed/unitati_furnizori.h"
 #include "desktop/registers/nomenclatures/register_nomenclatures.h"
 #include "desktop/registers/operators/register_operators.h"
+#include "desktop/reports/report_setup.h"
 #include "desktop/shell/program.h"
 
 BOVARIS_EMBED_FILE_VERSION("8.0.0.1");
@@ -27,5 +28,6 @@ int main(int argc, char** argv) {
   bovaris::RegisterNomenclatureWindows();
   bovaris::RegisterFeedWindows();
   bovaris::RegisterOperatorWindows();
+  bovaris::SetupReports();
   return bovaris::RunDesktopProgram(argc, argv);
 }

@@ -237,20 +237,62 @@ struct TRaportBovarisRecord {
   int RaportIndex = 0;
   int TypeOfRaport = 0;
   int IDMaster = 0;
+  int IsShowInactive = 0;
   std::string groupHeaderString;
   int IDCLASIFICARE = 0;
   std::string ClasificareString;
+  int TypeOfAnimal = 0;
   std::string DetaliiRaportKeywords;
+  int customProprietari = 0;
+  bool isShowAllAfections = false;
   bool isAllLot = false;
   std::string LOT;
+  int indexAgeSign = 0;
+  int daysAge = 0;
   bool isExcludeReforma = false;
-  bool IsShowInactive = false;
-  int TypeOfAnimal = 0;
   TDateTime DataBegin = 0, DataEnd = 0;
+  bool isHeaderPrintOnlyOnce = false;
+  bool isShowCodAnimal = false;
+  bool isShowCodFermaOverName = false;
+  bool isShowLotOverName = false;
+  bool isShowOnlyFirstRow = false;
+  int numarMonte = 0;
+  int IDTAUR = 0;
+  int IDANIMAL_TAUR = 0;
+  std::string TAUR_NUME, TAUR_MATRICOL, TAUR_COD_ANIMAL;
+  int IDAFECTIUNE = 0;
+  int IDOPERATORAUTORIZAT = 0;
+  int IsShowAnimaleInactive = 0;
+  bool isShowCodTaurOfCodAnimal = false;
+  bool isShowCodTaurAndCodAnimal = false;
+  std::string prefixCertificat;
+  bool isShowOnlyOne = false;
+  bool IsShowOnlyLactatieActiva = false;
+  bool IsShowLactatieDetails = false;
+  int isShowFatariRestante = 0;
   int isShowOnlyInterval = 0, isShowIntarcari_VG = 0;
+  int ValueInteger1 = 0, ValueInteger2 = 0, ValueInteger3 = 0;
+  int ordonareRaportIndex = 0;
   bool IsInsamantari = false, IsControlGestatie = false, IsIntroducereMaternitate = false,
        IsIntarcareVaca = false, IsFatari = false, IsIntarcareVitel = false, IsRapeluri = false;
-  int ValueInteger1 = 0, ValueInteger2 = 0;
+  bool IsExcludeNoInfo_CS = false, IsShowOnlyProblems_CS = false;
+  bool ValueBoolean1 = false, ValueBoolean2 = false, ValueBoolean3 = false, ValueBoolean4 = false,
+       ValueBoolean5 = false;
+  std::string ValueString1, ValueString2, ValueString3, ValueString4, ValueString5;
+  int ValueV1 = 0, ValueV2 = 0, ValueV3 = 0, ValueV4 = 0, ValueV5 = 0, ValueV6 = 0, ValueV7 = 0, ValueV8 = 0,
+      ValueV9 = 0;
+  int ValueVit1 = 0, ValueVit2 = 0, ValueVit3 = 0, ValueVit4 = 0, ValueVit5 = 0, ValueVit6 = 0, ValueVit7 = 0,
+      ValueVit8 = 0, ValueVit9 = 0;
+  std::string documentTextLiberHeader, documentTextLiberFooter;
+};
+
+// The ready-made data of a report window run (the top lactations).
+struct TRaportCustomData {
+  int ValueInteger1 = 0, ValueInteger2 = 0, ValueInteger3 = 0, ValueInteger4 = 0, ValueInteger5 = 0;
+  std::string ValueString1, ValueString2, ValueString3, ValueString4;
+  TDateTime ValueDateTime1 = 0, ValueDateTime2 = 0, ValueDateTime3 = 0;
+  double ValueDouble1 = 0, ValueDouble2 = 0, ValueDouble3 = 0;
+  bool ValueBoolean1 = false, ValueBoolean2 = false;
 };
 
 // Colours of the data states of data-aware controls (0x00BBGGRR).

@@ -6,6 +6,7 @@
 namespace bovaris {
 
 struct TRaportCustomData;
+struct TRaportBovarisRecord;
 
 // The six ways of starting a report, by the dispatcher that opens it.
 enum class TReportDispatch {
@@ -15,6 +16,7 @@ enum class TReportDispatch {
   Document,           // StartRaportDocument
   MultiEvent,         // StartRaportMultiEvent
   CustomData,         // StartReport
+  Direct,             // a form opened with settings its opener filled
 };
 
 class IReportStarter {
@@ -29,6 +31,9 @@ class IReportStarter {
   virtual void StartRaportDocument(int aRaportIndex) = 0;
   virtual void StartRaportMultiEvent(int aRaportIndex) = 0;
   virtual void StartReport(int aRaportIndex, const TRaportCustomData& aWorkRecord) = 0;
+  // The form of the index set up with the opener's settings and previewed,
+  // without an option dialog (the afflictions window, the control panel).
+  virtual void StartReportWithSettings(int aRaportIndex, const TRaportBovarisRecord& aSettings) = 0;
 };
 
 // The program's starter (null until the reports library is set up).

@@ -1,0 +1,27 @@
+/* Lists of the report option windows. */
+
+SET SQL DIALECT 3;
+SET NAMES UTF8;
+SET TERM ^ ;
+
+/* The owners of the report option lists: first a row -1 with empty fields (the
+   "every owner" choice), then every owner, the deleted ones with their deletion date. */
+CREATE OR ALTER PROCEDURE GETPROPRIETARI
+RETURNS (ID INTEGER, DENUMIRE VARCHAR(100), CODEXPLOATATIE VARCHAR(30), DATASTERGERE TIMESTAMP)
+AS
+BEGIN
+  ID = -1;
+  DENUMIRE = NULL;
+  CODEXPLOATATIE = NULL;
+  DATASTERGERE = NULL;
+  SUSPEND;
+  FOR SELECT P.ID, P.DENUMIRE, P.CODEXPLOATATIE, P.DATASTERGERE
+      FROM PROPRIETARI P
+      ORDER BY P.DENUMIRE, P.ID
+      INTO :ID, :DENUMIRE, :CODEXPLOATATIE, :DATASTERGERE
+  DO SUSPEND;
+END^
+
+SET TERM ; ^
+
+COMMIT;

@@ -1,0 +1,89 @@
+#include "desktop/reports/report_setup.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QThread>
+#include <memory>
+
+#include "desktop/reports/option_dialogs.h"
+#include "desktop/reports/report_catalogue.h"
+#include "desktop/reports/report_forms.h"
+#include "desktop/reports/report_starter.h"
+#include "desktop/reports/report_windows.h"
+#include "desktop/shell/window_host.h"
+
+namespace bovaris {
+
+namespace {
+
+std::unique_ptr<TReportStarter> gStarter;
+std::unique_ptr<QLabel> gWait;
+
+void OpenTopLactatii() {
+  TfrmSelectieRaportTopLactatii dialog(QApplication::activeWindow());
+  dialog.Setup();
+  dialog.exec();
+}
+
+TReportStarter::TServices ProgramServices() {
+  TReportStarter::TServices s;
+  s.dialog = [](TOptionDialogKind aKind) { return NewReportOptionDialog(aKind); };
+  s.preview = [](std::shared_ptr<TfrmRaportBovarisMaster> aForm, const std::string& aTitle) {
+    auto* w = new TfrmNorvaBasePreview(std::move(aForm), aTitle);
+    w->showMaximized();
+  };
+  s.reportWindow = [](const TRaportCustomData& aData) {
+    auto* w = new TfrmRaportTopLactatii(aData);
+    w->Setup();
+    w->show();
+    w->Preview();
+  };
+  s.wait = [](bool aOn) {
+    if (aOn) {
+      if (!gWait) {
+        gWait = std::make_unique<QLabel>("Va rugam asteptati...");
+        gWait->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        gWait->setAlignment(Qt::AlignCenter);
+        gWait->resize(260, 60);
+      }
+      gWait->show();
+      QApplication::processEvents();
+    } else {
+      gWait.reset();
+    }
+  };
+  s.pause = [](int aMilliseconds) {
+    QApplication::processEvents();
+    QThread::msleep(static_cast<unsigned long>(aMilliseconds));
+    QApplication::processEvents();
+  };
+  s.restoreCursor = [] {
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  };
+  return s;
+}
+
+}  // namespace
+
+void SetupReports() {
+  TReportForms& forms = ReportForms();
+  forms.Register("TfrmRaportEvCurenteByProprietari", [] { return std::make_shared<TfrmRaportEvCurenteByProprietari>(); });
+  forms.Register("TfrmRaportRetetaFuraj", [] { return std::make_shared<TfrmRaportRetetaFuraj>(); });
+  forms.Register("TfrmRaportCertificatOrigineNew", [] { return std::make_shared<TfrmRaportCertificatOrigineNew>(); });
+  forms.Register("TfrmRaportAnimalAfectiuneNew", [] { return std::make_shared<TfrmRaportAnimalAfectiuneNew>(); });
+  gStarter = std::make_unique<TReportStarter>(ProgramServices());
+  SetReportStarter(gStarter.get());
+  WindowFactories().Register("TfrmRapoarte", [] { return new TfrmRapoarte(&OpenTopLactatii); });
+}
+
+void TearDownReports() {
+  WindowFactories().Unregister("TfrmRapoarte");
+  SetReportStarter(nullptr);
+  gStarter.reset();
+  for (const char* c : {"TfrmRaportEvCurenteByProprietari", "TfrmRaportRetetaFuraj", "TfrmRaportCertificatOrigineNew",
+                        "TfrmRaportAnimalAfectiuneNew"})
+    ReportForms().Unregister(c);
+}
+
+}  // namespace bovaris

@@ -1,0 +1,83 @@
+// A farm database, the shell doubles and the report environment for the
+// report tests, with a small fixture herd written in SQL.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+#include <string>
+
+#include "core/text/types.h"
+#include "desktop/herd_data/tests/herd_fixture.h"
+#include "desktop/reports/report_environment.h"
+#include "desktop/reports/report_form.h"
+#include "desktop/reports/tests/report_test_support.h"
+
+namespace bovaris::testing {
+
+class ReportsFixture : public HerdDataFixture {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    // Window placement and kept window values go to the test's folder.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(out.Path() + "/settings"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(out.Path() + "/settings"));
+    ASSERT_NO_FATAL_FAILURE(SetUpModule(NewDatabase()));
+    shell->messages.Clear();
+    TReportEnvironment& env = ReportEnvironment();
+    env.programText = [] { return std::string("Bovaris 8 - versiune program 8.0.0.1"); };
+    env.userName = [] { return std::string("Ion Pop"); };
+    env.idOperator = [this] { return operatorId; };
+    env.idUser = [] { return -1; };
+    env.writingPathPDF = [this] { return out.Path() + "/"; };
+    env.now = [this] { return now; };
+    env.isSyncronize = [this] { return syncronize; };
+    env.useAfectiuniTratamenteDetaliat = [] { return true; };
+    env.useBuletinMontaA5 = [] { return false; };
+    env.data = [this] { return module.get(); };
+  }
+  void TearDown() override {
+    ResetReportEnvironment();
+    HerdDataFixture::TearDown();
+  }
+
+  std::string N(int aValue) { return std::to_string(aValue); }
+  std::string D(TDateTime aDay) {
+    const TDateTimeParts p = DecodeDateTime(aDay);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
+    return buf;
+  }
+  void Owner(int aID, const std::string& aName, const std::string& aCode, int aCheck = 1) {
+    Exec("INSERT INTO PROPRIETARI (ID, DENUMIRE, CODEXPLOATATIE, ISCHECKRAPORT) VALUES (" + N(aID) + ", '" + aName +
+         "', '" + aCode + "', " + N(aCheck) + ")");
+  }
+  void Animal(int aID, int aOwner, int aTypeOf, const std::string& aExtraCols = "", const std::string& aExtraVals = "") {
+    const std::string s = N(aID);
+    Exec("INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, NUME, COD_ANIMAL, MATRICOL, NUMAR, DATANASTERII, IDGLOBAL" +
+         aExtraCols + ") VALUES (" + s + ", " + N(aOwner) + ", " + N(aTypeOf) + ", 'Nume" + s + "', 'RO" + s +
+         "', 'M" + s + "', 'F" + s + "', DATE '2020-01-01', 'g" + s + "'" + aExtraVals + ")");
+  }
+  // A heat aDaysAgo days before now: an insemination falls due 19 days after it.
+  void Heat(int aAnimal, int aDaysAgo) {
+    Exec("INSERT INTO CALDURI (ID, IDANIMAL, IDOPERATOR, DATACALDURII) VALUES (0, " + N(aAnimal) + ", 1, DATE '" +
+         D(now - aDaysAgo) + "')");
+  }
+  std::string OutFile(const std::string& aName) { return out.File(aName); }
+
+  TempDir out{"reports_out"};
+  TDateTime now = EncodeDateTime(2024, 3, 4, 10, 0, 0);
+  int operatorId = 1;
+  bool syncronize = false;
+};
+
+// All the texts of a page list, one per line.
+inline std::string PagesText(const TPageList& aList) {
+  std::string t;
+  for (int p = 0; p < aList.Count(); ++p)
+    for (const std::string& s : aList.Texts(p)) t += s + "\n";
+  return t;
+}
+
+}  // namespace bovaris::testing
