@@ -251,6 +251,22 @@ TfrmAnimale::TfrmAnimale(QWidget* aParent)
     if (btnModifica->isEnabled()) ModificaClick();
   });
 
+  // The shown columns of each page's grid, set each time its query opens.
+  auto columns = [this](TDBGrid* aGrid, std::vector<std::pair<std::string, const char*>> aFields) {
+    connect(aGrid->Source(), &TDataSource::opened, this, [aGrid, aFields] { ShowOnly(aGrid, aFields); });
+  };
+  columns(ibgEvents, {{"TYPEOFSTRING", "Tip Eveniment"}, {"DATAEVENT", "Data Eveniment"}, {"FULLEVENT", "Detalii"}});
+  columns(ibgMiscariHarem, {{"NUME_LOT_HAREM", "Lot Harem:"}, {"FULL_TAUR", "Taur Harem:"},
+                            {"DATA_INCEPUT", "Data Inceput:"}, {"DATA_SFARSIT", "Data Sfarsit:"},
+                            {"DATAMONTEI", "Data Montei:"}, {"DAYSINTERVAL", "Zile Interval:"}});
+  columns(ibgGreutati, {{"DATA_CANTARIRII", "Data Cantaririi"}, {"GREUTATE", "Greutate"}, {"DAYSELAPSED", "Zile"},
+                        {"DAYSELAPSEDT", "Varsta"}, {"SPOR", "Spor Mediu"}});
+  columns(ibgInfoLibere, {{"DATAEVENIMENT", "Data"}, {"INFO", "Info"}});
+  columns(ibgTauriAsociati, {{"RECORD_INDEX", "Ordine"}, {"NUME", "Nume"}, {"COD_ANIMAL", "Cod Animal"},
+                             {"MATRICOL", "Matricol"}, {"STOC", "Stoc"}, {"FULLRASA", "Rasa"}});
+  columns(ibgAfectiuni, {{"TYPESTRING", "Tip"}, {"DATAEVENT_STR", "Data"}, {"AFECTIUNE_STR", "Afectiune"},
+                         {"TRATAMENT_STR", "Tratament"}});
+
   fData->OnAfterScroll = [this] {
     SetRecCount();
     SetInterface();
