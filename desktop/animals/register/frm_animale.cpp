@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/settings/core_info.h"
@@ -253,7 +254,10 @@ TfrmAnimale::TfrmAnimale(QWidget* aParent)
 
   // The shown columns of each page's grid, set each time its query opens.
   auto columns = [this](TDBGrid* aGrid, std::vector<std::pair<std::string, const char*>> aFields) {
-    connect(aGrid->Source(), &TDataSource::opened, this, [aGrid, aFields] { ShowOnly(aGrid, aFields); });
+    connect(aGrid->Source(), &TDataSource::opened, this, [aGrid, aFields] {
+      ShowOnly(aGrid, aFields);
+      aGrid->View()->resizeColumnsToContents();
+    });
   };
   columns(ibgEvents, {{"TYPEOFSTRING", "Tip Eveniment"}, {"DATAEVENT", "Data Eveniment"}, {"FULLEVENT", "Detalii"}});
   columns(ibgMiscariHarem, {{"NUME_LOT_HAREM", "Lot Harem:"}, {"FULL_TAUR", "Taur Harem:"},
@@ -782,8 +786,11 @@ void TfrmAnimale::ToggleRightPanel() {
   pcDetaliiAvansate->setCurrentIndex(0);
   fFilling = false;
   pcDetaliiAvansate->show();
-  pRight->setFixedWidth(pcAnimaleDetails->width() + kCollapsed);
+  // The middle panel's width, as far as the window leaves the middle panel room to stay visible.
+  const int room = width() - ibgMain->width() - 260;
+  pRight->setFixedWidth(std::max(kCollapsed + 200, std::min(pcAnimaleDetails->width() + kCollapsed, room)));
   btnRightHandle->setText(QStringLiteral(">>"));
+  layout()->activate();
   fData->SetupDetaliiAvansate(pcDetaliiAvansate->currentIndex());
   needRefresh = false;
 }
