@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -108,7 +109,33 @@ const std::vector<TPopupRule>& PopupRules() {
       {"lPedigreeMMT", "lPedigreeMM", 4, "Nu este completat mama->mama animal"}};
   return rules;
 }
+// History rows take the legend colour of their event kind.
+class TEventColourDelegate : public QStyledItemDelegate {
+ public:
+  explicit TEventColourDelegate(TfrmAnimale* aWindow) : QStyledItemDelegate(aWindow), fWindow(aWindow) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* aOption, const QModelIndex& aIndex) const override {
+    QStyledItemDelegate::initStyleOption(aOption, aIndex);
+    const QColor colour = fWindow->EventColour(aIndex.row());
+    if (colour.isValid()) aOption->backgroundBrush = colour;
+  }
+
+ private:
+  TfrmAnimale* fWindow;
+};
 }  // namespace
+
+QColor TfrmAnimale::EventColour(int aRow) const {
+  try {
+    TDataSetModel* model = ibgEvents->Model();
+    if (!model || !fData->qEvents.Active() || aRow < 0 || aRow >= model->rowCount()) return {};
+    const int kind = model->Value(aRow, "TYPEOFEVENT").AsInteger();
+    return kind >= 1 && kind <= 5 ? fLegend[static_cast<std::size_t>(kind - 1)] : QColor();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
 
 TfrmAnimale::TfrmAnimale(QWidget* aParent)
     : TfrmMasterBovaris("TfrmAnimale", aParent), fData(std::make_unique<TdmAnimale>()) {
@@ -398,6 +425,7 @@ QWidget* TfrmAnimale::BuildRightPanel() {
   events->Source()->SetReadOnly(true);
   SetupReadOnlyGridView(events);
   ibgEvents = events;
+  ibgEvents->View()->setItemDelegate(new TEventColourDelegate(this));
   hv->addWidget(ibgEvents, 1);
   auto* legend = new QHBoxLayout();
   const char* kinds[] = {"Monta", "Avort", "Fatare", "Intarcare", "Caldura"};

@@ -134,6 +134,7 @@ TEST_F(AnimaleWindow, DetailsShowParentsByGlobalIdentityAndTheHistory) {
   ASSERT_FALSE(e.IsEmpty());
   EXPECT_EQ(e.FieldByName("TYPEOFSTRING").AsString(), "Fatare");
   EXPECT_EQ(e.FieldByName("FULLEVENT").AsString(), ", Pr2: Fatat mort (neviabil)");
+  EXPECT_EQ(w->EventColour(0), QColor(0, 255, 255));
   EXPECT_TRUE(SaveWindowPicture(*w, "frmAnimale_istoric"));
 }
 
