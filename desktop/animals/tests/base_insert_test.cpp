@@ -1,10 +1,12 @@
 // The primary animal data dialog: the checks in order, the change notes,
 // the calf rows, the bull mode and the save under a savepoint.
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "core/text/core_functions.h"
 #include "desktop/animals/register/frm_base_insert.h"
+#include "desktop/animals/register/frm_selectie_animal.h"
 #include "desktop/shell/modal_openers.h"
 #include "desktop/animals/tests/animals_fixture.h"
 #include "desktop/widgets/db_controls.h"
@@ -218,6 +220,37 @@ TEST_F(BaseInsert, AFailureAfterThePostUndoesTheSaveAndARetryWritesEachNoteOnce)
   ASSERT_EQ(d.result(), QDialog::Accepted) << MessagesText();
   EXPECT_EQ(Notes(500), (std::vector<std::string>{"Modificat Matricol din [5000] in [5999]",
                                                   "Modificat Nume din [N5000] in [Joiana]"}));
+}
+
+TEST_F(BaseInsert, ThePickerSetsAParentAndAnEmptyChoiceClearsIt) {
+  Animal(400, 11, 1, "4000");
+  Animal(500, 10, 2, "5000", ", IDRASA1, DATANASTERII", ", 1015, '2024-01-01'");
+  TfrmBaseInsert d;
+  d.Setup(500, -1);
+  AnswerDialogs([](QDialog& p) {
+    auto& picker = dynamic_cast<TfrmSelectieAnimal&>(p);
+    picker.edSearch->setText("4000");
+    picker.FiltrareClick();
+    picker.SelectieClick();
+    return picker.result();
+  });
+  d.PickParinteClick(1);
+  EXPECT_EQ(d.qMain.FieldByName("IDGLOBAL_MAMA").AsString(), "a400");
+  EXPECT_EQ(d.qMain.FieldByName("COD_ANIMAL_MAMA").AsString(), "RO4000");
+  EXPECT_EQ(d.lMama->text(), "RO4000 (N4000)");
+  // The picker opens on the current mother; OK on an empty list removes her.
+  AnswerDialogs([](QDialog& p) {
+    auto& picker = dynamic_cast<TfrmSelectieAnimal&>(p);
+    EXPECT_EQ(picker.qDetaliiBaza.RecordCount(), 1);
+    picker.edSearch->setText("nimeni");
+    picker.FiltrareClick();
+    picker.SelectieClick();
+    return picker.result();
+  });
+  d.PickParinteClick(1);
+  EXPECT_TRUE(d.qMain.FieldByName("IDGLOBAL_MAMA").IsNull());
+  EXPECT_TRUE(d.qMain.FieldByName("COD_ANIMAL_MAMA").IsNull());
+  EXPECT_EQ(d.lMama->text(), "");
 }
 
 TEST_F(BaseInsert, TheBullsWindowOpensItForAnInseminationBullOfTheGenericOwner) {
