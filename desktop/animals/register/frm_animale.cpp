@@ -36,6 +36,7 @@
 #include "desktop/herd_data/session.h"
 #include "desktop/herd_data/window_registry.h"
 #include "desktop/shell/animal_navigation.h"
+#include "desktop/shell/shared_lookups.h"
 #include "desktop/shell/message_boxes.h"
 #include "desktop/shell/report_start.h"
 #include "desktop/shell/utilities.h"

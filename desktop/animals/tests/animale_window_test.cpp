@@ -18,6 +18,7 @@
 #include "desktop/animals/tests/animals_fixture.h"
 #include "desktop/herd_data/window_registry.h"
 #include "desktop/shell/animal_navigation.h"
+#include "desktop/shell/shared_lookups.h"
 #include "desktop/widgets/db_controls.h"
 
 namespace bovaris::testing {
