@@ -47,8 +47,6 @@ std::string EscapeLike(const std::string& aText);
 // The registry type through which the animal window's owner label follows
 // the current owner.
 inline constexpr const char* kAnimaleOwnerLabelType = "TfrmAnimale.Proprietar";
-// The registry type of the control panel's operations list.
-inline constexpr const char* kControlPanelListaAnimaleType = "TfrmControlPanel.ListaAnimale";
 
 inline constexpr const char* kNuEsteSelectataInregistrare = "Nu este selectata o inregistrare valida!";
 

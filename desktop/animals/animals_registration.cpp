@@ -98,6 +98,9 @@ void RegisterAnimalWindows() {
     const bool edit = aArgs.edit && aArgs.id >= 1;
     dialog.Setup(edit ? aArgs.id : -1, edit || !dialog.isTaur ? -1 : 4);
     if (!edit) dialog.SetIDProprietar(Session().IDProprietar());
+    // A new bull starts with the default birth date of the options.
+    if (!edit && dialog.isTaur && animal_options::DataNasterImplicita() > 0)
+      dialog.qMain.FieldByName("DATANASTERII").SetAsDateTime(animal_options::DataNasterImplicita());
     const int result = RunAnimalsModal(dialog);
     if (result == QDialog::Accepted) aArgs.id = dialog.fResultID;
     return result;

@@ -68,6 +68,8 @@ inline void SetupReportLogo(void* /*aLogo*/) {}
 // Registry types that the marks notify.
 inline constexpr const char* kProduseFurajeWindowType = "TfrmProduseFuraje";
 inline constexpr const char* kControlPanelFurajareType = "TfrmControlPanel.Furajare";
+// The control panel's view of the operations list (notified when an animal is added to it).
+inline constexpr const char* kControlPanelListaAnimaleType = "TfrmControlPanel.ListaAnimale";
 // Tells the feed products window, when open, to reload.
 void SetProduseFurajeDirty();
 // Tells the control panel, when open, that feeding data changed (it registers

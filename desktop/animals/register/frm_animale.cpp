@@ -16,8 +16,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/settings/core_info.h"
@@ -34,6 +36,7 @@
 #include "desktop/herd_data/session.h"
 #include "desktop/herd_data/window_registry.h"
 #include "desktop/shell/animal_navigation.h"
+#include "desktop/shell/shared_lookups.h"
 #include "desktop/shell/message_boxes.h"
 #include "desktop/shell/report_start.h"
 #include "desktop/shell/utilities.h"
@@ -107,7 +110,33 @@ const std::vector<TPopupRule>& PopupRules() {
       {"lPedigreeMMT", "lPedigreeMM", 4, "Nu este completat mama->mama animal"}};
   return rules;
 }
+// History rows take the legend colour of their event kind.
+class TEventColourDelegate : public QStyledItemDelegate {
+ public:
+  explicit TEventColourDelegate(TfrmAnimale* aWindow) : QStyledItemDelegate(aWindow), fWindow(aWindow) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* aOption, const QModelIndex& aIndex) const override {
+    QStyledItemDelegate::initStyleOption(aOption, aIndex);
+    const QColor colour = fWindow->EventColour(aIndex.row());
+    if (colour.isValid()) aOption->backgroundBrush = colour;
+  }
+
+ private:
+  TfrmAnimale* fWindow;
+};
 }  // namespace
+
+QColor TfrmAnimale::EventColour(int aRow) const {
+  try {
+    TDataSetModel* model = ibgEvents->Model();
+    if (!model || !fData->qEvents.Active() || aRow < 0 || aRow >= model->rowCount()) return {};
+    const int kind = model->Value(aRow, "TYPEOFEVENT").AsInteger();
+    return kind >= 1 && kind <= 5 ? fLegend[static_cast<std::size_t>(kind - 1)] : QColor();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
 
 TfrmAnimale::TfrmAnimale(QWidget* aParent)
     : TfrmMasterBovaris("TfrmAnimale", aParent), fData(std::make_unique<TdmAnimale>()) {
@@ -251,6 +280,25 @@ TfrmAnimale::TfrmAnimale(QWidget* aParent)
     if (btnModifica->isEnabled()) ModificaClick();
   });
 
+  // The shown columns of each page's grid, set each time its query opens.
+  auto columns = [this](TDBGrid* aGrid, std::vector<std::pair<std::string, const char*>> aFields) {
+    connect(aGrid->Source(), &TDataSource::opened, this, [aGrid, aFields] {
+      ShowOnly(aGrid, aFields);
+      aGrid->View()->resizeColumnsToContents();
+    });
+  };
+  columns(ibgEvents, {{"TYPEOFSTRING", "Tip Eveniment"}, {"DATAEVENT", "Data Eveniment"}, {"FULLEVENT", "Detalii"}});
+  columns(ibgMiscariHarem, {{"NUME_LOT_HAREM", "Lot Harem:"}, {"FULL_TAUR", "Taur Harem:"},
+                            {"DATA_INCEPUT", "Data Inceput:"}, {"DATA_SFARSIT", "Data Sfarsit:"},
+                            {"DATAMONTEI", "Data Montei:"}, {"DAYSINTERVAL", "Zile Interval:"}});
+  columns(ibgGreutati, {{"DATA_CANTARIRII", "Data Cantaririi"}, {"GREUTATE", "Greutate"}, {"DAYSELAPSED", "Zile"},
+                        {"DAYSELAPSEDT", "Varsta"}, {"SPOR", "Spor Mediu"}});
+  columns(ibgInfoLibere, {{"DATAEVENIMENT", "Data"}, {"INFO", "Info"}});
+  columns(ibgTauriAsociati, {{"RECORD_INDEX", "Ordine"}, {"NUME", "Nume"}, {"COD_ANIMAL", "Cod Animal"},
+                             {"MATRICOL", "Matricol"}, {"STOC", "Stoc"}, {"FULLRASA", "Rasa"}});
+  columns(ibgAfectiuni, {{"TYPESTRING", "Tip"}, {"DATAEVENT_STR", "Data"}, {"AFECTIUNE_STR", "Afectiune"},
+                         {"TRATAMENT_STR", "Tratament"}});
+
   fData->OnAfterScroll = [this] {
     SetRecCount();
     SetInterface();
@@ -378,6 +426,7 @@ QWidget* TfrmAnimale::BuildRightPanel() {
   events->Source()->SetReadOnly(true);
   SetupReadOnlyGridView(events);
   ibgEvents = events;
+  ibgEvents->View()->setItemDelegate(new TEventColourDelegate(this));
   hv->addWidget(ibgEvents, 1);
   auto* legend = new QHBoxLayout();
   const char* kinds[] = {"Monta", "Avort", "Fatare", "Intarcare", "Caldura"};
@@ -766,8 +815,11 @@ void TfrmAnimale::ToggleRightPanel() {
   pcDetaliiAvansate->setCurrentIndex(0);
   fFilling = false;
   pcDetaliiAvansate->show();
-  pRight->setFixedWidth(pcAnimaleDetails->width() + kCollapsed);
+  // The middle panel's width, as far as the window leaves the middle panel room to stay visible.
+  const int room = width() - ibgMain->width() - 260;
+  pRight->setFixedWidth(std::max(kCollapsed + 200, std::min(pcAnimaleDetails->width() + kCollapsed, room)));
   btnRightHandle->setText(QStringLiteral(">>"));
+  layout()->activate();
   fData->SetupDetaliiAvansate(pcDetaliiAvansate->currentIndex());
   needRefresh = false;
 }

@@ -77,6 +77,8 @@ class TfrmAnimale : public TfrmMasterBovaris {
   TdmAnimale& Data() { return *fData; }
   QLabel* PedigreeWidget(const std::string& aName) const;
   QString DetailText(const std::string& aField) const;
+  // The legend colour of a history row's event kind (invalid when none).
+  QColor EventColour(int aRow) const;
 
   int fLastActivePage = 0;
   bool needRefresh = false;

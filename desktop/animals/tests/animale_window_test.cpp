@@ -18,6 +18,7 @@
 #include "desktop/animals/tests/animals_fixture.h"
 #include "desktop/herd_data/window_registry.h"
 #include "desktop/shell/animal_navigation.h"
+#include "desktop/shell/shared_lookups.h"
 #include "desktop/widgets/db_controls.h"
 
 namespace bovaris::testing {
@@ -134,6 +135,7 @@ TEST_F(AnimaleWindow, DetailsShowParentsByGlobalIdentityAndTheHistory) {
   ASSERT_FALSE(e.IsEmpty());
   EXPECT_EQ(e.FieldByName("TYPEOFSTRING").AsString(), "Fatare");
   EXPECT_EQ(e.FieldByName("FULLEVENT").AsString(), ", Pr2: Fatat mort (neviabil)");
+  EXPECT_EQ(w->EventColour(0), QColor(0, 255, 255));
   EXPECT_TRUE(SaveWindowPicture(*w, "frmAnimale_istoric"));
 }
 

@@ -1,9 +1,13 @@
 // The primary animal data dialog: the checks in order, the change notes,
 // the calf rows, the bull mode and the save under a savepoint.
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
+#include "core/text/core_functions.h"
 #include "desktop/animals/register/frm_base_insert.h"
+#include "desktop/animals/register/frm_selectie_animal.h"
+#include "desktop/shell/modal_openers.h"
 #include "desktop/animals/tests/animals_fixture.h"
 #include "desktop/widgets/db_controls.h"
 
@@ -216,6 +220,61 @@ TEST_F(BaseInsert, AFailureAfterThePostUndoesTheSaveAndARetryWritesEachNoteOnce)
   ASSERT_EQ(d.result(), QDialog::Accepted) << MessagesText();
   EXPECT_EQ(Notes(500), (std::vector<std::string>{"Modificat Matricol din [5000] in [5999]",
                                                   "Modificat Nume din [N5000] in [Joiana]"}));
+}
+
+TEST_F(BaseInsert, ThePickerSetsAParentAndAnEmptyChoiceClearsIt) {
+  Animal(400, 11, 1, "4000");
+  Animal(500, 10, 2, "5000", ", IDRASA1, DATANASTERII", ", 1015, '2024-01-01'");
+  TfrmBaseInsert d;
+  d.Setup(500, -1);
+  AnswerDialogs([](QDialog& p) {
+    auto& picker = dynamic_cast<TfrmSelectieAnimal&>(p);
+    picker.edSearch->setText("4000");
+    picker.FiltrareClick();
+    picker.SelectieClick();
+    return picker.result();
+  });
+  d.PickParinteClick(1);
+  EXPECT_EQ(d.qMain.FieldByName("IDGLOBAL_MAMA").AsString(), "a400");
+  EXPECT_EQ(d.qMain.FieldByName("COD_ANIMAL_MAMA").AsString(), "RO4000");
+  EXPECT_EQ(d.lMama->text(), "RO4000 (N4000)");
+  // The picker opens on the current mother; OK on an empty list removes her.
+  AnswerDialogs([](QDialog& p) {
+    auto& picker = dynamic_cast<TfrmSelectieAnimal&>(p);
+    EXPECT_EQ(picker.qDetaliiBaza.RecordCount(), 1);
+    picker.edSearch->setText("nimeni");
+    picker.FiltrareClick();
+    picker.SelectieClick();
+    return picker.result();
+  });
+  d.PickParinteClick(1);
+  EXPECT_TRUE(d.qMain.FieldByName("IDGLOBAL_MAMA").IsNull());
+  EXPECT_TRUE(d.qMain.FieldByName("COD_ANIMAL_MAMA").IsNull());
+  EXPECT_EQ(d.lMama->text(), "");
+}
+
+TEST_F(BaseInsert, TheBullsWindowOpensItForAnInseminationBullOfTheGenericOwner) {
+  shell->options.byTag[10107] = "01.01.2000";
+  TModalOpenArgs args;
+  args.argument = kBaseInsertTaur | kBaseInsertTaurIA;
+  std::vector<std::string> owners;
+  AnswerDialogs([&](QDialog& d) {
+    auto& dialog = dynamic_cast<TfrmBaseInsert&>(d);
+    for (int i = 0; i < dialog.cbProprietar->count(); ++i) owners.push_back(dialog.cbProprietar->itemText(i).toStdString());
+    EXPECT_EQ(dialog.cbTypeOf->currentIndex(), 3);
+    EXPECT_FALSE(dialog.cbTypeOf->isEnabled());
+    EXPECT_EQ(DateToStrISO(dialog.qMain.FieldByName("DATANASTERII").AsDateTime()), "2000-01-01");
+    dialog.cbProprietar->setCurrentIndex(0);
+    FillNew(dialog, "DE1234", "1234");
+    dialog.qMain.FieldByName("DATANASTERII").SetAsDateTime(EncodeDate(2000, 1, 1));
+    dialog.SalvareClick();
+    return dialog.result();
+  });
+  ASSERT_EQ(ModalOpeners().Open(kBaseInsert, args), QDialog::Accepted) << MessagesText();
+  EXPECT_EQ(owners, (std::vector<std::string>{"PROPRIETAR GENERIC (PROPRIETAR GENERIC)"}));
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TAURI T JOIN ANIMALE A ON A.ID = T.IDANIMAL WHERE A.COD_ANIMAL = 'DE1234' "
+                     "AND A.TYPEOF = 4 AND T.ID > 0 AND A.ID = " + std::to_string(args.id)),
+            1);
 }
 
 }  // namespace
