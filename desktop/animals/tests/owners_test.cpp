@@ -69,6 +69,18 @@ TEST_F(Owners, LetterTabsFollowTheChoiceWithTotiLast) {
   EXPECT_FALSE(w->btnStergereTotala->isVisibleTo(w));
 }
 
+TEST_F(Owners, AnOwnerWithoutALocalityIsListed) {
+  // The starter's generic owner has no locality.
+  Exec("UPDATE PROPRIETARI SET IDLOCALITATE = NULL WHERE IDGLOBAL = 'PROPRIETAR_GENERIC_12345'");
+  TfrmProprietari* w = OpenWindow();
+  ASSERT_NE(w, nullptr);
+  for (const char* letter : {"P", "Toti"}) {
+    SCOPED_TRACE(letter);
+    w->SelectLetter(letter);
+    EXPECT_EQ(ListedNames(*w), (std::vector<std::string>{"PROPRIETAR GENERIC"}));
+  }
+}
+
 TEST_F(Owners, FilterMatchesTheTypedTextAnywhereWithoutRegardToCase) {
   Owner(10, "Ferma 50% Sud", "RO1");
   Owner(11, "Ferma 500", "RO2");
