@@ -9,32 +9,13 @@ namespace bovaris {
 
 // ---------------------------------------------------------- TUniQueryDriver
 
-TUniQueryDriver::TUniQueryDriver(TNorvaBaseClass* transactionObject)
-    : TUniversalQueryDriver(FromTransaction{}) {
+TUniQueryDriver::TUniQueryDriver(TNorvaBaseClass* transactionObject) {
   auto* t = dynamic_cast<TUniTransaction*>(transactionObject);
   if (!t) RaiseError("TUniQueryDriver.Create->transactionObject is not TUniTransaction!");
   fQuery = CreateUniQuery(t);
 }
 
 TUniQueryDriver::~TUniQueryDriver() = default;
-
-const IQueryFieldParamPtr& TUniQueryDriver::FieldByName(std::string_view FieldName) {
-  if (const IQueryFieldParamPtr* w = fFieldWrappers.FindSynced(fQuery->FieldsGeneration(), FieldName))
-    return *w;
-  return NewFieldWrapper(FieldName);
-}
-
-const IQueryFieldParamPtr& TUniQueryDriver::NewFieldWrapper(std::string_view FieldName) {
-  fFieldWrappers.Sync(fQuery->FieldsGeneration());
-  if (const IQueryFieldParamPtr* w = fFieldWrappers.Find(FieldName)) return *w;
-  return fFieldWrappers.Add(FieldName, TUniversalField::AsIQueryFieldParam(&fQuery->FieldByName(FieldName)));
-}
-
-const IQueryFieldParamPtr& TUniQueryDriver::ParamByName(std::string_view ParamName) {
-  fParamWrappers.Sync(fQuery->Params().Version());  // a changed text is parsed first
-  if (const IQueryFieldParamPtr* w = fParamWrappers.Find(ParamName)) return *w;
-  return fParamWrappers.Add(ParamName, TUniversalParam::AsIQueryFieldParam(&fQuery->ParamByName(ParamName)));
-}
 
 std::string TUniQueryDriver::ProviderName() const {
   const TUniTransaction* t = fQuery->Transaction();
@@ -48,32 +29,13 @@ bool TUniQueryDriver::GetisDriverSQLITE() { return ProviderName() == "Sqlite"; }
 
 // ------------------------------------------------------ TIB_Obj_QueryDriver
 
-TIB_Obj_QueryDriver::TIB_Obj_QueryDriver(TNorvaBaseClass* transactionObject)
-    : TUniversalQueryDriver(FromTransaction{}) {
+TIB_Obj_QueryDriver::TIB_Obj_QueryDriver(TNorvaBaseClass* transactionObject) {
   auto* t = dynamic_cast<TIB_Transaction*>(transactionObject);
   if (!t) RaiseError("TIB_Obj_QueryDriver.Create->transactionObject is not TIB_Transaction!");
   fQuery = CreateIBObjQuery(t);
 }
 
 TIB_Obj_QueryDriver::~TIB_Obj_QueryDriver() = default;
-
-const IQueryFieldParamPtr& TIB_Obj_QueryDriver::FieldByName(std::string_view FieldName) {
-  if (const IQueryFieldParamPtr* w = fFieldWrappers.FindSynced(fQuery->FieldsGeneration(), FieldName))
-    return *w;
-  return NewFieldWrapper(FieldName);
-}
-
-const IQueryFieldParamPtr& TIB_Obj_QueryDriver::NewFieldWrapper(std::string_view FieldName) {
-  fFieldWrappers.Sync(fQuery->FieldsGeneration());
-  if (const IQueryFieldParamPtr* w = fFieldWrappers.Find(FieldName)) return *w;
-  return fFieldWrappers.Add(FieldName, TUniversalField::AsIQueryFieldParam(&fQuery->FieldByName(FieldName)));
-}
-
-const IQueryFieldParamPtr& TIB_Obj_QueryDriver::ParamByName(std::string_view ParamName) {
-  fParamWrappers.Sync(fQuery->Params().Version());
-  if (const IQueryFieldParamPtr* w = fParamWrappers.Find(ParamName)) return *w;
-  return fParamWrappers.Add(ParamName, TUniversalParam::AsIQueryFieldParam(&fQuery->ParamByName(ParamName)));
-}
 
 bool TIB_Obj_QueryDriver::Locate(const std::string& KeyFields, const TVariant& KeyValues,
                                  TLocateOptions Options) {

@@ -12,6 +12,7 @@
 
 #include "core/database/ib_obj_components.h"
 #include "core/database/uni_dac_components.h"
+#include "core/database/universal_field_param.h"
 #include "core/database/universal_interfaces.h"
 
 namespace bovaris {
@@ -75,12 +76,11 @@ class TWrapperCache {
   std::uint64_t fGeneration = ~0ull;
 };
 
-class TUniQueryDriver : public TUniversalQueryDriver {
+// What every driver hands straight to its native query, and the field and
+// parameter wrappers it gives out by name.
+template <class TQuery>
+class TNativeQueryDriver : public TUniversalQueryDriver {
  public:
-  explicit TUniQueryDriver(TNorvaBaseClass* transactionObject);
-  ~TUniQueryDriver() override;
-  std::string ClassName() const override { return "TUniQueryDriver"; }
-
   void Open() override { fQuery->Open(); }
   void Close() override { fQuery->Close(); }
   void ExecSQL() override { fQuery->ExecSQL(); }
@@ -89,28 +89,58 @@ class TUniQueryDriver : public TUniversalQueryDriver {
   bool Eof() override { return fQuery->Eof(); }
   void First() override { fQuery->First(); }
   void Next() override { fQuery->Next(); }
-  const IQueryFieldParamPtr& FieldByName(std::string_view FieldName) override;
-  const IQueryFieldParamPtr& ParamByName(std::string_view ParamName) override;
+  const IQueryFieldParamPtr& FieldByName(std::string_view FieldName) override {
+    if (const IQueryFieldParamPtr* w = fFieldWrappers.FindSynced(fQuery->FieldsGeneration(), FieldName))
+      return *w;
+    return NewFieldWrapper(FieldName);
+  }
+  const IQueryFieldParamPtr& ParamByName(std::string_view ParamName) override {
+    fParamWrappers.Sync(fQuery->Params().Version());  // a changed text is parsed first
+    if (const IQueryFieldParamPtr* w = fParamWrappers.Find(ParamName)) return *w;
+    return fParamWrappers.Add(ParamName, TUniversalParam::AsIQueryFieldParam(&fQuery->ParamByName(ParamName)));
+  }
   TTextLines* GetSQL() override { return &fQuery->SQL(); }
   void SetSQL(const TTextLines& Value) override { fQuery->SQL().Assign(Value); }
-  TTextLines* GetDELETE_SQL() override { return nullptr; }
-  TTextLines* GetINSERT_SQL() override { return nullptr; }
   TTextLines* GetSELECT_SQL() override { return nullptr; }
   TTextLines* GetUPDATE_SQL() override { return nullptr; }
-  void SetDELETE_SQL(const TTextLines&) override {}
-  void SetINSERT_SQL(const TTextLines&) override {}
   void SetSELECT_SQL(const TTextLines&) override {}
   void SetUPDATE_SQL(const TTextLines&) override {}
-  bool HasParams() override { return fQuery->Params().Count() > 0; }
   bool HasSQL() override { return fQuery->SQL().Count() > 0; }
   void Insert() override { fQuery->Insert(); }
   void Edit() override { fQuery->Edit(); }
   void Post() override { fQuery->Post(); }
   void Delete() override { fQuery->Delete(); }
-  void SetKeyFields(const std::string&) override {}
   bool IsEmpty() override { return fQuery->IsEmpty(); }
   int RecNo() override { return fQuery->RecNo(); }
   int RecordCount() override { return fQuery->RecordCount(); }
+  TNorvaBaseClass* GetNativeObject() override { return fQuery.get(); }
+
+ protected:
+  TNativeQueryDriver() : TUniversalQueryDriver(FromTransaction{}) {}
+  std::unique_ptr<TQuery> fQuery;
+
+ private:
+  const IQueryFieldParamPtr& NewFieldWrapper(std::string_view FieldName) {
+    fFieldWrappers.Sync(fQuery->FieldsGeneration());
+    if (const IQueryFieldParamPtr* w = fFieldWrappers.Find(FieldName)) return *w;
+    return fFieldWrappers.Add(FieldName, TUniversalField::AsIQueryFieldParam(&fQuery->FieldByName(FieldName)));
+  }
+  TWrapperCache fFieldWrappers;
+  TWrapperCache fParamWrappers;
+};
+
+class TUniQueryDriver : public TNativeQueryDriver<TUniQuery> {
+ public:
+  explicit TUniQueryDriver(TNorvaBaseClass* transactionObject);
+  ~TUniQueryDriver() override;
+  std::string ClassName() const override { return "TUniQueryDriver"; }
+
+  TTextLines* GetDELETE_SQL() override { return nullptr; }
+  TTextLines* GetINSERT_SQL() override { return nullptr; }
+  void SetDELETE_SQL(const TTextLines&) override {}
+  void SetINSERT_SQL(const TTextLines&) override {}
+  bool HasParams() override { return fQuery->Params().Count() > 0; }
+  void SetKeyFields(const std::string&) override {}
   bool Locate(const std::string& KeyFields, const TVariant& KeyValues, TLocateOptions Options) override {
     return fQuery->Locate(KeyFields, KeyValues, Options);
   }
@@ -121,52 +151,23 @@ class TUniQueryDriver : public TUniversalQueryDriver {
   bool GetIsDriverFirebird() override;
   bool GetIsDriverMSSQL() override;
   bool GetisDriverSQLITE() override;
-  TNorvaBaseClass* GetNativeObject() override { return fQuery.get(); }
 
  private:
   std::string ProviderName() const;
-  const IQueryFieldParamPtr& NewFieldWrapper(std::string_view FieldName);
-  std::unique_ptr<TUniQuery> fQuery;
-  TWrapperCache fFieldWrappers;
-  TWrapperCache fParamWrappers;
 };
 
-class TIB_Obj_QueryDriver : public TUniversalQueryDriver {
+class TIB_Obj_QueryDriver : public TNativeQueryDriver<TIB_Query> {
  public:
   explicit TIB_Obj_QueryDriver(TNorvaBaseClass* transactionObject);
   ~TIB_Obj_QueryDriver() override;
   std::string ClassName() const override { return "TIB_Obj_QueryDriver"; }
 
-  void Open() override { fQuery->Open(); }
-  void Close() override { fQuery->Close(); }
-  void ExecSQL() override { fQuery->ExecSQL(); }
-  void EnableControls() override { fQuery->EnableControls(); }
-  void DisableControls() override { fQuery->DisableControls(); }
-  bool Eof() override { return fQuery->Eof(); }
-  void First() override { fQuery->First(); }
-  void Next() override { fQuery->Next(); }
-  const IQueryFieldParamPtr& FieldByName(std::string_view FieldName) override;
-  const IQueryFieldParamPtr& ParamByName(std::string_view ParamName) override;
-  TTextLines* GetSQL() override { return &fQuery->SQL(); }
-  void SetSQL(const TTextLines& Value) override { fQuery->SQL().Assign(Value); }
   TTextLines* GetDELETE_SQL() override { return &fQuery->DeleteSQL(); }
   TTextLines* GetINSERT_SQL() override { return &fQuery->InsertSQL(); }
-  TTextLines* GetSELECT_SQL() override { return nullptr; }
-  TTextLines* GetUPDATE_SQL() override { return nullptr; }
   void SetDELETE_SQL(const TTextLines& Value) override { fQuery->DeleteSQL().Assign(Value); }
   void SetINSERT_SQL(const TTextLines& Value) override { fQuery->InsertSQL().Assign(Value); }
-  void SetSELECT_SQL(const TTextLines&) override {}
-  void SetUPDATE_SQL(const TTextLines&) override {}
   bool HasParams() override { return fQuery->ParamCount() > 0; }
-  bool HasSQL() override { return fQuery->SQL().Count() > 0; }
-  void Insert() override { fQuery->Insert(); }
-  void Edit() override { fQuery->Edit(); }
-  void Post() override { fQuery->Post(); }
-  void Delete() override { fQuery->Delete(); }
   void SetKeyFields(const std::string&) override {}
-  bool IsEmpty() override { return fQuery->IsEmpty(); }
-  int RecNo() override { return fQuery->RecNo(); }
-  int RecordCount() override { return fQuery->RecordCount(); }
   bool Locate(const std::string& KeyFields, const TVariant& KeyValues, TLocateOptions Options) override;
   TNorvaBaseClass* GetTransaction() override { return fQuery->IB_Transaction(); }
   TParams* GetParams() override { return nullptr; }
@@ -175,13 +176,6 @@ class TIB_Obj_QueryDriver : public TUniversalQueryDriver {
   bool GetIsDriverFirebird() override { return true; }
   bool GetIsDriverMSSQL() override { return false; }
   bool GetisDriverSQLITE() override { return false; }
-  TNorvaBaseClass* GetNativeObject() override { return fQuery.get(); }
-
- private:
-  const IQueryFieldParamPtr& NewFieldWrapper(std::string_view FieldName);
-  std::unique_ptr<TIB_Query> fQuery;
-  TWrapperCache fFieldWrappers;
-  TWrapperCache fParamWrappers;
 };
 
 }  // namespace bovaris

@@ -223,26 +223,13 @@ TNativeTransaction* TXDataset::DefaultTransaction() const {
 
 // ------------------------------------------------------------------- drivers
 
-TX_QueryDriver::TX_QueryDriver(TNorvaBaseClass* transactionObject) : TUniversalQueryDriver(FromTransaction{}) {
+TX_QueryDriver::TX_QueryDriver(TNorvaBaseClass* transactionObject) {
   auto* db = dynamic_cast<TRemoteDBDatabase*>(transactionObject);
   if (!db) RaiseError("TX_QueryDriver.Create->transactionObject is not TRemoteDBDatabase!");
   fQuery = CreateXDatasetAutoApply(db);
 }
 
 TX_QueryDriver::~TX_QueryDriver() = default;
-
-const IQueryFieldParamPtr& TX_QueryDriver::FieldByName(std::string_view FieldName) {
-  if (const IQueryFieldParamPtr* w = fFieldWrappers.FindSynced(fQuery->FieldsGeneration(), FieldName)) return *w;
-  fFieldWrappers.Sync(fQuery->FieldsGeneration());
-  if (const IQueryFieldParamPtr* w = fFieldWrappers.Find(FieldName)) return *w;
-  return fFieldWrappers.Add(FieldName, TUniversalField::AsIQueryFieldParam(&fQuery->FieldByName(FieldName)));
-}
-
-const IQueryFieldParamPtr& TX_QueryDriver::ParamByName(std::string_view ParamName) {
-  fParamWrappers.Sync(fQuery->Params().Version());
-  if (const IQueryFieldParamPtr* w = fParamWrappers.Find(ParamName)) return *w;
-  return fParamWrappers.Add(ParamName, TUniversalParam::AsIQueryFieldParam(&fQuery->ParamByName(ParamName)));
-}
 
 void RegisterRemoteDatabaseDrivers() {
   TRemoteDatabaseDrivers drivers;

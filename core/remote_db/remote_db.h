@@ -86,42 +86,18 @@ class TXDataset : public TNativeDataSet {
 };
 
 // The query and transaction drivers of a remote database.
-class TX_QueryDriver : public TUniversalQueryDriver {
+class TX_QueryDriver : public TNativeQueryDriver<TXDataset> {
  public:
   explicit TX_QueryDriver(TNorvaBaseClass* transactionObject);
   ~TX_QueryDriver() override;
   std::string ClassName() const override { return "TX_QueryDriver"; }
 
-  void Open() override { fQuery->Open(); }
-  void Close() override { fQuery->Close(); }
-  void ExecSQL() override { fQuery->ExecSQL(); }
-  void EnableControls() override { fQuery->EnableControls(); }
-  void DisableControls() override { fQuery->DisableControls(); }
-  bool Eof() override { return fQuery->Eof(); }
-  void First() override { fQuery->First(); }
-  void Next() override { fQuery->Next(); }
-  const IQueryFieldParamPtr& FieldByName(std::string_view FieldName) override;
-  const IQueryFieldParamPtr& ParamByName(std::string_view ParamName) override;
-  TTextLines* GetSQL() override { return &fQuery->SQL(); }
-  void SetSQL(const TTextLines& Value) override { fQuery->SQL().Assign(Value); }
   TTextLines* GetDELETE_SQL() override { return nullptr; }
   TTextLines* GetINSERT_SQL() override { return nullptr; }
-  TTextLines* GetSELECT_SQL() override { return nullptr; }
-  TTextLines* GetUPDATE_SQL() override { return nullptr; }
   void SetDELETE_SQL(const TTextLines&) override {}
   void SetINSERT_SQL(const TTextLines&) override {}
-  void SetSELECT_SQL(const TTextLines&) override {}
-  void SetUPDATE_SQL(const TTextLines&) override {}
   bool HasParams() override { return fQuery->Params().Count() > 0; }
-  bool HasSQL() override { return fQuery->SQL().Count() > 0; }
-  void Insert() override { fQuery->Insert(); }
-  void Edit() override { fQuery->Edit(); }
-  void Post() override { fQuery->Post(); }
-  void Delete() override { fQuery->Delete(); }
   void SetKeyFields(const std::string& Value) override { fQuery->SetKeyFields(Value); }
-  bool IsEmpty() override { return fQuery->IsEmpty(); }
-  int RecNo() override { return fQuery->RecNo(); }
-  int RecordCount() override { return fQuery->RecordCount(); }
   bool Locate(const std::string& KeyFields, const TVariant& KeyValues, TLocateOptions Options) override {
     return fQuery->Locate(KeyFields, KeyValues, Options);
   }
@@ -132,12 +108,6 @@ class TX_QueryDriver : public TUniversalQueryDriver {
   bool GetIsDriverFirebird() override { return true; }
   bool GetIsDriverMSSQL() override { return false; }
   bool GetisDriverSQLITE() override { return false; }
-  TNorvaBaseClass* GetNativeObject() override { return fQuery.get(); }
-
- private:
-  std::unique_ptr<TXDataset> fQuery;
-  TWrapperCache fFieldWrappers;
-  TWrapperCache fParamWrappers;
 };
 
 class TX_TransactionDriver : public IUniversalTransactionDriver {
