@@ -1,11 +1,13 @@
 #include "desktop/shell/frm_custom_modify.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <vector>
@@ -251,6 +253,20 @@ void TfrmCustomModify::WatchKeys() {
 void TfrmCustomModify::showEvent(QShowEvent* aEvent) {
   WatchKeys();
   QDialog::showEvent(aEvent);
+  // After the dialog has given the focus to its default button.
+  QTimer::singleShot(0, this, [this] { FocusFirstInput(); });
+}
+
+void TfrmCustomModify::FocusFirstInput() {
+  QWidget* current = focusWidget();
+  if (current && current != this && !qobject_cast<QAbstractButton*>(current)) return;
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+    if (!isAncestorOf(w) || !w->isVisibleTo(this) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) ||
+        qobject_cast<QAbstractButton*>(w))
+      continue;
+    w->setFocus(Qt::TabFocusReason);
+    return;
+  }
 }
 
 bool TfrmCustomModify::eventFilter(QObject* aWatched, QEvent* aEvent) {

@@ -88,6 +88,9 @@ class TfrmCustomModify : public QDialog {
   // Moves the focus off the focused control and back, so its pending edit is
   // written to its field.
   void RefocusActiveControl();
+  // Puts the cursor in the first field the user can type in, unless a field
+  // already has it.
+  void FocusFirstInput();
 
   void reject() override;
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override;

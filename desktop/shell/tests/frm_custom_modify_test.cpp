@@ -139,6 +139,15 @@ TEST_F(CustomModifyTest, TypedValuesAreSavedWithTheSaveButtonAndWithEnter) {
   }
 }
 
+TEST_F(CustomModifyTest, AShownDialogPutsTheCursorInItsFirstField) {
+  auto dialog = NewDialog(dssInsert, -1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog->focusWidget(), dialog->edNume);
+  // Typing at once goes into the first field.
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Alba"));
+  EXPECT_EQ(dialog->edNume->text(), QStringLiteral("Alba"));
+}
+
 TEST_F(CustomModifyTest, EnterSavesFromEveryPlaceOfTheDialogWhileTheKeyIsOn) {
   ShownDialogs dialogs;
   struct Case {
