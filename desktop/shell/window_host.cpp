@@ -16,11 +16,26 @@ IWindowHost* gHost = nullptr;
 IWindowHost* WindowHost() { return gHost; }
 void SetWindowHost(IWindowHost* aHost) { gHost = aHost; }
 
+namespace {
+// A place kept from a larger area is moved back into this one.
+void KeepInside(QMdiSubWindow& aSub, const QSize& aArea) {
+  QRect g = aSub.geometry();
+  if (g.right() >= aArea.width()) g.moveLeft(aArea.width() - g.width());
+  if (g.bottom() >= aArea.height()) g.moveTop(aArea.height() - g.height());
+  if (g.left() < 0) g.moveLeft(0);
+  if (g.top() < 0) g.moveTop(0);
+  if (g != aSub.geometry()) aSub.setGeometry(g);
+}
+}  // namespace
+
 void TMdiWindowHost::AddListWindow(TfrmMaster* aWindow) {
   if (!fArea || !aWindow) return;
   QMdiSubWindow* sub = fArea->addSubWindow(aWindow);
   sub->setAttribute(Qt::WA_DeleteOnClose);
-  if (!aWindow->RestorePlacement()) sub->resize(sub->sizeHint().expandedTo(aWindow->size() + QSize(8, 32)));
+  if (aWindow->RestorePlacement())
+    KeepInside(*sub, fArea->viewport()->size());
+  else
+    sub->resize(sub->sizeHint().expandedTo(aWindow->size() + QSize(8, 32)));
   sub->show();
   fArea->setActiveSubWindow(sub);
 }

@@ -158,8 +158,16 @@ TEST_F(MasterWindowTest, FactoriesOpenOneWindowPerTypeInTheHostAndReportUnbuiltT
   // Closed, it deletes itself; the next open creates a fresh one.
   area->subWindowList()[0]->close();
   ASSERT_TRUE(WaitFor([&] { return factories.Find("TfrmSampleJudete") == nullptr; }));
+  // A place kept from a larger main window is moved back into the area.
+  QWidget placed;
+  placed.setGeometry(1500, 900, 320, 210);
+  SaveWindowPlacement(placed, "TfrmSampleJudete");
   EXPECT_NE(factories.Open("TfrmSampleJudete"), nullptr);
   EXPECT_EQ(created, 2);
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  const QRect kept = area->subWindowList()[0]->geometry();
+  EXPECT_EQ(kept.size(), QSize(320, 210));
+  EXPECT_TRUE(area->viewport()->rect().contains(kept)) << kept.x() << "," << kept.y();
   area->closeAllSubWindows();
   QCoreApplication::processEvents();
   SetWindowHost(nullptr);
