@@ -32,11 +32,10 @@ void TMdiWindowHost::AddListWindow(TfrmMaster* aWindow) {
   if (!fArea || !aWindow) return;
   QMdiSubWindow* sub = fArea->addSubWindow(aWindow);
   sub->setAttribute(Qt::WA_DeleteOnClose);
-  if (aWindow->RestorePlacement())
-    KeepInside(*sub, fArea->viewport()->size());
-  else
-    sub->resize(sub->sizeHint().expandedTo(aWindow->size() + QSize(8, 32)));
+  if (!aWindow->RestorePlacement()) sub->resize(sub->sizeHint().expandedTo(aWindow->size() + QSize(8, 32)));
   sub->show();
+  // Also after the area has placed a new window in its free space.
+  KeepInside(*sub, fArea->viewport()->size());
   fArea->setActiveSubWindow(sub);
 }
 
