@@ -52,13 +52,18 @@ class StockFixture : public ShellDatabaseFixture {
     return v;
   }
 
+  static std::string Quoted(const std::string& aText) {
+    std::string out;
+    for (char ch : aText) out += ch == '\'' ? std::string("''") : std::string(1, ch);
+    return out;
+  }
   int Owner() { return Insert("PROPRIETARI", "DENUMIRE", "'Ferma " + std::to_string(++sSerial) + "'"); }
   // A bull with its animal; aStock straws on its card when above 0.
   int Bull(const std::string& aCod, const std::string& aNume, int aStock = 0) {
     if (fOwner == 0) fOwner = Owner();
     const int animal = Insert("ANIMALE", "IDPROPRIETAR, COD_ANIMAL, MATRICOL, TYPEOF, DATANASTERII, NUME",
                               std::to_string(fOwner) + ", '" + aCod + "', '" + aCod + "', 4, '2018-01-01', '" +
-                                  aNume + "'");
+                                  Quoted(aNume) + "'");
     const int bull = Insert("TAURI", "IDANIMAL, TYPEOF", std::to_string(animal) + ", 1");
     if (aStock > 0) SetStock("STOCURI_TAUR", "IDTAUR", bull, std::to_string(aStock));
     return bull;
