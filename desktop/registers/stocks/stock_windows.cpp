@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -81,6 +82,8 @@ TfrmStockDocuments::TfrmStockDocuments(const TStockFamilyDescriptor& aFamily)
   deEnd = new TnorvaDateEdit(this);
   deBegin->SetCanNull(false);
   deEnd->SetCanNull(false);
+  deBegin->setMinimumWidth(120);
+  deEnd->setMinimumWidth(120);
   dates->addWidget(new QLabel(QStringLiteral("Data inceput"), this));
   dates->addWidget(deBegin);
   dates->addWidget(new QLabel(QStringLiteral("Data Sfarsit"), this));
@@ -131,6 +134,7 @@ TfrmStockDocuments::TfrmStockDocuments(const TStockFamilyDescriptor& aFamily)
   gridItems = NewGrid(this, inventory ? QStringList{article, "Cant Scriptic", "Cant Faptic", "UM"}
                                       : QStringList{article, "Cantitate", "Unitate"});
   layout->addWidget(gridItems, 2);
+  if (aFamily.family == TStockFamily::Semen) gridItems->hideColumn(gridItems->columnCount() - 1);  // no unit
   lTotals = new QLabel(this);
   layout->addWidget(lTotals);
   resize(760, 560);
@@ -224,7 +228,11 @@ void TfrmStockDocuments::ShowDocuments() {
   const bool inventory = fFamily.IsInventory();
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
     const auto& r = rows[static_cast<std::size_t>(i)];
-    gridDocuments->setItem(i, 0, new QTableWidgetItem(r.IsOpen() ? QStringLiteral("D") : QStringLiteral("I")));
+    // The open / closed image of the row.
+    auto* icon = new QTableWidgetItem(style()->standardIcon(r.IsOpen() ? QStyle::SP_FileIcon : QStyle::SP_DialogApplyButton),
+                                      QString());
+    icon->setToolTip(r.IsOpen() ? QStringLiteral("Deschis") : QStringLiteral("Inchis"));
+    gridDocuments->setItem(i, 0, icon);
     gridDocuments->setItem(i, 1, new QTableWidgetItem(Q(DisplayDateText(r.date))));
     gridDocuments->setItem(i, 2, new QTableWidgetItem(Q(r.number)));
     if (!inventory) gridDocuments->setItem(i, 3, new QTableWidgetItem(Q(r.supplier)));
@@ -311,6 +319,7 @@ TfrmStockReceiptModify::TfrmStockReceiptModify(const TStockFamilyDescriptor& aFa
   edNumar->SetDataSource(dsLocal);
   edNumar->SetDataField("NRFACTURA");
   deData = new TnorvaDateEdit(pClient);
+  deData->setMinimumWidth(120);
   deData->SetCanNull(false);
   deData->SetMaxDate(EncodeDate(2100, 12, 31));
   if (aFamily.family == TStockFamily::Semen)
@@ -453,6 +462,7 @@ TfrmStockReceiptItemModify::TfrmStockReceiptItemModify(const TStockFamilyDescrip
     edLot->SetDataField("LOT");
     edLot->setMaxLength(20);
     deExpirare = new TnorvaDateEdit(pClient);
+    deExpirare->setMinimumWidth(120);
     deExpirare->SetCanNull(false);
     deExpirare->Error = QStringLiteral("Date or Time invalid. Please check imput!");
     ClientForm()->addRow(QStringLiteral("Lot"), edLot);
