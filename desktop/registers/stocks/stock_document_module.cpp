@@ -84,7 +84,9 @@ void TdmStockDocuments::OpenRefresh(int aID, TDateTime aBegin, TDateTime aEnd) {
   const std::string columns = "I.ID, I." + f.dateColumn + " AS DOCDATE, CAST(I." + f.numberColumn +
                               " AS VARCHAR(30)) AS DOCNUMBER, I.DATAINCHIDERII, " +
                               (receipt ? std::string("F.DENUMIRE AS SUPPLIER, '' AS OTHER_INFO")
-                                       : std::string("'' AS SUPPLIER, I.OTHER_INFO")) +
+                               : f.shape == TStockDocumentShape::Exit
+                                   ? std::string("'' AS SUPPLIER, I.OBSERVATII AS OTHER_INFO")
+                                   : std::string("'' AS SUPPLIER, I.OTHER_INFO")) +
                               (f.IsInventory() ? ", I.NRINVENTAR AS SORTNR" : ", 0 AS SORTNR");
   const std::string from = " FROM " + f.headerTable + " I" +
                            (receipt ? " LEFT JOIN FURNIZORI F ON F.ID = I.IDFURNIZOR" : std::string());
@@ -367,7 +369,7 @@ bool TStockDocumentCommands::ItemAdd() {
 
 bool TStockDocumentCommands::ItemEdit() {
   if (!StockRightsForSession().items) return false;
-  if (!fModule.IsOpen()) return Warn(kClosed), false;
+  if (fModule.Family().itemChangeChecksClosed && !fModule.IsOpen()) return Warn(kClosed), false;
   const int item = fModule.GetIDItem();
   if (item <= 0) return Warn(kNoSelection), false;
   const int saved = fDialogs.EditItem(false, item, fModule.GetID());
@@ -378,7 +380,7 @@ bool TStockDocumentCommands::ItemEdit() {
 
 bool TStockDocumentCommands::ItemDelete() {
   if (!StockRightsForSession().items || fModule.Family().IsInventory()) return false;
-  if (!fModule.IsOpen()) return Warn(kClosed), false;
+  if (fModule.Family().itemChangeChecksClosed && !fModule.IsOpen()) return Warn(kClosed), false;
   const int item = fModule.GetIDItem();
   if (item < 1) return Warn(kNoSelection), false;
   if (!Confirm(kConfirmDelete)) return false;
@@ -464,10 +466,12 @@ int CreateInventory(TIB_Transaction& aTransaction, const TStockFamilyDescriptor&
 void SaveInventorySelection(TIB_Transaction& aTransaction, const TStockFamilyDescriptor& f, int aIDOperator,
                             int aInventoryID, const std::string& aOtherInfo, const std::vector<int>& aSelected,
                             const std::function<void()>& aStep) {
-  herdsql::TStatement(aTransaction, "UPDATE " + f.headerTable + " SET OTHER_INFO = :OTHER_INFO, ISDIRTY = 1 WHERE ID = :ID")
-      .Str("OTHER_INFO", aOtherInfo)
-      .Int("ID", aInventoryID)
-      .Exec();
+  if (f.inventoryRemarks)
+    herdsql::TStatement(aTransaction,
+                        "UPDATE " + f.headerTable + " SET OTHER_INFO = :OTHER_INFO, ISDIRTY = 1 WHERE ID = :ID")
+        .Str("OTHER_INFO", aOtherInfo)
+        .Int("ID", aInventoryID)
+        .Exec();
   herdsql::TStatement(aTransaction, "DELETE FROM TEMP_TABLE WHERE IDOPERATOR = :IDOPERATOR AND TYPEOF = :TYPEOF")
       .Int("IDOPERATOR", aIDOperator)
       .Int("TYPEOF", f.tempPurpose)

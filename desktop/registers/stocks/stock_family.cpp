@@ -11,6 +11,30 @@ constexpr const char* kBullText =
 constexpr const char* kMedicineText =
     "COALESCE(M.DENUMIRE, '') || ' (' || COALESCE(M.COD, '') || '), (' || COALESCE(M.SIMBOL, '') || ')'";
 
+// A feed product's text: name (code), or the name alone without a code.
+constexpr const char* kProductText =
+    "COALESCE(P.DENUMIRE, '') || CASE WHEN TRIM(COALESCE(P.COD, '')) = '' THEN '' ELSE ' (' || P.COD || ')' END";
+
+TStockFamilyDescriptor FeedBase() {
+  TStockFamilyDescriptor d;
+  d.family = TStockFamily::Feed;
+  d.articleKey = "IDPRODUS";
+  d.openCheck = &TStockDocuments::IsDocumentProdusDeschis;
+  d.feedDirty = true;
+  d.openAlwaysListed = false;
+  d.itemAddChecksSelectionFirst = true;
+  return d;
+}
+
+std::string FeedItems(const std::string& aTable, const std::string& aParent, bool aInventory) {
+  return std::string("SELECT II.ID, II.IDPRODUS AS ARTICLEID, ") + kProductText +
+         " AS ARTICLE, UM.UNITATE AS UNIT, " +
+         (aInventory ? "II.SCRIPTIC AS Q1, II.FAPTIC AS Q2, " : "II.CANTITATE AS Q1, 0 AS Q2, ") +
+         "0 AS PRICE FROM " + aTable + " II LEFT JOIN PRODUSE P ON P.ID = II.IDPRODUS " +
+         "LEFT JOIN UNITATIMASURA UM ON UM.ID = P.IDUM WHERE II." + aParent + " = :IDPARENT ORDER BY " +
+         (aInventory ? "P.DENUMIRE, II.ID" : "II.ID");
+}
+
 TStockFamilyDescriptor SemenBase() {
   TStockFamilyDescriptor d;
   d.family = TStockFamily::Semen;
@@ -162,9 +186,89 @@ const TStockFamilyDescriptor& InventarMedicamenteFamily() {
   return d;
 }
 
+const TStockFamilyDescriptor& IntrariFurajeFamily() {
+  static const TStockFamilyDescriptor d = [] {
+    TStockFamilyDescriptor f = FeedBase();
+    AsReceipt(f);
+    f.windowType = "TfrmIntrariFuraje";
+    f.headerDialog = "TfrmIntrariFurajeModify";
+    f.itemDialog = "TfrmIntrariFurajeItemModify";
+    f.caption = "Intrari Furaje";
+    f.kindCode = sdkIntrareProdus;
+    f.headerTable = "INTRARI_PRODUSE";
+    f.headerGenerator = "INTRARI_PRODUSE_GEN";
+    f.itemTable = "INTRARIITEMS_PRODUSE";
+    f.itemGenerator = "INTRARIITEMS_PRODUSE_GEN";
+    f.decimalTotals = true;
+    f.itemsSQL = FeedItems(f.itemTable, f.parentKey, false);
+    f.close = InchideIntrareProdus;
+    f.reopen = ReopenIntrareProdus;
+    f.remove = &TStockDocuments::DeleteIntrareProdus;
+    return f;
+  }();
+  return d;
+}
+
+const TStockFamilyDescriptor& InventarFurajeFamily() {
+  static const TStockFamilyDescriptor d = [] {
+    TStockFamilyDescriptor f = FeedBase();
+    AsInventory(f);
+    f.windowType = "TfrmInventarFuraje";
+    f.headerDialog = "TfrmInventarFurajeModify";
+    f.itemDialog = "TfrmInventarFurajeItemModify";
+    f.caption = "Inventar Furaje";
+    f.kindCode = sdkInventarProdus;
+    f.headerTable = "INVENTAR_PRODUSE";
+    f.headerGenerator = "INVENTAR_PRODUSE_GEN";
+    f.itemTable = "INVENTARITEMS_PRODUSE";
+    f.itemGenerator = "INVENTARITEMS_PRODUSE_GEN";
+    f.tempPurpose = 2;
+    f.inventoryRemarks = false;
+    f.itemsSQL = FeedItems(f.itemTable, f.parentKey, true);
+    f.candidatesSQL = std::string("SELECT P.ID, ") + kProductText +
+                      " AS ARTICLE, COALESCE(ST.STOC, 0) AS STOC, IIP.SCRIPTIC FROM PRODUSE P "
+                      "LEFT JOIN STOCURI_PRODUSE ST ON ST.IDPRODUS = P.ID "
+                      "LEFT JOIN INVENTARITEMS_PRODUSE IIP ON IIP.IDPRODUS = P.ID AND IIP.IDINVENTAR = :IDINVENTAR "
+                      "WHERE P.DATASTERGERE IS NULL";
+    f.close = InchideInventarProdus;
+    f.reopen = ReopenInventarProdus;
+    f.remove = &TStockDocuments::DeleteInventarProdus;
+    return f;
+  }();
+  return d;
+}
+
+const TStockFamilyDescriptor& IesiriFurajeFamily() {
+  static const TStockFamilyDescriptor d = [] {
+    TStockFamilyDescriptor f = FeedBase();
+    f.shape = TStockDocumentShape::Exit;
+    f.parentKey = "IDIESIRE";
+    f.dateColumn = "DATAIESIRE";
+    f.numberColumn = "NRDOCUMENT";
+    f.windowType = "TfrmIesiriFuraje";
+    f.headerDialog = "TfrmIesiriFurajeModify";
+    f.itemDialog = "TfrmIesiriFurajeItemModify";
+    f.caption = "Iesiri Furaje";
+    f.kindCode = sdkIesireProdus;
+    f.headerTable = "IESIRI_PRODUSE";
+    f.headerGenerator = "IESIRI_PRODUSE_GEN";
+    f.itemTable = "IESIRIITEMS_PRODUSE";
+    f.itemGenerator = "IESIRIITEMS_PRODUSE_GEN";
+    f.decimalTotals = true;
+    f.itemChangeChecksClosed = false;
+    f.itemsSQL = FeedItems(f.itemTable, f.parentKey, false);
+    f.close = InchideIesireProdus;
+    f.reopen = ReopenIesireProdus;
+    f.remove = &TStockDocuments::DeleteIesireProdus;
+    return f;
+  }();
+  return d;
+}
+
 std::vector<const TStockFamilyDescriptor*> AllStockFamilies() {
   return {&IntrariMaterialSeminalFamily(), &InventarMaterialSeminalFamily(), &IntrariMedicamenteFamily(),
-          &InventarMedicamenteFamily()};
+          &InventarMedicamenteFamily(),    &IntrariFurajeFamily(),           &InventarFurajeFamily(),
+          &IesiriFurajeFamily()};
 }
 
 }  // namespace bovaris

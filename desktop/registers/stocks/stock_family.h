@@ -45,6 +45,12 @@ struct TStockFamilyDescriptor {
   std::string candidatesSQL;
   // Item "Adauga" answers a missing selection before a closed document.
   bool itemAddChecksSelectionFirst = false;
+  // Item "Modifica" and "Sterge" refused on a closed document (exits move
+  // no stock, so theirs stay open to change).
+  bool itemChangeChecksClosed = true;
+  // The inventory header keeps a remark (OTHER_INFO) and is marked dirty
+  // when its selection is saved again.
+  bool inventoryRemarks = true;
   void (*close)(TIB_Transaction&, int) = nullptr;
   void (*reopen)(TIB_Transaction&, int) = nullptr;
   bool (TStockDocuments::*remove)(TIB_Transaction*, int) = nullptr;
@@ -64,6 +70,9 @@ const TStockFamilyDescriptor& IntrariMaterialSeminalFamily();
 const TStockFamilyDescriptor& InventarMaterialSeminalFamily();
 const TStockFamilyDescriptor& IntrariMedicamenteFamily();
 const TStockFamilyDescriptor& InventarMedicamenteFamily();
+const TStockFamilyDescriptor& IntrariFurajeFamily();
+const TStockFamilyDescriptor& InventarFurajeFamily();
+const TStockFamilyDescriptor& IesiriFurajeFamily();
 // Every document kind built here.
 std::vector<const TStockFamilyDescriptor*> AllStockFamilies();
 

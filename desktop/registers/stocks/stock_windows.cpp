@@ -1,5 +1,6 @@
 #include "desktop/registers/stocks/stock_windows.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -109,7 +111,9 @@ TfrmStockDocuments::TfrmStockDocuments(const TStockFamilyDescriptor& aFamily)
   lBlocked->hide();
   layout->addWidget(lBlocked);
 
+  const bool exit = aFamily.shape == TStockDocumentShape::Exit;
   gridDocuments = NewGrid(this, inventory ? QStringList{"_", "Data Inventar", "Nr Inventar"}
+                                : exit    ? QStringList{"_", "Data Document", "Nr Document"}
                                           : QStringList{"_", "Data factura", "Nr factura", "Furnizor"});
   gridDocuments->setColumnWidth(0, 24);
   layout->addWidget(gridDocuments, 2);
@@ -130,7 +134,9 @@ TfrmStockDocuments::TfrmStockDocuments(const TStockFamilyDescriptor& aFamily)
   lItemPosition = new QLabel(QStringLiteral("[0/0]"), this);
   itemButtons->addWidget(lItemPosition);
   layout->addLayout(itemButtons);
-  const QString article = Q(aFamily.family == TStockFamily::Semen ? "Taur" : "Medicament");
+  const QString article = Q(aFamily.family == TStockFamily::Semen      ? "Taur"
+                            : aFamily.family == TStockFamily::Medicine ? "Medicament"
+                                                                       : "Produs");
   gridItems = NewGrid(this, inventory ? QStringList{article, "Cant Scriptic", "Cant Faptic", "UM"}
                                       : QStringList{article, "Cantitate", "Unitate"});
   layout->addWidget(gridItems, 2);
@@ -225,7 +231,6 @@ void TfrmStockDocuments::ShowDocuments() {
   fFilling = true;
   const auto& rows = fModule->Rows();
   gridDocuments->setRowCount(static_cast<int>(rows.size()));
-  const bool inventory = fFamily.IsInventory();
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
     const auto& r = rows[static_cast<std::size_t>(i)];
     // The open / closed image of the row.
@@ -235,7 +240,7 @@ void TfrmStockDocuments::ShowDocuments() {
     gridDocuments->setItem(i, 0, icon);
     gridDocuments->setItem(i, 1, new QTableWidgetItem(Q(DisplayDateText(r.date))));
     gridDocuments->setItem(i, 2, new QTableWidgetItem(Q(r.number)));
-    if (!inventory) gridDocuments->setItem(i, 3, new QTableWidgetItem(Q(r.supplier)));
+    if (gridDocuments->columnCount() > 3) gridDocuments->setItem(i, 3, new QTableWidgetItem(Q(r.supplier)));
   }
   if (fModule->CurrentIndex() < 0 && !rows.empty()) fModule->SetCurrent(0);
   gridDocuments->setCurrentCell(fModule->CurrentIndex(), 0);
@@ -269,7 +274,11 @@ void TfrmStockDocuments::ShowItems() {
     lDetails->clear();
   } else if (inventory) {
     lDetails->setText(Q("Data Inventar: " + DisplayDateText(doc->date) + "   Nr Inventar: " + doc->number +
-                        "   Data Inchidere: " + closed + "   Alte Informatii: " + doc->otherInfo));
+                        "   Data Inchidere: " + closed +
+                        (fFamily.inventoryRemarks ? "   Alte Informatii: " + doc->otherInfo : std::string())));
+  } else if (fFamily.shape == TStockDocumentShape::Exit) {
+    lDetails->setText(Q("Observatii: " + doc->otherInfo + "   Data Document: " + DisplayDateText(doc->date) +
+                        "   Nr Document: " + doc->number + "   Data Inchidere: " + closed));
   } else {
     lDetails->setText(Q("Furnizor: " + doc->supplier + "   Data Factura: " + DisplayDateText(doc->date) +
                         "   Nr Factura: " + doc->number + "   Data Inchidere: " + closed));
@@ -414,6 +423,82 @@ bool TfrmStockReceiptModify::Save() {
   }
 }
 
+// ---- Exit header ----------------------------------------------------------------------
+
+TfrmStockExitModify::TfrmStockExitModify(const TStockFamilyDescriptor& aFamily, QWidget* aParent)
+    : TfrmCustomModifyBovaris(aParent), fFamily(aFamily) {
+  deData = new TnorvaDateEdit(pClient);
+  deData->setMinimumWidth(120);
+  deData->SetCanNull(false);
+  edNumar = new TDBEdit(pClient);
+  edNumar->SetDataSource(dsLocal);
+  edNumar->SetDataField("NRDOCUMENT");
+  memoObservatii = new TDBMemo(pClient);
+  memoObservatii->SetDataSource(dsLocal);
+  memoObservatii->SetDataField("OBSERVATII");
+  ClientForm()->addRow(QStringLiteral("Data"), deData);
+  ClientForm()->addRow(QStringLiteral("Numar"), edNumar);
+  ClientForm()->addRow(QStringLiteral("Observatii"), memoObservatii);
+  resize(420, 260);
+}
+
+void TfrmStockExitModify::Setup(int aTypeOf, int aID) {
+  TfrmCustomModifyBovaris::Setup(aTypeOf, aID);
+  RestartTransaction(ibtLocal);
+  qLocal.SQL().SetText("SELECT * FROM " + fFamily.headerTable + " WHERE ID = :ID");
+  qLocal.ParamByName("ID").SetAsInteger(fID);
+  qLocal.GeneratorLinks().SetText("ID=" + fFamily.headerGenerator);
+  qLocal.Open();
+  if (fInternalState == dssEdit) {
+    qLocal.Edit();
+    deData->SetDate(qLocal.FieldByName("DATAIESIRE").AsDateTime());
+  } else {
+    qLocal.Insert();
+    qLocal.FieldByName("IDGLOBAL").SetAsString(GetNewIDGLOBAL());
+    deData->SetDate(DateOf(dmMain->GetServerDate()));
+  }
+}
+
+void TfrmStockExitModify::ApplyControls() {
+  if ((qLocal.State() != dssEdit && qLocal.State() != dssInsert) || deData->DataNull()) return;
+  auto& field = qLocal.FieldByName("DATAIESIRE");
+  const TDateTime date = DateOf(deData->Date());
+  if (field.IsNull() || field.AsDateTime() != date) field.SetAsDateTime(date);
+}
+
+bool TfrmStockExitModify::NeedToSave() {
+  ApplyControls();
+  return TfrmCustomModifyBovaris::NeedToSave();
+}
+
+bool TfrmStockExitModify::Validate() {
+  if (deData->DataNull()) {
+    Warn("Introduceti Data!");
+    deData->setFocus();
+    return false;
+  }
+  if (edNumar->text().trimmed().isEmpty()) {
+    Warn("Introduceti Numarul!");
+    edNumar->setFocus();
+    return false;
+  }
+  return true;
+}
+
+bool TfrmStockExitModify::Save() {
+  if (qLocal.State() != dssEdit && qLocal.State() != dssInsert) return false;
+  try {
+    ApplyControls();
+    qLocal.Post();
+    fResultID = qLocal.FieldByName("ID").AsInteger();
+    ibtLocal.CommitRetaining();
+    return true;
+  } catch (const std::exception& e) {
+    if (auto* m = ShellServices().messages) m->WriteErrorLogFile(e.what());
+    throw;
+  }
+}
+
 // ---- Receipt position ----------------------------------------------------------------------
 
 TfrmStockReceiptItemModify::TfrmStockReceiptItemModify(const TStockFamilyDescriptor& aFamily, int aParentID,
@@ -448,7 +533,10 @@ TfrmStockReceiptItemModify::TfrmStockReceiptItemModify(const TStockFamilyDescrip
   edCantitate->SetDataSource(dsLocal);
   edCantitate->SetDataField("CANTITATE");
   lStoc = new QLabel(pClient);
-  ClientForm()->addRow(Q(semen ? "Taur" : "Medicament"), cbArticle);
+  ClientForm()->addRow(Q(semen                                        ? "Taur"
+                         : aFamily.family == TStockFamily::Medicine ? "Medicament"
+                                                                    : "Produs"),
+                       cbArticle);
   ClientForm()->addRow(QStringLiteral("Cantitate"), edCantitate);
   ClientForm()->addRow(QStringLiteral("Stoc Existent"), lStoc);
   if (semen) {
@@ -456,7 +544,7 @@ TfrmStockReceiptItemModify::TfrmStockReceiptItemModify(const TStockFamilyDescrip
     edPret->SetDataSource(dsLocal);
     edPret->SetDataField("PRET_ACHIZITIE");
     ClientForm()->addRow(QStringLiteral("Pret Achizitie"), edPret);
-  } else {
+  } else if (aFamily.family == TStockFamily::Medicine) {
     edLot = new TDBEdit(pClient);
     edLot->SetDataSource(dsLocal);
     edLot->SetDataField("LOT");
@@ -467,6 +555,15 @@ TfrmStockReceiptItemModify::TfrmStockReceiptItemModify(const TStockFamilyDescrip
     deExpirare->Error = QStringLiteral("Date or Time invalid. Please check imput!");
     ClientForm()->addRow(QStringLiteral("Lot"), edLot);
     ClientForm()->addRow(QStringLiteral("Data Expirare"), deExpirare);
+  }
+  if (aFamily.family == TStockFamily::Feed && aFamily.shape == TStockDocumentShape::Receipt) {
+    cbFaraRetete = new QCheckBox(QStringLiteral("Arata doar produsele care nu sunt de tip Reteta"), pClient);
+    cbFaraRetete->setChecked(QSettings().value(QStringLiteral("IntrariProduseFurajeItem/FaraRetete"), false).toBool());
+    ClientForm()->addRow(cbFaraRetete);
+    connect(cbFaraRetete, &QCheckBox::toggled, this, [this](bool aOn) {
+      QSettings().setValue(QStringLiteral("IntrariProduseFurajeItem/FaraRetete"), aOn);
+      ReloadArticles();
+    });
   }
   connect(cbArticle, &QComboBox::currentIndexChanged, this, [this] { ShowStock(); });
   resize(480, semen ? 260 : 240);
@@ -496,10 +593,18 @@ void TfrmStockReceiptItemModify::ReloadArticles() {
     q.Close();
     cbArticle->setCurrentIndex(cbArticle->count() > 0 ? 0 : -1);
   } else {
-    herdsql::TStatement q(ibtLocal,
-                          "SELECT ID, COALESCE(DENUMIRE, '') || ' (' || COALESCE(COD, '') || '), (' || "
-                          "COALESCE(SIMBOL, '') || ')' AS FULLCOD, STOC FROM GETMEDICAMENTE(0) WHERE ID > 0 "
-                          "ORDER BY DENUMIRE");
+    if (fFamily.family == TStockFamily::Feed) {
+      sql = "SELECT P.ID, COALESCE(P.DENUMIRE, '') || CASE WHEN TRIM(COALESCE(P.COD, '')) = '' THEN '' ELSE ' (' || "
+            "P.COD || ')' END AS FULLCOD, COALESCE(SP.STOC, 0) AS STOC FROM PRODUSE P "
+            "LEFT JOIN STOCURI_PRODUSE SP ON SP.IDPRODUS = P.ID";
+      if (cbFaraRetete && cbFaraRetete->isChecked())
+        sql += " WHERE P.ID NOT IN (SELECT IDPRODUS FROM RETETE_PRODUSE WHERE IDPRODUS IS NOT NULL)";
+      sql += " ORDER BY P.DENUMIRE";
+    } else {
+      sql = "SELECT ID, COALESCE(DENUMIRE, '') || ' (' || COALESCE(COD, '') || '), (' || COALESCE(SIMBOL, '') || "
+            "')' AS FULLCOD, STOC FROM GETMEDICAMENTE(0) WHERE ID > 0 ORDER BY DENUMIRE";
+    }
+    herdsql::TStatement q(ibtLocal, sql);
     for (bool more = q.Open(); more && !q.Eof(); q.Next()) {
       cbArticle->addItem(Q(q.Field("FULLCOD").AsString()), q.Field("ID").AsInteger());
       fStocks.push_back(q.Field("STOC").AsFloat());
@@ -567,7 +672,9 @@ bool TfrmStockReceiptItemModify::NeedToSave() {
 bool TfrmStockReceiptItemModify::Validate() {
   const bool semen = fFamily.family == TStockFamily::Semen;
   if (cbArticle->currentIndex() < 0 || cbArticle->currentText().isEmpty()) {
-    Warn(semen ? "Selectati Taurul!" : "Selectati Medicamentul!");
+    Warn(semen                                        ? "Selectati Taurul!"
+         : fFamily.family == TStockFamily::Medicine ? "Selectati Medicamentul!"
+                                                      : "Selectati Produsul!");
     cbArticle->setFocus();
     return false;
   }
@@ -603,18 +710,25 @@ bool TfrmStockReceiptItemModify::Save() {
 TfrmStockInventoryModify::TfrmStockInventoryModify(const TStockFamilyDescriptor& aFamily, QWidget* aParent)
     : TfrmCustomModifyBovaris(aParent), fFamily(aFamily) {
   const bool semen = aFamily.family == TStockFamily::Semen;
+  const bool feed = aFamily.family == TStockFamily::Feed;
   lNumar = new QLabel(pClient);
   lData = new QLabel(pClient);
   memoInfo = new QPlainTextEdit(pClient);
   memoInfo->setMaximumHeight(60);
   ClientForm()->addRow(QStringLiteral("Numar Inventar"), lNumar);
   ClientForm()->addRow(QStringLiteral("Data Deschidere Inventar"), lData);
-  ClientForm()->addRow(QStringLiteral("Alte Informatii"), memoInfo);
+  if (aFamily.inventoryRemarks)
+    ClientForm()->addRow(QStringLiteral("Alte Informatii"), memoInfo);
+  else
+    memoInfo->hide();
   auto* lists = new QWidget(pClient);
   auto* h = new QHBoxLayout(lists);
   h->setContentsMargins(0, 0, 0, 0);
   auto* left = new QVBoxLayout;
-  left->addWidget(new QLabel(Q(semen ? "Tauri neinclusi pe inventar" : "Medicamente neincluse pe inventar"), lists));
+  left->addWidget(new QLabel(Q(semen  ? "Tauri neinclusi pe inventar"
+                               : feed ? "Furaje neincluse pe inventar"
+                                      : "Medicamente neincluse pe inventar"),
+                             lists));
   lbLeft = new QListWidget(lists);
   lbLeft->setSortingEnabled(true);
   left->addWidget(lbLeft);
@@ -630,7 +744,10 @@ TfrmStockInventoryModify::TfrmStockInventoryModify(const TStockFamilyDescriptor&
   }
   middle->addStretch();
   auto* right = new QVBoxLayout;
-  right->addWidget(new QLabel(Q(semen ? "Tauri inclusi pe inventar" : "Medicamente incluse pe inventar"), lists));
+  right->addWidget(new QLabel(Q(semen  ? "Tauri inclusi pe inventar"
+                                : feed ? "Furaje incluse pe inventar"
+                                       : "Medicamente incluse pe inventar"),
+                              lists));
   lbRight = new QListWidget(lists);
   lbRight->setSortingEnabled(true);
   right->addWidget(lbRight);
@@ -642,9 +759,10 @@ TfrmStockInventoryModify::TfrmStockInventoryModify(const TStockFamilyDescriptor&
       Q(semen ? "Prin apararea butonului \"Salvare\" se va deschide inventarul cu numarul si data afisata.\n\n"
                 "Inventarul se va deschide pentru taurii din partea dreapta, si va avea Cantitatea Fizica egala cu "
                 "Cantitatea Scriptica!"
-              : "Prin apararea butonului \"Salvare\" se va deschide inventarul cu numarul si data afisata.\n"
-                "Inventarul se va deschide pentru medicamentele din partea dreapta, si va avea Cantitatea Fizica "
-                "egala cu Cantitatea Scriptica!"),
+              : std::string("Prin apararea butonului \"Salvare\" se va deschide inventarul cu numarul si data "
+                            "afisata.\nInventarul se va deschide pentru ") +
+                    (feed ? "produsele" : "medicamentele") +
+                    " din partea dreapta, si va avea Cantitatea Fizica egala cu Cantitatea Scriptica!"),
       pClient);
   text->setWordWrap(true);
   ClientForm()->addRow(text);
@@ -754,7 +872,10 @@ TfrmStockInventoryItemModify::TfrmStockInventoryItemModify(const TStockFamilyDes
   edFaptic->setObjectName(QStringLiteral("edFaptic"));
   edFaptic->SetDataSource(dsLocal);
   edFaptic->SetDataField("FAPTIC");
-  ClientForm()->addRow(Q(aFamily.family == TStockFamily::Semen ? "Taur" : "Medicament"), lArticle);
+  ClientForm()->addRow(Q(aFamily.family == TStockFamily::Semen      ? "Taur"
+                         : aFamily.family == TStockFamily::Medicine ? "Medicament"
+                                                                    : "Produs"),
+                       lArticle);
   ClientForm()->addRow(QStringLiteral("Scriptic"), edScriptic);
   ClientForm()->addRow(QStringLiteral("Faptic"), edFaptic);
   if (fPriceInUse) {
@@ -838,8 +959,12 @@ void RegisterStockWindows() {
       ModalOpeners().Register(f.itemDialog,
                               [&f](TModalOpenArgs& a) { return RunDialog<TfrmStockInventoryItemModify>(a, f); });
     } else {
-      ModalOpeners().Register(f.headerDialog,
-                              [&f](TModalOpenArgs& a) { return RunDialog<TfrmStockReceiptModify>(a, f); });
+      if (f.shape == TStockDocumentShape::Exit)
+        ModalOpeners().Register(f.headerDialog,
+                                [&f](TModalOpenArgs& a) { return RunDialog<TfrmStockExitModify>(a, f); });
+      else
+        ModalOpeners().Register(f.headerDialog,
+                                [&f](TModalOpenArgs& a) { return RunDialog<TfrmStockReceiptModify>(a, f); });
       ModalOpeners().Register(f.itemDialog, [&f](TModalOpenArgs& a) {
         return RunDialog<TfrmStockReceiptItemModify>(a, f, a.argument);
       });

@@ -10,6 +10,7 @@
 #include "desktop/shell/frm_custom_modify.h"
 #include "desktop/shell/frm_master.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -22,6 +23,7 @@ class QTableWidget;
 namespace bovaris {
 
 class TDBEdit;
+class TDBMemo;
 class TnorvaDateEdit;
 
 class TfrmStockDocuments : public TfrmMasterBovaris, public IStockDocumentDialogs {
@@ -83,6 +85,25 @@ class TfrmStockReceiptModify : public TfrmCustomModifyBovaris {
   const TStockFamilyDescriptor& fFamily;
 };
 
+// Exit header: date, number and remark.
+class TfrmStockExitModify : public TfrmCustomModifyBovaris {
+  Q_OBJECT
+ public:
+  explicit TfrmStockExitModify(const TStockFamilyDescriptor& aFamily, QWidget* aParent = nullptr);
+  void Setup(int aTypeOf, int aID) override;
+  bool Validate() override;
+  bool Save() override;
+  bool NeedToSave() override;
+
+  TnorvaDateEdit* deData = nullptr;
+  TDBEdit* edNumar = nullptr;
+  TDBMemo* memoObservatii = nullptr;
+
+ private:
+  void ApplyControls();
+  const TStockFamilyDescriptor& fFamily;
+};
+
 // Receipt position: the article, quantity, current stock and the family's extras.
 class TfrmStockReceiptItemModify : public TfrmCustomModifyBovaris {
   Q_OBJECT
@@ -103,6 +124,7 @@ class TfrmStockReceiptItemModify : public TfrmCustomModifyBovaris {
   QPushButton* btnFiltrare = nullptr;
   TDBEdit* edPret = nullptr;
   TDBEdit* edLot = nullptr;
+  QCheckBox* cbFaraRetete = nullptr;
   TnorvaDateEdit* deExpirare = nullptr;
   QTimer tFilter;
 

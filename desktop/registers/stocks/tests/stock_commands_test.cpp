@@ -33,7 +33,10 @@ class StockCommands : public StockFixture {
     if (&f == &IntrariMaterialSeminalFamily()) return InventarMaterialSeminalFamily();
     if (&f == &InventarMaterialSeminalFamily()) return IntrariMaterialSeminalFamily();
     if (&f == &IntrariMedicamenteFamily()) return InventarMedicamenteFamily();
-    return IntrariMedicamenteFamily();
+    if (&f == &InventarMedicamenteFamily()) return IntrariMedicamenteFamily();
+    if (&f == &IntrariFurajeFamily()) return InventarFurajeFamily();
+    if (&f == &InventarFurajeFamily()) return IesiriFurajeFamily();
+    return IntrariFurajeFamily();
   }
 };
 
@@ -46,7 +49,9 @@ TEST_F(StockCommands, OneOpenDocumentPerFamily) {
     const TStockFamilyDescriptor& other = Sibling(*f);
     const int open = Document(other, other.IsInventory() ? "4" : "F-77", "2024-12-30");
     const int closed = Document(*f, f->IsInventory() ? "2" : "F-1", "2025-02-01", "2025-02-02 10:00:00");
-    const std::string kind = other.IsInventory() ? "Inventar" : "Intrare Receptie";
+    const std::string kind = other.IsInventory()                               ? "Inventar"
+                             : other.shape == TStockDocumentShape::Exit ? "Iesire"
+                                                                          : "Intrare Receptie";
     const std::string number = other.IsInventory() ? "4" : "F-77";
     const std::string head = "In momentul de fata exista documentul de tip " + kind + " cu numarul " + number +
                              " din data 30.12.2024 in lucru!\r\n\r\n";
@@ -71,7 +76,9 @@ TEST_F(StockCommands, OneOpenDocumentPerFamily) {
   }
 }
 
-// Open documents are listed whatever the date range; closed ones only inside it.
+// Open semen and medicine documents are listed whatever the date range,
+// feed documents and closed ones only inside it (inventories up to the last
+// second of the end day).
 TEST_F(StockCommands, OpenDocumentOutsideTheRangeIsListed) {
   for (const TStockFamilyDescriptor* f : AllStockFamilies()) {
     SCOPED_TRACE(f->windowType);
@@ -85,8 +92,13 @@ TEST_F(StockCommands, OpenDocumentOutsideTheRangeIsListed) {
     m.OpenRefresh(old, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31));
     std::vector<int> ids;
     for (const auto& r : m.Rows()) ids.push_back(r.id);
-    EXPECT_EQ(ids, (std::vector<int>{lastDay, old}));
-    EXPECT_EQ(m.GetID(), old);
+    if (f->family == TStockFamily::Feed) {
+      EXPECT_EQ(ids, (std::vector<int>{lastDay}));
+      EXPECT_EQ(m.GetID(), -1);
+    } else {
+      EXPECT_EQ(ids, (std::vector<int>{lastDay, old}));
+      EXPECT_EQ(m.GetID(), old);
+    }
   }
 }
 
@@ -129,6 +141,31 @@ TEST_F(StockCommands, MedicineCloseAndReopenMoveTheStockWithDecimals) {
   }
 }
 
+// Feed: a receipt enters the stock through the product's card; an exit
+// closes without moving it.
+TEST_F(StockCommands, FeedReceiptThroughTheCardAndExitWithoutMovement) {
+  const int product = Product("Porumb");
+  auto stock = [&] { return Num("SELECT STOC FROM STOCURI_PRODUSE WHERE IDPRODUS = " + std::to_string(product), 0); };
+  const auto& receipts = IntrariFurajeFamily();
+  const int receipt = Document(receipts, "FF-1", "2025-03-01");
+  Position(receipts, receipt, product, "120.5");
+  auto w = Open(receipts, receipt);
+  ASSERT_TRUE(w->commands.Close()) << LastWarning();
+  EXPECT_NEAR(stock(), 120.5, 1e-9);
+  const auto& exits = IesiriFurajeFamily();
+  const int exit = Document(exits, "E-1", "2025-03-05");
+  Position(exits, exit, product, "20");
+  auto e = Open(exits, exit);
+  ASSERT_TRUE(e->commands.Close()) << LastWarning();
+  EXPECT_NEAR(stock(), 120.5, 1e-9);
+  EXPECT_FALSE(e->module.IsOpen());
+  ASSERT_TRUE(e->commands.Reopen());
+  ASSERT_TRUE(e->commands.Delete());
+  w->module.Refresh(receipt);
+  ASSERT_TRUE(w->commands.Reopen());
+  EXPECT_NEAR(stock(), 0, 1e-9);
+}
+
 // A close that the core refuses shows its text, rolls back and leaves the
 // document open; an empty document is refused before anything is asked.
 TEST_F(StockCommands, FailingOrEmptyCloseLeavesTheDocumentOpen) {
@@ -157,8 +194,6 @@ TEST_F(StockCommands, PositionCommandsOfAClosedDocument) {
     const int article = Article(*f, "A" + std::to_string(++sSerial));
     const int item = Position(*f, doc, article, "4");
     auto w = Open(*f, doc);
-    EXPECT_FALSE(w->commands.ItemEdit());
-    EXPECT_EQ(LastWarning(), kClosed);
     EXPECT_FALSE(w->commands.EditHeader());
     EXPECT_EQ(LastWarning(), kClosed);
     EXPECT_FALSE(w->commands.Delete());
@@ -166,13 +201,25 @@ TEST_F(StockCommands, PositionCommandsOfAClosedDocument) {
     if (!f->IsInventory()) {
       EXPECT_FALSE(w->commands.ItemAdd());
       EXPECT_EQ(LastWarning(), kClosed);
-      EXPECT_FALSE(w->commands.ItemDelete());
-      EXPECT_EQ(LastWarning(), kClosed);
     }
-    EXPECT_EQ(w->dialogs.itemCalls + w->dialogs.headerCalls, 0);
-    EXPECT_EQ(Num("SELECT COUNT(*) FROM " + f->itemTable + " WHERE ID = " + std::to_string(item)), 1);
+    if (f->shape != TStockDocumentShape::Exit) {
+      EXPECT_FALSE(w->commands.ItemEdit());
+      EXPECT_EQ(LastWarning(), kClosed);
+      if (!f->IsInventory()) {
+        EXPECT_FALSE(w->commands.ItemDelete());
+        EXPECT_EQ(LastWarning(), kClosed);
+      }
+      EXPECT_EQ(w->dialogs.itemCalls + w->dialogs.headerCalls, 0);
+      EXPECT_EQ(Num("SELECT COUNT(*) FROM " + f->itemTable + " WHERE ID = " + std::to_string(item)), 1);
+    } else {
+      // Exits move no stock: their positions stay open to change.
+      EXPECT_FALSE(w->commands.ItemEdit());
+      EXPECT_EQ(w->dialogs.itemCalls, 1);
+      EXPECT_TRUE(w->commands.ItemDelete());
+      EXPECT_EQ(Num("SELECT COUNT(*) FROM " + f->itemTable + " WHERE ID = " + std::to_string(item)), 0);
+    }
     // With an empty list: receipts of semen answer "closed" first, those of
-    // medicines "no selection".
+    // medicines and feed "no selection".
     auto empty = std::make_unique<Window>(*f);
     empty->module.OpenRefresh(-1, EncodeDate(2000, 1, 1), EncodeDate(2000, 1, 2));
     if (!f->IsInventory()) {

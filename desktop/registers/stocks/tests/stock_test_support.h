@@ -23,7 +23,8 @@ class StockFixture : public ShellDatabaseFixture {
     for (const char* t : {"INTRARIITEMS_MATERIALSEMINAL", "INTRARI_MATERIALSEMINAL", "INVENTARITEMS_MATERIALSEMINAL",
                           "INVENTAR_MATERIALSEMINAL", "INTRARIITEMS_MEDICAMENTE", "INTRARI_MEDICAMENTE",
                           "INVENTARITEMS_MEDICAMENTE", "INVENTAR_MEDICAMENTE", "IESIRIITEMS_MEDICAMENTE",
-                          "IESIRI_MEDICAMENTE", "TEMP_TABLE"})
+                          "IESIRI_MEDICAMENTE", "INTRARIITEMS_PRODUSE", "INTRARI_PRODUSE", "INVENTARITEMS_PRODUSE",
+                          "INVENTAR_PRODUSE", "IESIRIITEMS_PRODUSE", "IESIRI_PRODUSE", "TEMP_TABLE"})
       Exec(std::string("DELETE FROM ") + t);
   }
 
@@ -81,6 +82,9 @@ class StockFixture : public ShellDatabaseFixture {
     else
       Insert(aTable, aKey + ", STOC", std::to_string(aID) + ", " + aStock, "", false);
   }
+  int Product(const std::string& aName) {
+    return Insert("PRODUSE", "DENUMIRE, COD", "'" + Quoted(aName) + "', 'P" + Quoted(aName) + "'");
+  }
   int Supplier(const std::string& aName) { return Insert("FURNIZORI", "DENUMIRE", "'" + aName + "'"); }
 
   // An open (or, with aClosedAt, closed) document of the family's header table.
@@ -90,6 +94,8 @@ class StockFixture : public ShellDatabaseFixture {
     if (f.IsInventory())
       return Insert(f.headerTable, "NRINVENTAR, DATABEGIN, DATAINCHIDERII, REC_VERSION",
                     aNumber + ", '" + aDate + "', " + closed + ", 0");
+    if (f.shape == TStockDocumentShape::Exit)
+      return Insert(f.headerTable, "NRDOCUMENT, DATAIESIRE, DATAINCHIDERII", "'" + aNumber + "', '" + aDate + "', " + closed);
     return Insert(f.headerTable, "NRFACTURA, DATAFACTURA, DATAINCHIDERII", "'" + aNumber + "', '" + aDate + "', " + closed);
   }
   // A position: receipts aQty; inventories book aQty and counted aCounted.
@@ -105,6 +111,7 @@ class StockFixture : public ShellDatabaseFixture {
   }
   // An article of the family.
   int Article(const TStockFamilyDescriptor& f, const std::string& aName) {
+    if (f.family == TStockFamily::Feed) return Product(aName);
     return f.family == TStockFamily::Semen ? Bull("RO" + aName, aName) : Medicine(aName);
   }
 

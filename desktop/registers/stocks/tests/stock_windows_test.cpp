@@ -27,6 +27,7 @@
 #include "desktop/shell/tests/shell_window_test_support.h"
 #include "desktop/shell/window_host.h"
 #include "desktop/widgets/db_controls.h"
+#include "desktop/widgets/norva_date_edit.h"
 
 namespace bovaris::testing {
 namespace {
@@ -91,6 +92,7 @@ TEST_F(StockWindows, EachWindowOpensFromItsActionWithTheButtonsOfTheRole) {
     r.idRole = 1;
     r.isUseStocMaterialSeminal = true;
     r.isUseStocAfectiuniTratamente = true;
+    r.isUseFuraje = true;
     return r;
   };
   s.isSyncronize = [] { return false; };
@@ -106,7 +108,10 @@ TEST_F(StockWindows, EachWindowOpensFromItsActionWithTheButtonsOfTheRole) {
   for (const Case& c : {Case{"actIntrariMaterialSeminal", &IntrariMaterialSeminalFamily(), "Inchide Factura"},
                         Case{"actInventarMaterialSeminal", &InventarMaterialSeminalFamily(), "Inchide Inventar"},
                         Case{"actIntrariMedicamente", &IntrariMedicamenteFamily(), "Inchide Factura"},
-                        Case{"actInventarMedicamente", &InventarMedicamenteFamily(), "Inchide Inventar"}}) {
+                        Case{"actInventarMedicamente", &InventarMedicamenteFamily(), "Inchide Inventar"},
+                        Case{"actIntrariFuraje", &IntrariFurajeFamily(), "Inchide Factura"},
+                        Case{"actInventarFuraje", &InventarFurajeFamily(), "Inchide Inventar"},
+                        Case{"actIesiriFuraje", &IesiriFurajeFamily(), "Inchide Factura"}}) {
     SCOPED_TRACE(c.action);
     const int doc = Document(*c.f, "5", DateToStrISO(Today()), DateToStrISO(Today()) + " 10:00:00");
     Position(*c.f, doc, Article(*c.f, "W" + std::to_string(++sSerial)), "3");
@@ -119,12 +124,13 @@ TEST_F(StockWindows, EachWindowOpensFromItsActionWithTheButtonsOfTheRole) {
       ASSERT_NE(w, nullptr);
       EXPECT_EQ(w->windowTitle().toStdString(), c.f->caption);
       EXPECT_EQ(w->btnClose->text().toStdString(), c.closeCaption);
-      EXPECT_EQ(w->gridDocuments->rowCount(), 2);  // the open one of 2020 too
+      // The open one of 2020 too, but for feed.
+      EXPECT_EQ(w->gridDocuments->rowCount(), c.f->family == TStockFamily::Feed ? 1 : 2);
       EXPECT_TRUE(w->btnAdd->isEnabled());
       EXPECT_EQ(w->btnDelete->isEnabled(), role < 3);
       EXPECT_FALSE(w->btnReport->isEnabled());
       // The closed document: reopen for roles below 3 only, no close.
-      w->gridDocuments->setCurrentCell(w->Module().Rows()[0].IsOpen() ? 1 : 0, 0);
+      w->gridDocuments->setCurrentCell(w->Module().Rows()[0].IsOpen() ? 1 : 0, 1);
       EXPECT_FALSE(w->Module().IsOpen());
       EXPECT_FALSE(w->btnClose->isEnabled());
       EXPECT_EQ(w->btnReopen->isEnabled(), role < 3);
@@ -294,6 +300,63 @@ TEST_F(StockWindows, InventoryListsSaveAndCountedQuantity) {
   w->btnClose->click();
   EXPECT_NEAR(Num("SELECT STOC FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(b)), 1.25, 1e-9);
   EXPECT_NEAR(Num("SELECT STOC FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(a)), 1.5, 1e-9);
+}
+
+// Feed dialogs: an exit proposes today and wants a number; a receipt's
+// product list can leave out the recipes, and the choice is kept.
+TEST_F(StockWindows, FeedExitHeaderAndReceiptProductList) {
+  {
+    TfrmStockExitModify d(IesiriFurajeFamily());
+    d.Setup(dssInsert, -1);
+    d.show();
+    EXPECT_EQ(d.deData->Date(), DateOf(Now()));
+    EXPECT_TRUE(d.edNumar->text().isEmpty());
+    d.memoObservatii->setFocus();
+    QTest::keyClicks(d.memoObservatii, "Pentru vaci");
+    d.sbtnSave->click();
+    EXPECT_EQ(LastWarning(), "Introduceti Numarul!");
+    Type(d.edNumar, "E-5");
+    EXPECT_TRUE(SaveWindowPicture(d, "TfrmIesiriFurajeModify"));
+    d.sbtnSave->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(Num("SELECT COUNT(*) FROM IESIRI_PRODUSE WHERE NRDOCUMENT = 'E-5' AND OBSERVATII = 'Pentru vaci' AND "
+                  "DATAIESIRE = CURRENT_DATE"),
+              1);
+  }
+  Exec("DELETE FROM RETETE_PRODUSE");
+  const int plain = Product("Orz");
+  const int recipe = Product("Amestec vaci");
+  Insert("RETETE_PRODUSE", "IDPRODUS, IDOPERATOR_INSERT, IDOPERATOR_UPDATE", std::to_string(recipe) + ", 1, 1");
+  const int doc = Document(IntrariFurajeFamily(), "F-3", DateToStrISO(Today()));
+  auto listed = [](TfrmStockReceiptItemModify& d, int aID) { return d.cbArticle->findData(aID) >= 0; };
+  {
+    TfrmStockReceiptItemModify d(IntrariFurajeFamily(), doc);
+    d.Setup(dssInsert, -1);
+    d.show();
+    ASSERT_NE(d.cbFaraRetete, nullptr);
+    EXPECT_TRUE(listed(d, plain));
+    EXPECT_TRUE(listed(d, recipe));
+    d.cbFaraRetete->click();
+    EXPECT_TRUE(listed(d, plain));
+    EXPECT_FALSE(listed(d, recipe));
+    d.sbtnSave->click();
+    EXPECT_EQ(LastWarning(), "Selectati Produsul!");
+    d.cbArticle->setCurrentIndex(d.cbArticle->findData(plain));
+    Type(d.edCantitate, "250.75");
+    EXPECT_TRUE(SaveWindowPicture(d, "TfrmIntrariFurajeItemModify"));
+    d.sbtnSave->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  }
+  {
+    TfrmStockReceiptItemModify again(IntrariFurajeFamily(), doc);
+    again.Setup(dssInsert, -1);
+    EXPECT_TRUE(again.cbFaraRetete->isChecked());
+    EXPECT_FALSE(listed(again, recipe));
+    again.cbFaraRetete->click();
+  }
+  auto* w = OpenWindow(IntrariFurajeFamily());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->lTotals->text(), "Cantitate Totala: 250.750");
 }
 
 // With synchronisation on and no server side, the semen inventory window
