@@ -116,6 +116,8 @@ TfrmStockDocuments::TfrmStockDocuments(const TStockFamilyDescriptor& aFamily)
                                 : exit    ? QStringList{"_", "Data Document", "Nr Document"}
                                           : QStringList{"_", "Data factura", "Nr factura", "Furnizor"});
   gridDocuments->setColumnWidth(0, 24);
+  gridDocuments->setColumnWidth(1, 120);
+  gridDocuments->setColumnWidth(2, 120);
   layout->addWidget(gridDocuments, 2);
   lDetails = new QLabel(this);
   layout->addWidget(lDetails);
@@ -139,6 +141,7 @@ TfrmStockDocuments::TfrmStockDocuments(const TStockFamilyDescriptor& aFamily)
                                                                        : "Produs");
   gridItems = NewGrid(this, inventory ? QStringList{article, "Cant Scriptic", "Cant Faptic", "UM"}
                                       : QStringList{article, "Cantitate", "Unitate"});
+  gridItems->setColumnWidth(0, 300);
   layout->addWidget(gridItems, 2);
   if (aFamily.family == TStockFamily::Semen) gridItems->hideColumn(gridItems->columnCount() - 1);  // no unit
   lTotals = new QLabel(this);
