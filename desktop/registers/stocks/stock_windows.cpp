@@ -26,6 +26,7 @@
 #include "desktop/herd_data/session.h"
 #include "desktop/herd_data/stock_cards.h"
 #include "desktop/herd_data/stock_cards_sql.h"
+#include "desktop/registers/stocks/feed_products.h"
 #include "desktop/shell/modal_openers.h"
 #include "desktop/shell/window_host.h"
 #include "desktop/widgets/date_text.h"
@@ -953,6 +954,7 @@ int RunDialog(TModalOpenArgs& aArgs, TArgs&&... aArgsForDialog) {
 }  // namespace
 
 void RegisterStockWindows() {
+  RegisterFeedProductWindows();
   for (const TStockFamilyDescriptor* family : AllStockFamilies()) {
     const TStockFamilyDescriptor& f = *family;
     WindowFactories().Register(f.windowType, [&f]() -> TfrmMaster* { return new TfrmStockDocuments(f); });
