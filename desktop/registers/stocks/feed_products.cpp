@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/text/core_functions.h"
@@ -367,7 +368,7 @@ TfrmProduseFuraje::TfrmProduseFuraje() : TfrmMasterBovaris("TfrmProduseFuraje") 
   gridReteta->setColumnWidth(0, 300);
   recipe->addWidget(gridReteta);
   layout->addWidget(pReteta, 2);
-  resize(900, 600);
+  resize(1000, 600);
 
   connect(btnAdd, &QPushButton::clicked, this, [this] { Run(&TFeedProductCommands::Add); });
   connect(btnEdit, &QPushButton::clicked, this, [this] { Run(&TFeedProductCommands::Edit); });
@@ -470,6 +471,8 @@ void TfrmProduseFuraje::ShowProducts() {
     gridProduse->setItem(i, 8, new QTableWidgetItem(QString::number(r.stocWarning)));
     gridProduse->setItem(i, 9, new QTableWidgetItem(QString::number(r.stocOptim)));
   }
+  gridProduse->resizeColumnsToContents();
+  gridProduse->setColumnWidth(2, std::max(220, gridProduse->columnWidth(2)));
   if (fModule->CurrentIndex() < 0 && !rows.empty()) fModule->SetCurrent(0);
   gridProduse->setCurrentCell(fModule->CurrentIndex(), 2);
   fFilling = false;
