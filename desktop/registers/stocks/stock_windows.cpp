@@ -28,6 +28,7 @@
 #include "desktop/herd_data/stock_cards_sql.h"
 #include "desktop/registers/stocks/feed_products.h"
 #include "desktop/shell/modal_openers.h"
+#include "desktop/shell/quick_add.h"
 #include "desktop/shell/window_host.h"
 #include "desktop/widgets/date_text.h"
 #include "desktop/widgets/db_controls.h"
@@ -342,23 +343,31 @@ TfrmStockReceiptModify::TfrmStockReceiptModify(const TStockFamilyDescriptor& aFa
   cbFurnizor = new QComboBox(pClient);
   cbFurnizor->setEditable(false);
   cbFurnizor->setMaxVisibleItems(12);
+  btnAddFurnizor = new QPushButton(QStringLiteral("+"), pClient);
+  btnAddFurnizor->setFixedWidth(28);
+  btnAddFurnizor->setEnabled(IsQuickAddBuilt(kFurnizoriModify));
+  auto* supplierRow = new QWidget(pClient);
+  auto* h = new QHBoxLayout(supplierRow);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->addWidget(cbFurnizor, 1);
+  h->addWidget(btnAddFurnizor);
   ClientForm()->addRow(QStringLiteral("Numar Factura"), edNumar);
   ClientForm()->addRow(QStringLiteral("Data Factura"), deData);
-  ClientForm()->addRow(QStringLiteral("Furnizor"), cbFurnizor);
+  ClientForm()->addRow(QStringLiteral("Furnizor"), supplierRow);
+  connect(btnAddFurnizor, &QPushButton::clicked, this, [this] {
+    int id = -1;
+    if (AddFurnizor(id)) {
+      FillSuppliers();
+      cbFurnizor->setCurrentIndex(std::max(0, cbFurnizor->findData(id)));
+    }
+  });
   resize(420, 200);
 }
 
 void TfrmStockReceiptModify::Setup(int aTypeOf, int aID) {
   TfrmCustomModifyBovaris::Setup(aTypeOf, aID);
   RestartTransaction(ibtLocal);
-  cbFurnizor->clear();
-  cbFurnizor->addItem(QString(), -1);
-  {
-    herdsql::TStatement q(ibtLocal, "SELECT ID, DENUMIRE FROM FURNIZORI ORDER BY DENUMIRE");
-    for (bool more = q.Open(); more && !q.Eof(); q.Next())
-      cbFurnizor->addItem(Q(q.Field("DENUMIRE").AsString()), q.Field("ID").AsInteger());
-    q.Close();
-  }
+  FillSuppliers();
   qLocal.SQL().SetText("SELECT * FROM " + fFamily.headerTable + " WHERE ID = :ID");
   qLocal.ParamByName("ID").SetAsInteger(fID);
   qLocal.GeneratorLinks().SetText("ID=" + fFamily.headerGenerator);
@@ -373,6 +382,15 @@ void TfrmStockReceiptModify::Setup(int aTypeOf, int aID) {
     qLocal.FieldByName("IDGLOBAL").SetAsString(GetNewIDGLOBAL());
     deData->SetDate(DateOf(dmMain->GetServerDate()));
   }
+}
+
+void TfrmStockReceiptModify::FillSuppliers() {
+  cbFurnizor->clear();
+  cbFurnizor->addItem(QString(), -1);
+  herdsql::TStatement q(ibtLocal, "SELECT ID, DENUMIRE FROM FURNIZORI ORDER BY DENUMIRE");
+  for (bool more = q.Open(); more && !q.Eof(); q.Next())
+    cbFurnizor->addItem(Q(q.Field("DENUMIRE").AsString()), q.Field("ID").AsInteger());
+  q.Close();
 }
 
 void TfrmStockReceiptModify::ApplyControls() {
@@ -537,10 +555,30 @@ TfrmStockReceiptItemModify::TfrmStockReceiptItemModify(const TStockFamilyDescrip
   edCantitate->SetDataSource(dsLocal);
   edCantitate->SetDataField("CANTITATE");
   lStoc = new QLabel(pClient);
+  // "+": a new bull or feed product through its quick-add dialog.
+  const char* quickAdd = semen ? kTauriModify : aFamily.family == TStockFamily::Feed ? kProduseFurajeModify : nullptr;
+  auto* articleRow = new QWidget(pClient);
+  auto* ah = new QHBoxLayout(articleRow);
+  ah->setContentsMargins(0, 0, 0, 0);
+  ah->addWidget(cbArticle, 1);
+  if (quickAdd) {
+    btnAddArticle = new QPushButton(QStringLiteral("+"), articleRow);
+    btnAddArticle->setFixedWidth(28);
+    btnAddArticle->setEnabled(IsQuickAddBuilt(quickAdd));
+    ah->addWidget(btnAddArticle);
+    connect(btnAddArticle, &QPushButton::clicked, this, [this, semen] {
+      int id = -1;
+      if (!(semen ? AddTaur(id) : AddProdusFuraj(id))) return;
+      if (edFiltru) edFiltru->clear();
+      ReloadArticles();
+      const int at = cbArticle->findData(id);
+      if (at >= 0) cbArticle->setCurrentIndex(at);
+    });
+  }
   ClientForm()->addRow(Q(semen                                        ? "Taur"
                          : aFamily.family == TStockFamily::Medicine ? "Medicament"
                                                                     : "Produs"),
-                       cbArticle);
+                       articleRow);
   ClientForm()->addRow(QStringLiteral("Cantitate"), edCantitate);
   ClientForm()->addRow(QStringLiteral("Stoc Existent"), lStoc);
   if (semen) {

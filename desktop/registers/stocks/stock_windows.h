@@ -79,8 +79,10 @@ class TfrmStockReceiptModify : public TfrmCustomModifyBovaris {
   TDBEdit* edNumar = nullptr;
   TnorvaDateEdit* deData = nullptr;
   QComboBox* cbFurnizor = nullptr;
+  QPushButton* btnAddFurnizor = nullptr;
 
  private:
+  void FillSuppliers();
   void ApplyControls();
   const TStockFamilyDescriptor& fFamily;
 };
@@ -125,6 +127,7 @@ class TfrmStockReceiptItemModify : public TfrmCustomModifyBovaris {
   TDBEdit* edPret = nullptr;
   TDBEdit* edLot = nullptr;
   QCheckBox* cbFaraRetete = nullptr;
+  QPushButton* btnAddArticle = nullptr;
   TnorvaDateEdit* deExpirare = nullptr;
   QTimer tFilter;
 

@@ -24,6 +24,8 @@
 #include "desktop/registers/stocks/tests/stock_test_support.h"
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/modal_openers.h"
+#include "desktop/shell/quick_add.h"
+#include "desktop/registers/stocks/feed_products.h"
 #include "desktop/shell/tests/shell_window_test_support.h"
 #include "desktop/shell/window_host.h"
 #include "desktop/widgets/db_controls.h"
@@ -357,6 +359,30 @@ TEST_F(StockWindows, FeedExitHeaderAndReceiptProductList) {
   auto* w = OpenWindow(IntrariFurajeFamily());
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->lTotals->text(), "Cantitate Totala: 250.750");
+}
+
+// "+" beside the product adds a feed product through its dialog and the
+// new product is chosen; "+" beside a bull waits for the bull dialog.
+TEST_F(StockWindows, QuickAddOfAFeedProductIsChosen) {
+  const int doc = Document(IntrariFurajeFamily(), "F-9", DateToStrISO(Today()));
+  SetQuickAddModalRunner([](TfrmCustomModify& aDialog) {
+    auto& d = dynamic_cast<TfrmProduseFurajeModify&>(aDialog);
+    d.show();
+    d.edNume->setFocus();
+    QTest::keyClicks(d.edNume, "Lucerna");
+    d.sbtnSave->click();
+    return d.result();
+  });
+  TfrmStockReceiptItemModify d(IntrariFurajeFamily(), doc);
+  d.Setup(dssInsert, -1);
+  ASSERT_TRUE(d.btnAddArticle->isEnabled());
+  d.btnAddArticle->click();
+  SetQuickAddModalRunner({});
+  const int created = static_cast<int>(Num("SELECT MAX(ID) FROM PRODUSE WHERE DENUMIRE = 'Lucerna'"));
+  ASSERT_GT(created, 0);
+  EXPECT_EQ(d.cbArticle->currentData().toInt(), created);
+  TfrmStockReceiptItemModify semen(IntrariMaterialSeminalFamily(), doc);
+  EXPECT_EQ(semen.btnAddArticle->isEnabled(), IsQuickAddBuilt(kTauriModify));
 }
 
 // With synchronisation on and no server side, the semen inventory window
