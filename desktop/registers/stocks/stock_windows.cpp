@@ -26,6 +26,7 @@
 #include "desktop/herd_data/session.h"
 #include "desktop/herd_data/stock_cards.h"
 #include "desktop/herd_data/stock_cards_sql.h"
+#include "desktop/registers/stocks/feed_daily.h"
 #include "desktop/registers/stocks/feed_products.h"
 #include "desktop/shell/modal_openers.h"
 #include "desktop/shell/quick_add.h"
@@ -993,6 +994,7 @@ int RunDialog(TModalOpenArgs& aArgs, TArgs&&... aArgsForDialog) {
 
 void RegisterStockWindows() {
   RegisterFeedProductWindows();
+  RegisterFeedDailyWindows();
   for (const TStockFamilyDescriptor* family : AllStockFamilies()) {
     const TStockFamilyDescriptor& f = *family;
     WindowFactories().Register(f.windowType, [&f]() -> TfrmMaster* { return new TfrmStockDocuments(f); });

@@ -196,6 +196,15 @@ TEST_F(FeedProducts, WindowAndDialogs) {
     return w->module.GetIDRETETA();
   }();
   Ingredient(reteta, orz, "12");
+  for (const char* action : {"actTransformariFuraje", "actFurajareAnimale"}) {
+    SCOPED_TRACE(action);
+    ASSERT_TRUE(main.Action(action)->isEnabled());
+    main.Action(action)->trigger();
+    const std::string type = action == std::string("actFurajareAnimale") ? "TfrmFurajareAnimale" : "TfrmTransformariFuraje";
+    auto* opened = WindowFactories().Find(type);
+    ASSERT_NE(opened, nullptr);
+    delete opened;
+  }
   ASSERT_TRUE(main.Action("actProduseFuraje")->isEnabled());
   main.Action("actProduseFuraje")->trigger();
   auto* w = dynamic_cast<TfrmProduseFuraje*>(WindowFactories().Find("TfrmProduseFuraje"));
