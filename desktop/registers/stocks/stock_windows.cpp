@@ -28,6 +28,7 @@
 #include "desktop/herd_data/stock_cards_sql.h"
 #include "desktop/registers/stocks/feed_daily.h"
 #include "desktop/registers/stocks/feed_products.h"
+#include "desktop/registers/stocks/feeding_plans.h"
 #include "desktop/shell/modal_openers.h"
 #include "desktop/shell/quick_add.h"
 #include "desktop/shell/window_host.h"
@@ -995,6 +996,7 @@ int RunDialog(TModalOpenArgs& aArgs, TArgs&&... aArgsForDialog) {
 void RegisterStockWindows() {
   RegisterFeedProductWindows();
   RegisterFeedDailyWindows();
+  RegisterFeedingPlanWindows();
   for (const TStockFamilyDescriptor* family : AllStockFamilies()) {
     const TStockFamilyDescriptor& f = *family;
     WindowFactories().Register(f.windowType, [&f]() -> TfrmMaster* { return new TfrmStockDocuments(f); });

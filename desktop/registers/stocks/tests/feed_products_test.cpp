@@ -196,11 +196,11 @@ TEST_F(FeedProducts, WindowAndDialogs) {
     return w->module.GetIDRETETA();
   }();
   Ingredient(reteta, orz, "12");
-  for (const char* action : {"actTransformariFuraje", "actFurajareAnimale"}) {
+  for (const char* action : {"actTransformariFuraje", "actFurajareAnimale", "actAdministrareFurajare"}) {
     SCOPED_TRACE(action);
     ASSERT_TRUE(main.Action(action)->isEnabled());
     main.Action(action)->trigger();
-    const std::string type = action == std::string("actFurajareAnimale") ? "TfrmFurajareAnimale" : "TfrmTransformariFuraje";
+    const std::string type = "Tfrm" + std::string(action).substr(3);
     auto* opened = WindowFactories().Find(type);
     ASSERT_NE(opened, nullptr);
     delete opened;
