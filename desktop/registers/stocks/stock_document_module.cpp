@@ -463,6 +463,22 @@ int CreateInventory(TIB_Transaction& aTransaction, const TStockFamilyDescriptor&
   return id;
 }
 
+int CreateInventoryThroughServer(TIB_Transaction& aTransaction, const TStockFamilyDescriptor& aFamily,
+                                 ISemenInventoryServer& aServer, int aIDOperator, const std::string& aOtherInfo,
+                                 const std::vector<int>& aSelected, const std::function<void()>& aStep) {
+  int number = 0;
+  TDateTime date = 0;
+  std::string idGlobal;
+  if (!aServer.CreateInventory(aIDOperator, number, date, idGlobal)) throw eNorvaBusinessException("Operatia nu a reusit!");
+  const int id = Documents().CreateInventarMS(aTransaction, aIDOperator, idGlobal, aOtherInfo, date, number);
+  InsertMissingPositions(aTransaction, aFamily, id, aSelected, aStep);
+  return id;
+}
+
+bool UsesSemenInventoryServer(const TStockFamilyDescriptor& aFamily) {
+  return aFamily.family == TStockFamily::Semen && aFamily.IsInventory() && SyncOn() && SemenInventoryServer();
+}
+
 void SaveInventorySelection(TIB_Transaction& aTransaction, const TStockFamilyDescriptor& f, int aIDOperator,
                             int aInventoryID, const std::string& aOtherInfo, const std::vector<int>& aSelected,
                             const std::function<void()>& aStep) {

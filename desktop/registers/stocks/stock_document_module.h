@@ -168,6 +168,15 @@ int NextInventoryNumber(TIB_Transaction& aTransaction, const TStockFamilyDescrip
 int CreateInventory(TIB_Transaction& aTransaction, const TStockFamilyDescriptor& aFamily, int aIDOperator,
                     TDateTime aDate, const std::string& aOtherInfo, const std::vector<int>& aSelected,
                     const std::function<void()>& aStep = {});
+// A new semen inventory opened on the server first: the server gives its
+// number, date and IDGLOBAL, then it is created here with its positions.
+// A refusal raises "Operatia nu a reusit!" and nothing is written. No commit.
+int CreateInventoryThroughServer(TIB_Transaction& aTransaction, const TStockFamilyDescriptor& aFamily,
+                                 ISemenInventoryServer& aServer, int aIDOperator, const std::string& aOtherInfo,
+                                 const std::vector<int>& aSelected, const std::function<void()>& aStep = {});
+// Whether a new semen inventory must be opened through the server (cloud
+// synchronisation on and the server side set).
+bool UsesSemenInventoryServer(const TStockFamilyDescriptor& aFamily);
 // Saves the selection of an existing inventory through TEMP_TABLE (this
 // operator's rows of the kind's purpose): positions of articles no longer
 // selected go, new ones come at current stock, others keep their

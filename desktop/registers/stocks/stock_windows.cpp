@@ -886,7 +886,9 @@ bool TfrmStockInventoryModify::Save() {
         if (update.InTransaction()) update.Commit();
         if (read.InTransaction()) read.Commit();
       }
-      fResultID = CreateInventory(ibtLocal, fFamily, op, fDate, info, selected, step);
+      fResultID = UsesSemenInventoryServer(fFamily)
+                      ? CreateInventoryThroughServer(ibtLocal, fFamily, *SemenInventoryServer(), op, info, selected, step)
+                      : CreateInventory(ibtLocal, fFamily, op, fDate, info, selected, step);
     } else if (fInternalState == dssEdit) {
       pbProgres->setMaximum(static_cast<int>(selected.size()) * 2);
       SaveInventorySelection(ibtLocal, fFamily, op, fIDInventar, info, selected, step);

@@ -298,6 +298,68 @@ TEST_F(StockCommands, SemenInventoryWithSynchronisationNeedsTheServer) {
   EXPECT_EQ(med->commands.NewBlockedReason(), "");
 }
 
+// With the server side set: "Adauga" names the server's opener, a new
+// inventory takes the server's number, date and IDGLOBAL, a refusal writes
+// nothing, and deleting a never-synchronised inventory deletes its server copy.
+TEST_F(StockCommands, SemenInventoryThroughTheServer) {
+  struct TFakeServer : ISemenInventoryServer {
+    std::string opener;
+    bool refuse = false;
+    std::vector<std::string> deleted;
+    std::string OpenInventoryOpener() override { return opener; }
+    bool CreateInventory(int, int& aNr, TDateTime& aDate, std::string& aIDGlobal) override {
+      if (refuse) return false;
+      aNr = 41;
+      aDate = EncodeDate(2025, 6, 2);
+      aIDGlobal = "SRV-41";
+      return true;
+    }
+    void DeleteInventory(const std::string& aIDGlobal) override { deleted.push_back(aIDGlobal); }
+  } server;
+  SetSemenInventoryServer(&server);
+  shell->options.byTag[10200] = "1";
+  const auto& f = InventarMaterialSeminalFamily();
+  auto w = Open(f);
+  EXPECT_EQ(w->commands.NewBlockedReason(), "");
+  server.opener = "Popescu Ion";
+  EXPECT_FALSE(w->commands.New());
+  EXPECT_EQ(LastWarning(),
+            "In momentul de fata exista un inventar pe server deschis de utilizatorul Popescu Ion!\r\n\r\nPentru a "
+            "putea deschide un nou inventar este nevoie sa se finalizeze (sau sterge) inventarul de pe server!");
+  EXPECT_EQ(w->dialogs.headerCalls, 0);
+  const int bull = Bull("RO555", "Sever", 7);
+  ASSERT_TRUE(UsesSemenInventoryServer(f));
+  server.refuse = true;
+  {
+    TIB_Transaction t(&module->dbSource());
+    t.StartTransaction();
+    try {
+      CreateInventoryThroughServer(t, f, server, 1, "", {bull});
+      ADD_FAILURE();
+    } catch (const std::exception& e) {
+      EXPECT_STREQ(e.what(), "Operatia nu a reusit!");
+    }
+    t.Rollback();
+  }
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM INVENTAR_MATERIALSEMINAL"), 0);
+  server.refuse = false;
+  int id = 0;
+  {
+    TIB_Transaction t(&module->dbSource());
+    t.StartTransaction();
+    id = CreateInventoryThroughServer(t, f, server, 1, "nota", {bull});
+    t.Commit();
+  }
+  EXPECT_EQ(Num("SELECT NRINVENTAR FROM INVENTAR_MATERIALSEMINAL WHERE IDGLOBAL = 'SRV-41' AND ID = " + std::to_string(id)), 41);
+  EXPECT_EQ(Num("SELECT SCRIPTIC FROM INVENTARITEMS_MATERIALSEMINAL WHERE IDINVENTAR = " + std::to_string(id)), 7);
+  // Never synchronised (REC_VERSION 0): the server copy goes too.
+  Exec("UPDATE INVENTAR_MATERIALSEMINAL SET REC_VERSION = 0 WHERE ID = " + std::to_string(id));
+  w->module.Refresh(id);
+  ASSERT_TRUE(w->commands.Delete());
+  EXPECT_EQ(server.deleted, (std::vector<std::string>{"SRV-41"}));
+  SetSemenInventoryServer(nullptr);
+}
+
 // ---- Inventory selection ---------------------------------------------------------
 
 class InventorySelection : public StockFixture {
