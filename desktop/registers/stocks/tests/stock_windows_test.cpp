@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTableWidget>
@@ -383,6 +384,43 @@ TEST_F(StockWindows, QuickAddOfAFeedProductIsChosen) {
   EXPECT_EQ(d.cbArticle->currentData().toInt(), created);
   TfrmStockReceiptItemModify semen(IntrariMaterialSeminalFamily(), doc);
   EXPECT_EQ(semen.btnAddArticle->isEnabled(), IsQuickAddBuilt(kTauriModify));
+}
+
+// The feed inventory dialog has no remark and lists active products only;
+// saving its selection again leaves the header as it was.
+TEST_F(StockWindows, FeedInventoryDialogAndItsEditSave) {
+  ShownDialogs shown;
+  const auto& f = InventarFurajeFamily();
+  // The inventory names its operator.
+  const int op = Insert("OPERATORI_AUTORIZATI", "NUME, PRENUME, EMAIL, PAROLA",
+                        "'Pop', 'Ana', 'ana" + std::to_string(++sSerial) + "@ferma', 'x'");
+  Session().Update([op](TSessionValues& v) { v.idOperatorAuth = op; });
+  Exec("UPDATE PRODUSE SET DATASTERGERE = CURRENT_TIMESTAMP");  // those of earlier tests
+  const int active = Product("Ovaz"), inactive = Product("Secara");
+  Exec("UPDATE PRODUSE SET DATASTERGERE = CURRENT_TIMESTAMP WHERE ID = " + std::to_string(inactive));
+  SetStock("STOCURI_PRODUSE", "IDPRODUS", active, "12.75");
+  TfrmStockInventoryModify d(f);
+  d.Setup(dssInsert, -1);
+  d.show();
+  EXPECT_TRUE(d.memoInfo->isHidden());
+  ASSERT_EQ(d.lbLeft->count(), 1);
+  EXPECT_EQ(d.lbLeft->item(0)->data(Qt::UserRole).toInt(), active);
+  d.btnAllRight->click();
+  EXPECT_TRUE(SaveWindowPicture(d, "TfrmInventarFurajeModify"));
+  d.sbtnSave->click();
+  for (const auto& m : shown.shown) ADD_FAILURE() << m.text;
+  ASSERT_EQ(d.result(), QDialog::Accepted);
+  const std::string id = std::to_string(d.GetResultID());
+  EXPECT_EQ(Num("SELECT SCRIPTIC FROM INVENTARITEMS_PRODUSE WHERE IDINVENTAR = " + id), 12.75);
+  Exec("UPDATE INVENTAR_PRODUSE SET ISDIRTY = 0 WHERE ID = " + id);
+  TfrmStockInventoryModify again(f);
+  again.Setup(dssEdit, d.GetResultID());
+  again.show();
+  ASSERT_EQ(again.lbRight->count(), 1);
+  again.btnAllLeft->click();
+  again.sbtnSave->click();
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM INVENTARITEMS_PRODUSE WHERE IDINVENTAR = " + id), 0);
+  EXPECT_EQ(Num("SELECT ISDIRTY FROM INVENTAR_PRODUSE WHERE ID = " + id), 0);
 }
 
 // With synchronisation on and no server side, the semen inventory window
