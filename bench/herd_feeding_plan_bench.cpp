@@ -24,9 +24,11 @@ struct TNoDialogs : IFeedingPlanDialogs {
   int EditPlan(int, bool) override { return -1; }
 };
 
-int Insert(TIB_Transaction& t, const std::string& aTable, const std::string& aColumns, const std::string& aValues) {
+int Insert(TIB_Transaction& t, const std::string& aTable, const std::string& aColumns,
+           const std::string& aValues) {
   const int id = herdsql::NextId(t, aTable + "_GEN");
-  herdsql::TStatement(t, "INSERT INTO " + aTable + " (ID, IDGLOBAL, " + aColumns + ") VALUES (:ID, :G, " + aValues + ")")
+  herdsql::TStatement(
+      t, "INSERT INTO " + aTable + " (ID, IDGLOBAL, " + aColumns + ") VALUES (:ID, :G, " + aValues + ")")
       .Int("ID", id)
       .Str("G", GetNewIDGLOBAL())
       .Exec();
@@ -55,8 +57,10 @@ int Run() {
     r.Commit();
     TIB_Transaction w(&bench.Module().dbSource());
     w.StartTransaction();
-    herdsql::TStatement(w, "INSERT INTO RETETE_PRODUSE_ITEMS (ID, IDGLOBAL, IDRETETA, IDPRODUS, QTY, IDOPERATOR_INSERT, "
-                           "IDOPERATOR_UPDATE) VALUES (GEN_ID(RETETE_PRODUSE_ITEMS_GEN, 1), :G, :R, :P, 5, 1, 1)")
+    herdsql::TStatement(
+        w,
+        "INSERT INTO RETETE_PRODUSE_ITEMS (ID, IDGLOBAL, IDRETETA, IDPRODUS, QTY, IDOPERATOR_INSERT, "
+        "IDOPERATOR_UPDATE) VALUES (GEN_ID(RETETE_PRODUSE_ITEMS_GEN, 1), :G, :R, :P, 5, 1, 1)")
         .Str("G", GetNewIDGLOBAL())
         .Int("R", recipe)
         .Int("P", ingredient)

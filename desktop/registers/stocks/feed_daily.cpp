@@ -61,7 +61,8 @@ QTableWidget* Grid(QWidget* aParent, const QStringList& aHeaders) {
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->verticalHeader()->hide();
   grid->horizontalHeader()->setStretchLastSection(true);
-  grid->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background: rgb(166,202,240); }"));
+  grid->horizontalHeader()->setStyleSheet(
+      QStringLiteral("QHeaderView::section { background: rgb(166,202,240); }"));
   return grid;
 }
 void Fill(QTableWidget* aGrid, int aRow, const QStringList& aTexts) {
@@ -103,9 +104,10 @@ void TdmTransformariFuraje::OpenRefresh(int aLocateID, TDateTime aBegin, TDateTi
   fBegin = aBegin;
   fEnd = aEnd;
   Restart(fRead);
-  herdsql::TStatement q(fRead,
-                        "SELECT RT.ID, RT.EVENT_DATE, RT.NAME, RT.QTY_RATII FROM RETETE_TRANSFORMARI RT WHERE "
-                        "RT.EVENT_DATE >= :ADATABEGIN AND RT.EVENT_DATE <= :ADATAEND ORDER BY RT.EVENT_DATE DESC, RT.ID DESC");
+  herdsql::TStatement q(
+      fRead,
+      "SELECT RT.ID, RT.EVENT_DATE, RT.NAME, RT.QTY_RATII FROM RETETE_TRANSFORMARI RT WHERE "
+      "RT.EVENT_DATE >= :ADATABEGIN AND RT.EVENT_DATE <= :ADATAEND ORDER BY RT.EVENT_DATE DESC, RT.ID DESC");
   q.DateTime("ADATABEGIN", aBegin).DateTime("ADATAEND", DateOf(aEnd) + 1.0 - 1.0 / 86400.0);
   fRows.clear();
   for (bool more = q.Open(); more && !q.Eof(); q.Next()) {
@@ -126,10 +128,11 @@ void TdmTransformariFuraje::OpenRefresh(int aLocateID, TDateTime aBegin, TDateTi
 std::vector<TFeedListRow> TdmTransformariFuraje::Items(int aKind) {
   std::vector<TFeedListRow> out;
   if (GetID() <= 0) return out;
-  herdsql::TStatement q(fRead,
-                        "SELECT RTI.ID, RTI.QTY, P.DENUMIRE, P.COD, UM.UNITATE FROM RETETE_TRANSFORMARI_ITEMS RTI "
-                        "LEFT JOIN PRODUSE P ON P.ID = RTI.IDPRODUS LEFT JOIN UNITATIMASURA UM ON UM.ID = P.IDUM "
-                        "WHERE RTI.IDTRANSFORMARE = :AIDTRANSFORMARE AND RTI.TYPEOF = :ATYPEOF ORDER BY P.DENUMIRE");
+  herdsql::TStatement q(
+      fRead,
+      "SELECT RTI.ID, RTI.QTY, P.DENUMIRE, P.COD, UM.UNITATE FROM RETETE_TRANSFORMARI_ITEMS RTI "
+      "LEFT JOIN PRODUSE P ON P.ID = RTI.IDPRODUS LEFT JOIN UNITATIMASURA UM ON UM.ID = P.IDUM "
+      "WHERE RTI.IDTRANSFORMARE = :AIDTRANSFORMARE AND RTI.TYPEOF = :ATYPEOF ORDER BY P.DENUMIRE");
   q.Int("AIDTRANSFORMARE", GetID()).Int("ATYPEOF", aKind);
   for (bool more = q.Open(); more && !q.Eof(); q.Next()) {
     TFeedListRow r;
@@ -176,9 +179,10 @@ void TdmFurajareAnimale::OpenRefresh(int aLocateID, TDateTime aBegin, TDateTime 
   fBegin = aBegin;
   fEnd = aEnd;
   Restart(fRead);
-  herdsql::TStatement q(fRead,
-                        "SELECT FE.ID, FE.EVENT_DATE FROM FURAJARE_EFECTIVA FE WHERE FE.EVENT_DATE >= :ADATABEGIN AND "
-                        "FE.EVENT_DATE <= :ADATAEND ORDER BY FE.EVENT_DATE");
+  herdsql::TStatement q(
+      fRead,
+      "SELECT FE.ID, FE.EVENT_DATE FROM FURAJARE_EFECTIVA FE WHERE FE.EVENT_DATE >= :ADATABEGIN AND "
+      "FE.EVENT_DATE <= :ADATAEND ORDER BY FE.EVENT_DATE");
   q.DateTime("ADATABEGIN", aBegin).DateTime("ADATAEND", aEnd);
   fDays.clear();
   for (bool more = q.Open(); more && !q.Eof(); q.Next()) {
@@ -208,10 +212,11 @@ void TdmFurajareAnimale::LoadItems() {
   fItems.clear();
   if (GetID() > 0) {
     if (!fRead.InTransaction()) fRead.StartTransaction();
-    herdsql::TStatement q(fRead,
-                          "SELECT FEI.ID, P.DENUMIRE FROM FURAJARE_EFECTIVA_ITEMS FEI LEFT JOIN RETETE_PRODUSE RP ON "
-                          "RP.ID = FEI.IDRETETA LEFT JOIN PRODUSE P ON P.ID = RP.IDPRODUS WHERE FEI.IDFURAJARE = "
-                          ":AIDFURAJARE ORDER BY P.DENUMIRE");
+    herdsql::TStatement q(
+        fRead,
+        "SELECT FEI.ID, P.DENUMIRE FROM FURAJARE_EFECTIVA_ITEMS FEI LEFT JOIN RETETE_PRODUSE RP ON "
+        "RP.ID = FEI.IDRETETA LEFT JOIN PRODUSE P ON P.ID = RP.IDPRODUS WHERE FEI.IDFURAJARE = "
+        ":AIDFURAJARE ORDER BY P.DENUMIRE");
     q.Int("AIDFURAJARE", GetID());
     for (bool more = q.Open(); more && !q.Eof(); q.Next()) {
       TFeedListRow r;
@@ -228,9 +233,10 @@ void TdmFurajareAnimale::LoadAnimals() {
   fAnimals.clear();
   if (GetIDITEM() <= 0) return;
   if (!fRead.InTransaction()) fRead.StartTransaction();
-  herdsql::TStatement q(fRead,
-                        "SELECT A.ID, A.COD_ANIMAL, A.MATRICOL, A.NUMAR FROM FURAJARE_EFECTIVA_ANIMALE FEA LEFT JOIN "
-                        "ANIMALE A ON A.ID = FEA.IDANIMAL WHERE FEA.IDFEI = :AIDFEI ORDER BY A.COD_ANIMAL");
+  herdsql::TStatement q(
+      fRead,
+      "SELECT A.ID, A.COD_ANIMAL, A.MATRICOL, A.NUMAR FROM FURAJARE_EFECTIVA_ANIMALE FEA LEFT JOIN "
+      "ANIMALE A ON A.ID = FEA.IDANIMAL WHERE FEA.IDFEI = :AIDFEI ORDER BY A.COD_ANIMAL");
   q.Int("AIDFEI", GetIDITEM());
   for (bool more = q.Open(); more && !q.Eof(); q.Next()) {
     TFeedListRow r;
@@ -284,9 +290,10 @@ void TfrmInsertTransformare::Setup() {
   cbReteta->clear();
   TIB_Transaction tr(&dmMain->dbSource());
   tr.StartTransaction();
-  herdsql::TStatement q(tr,
-                        "SELECT RP.ID AS IDRETETA, P.COD, P.DENUMIRE FROM PRODUSE P JOIN RETETE_PRODUSE RP ON "
-                        "RP.IDPRODUS = P.ID WHERE RP.ISPUBLISHED = 1 ORDER BY P.DENUMIRE");
+  herdsql::TStatement q(
+      tr,
+      "SELECT RP.ID AS IDRETETA, P.COD, P.DENUMIRE FROM PRODUSE P JOIN RETETE_PRODUSE RP ON "
+      "RP.IDPRODUS = P.ID WHERE RP.ISPUBLISHED = 1 ORDER BY P.DENUMIRE");
   for (bool more = q.Open(); more && !q.Eof(); q.Next()) {
     const std::string cod = Trim(q.Field("COD").AsString());
     cbReteta->addItem(Q(q.Field("DENUMIRE").AsString() + (cod.empty() ? "" : " (" + cod + ")")),
@@ -309,8 +316,8 @@ void TfrmInsertTransformare::Salvare() {
     return;
   }
   try {
-    fResultID = InsertTransformareReteta(dmMain->ibtrRead(), cbReteta->currentData().toInt(), seRatii->value(),
-                                         Session().IDOperatorAUTH());
+    fResultID = InsertTransformareReteta(dmMain->ibtrRead(), cbReteta->currentData().toInt(),
+                                         seRatii->value(), Session().IDOperatorAUTH());
   } catch (const std::exception& e) {
     Warn(std::string(kDateleNuAuFostSalvate) + "\r\n" + e.what());
     return;
@@ -408,10 +415,12 @@ void TfrmTransformariFuraje::Show() {
   gridTransformari->setRowCount(static_cast<int>(rows.size()));
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
     const auto& r = rows[static_cast<std::size_t>(i)];
-    Fill(gridTransformari, i, {Q(DisplayDateText(r.date)), Q(r.text1), QString::number(static_cast<int>(r.qty))});
+    Fill(gridTransformari, i,
+         {Q(DisplayDateText(r.date)), Q(r.text1), QString::number(static_cast<int>(r.qty))});
   }
   gridTransformari->setCurrentCell(fModule->CurrentIndex(), 0);
-  for (auto [grid, items] : {std::pair{gridProdus, &fModule->Produced()}, std::pair{gridMateriiPrime, &fModule->Consumed()}}) {
+  for (auto [grid, items] :
+       {std::pair{gridProdus, &fModule->Produced()}, std::pair{gridMateriiPrime, &fModule->Consumed()}}) {
     grid->setRowCount(static_cast<int>(items->size()));
     for (int i = 0; i < static_cast<int>(items->size()); ++i) {
       const auto& r = (*items)[static_cast<std::size_t>(i)];
@@ -420,7 +429,8 @@ void TfrmTransformariFuraje::Show() {
   }
   const int at = fModule->CurrentIndex();
   lDataTransformare->setText(
-      at >= 0 ? Q("Data Transformare: " + DisplayDateText(rows[static_cast<std::size_t>(at)].date)) : QString());
+      at >= 0 ? Q("Data Transformare: " + DisplayDateText(rows[static_cast<std::size_t>(at)].date))
+              : QString());
   lPosition->setText(QStringLiteral("[%1/%2]").arg(at + 1).arg(rows.size()));
   fFilling = false;
 }
@@ -525,8 +535,10 @@ void TfrmFurajareAnimale::ShowAnimals() {
 }
 
 void RegisterFeedDailyWindows() {
-  WindowFactories().Register("TfrmTransformariFuraje", []() -> TfrmMaster* { return new TfrmTransformariFuraje(); });
-  WindowFactories().Register("TfrmFurajareAnimale", []() -> TfrmMaster* { return new TfrmFurajareAnimale(); });
+  WindowFactories().Register("TfrmTransformariFuraje",
+                             []() -> TfrmMaster* { return new TfrmTransformariFuraje(); });
+  WindowFactories().Register("TfrmFurajareAnimale",
+                             []() -> TfrmMaster* { return new TfrmFurajareAnimale(); });
 }
 
 }  // namespace bovaris

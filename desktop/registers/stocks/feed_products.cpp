@@ -118,9 +118,10 @@ void TdmProduseFuraje::OpenRefreshItems() {
   fCurrentItem = -1;
   if (GetIDRETETA() <= 0) return;
   if (!fRead.InTransaction()) fRead.StartTransaction();
-  herdsql::TStatement q(fRead,
-                        "SELECT RPI.ID, P.DENUMIRE, RPI.QTY FROM RETETE_PRODUSE_ITEMS RPI LEFT JOIN PRODUSE P ON "
-                        "P.ID = RPI.IDPRODUS WHERE RPI.IDRETETA = :AIDRETETA ORDER BY RPI.ID");
+  herdsql::TStatement q(
+      fRead,
+      "SELECT RPI.ID, P.DENUMIRE, RPI.QTY FROM RETETE_PRODUSE_ITEMS RPI LEFT JOIN PRODUSE P ON "
+      "P.ID = RPI.IDPRODUS WHERE RPI.IDRETETA = :AIDRETETA ORDER BY RPI.ID");
   q.Int("AIDRETETA", GetIDRETETA());
   for (bool more = q.Open(); more && !q.Eof(); q.Next())
     fItems.push_back({q.Field("ID").AsInteger(), q.Field("DENUMIRE").AsString(), q.Field("QTY").AsFloat()});
@@ -276,8 +277,10 @@ bool TFeedProductCommands::ValidareInvalidare() {
   if (fModule.GetID() <= 0) return Warn(kNoSelection);
   if (!fModule.IsReteta()) return Warn(kNoRecipe);
   const bool publish = !fModule.IsRetetaValidata();
-  if (!Confirm(publish ? "Sunteti sigur ca doriti sa validati aceasta reteta si sa-mi produca efecte pentru productie?"
-                       : "Sunteti sigur ca doriti sa invalidati aceasta reteta?"))
+  if (!Confirm(
+          publish
+              ? "Sunteti sigur ca doriti sa validati aceasta reteta si sa-mi produca efecte pentru productie?"
+              : "Sunteti sigur ca doriti sa invalidati aceasta reteta?"))
     return false;
   try {
     TIB_Transaction& tr = dmMain->ibtrUpdate();
@@ -302,7 +305,8 @@ QTableWidget* Grid(QWidget* aParent, const QStringList& aHeaders) {
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->verticalHeader()->hide();
-  grid->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background: rgb(166,202,240); }"));
+  grid->horizontalHeader()->setStyleSheet(
+      QStringLiteral("QHeaderView::section { background: rgb(166,202,240); }"));
   return grid;
 }
 }  // namespace
@@ -319,7 +323,8 @@ TfrmProduseFuraje::TfrmProduseFuraje() : TfrmMasterBovaris("TfrmProduseFuraje") 
   btnReactivare = new QPushButton(QStringLiteral("Inactivare"), this);
   btnTransforma = new QPushButton(QStringLiteral("Transforma in Reteta"), this);
   btnStergeReteta = new QPushButton(QStringLiteral("Sterge Reteta"), this);
-  for (auto* b : {btnAdd, btnEdit, btnDelete, btnReactivare, btnTransforma, btnStergeReteta}) top->addWidget(b);
+  for (auto* b : {btnAdd, btnEdit, btnDelete, btnReactivare, btnTransforma, btnStergeReteta})
+    top->addWidget(b);
   top->addStretch();
   layout->addLayout(top);
   auto* second = new QHBoxLayout;
@@ -343,8 +348,8 @@ TfrmProduseFuraje::TfrmProduseFuraje() : TfrmMasterBovaris("TfrmProduseFuraje") 
   lPosition = new QLabel(QStringLiteral("[0/0]"), this);
   second->addWidget(lPosition);
   layout->addLayout(second);
-  gridProduse = Grid(this, {"A", "Cod", "Denumire", "R Valid", "Cantitate Productie", "Stoc", "UM", "Ratie Conversie",
-                            "Stoc Atentionare", "Stoc Optim"});
+  gridProduse = Grid(this, {"A", "Cod", "Denumire", "R Valid", "Cantitate Productie", "Stoc", "UM",
+                            "Ratie Conversie", "Stoc Atentionare", "Stoc Optim"});
   gridProduse->setColumnWidth(0, 24);
   gridProduse->setColumnWidth(2, 220);
   gridProduse->setColumnWidth(3, 50);
@@ -358,7 +363,8 @@ TfrmProduseFuraje::TfrmProduseFuraje() : TfrmMasterBovaris("TfrmProduseFuraje") 
   btnItemDelete = new QPushButton(QStringLiteral("Sterge"), pReteta);
   btnValideaza = new QPushButton(QStringLiteral("Valideaza Reteta"), pReteta);
   btnRaportReteta = new QPushButton(QStringLiteral("Raport Reteta"), pReteta);
-  for (auto* b : {btnItemAdd, btnItemEdit, btnItemDelete, btnValideaza, btnRaportReteta}) recipeButtons->addWidget(b);
+  for (auto* b : {btnItemAdd, btnItemEdit, btnItemDelete, btnValideaza, btnRaportReteta})
+    recipeButtons->addWidget(b);
   recipeButtons->addStretch();
   lReteta = new QLabel(pReteta);
   recipeButtons->addWidget(lReteta);
@@ -377,14 +383,18 @@ TfrmProduseFuraje::TfrmProduseFuraje() : TfrmMasterBovaris("TfrmProduseFuraje") 
   });
   connect(btnDelete, &QPushButton::clicked, this, [this] { Run(&TFeedProductCommands::Sterge); });
   connect(btnReactivare, &QPushButton::clicked, this, [this] { Run(&TFeedProductCommands::Reactivare); });
-  connect(btnTransforma, &QPushButton::clicked, this, [this] { Run(&TFeedProductCommands::TransformaInReteta); });
+  connect(btnTransforma, &QPushButton::clicked, this,
+          [this] { Run(&TFeedProductCommands::TransformaInReteta); });
   connect(btnStergeReteta, &QPushButton::clicked, this, [this] { Run(&TFeedProductCommands::StergeReteta); });
-  connect(btnRecalculare, &QPushButton::clicked, this, [this] { Run(&TFeedProductCommands::RecalculareStoc); });
+  connect(btnRecalculare, &QPushButton::clicked, this,
+          [this] { Run(&TFeedProductCommands::RecalculareStoc); });
   connect(btnItemAdd, &QPushButton::clicked, this, [this] { Run(&TFeedProductCommands::ItemAdd); });
   connect(btnItemEdit, &QPushButton::clicked, this, [this] { Run(&TFeedProductCommands::ItemEdit); });
-  connect(gridReteta, &QTableWidget::cellDoubleClicked, this, [this] { Run(&TFeedProductCommands::ItemEdit); });
+  connect(gridReteta, &QTableWidget::cellDoubleClicked, this,
+          [this] { Run(&TFeedProductCommands::ItemEdit); });
   connect(btnItemDelete, &QPushButton::clicked, this, [this] { Run(&TFeedProductCommands::ItemDelete); });
-  connect(btnValideaza, &QPushButton::clicked, this, [this] { Run(&TFeedProductCommands::ValidareInvalidare); });
+  connect(btnValideaza, &QPushButton::clicked, this,
+          [this] { Run(&TFeedProductCommands::ValidareInvalidare); });
   connect(btnFisaDepozit, &QPushButton::clicked, this, [this] {
     if (auto* s = ReportStarter()) s->StartReportAditionalOptions(kRaportFisaDepozit, fModule->GetID(), true);
   });
@@ -392,7 +402,8 @@ TfrmProduseFuraje::TfrmProduseFuraje() : TfrmMasterBovaris("TfrmProduseFuraje") 
     if (auto* s = ReportStarter()) s->StartReportAditionalOptions(kRaportStocFuraje, fModule->GetID(), true);
   });
   connect(btnRaportReteta, &QPushButton::clicked, this, [this] {
-    if (auto* s = ReportStarter()) s->StartReportAditionalOptions(kRaportReteta, fModule->GetIDRETETA(), false);
+    if (auto* s = ReportStarter())
+      s->StartReportAditionalOptions(kRaportReteta, fModule->GetIDRETETA(), false);
   });
   connect(group, &QButtonGroup::idClicked, this, [this](int aId) {
     QSettings().setValue(QStringLiteral("ProduseFuraje/Selectie"), aId);
@@ -411,7 +422,9 @@ TfrmProduseFuraje::TfrmProduseFuraje() : TfrmMasterBovaris("TfrmProduseFuraje") 
 
 TfrmProduseFuraje::~TfrmProduseFuraje() = default;
 
-int TfrmProduseFuraje::Selection() const { return rbActive->isChecked() ? 1 : rbInactive->isChecked() ? 2 : 0; }
+int TfrmProduseFuraje::Selection() const {
+  return rbActive->isChecked() ? 1 : rbInactive->isChecked() ? 2 : 0;
+}
 
 void TfrmProduseFuraje::Setup() {
   TfrmMasterBovaris::Setup();
@@ -454,13 +467,15 @@ void TfrmProduseFuraje::ShowProducts() {
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
     const auto& r = rows[static_cast<std::size_t>(i)];
     auto* active = new QTableWidgetItem(
-        style()->standardIcon(r.active ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton), QString());
+        style()->standardIcon(r.active ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton),
+        QString());
     gridProduse->setItem(i, 0, active);
     gridProduse->setItem(i, 1, new QTableWidgetItem(Q(r.cod)));
     gridProduse->setItem(i, 2, new QTableWidgetItem(Q(r.denumire)));
     auto* valid = new QTableWidgetItem();
     if (r.idReteta > 0)
-      valid->setIcon(style()->standardIcon(r.published ? QStyle::SP_DialogYesButton : QStyle::SP_DialogNoButton));
+      valid->setIcon(
+          style()->standardIcon(r.published ? QStyle::SP_DialogYesButton : QStyle::SP_DialogNoButton));
     gridProduse->setItem(i, 3, valid);
     gridProduse->setItem(i, 4, new QTableWidgetItem(Q(Number3(r.unitWeight))));
     auto* stock = new QTableWidgetItem(QString::number(r.stoc, 'f', 2));
@@ -482,7 +497,8 @@ void TfrmProduseFuraje::ShowProducts() {
 void TfrmProduseFuraje::SetInterface() {
   fFilling = true;
   lPosition->setText(QStringLiteral("[%1/%2]").arg(fModule->CurrentIndex() + 1).arg(fModule->Rows().size()));
-  btnReactivare->setText(Q(fModule->GetStergereCaption().empty() ? "Inactivare" : fModule->GetStergereCaption()));
+  btnReactivare->setText(
+      Q(fModule->GetStergereCaption().empty() ? "Inactivare" : fModule->GetStergereCaption()));
   pReteta->setVisible(fModule->IsReteta());
   const auto& items = fModule->Items();
   gridReteta->setRowCount(static_cast<int>(items.size()));
@@ -494,7 +510,7 @@ void TfrmProduseFuraje::SetInterface() {
   if (fModule->IsReteta()) {
     lReteta->setText(Q("reteta produce " + Number3(fModule->GreutateReteta()) + " kg "));
     btnValideaza->setText(fModule->IsRetetaValidata() ? QStringLiteral("Invalideaza Reteta")
-                                                     : QStringLiteral("Valideaza Reteta"));
+                                                      : QStringLiteral("Valideaza Reteta"));
   }
   fFilling = false;
 }
@@ -654,9 +670,10 @@ void TfrmRetetaProdusModify::Setup(int aTypeOf, int aID) {
   RestartTransaction(ibtLocal);
   cbProdus->clear();
   {
-    herdsql::TStatement q(ibtLocal,
-                          "SELECT P.ID, P.DENUMIRE, P.COD FROM PRODUSE P LEFT JOIN UNITATIMASURA UM ON UM.ID = P.IDUM "
-                          "ORDER BY P.DENUMIRE");
+    herdsql::TStatement q(
+        ibtLocal,
+        "SELECT P.ID, P.DENUMIRE, P.COD FROM PRODUSE P LEFT JOIN UNITATIMASURA UM ON UM.ID = P.IDUM "
+        "ORDER BY P.DENUMIRE");
     for (bool more = q.Open(); more && !q.Eof(); q.Next()) {
       const std::string cod = Trim(q.Field("COD").AsString());
       cbProdus->addItem(Q(q.Field("DENUMIRE").AsString() + (cod.empty() ? "" : " (" + cod + ")")),
@@ -749,7 +766,9 @@ void RegisterFeedProductWindows() {
     return result;
   });
   TQuickAddDialog quick;
-  quick.create = [](int) -> std::unique_ptr<TfrmCustomModify> { return std::make_unique<TfrmProduseFurajeModify>(); };
+  quick.create = [](int) -> std::unique_ptr<TfrmCustomModify> {
+    return std::make_unique<TfrmProduseFurajeModify>();
+  };
   RegisterQuickAddDialog(kProduseFurajeModify, std::move(quick));
 }
 

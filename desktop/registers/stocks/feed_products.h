@@ -56,7 +56,9 @@ class TdmProduseFuraje {
   const std::vector<TRecipeItemRow>& Items() const { return fItems; }
   int CurrentIndex() const { return fCurrent; }
   int CurrentItemIndex() const { return fCurrentItem; }
-  const TFeedProductRow* Current() const { return fCurrent >= 0 ? &fRows[static_cast<std::size_t>(fCurrent)] : nullptr; }
+  const TFeedProductRow* Current() const {
+    return fCurrent >= 0 ? &fRows[static_cast<std::size_t>(fCurrent)] : nullptr;
+  }
 
   int GetID() const { return Current() ? Current()->id : -1; }
   int GetIDITEM() const;
@@ -132,8 +134,8 @@ class TfrmProduseFuraje : public TfrmMasterBovaris, public IFeedProductDialogs {
   QPushButton *btnAdd = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnReactivare = nullptr,
               *btnTransforma = nullptr, *btnStergeReteta = nullptr, *btnRecalculare = nullptr,
               *btnFisaDepozit = nullptr, *btnRaportStoc = nullptr;
-  QPushButton *btnItemAdd = nullptr, *btnItemEdit = nullptr, *btnItemDelete = nullptr, *btnValideaza = nullptr,
-              *btnRaportReteta = nullptr;
+  QPushButton *btnItemAdd = nullptr, *btnItemEdit = nullptr, *btnItemDelete = nullptr,
+              *btnValideaza = nullptr, *btnRaportReteta = nullptr;
 
  private:
   int Selection() const;

@@ -31,7 +31,8 @@ namespace {
 constexpr int kOptionAdministrareValidata = 20000;
 constexpr const char* kNoSelection = "Nu este selectata nici o inregistrare!";
 constexpr const char* kConfirmDelete = "Sunteti sigur ca doriti sa stergeti acesta inregistrare?";
-constexpr const char* kNoDefault = "Nu ati definit o reteta de furajare care sa fie consumata in mod implicit.";
+constexpr const char* kNoDefault =
+    "Nu ati definit o reteta de furajare care sa fie consumata in mod implicit.";
 
 QString Q(const std::string& aText) { return QString::fromStdString(aText); }
 IMessageBoxes* Messages() { return ShellServices().messages; }
@@ -51,7 +52,8 @@ QTableWidget* Grid(QWidget* aParent, const QStringList& aHeaders) {
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->verticalHeader()->hide();
   grid->horizontalHeader()->setStretchLastSection(true);
-  grid->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background: rgb(166,202,240); }"));
+  grid->horizontalHeader()->setStyleSheet(
+      QStringLiteral("QHeaderView::section { background: rgb(166,202,240); }"));
   return grid;
 }
 
@@ -76,10 +78,11 @@ void TdmAdministrareFurajare::OpenRefresh() {
   fDefaultID = -1;
   fDefaultReteta.clear();
   {
-    herdsql::TStatement q(fRead,
-                          "SELECT AF.ID, AF.IDRETETA, P.DENUMIRE FROM ADMINISTRARE_FURAJE AF LEFT JOIN RETETE_PRODUSE "
-                          "RP ON RP.ID = AF.IDRETETA LEFT JOIN PRODUSE P ON P.ID = RP.IDPRODUS WHERE AF.ISDEFAULT = 1 "
-                          "AND AF.DATASTERGERE IS NULL");
+    herdsql::TStatement q(
+        fRead,
+        "SELECT AF.ID, AF.IDRETETA, P.DENUMIRE FROM ADMINISTRARE_FURAJE AF LEFT JOIN RETETE_PRODUSE "
+        "RP ON RP.ID = AF.IDRETETA LEFT JOIN PRODUSE P ON P.ID = RP.IDPRODUS WHERE AF.ISDEFAULT = 1 "
+        "AND AF.DATASTERGERE IS NULL");
     if (q.Open() && !q.Eof()) {
       fDefaultID = q.Field("ID").AsInteger();
       fDefaultReteta = q.Field("DENUMIRE").AsString();
@@ -87,11 +90,12 @@ void TdmAdministrareFurajare::OpenRefresh() {
     q.Close();
   }
   fPlans.clear();
-  herdsql::TStatement q(fRead,
-                        "SELECT AF.ID, AF.IDRETETA, P.DENUMIRE, LA.NUME AS LOT_ANIMAL, AF.IDLINK, AF.TYPEOF_LINK FROM "
-                        "ADMINISTRARE_FURAJE AF LEFT JOIN RETETE_PRODUSE RP ON RP.ID = AF.IDRETETA LEFT JOIN PRODUSE P "
-                        "ON P.ID = RP.IDPRODUS LEFT JOIN LOTURI_ANIMALE LA ON LA.ID = AF.IDLINK WHERE ((AF.ISDEFAULT = "
-                        "0) OR (AF.ISDEFAULT IS NULL)) AND AF.DATASTERGERE IS NULL ORDER BY AF.ID");
+  herdsql::TStatement q(
+      fRead,
+      "SELECT AF.ID, AF.IDRETETA, P.DENUMIRE, LA.NUME AS LOT_ANIMAL, AF.IDLINK, AF.TYPEOF_LINK FROM "
+      "ADMINISTRARE_FURAJE AF LEFT JOIN RETETE_PRODUSE RP ON RP.ID = AF.IDRETETA LEFT JOIN PRODUSE P "
+      "ON P.ID = RP.IDPRODUS LEFT JOIN LOTURI_ANIMALE LA ON LA.ID = AF.IDLINK WHERE ((AF.ISDEFAULT = "
+      "0) OR (AF.ISDEFAULT IS NULL)) AND AF.DATASTERGERE IS NULL ORDER BY AF.ID");
   for (bool more = q.Open(); more && !q.Eof(); q.Next()) {
     TFeedingPlanRow r;
     r.id = q.Field("ID").AsInteger();
@@ -188,7 +192,8 @@ bool TdmAdministrareFurajare::ValidareInvalidare() {
 
 // ---- Plan dialog ----------------------------------------------------------------------
 
-TfrmAdministrareFurajeModify::TfrmAdministrareFurajeModify(QWidget* aParent) : TfrmCustomModifyBovaris(aParent) {
+TfrmAdministrareFurajeModify::TfrmAdministrareFurajeModify(QWidget* aParent)
+    : TfrmCustomModifyBovaris(aParent) {
   cbReteta = new QComboBox(pClient);
   cbReteta->setMaxVisibleItems(12);
   ClientForm()->addRow(QStringLiteral("Reteta Furaj"), cbReteta);
@@ -211,7 +216,8 @@ void TfrmAdministrareFurajeModify::FillGroups(int aSelect) {
   cbCategorie->clear();
   const int kind = cbTip->currentIndex() >= 0 ? cbTip->currentData().toInt() : 0;
   if (!ibtLocal.InTransaction()) ibtLocal.StartTransaction();
-  herdsql::TStatement q(ibtLocal, "SELECT ID, NUME FROM LOTURI_ANIMALE WHERE TYPEOF = :ATYPEOF ORDER BY NUME");
+  herdsql::TStatement q(ibtLocal,
+                        "SELECT ID, NUME FROM LOTURI_ANIMALE WHERE TYPEOF = :ATYPEOF ORDER BY NUME");
   q.Int("ATYPEOF", kind);
   for (bool more = q.Open(); more && !q.Eof(); q.Next())
     cbCategorie->addItem(Q(q.Field("NUME").AsString()), q.Field("ID").AsInteger());
@@ -224,9 +230,10 @@ void TfrmAdministrareFurajeModify::SetupPlan(int aID, int aIsDefault) {
   RestartTransaction(ibtLocal);
   cbReteta->clear();
   {
-    herdsql::TStatement q(ibtLocal,
-                          "SELECT RP.ID, P.DENUMIRE FROM RETETE_PRODUSE RP LEFT JOIN PRODUSE P ON P.ID = RP.IDPRODUS "
-                          "WHERE RP.ISPUBLISHED = 1 ORDER BY P.DENUMIRE");
+    herdsql::TStatement q(
+        ibtLocal,
+        "SELECT RP.ID, P.DENUMIRE FROM RETETE_PRODUSE RP LEFT JOIN PRODUSE P ON P.ID = RP.IDPRODUS "
+        "WHERE RP.ISPUBLISHED = 1 ORDER BY P.DENUMIRE");
     for (bool more = q.Open(); more && !q.Eof(); q.Next())
       cbReteta->addItem(Q(q.Field("DENUMIRE").AsString()), q.Field("ID").AsInteger());
     q.Close();
@@ -294,10 +301,10 @@ bool TfrmAdministrareFurajeModify::Validate() {
   }
   if (fIsDefault == 1) return true;
   // Deleted plans count too.
-  const bool duplicate = ExistPlanDuplicate(
-      ibtLocal, cbReteta->currentData().toInt(),
-      cbCategorie->currentIndex() >= 0 ? cbCategorie->currentData().toInt() : -1,
-      qLocal.FieldByName("ID").IsNull() ? -1 : qLocal.FieldByName("ID").AsInteger());
+  const bool duplicate =
+      ExistPlanDuplicate(ibtLocal, cbReteta->currentData().toInt(),
+                         cbCategorie->currentIndex() >= 0 ? cbCategorie->currentData().toInt() : -1,
+                         qLocal.FieldByName("ID").IsNull() ? -1 : qLocal.FieldByName("ID").AsInteger());
   if (duplicate) {
     cbReteta->setFocus();
     return Warn("Aceasta reteta exista deja la acest tip de asociere!");
@@ -326,7 +333,8 @@ TfrmAdministrareFurajare::TfrmAdministrareFurajare() : TfrmMasterBovaris("TfrmAd
   setWindowTitle(QStringLiteral("Administrare Furajare"));
   fModule = std::make_unique<TdmAdministrareFurajare>(dmMain->dbSource(), *this);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QStringLiteral("Reteta implicita pentru toate animalele active din toata baza de date"), this));
+  layout->addWidget(new QLabel(
+      QStringLiteral("Reteta implicita pentru toate animalele active din toata baza de date"), this));
   auto* top = new QHBoxLayout;
   lDefault = new QLabel(this);
   pStrip = new QFrame(this);
@@ -357,8 +365,10 @@ TfrmAdministrareFurajare::TfrmAdministrareFurajare() : TfrmMasterBovaris("TfrmAd
   layout->addWidget(gridAnimale, 2);
   resize(720, 560);
   connect(btnAddDefault, &QPushButton::clicked, this, [this] { Run(&TdmAdministrareFurajare::AddDefault); });
-  connect(btnDeleteDefault, &QPushButton::clicked, this, [this] { Run(&TdmAdministrareFurajare::DeleteDefault); });
-  connect(btnValidare, &QPushButton::clicked, this, [this] { Run(&TdmAdministrareFurajare::ValidareInvalidare); });
+  connect(btnDeleteDefault, &QPushButton::clicked, this,
+          [this] { Run(&TdmAdministrareFurajare::DeleteDefault); });
+  connect(btnValidare, &QPushButton::clicked, this,
+          [this] { Run(&TdmAdministrareFurajare::ValidareInvalidare); });
   connect(btnAdd, &QPushButton::clicked, this, [this] { Run(&TdmAdministrareFurajare::AddPlan); });
   connect(btnEdit, &QPushButton::clicked, this, [this] { Run(&TdmAdministrareFurajare::EditPlan); });
   connect(gridPlans, &QTableWidget::cellDoubleClicked, this, [this] {
@@ -436,7 +446,8 @@ int TfrmAdministrareFurajare::EditPlan(int aID, bool aIsDefault) {
 }
 
 void RegisterFeedingPlanWindows() {
-  WindowFactories().Register("TfrmAdministrareFurajare", []() -> TfrmMaster* { return new TfrmAdministrareFurajare(); });
+  WindowFactories().Register("TfrmAdministrareFurajare",
+                             []() -> TfrmMaster* { return new TfrmAdministrareFurajare(); });
   ModalOpeners().Register("TfrmAdministrareFurajeModify", [](TModalOpenArgs& a) {
     TfrmAdministrareFurajeModify dialog(a.parent);
     dialog.SetupPlan(a.id, a.argument);

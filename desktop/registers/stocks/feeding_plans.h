@@ -65,7 +65,8 @@ class TdmAdministrareFurajare {
   // validated; role below 4 adds and changes, below 3 deletes; the service
   // login all; (in)validation is a change (role below 4).
   struct TRights {
-    bool addDefault = false, deleteDefault = false, add = false, edit = false, remove = false, validate = false;
+    bool addDefault = false, deleteDefault = false, add = false, edit = false, remove = false,
+         validate = false;
   };
   TRights Rights() const;
 

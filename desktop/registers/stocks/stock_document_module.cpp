@@ -25,12 +25,14 @@ constexpr const char* kNoItems = "Nu exista nici o inregistrare pe acest documen
 constexpr const char* kConfirmDelete = "Sunteti sigur ca doriti sa stergeti acesta inregistrare?";
 constexpr const char* kConfirmClose =
     "Sunteti sigur ca doriti sa inchideti acest document si sa incarcati stocul cu cantitatile introduse?";
-constexpr const char* kConfirmReopen = "Sunteti sigur ca doriti sa redeschideti acest document si sa modificati stocul?";
+constexpr const char* kConfirmReopen =
+    "Sunteti sigur ca doriti sa redeschideti acest document si sa modificati stocul?";
 constexpr const char* kStockUpdated = "Stoc actualizat cu succes.";
 constexpr const char* kOpenDocument =
     "In momentul de fata exista documentul de tip %S cu numarul %S din data %S in lucru!\r\n\r\n";
 constexpr const char* kServerOpen =
-    "In momentul de fata exista un inventar pe server deschis de utilizatorul %s!\r\n\r\nPentru a putea deschide "
+    "In momentul de fata exista un inventar pe server deschis de utilizatorul %s!\r\n\r\nPentru a putea "
+    "deschide "
     "un nou inventar este nevoie sa se finalizeze (sau sterge) inventarul de pe server!";
 
 ISemenInventoryServer* gSemenServer = nullptr;
@@ -81,19 +83,21 @@ void TdmStockDocuments::OpenRefresh(int aID, TDateTime aBegin, TDateTime aEnd) {
   fEnd = aEnd;
   const auto& f = fFamily;
   const bool receipt = f.shape == TStockDocumentShape::Receipt;
-  const std::string columns = "I.ID, I." + f.dateColumn + " AS DOCDATE, CAST(I." + f.numberColumn +
-                              " AS VARCHAR(30)) AS DOCNUMBER, I.DATAINCHIDERII, " +
-                              (receipt ? std::string("F.DENUMIRE AS SUPPLIER, '' AS OTHER_INFO")
-                               : f.shape == TStockDocumentShape::Exit
-                                   ? std::string("'' AS SUPPLIER, I.OBSERVATII AS OTHER_INFO")
-                                   : std::string("'' AS SUPPLIER, I.OTHER_INFO")) +
-                              (f.IsInventory() ? ", I.NRINVENTAR AS SORTNR" : ", 0 AS SORTNR");
+  const std::string columns =
+      "I.ID, I." + f.dateColumn + " AS DOCDATE, CAST(I." + f.numberColumn +
+      " AS VARCHAR(30)) AS DOCNUMBER, I.DATAINCHIDERII, " +
+      (receipt                                ? std::string("F.DENUMIRE AS SUPPLIER, '' AS OTHER_INFO")
+       : f.shape == TStockDocumentShape::Exit ? std::string("'' AS SUPPLIER, I.OBSERVATII AS OTHER_INFO")
+                                              : std::string("'' AS SUPPLIER, I.OTHER_INFO")) +
+      (f.IsInventory() ? ", I.NRINVENTAR AS SORTNR" : ", 0 AS SORTNR");
   const std::string from = " FROM " + f.headerTable + " I" +
                            (receipt ? " LEFT JOIN FURNIZORI F ON F.ID = I.IDFURNIZOR" : std::string());
-  std::string sql = "SELECT " + columns + from + " WHERE I." + f.dateColumn + " BETWEEN :DATABEGIN AND :DATAEND";
+  std::string sql =
+      "SELECT " + columns + from + " WHERE I." + f.dateColumn + " BETWEEN :DATABEGIN AND :DATAEND";
   if (f.openAlwaysListed) {
     sql = "SELECT " + columns + from + " WHERE I.DATAINCHIDERII IS NOT NULL AND I." + f.dateColumn +
-          " BETWEEN :DATABEGIN AND :DATAEND UNION SELECT " + columns + from + " WHERE I.DATAINCHIDERII IS NULL";
+          " BETWEEN :DATABEGIN AND :DATAEND UNION SELECT " + columns + from +
+          " WHERE I.DATAINCHIDERII IS NULL";
   }
   sql += " ORDER BY 2 DESC, 7 DESC";
   Restart(fRead);
@@ -203,7 +207,8 @@ bool TStockDocumentCommands::OpenDocumentRefusal(const std::string& aTail) {
   int kind = 0;
   TStockDocuments docs = Documents();
   if (!(docs.*(fModule.Family().openCheck))(number, date, kind)) return false;
-  Warn(FormatMsg(std::string(kOpenDocument) + aTail, {GetTipDocumentStocText(kind), number, DisplayDateText(date)}));
+  Warn(FormatMsg(std::string(kOpenDocument) + aTail,
+                 {GetTipDocumentStocText(kind), number, DisplayDateText(date)}));
   return true;
 }
 
@@ -224,11 +229,11 @@ bool TStockDocumentCommands::New() {
     return false;
   }
   const bool inventory = fModule.Family().IsInventory();
-  if (OpenDocumentRefusal(inventory
-                              ? "Pentru a putea deschide un nou inventar este nevoie ori sa il inchideti, ori sa il "
-                                "stergeti."
-                              : "Pentru a putea deschide o noua intrare este nevoie ori sa il inchideti, ori sa il "
-                                "stergeti."))
+  if (OpenDocumentRefusal(
+          inventory ? "Pentru a putea deschide un nou inventar este nevoie ori sa il inchideti, ori sa il "
+                      "stergeti."
+                    : "Pentru a putea deschide o noua intrare este nevoie ori sa il inchideti, ori sa il "
+                      "stergeti."))
     return false;
   if (fModule.Family().family == TStockFamily::Semen && inventory && SyncOn()) {
     const std::string opener = SemenInventoryServer()->OpenInventoryOpener();
@@ -265,7 +270,8 @@ bool TStockDocumentCommands::Delete() {
     if (!SemenInventoryServer()) return Warn(kSemenInventoryNeedsServer), false;
     TIB_Transaction tr(&dmMain->dbSource());
     tr.StartTransaction();
-    herdsql::TStatement q(tr, "SELECT IDGLOBAL, COALESCE(REC_VERSION, 0) FROM INVENTAR_MATERIALSEMINAL WHERE ID = :ID");
+    herdsql::TStatement q(
+        tr, "SELECT IDGLOBAL, COALESCE(REC_VERSION, 0) FROM INVENTAR_MATERIALSEMINAL WHERE ID = :ID");
     q.Int("ID", id);
     std::string idGlobal;
     int recVersion = 1;
@@ -326,11 +332,12 @@ bool TStockDocumentCommands::Close() {
 
 bool TStockDocumentCommands::Reopen() {
   if (!StockRightsForSession().reopen) return false;
-  if (OpenDocumentRefusal(fModule.Family().IsInventory()
-                              ? "Pentru a putea redeschide acest inventar este nevoie ori sa il inchideti, ori sa il "
-                                "stergeti."
-                              : "Pentru a putea redeschide aceasta intrare este nevoie ori sa il inchideti, ori sa il "
-                                "stergeti."))
+  if (OpenDocumentRefusal(
+          fModule.Family().IsInventory()
+              ? "Pentru a putea redeschide acest inventar este nevoie ori sa il inchideti, ori sa il "
+                "stergeti."
+              : "Pentru a putea redeschide aceasta intrare este nevoie ori sa il inchideti, ori sa il "
+                "stergeti."))
     return false;
   const int id = fModule.GetID();
   if (id <= 0) return Warn(kNoSelection), false;
@@ -392,7 +399,8 @@ bool TStockDocumentCommands::ItemDelete() {
 // ---- Inventory selection --------------------------------------------------------------
 
 std::vector<TInventoryCandidate> LoadInventoryCandidates(TIB_Transaction& aTransaction,
-                                                         const TStockFamilyDescriptor& aFamily, int aInventoryID) {
+                                                         const TStockFamilyDescriptor& aFamily,
+                                                         int aInventoryID) {
   std::vector<TInventoryCandidate> out;
   herdsql::TStatement q(aTransaction, aFamily.candidatesSQL);
   q.Int("IDINVENTAR", aInventoryID);
@@ -410,8 +418,8 @@ std::vector<TInventoryCandidate> LoadInventoryCandidates(TIB_Transaction& aTrans
 }
 
 int NextInventoryNumber(TIB_Transaction& aTransaction, const TStockFamilyDescriptor& aFamily) {
-  herdsql::TStatement q(aTransaction,
-                        "SELECT FIRST 1 NRINVENTAR FROM " + aFamily.headerTable + " ORDER BY NRINVENTAR DESC NULLS LAST");
+  herdsql::TStatement q(aTransaction, "SELECT FIRST 1 NRINVENTAR FROM " + aFamily.headerTable +
+                                          " ORDER BY NRINVENTAR DESC NULLS LAST");
   const int highest = (q.Open() && !q.Eof()) ? q.Field(0).AsInteger() : 0;
   q.Close();
   return highest + 1;
@@ -425,7 +433,8 @@ void InsertMissingPositions(TIB_Transaction& aTransaction, const TStockFamilyDes
                             const std::vector<int>& aSelected, const std::function<void()>& aStep) {
   const auto candidates = LoadInventoryCandidates(aTransaction, f, aInventoryID);
   for (int article : aSelected) {
-    auto it = std::find_if(candidates.begin(), candidates.end(), [&](const auto& c) { return c.id == article; });
+    auto it =
+        std::find_if(candidates.begin(), candidates.end(), [&](const auto& c) { return c.id == article; });
     if (it != candidates.end() && !it->onInventory) {
       herdsql::TStatement ins(aTransaction, "INSERT INTO " + f.itemTable + " (ID, IDGLOBAL, IDINVENTAR, " +
                                                 f.articleKey +
@@ -448,10 +457,11 @@ int CreateInventory(TIB_Transaction& aTransaction, const TStockFamilyDescriptor&
                     TDateTime aDate, const std::string& aOtherInfo, const std::vector<int>& aSelected,
                     const std::function<void()>& aStep) {
   const int id = herdsql::NextId(aTransaction, aFamily.headerGenerator);
-  herdsql::TStatement ins(aTransaction, "INSERT INTO " + aFamily.headerTable +
-                                            " (ID, IDGLOBAL, NRINVENTAR, DATABEGIN, IDOPERATOR, OTHER_INFO, ISDIRTY, "
-                                            "REC_VERSION) VALUES (:ID, :IDGLOBAL, :NR, :DATABEGIN, :IDOPERATOR, "
-                                            ":OTHER_INFO, 1, 0)");
+  herdsql::TStatement ins(aTransaction,
+                          "INSERT INTO " + aFamily.headerTable +
+                              " (ID, IDGLOBAL, NRINVENTAR, DATABEGIN, IDOPERATOR, OTHER_INFO, ISDIRTY, "
+                              "REC_VERSION) VALUES (:ID, :IDGLOBAL, :NR, :DATABEGIN, :IDOPERATOR, "
+                              ":OTHER_INFO, 1, 0)");
   ins.Int("ID", id)
       .Str("IDGLOBAL", GetNewIDGLOBAL())
       .Int("NR", NextInventoryNumber(aTransaction, aFamily))
@@ -464,12 +474,14 @@ int CreateInventory(TIB_Transaction& aTransaction, const TStockFamilyDescriptor&
 }
 
 int CreateInventoryThroughServer(TIB_Transaction& aTransaction, const TStockFamilyDescriptor& aFamily,
-                                 ISemenInventoryServer& aServer, int aIDOperator, const std::string& aOtherInfo,
-                                 const std::vector<int>& aSelected, const std::function<void()>& aStep) {
+                                 ISemenInventoryServer& aServer, int aIDOperator,
+                                 const std::string& aOtherInfo, const std::vector<int>& aSelected,
+                                 const std::function<void()>& aStep) {
   int number = 0;
   TDateTime date = 0;
   std::string idGlobal;
-  if (!aServer.CreateInventory(aIDOperator, number, date, idGlobal)) throw eNorvaBusinessException("Operatia nu a reusit!");
+  if (!aServer.CreateInventory(aIDOperator, number, date, idGlobal))
+    throw eNorvaBusinessException("Operatia nu a reusit!");
   const int id = Documents().CreateInventarMS(aTransaction, aIDOperator, idGlobal, aOtherInfo, date, number);
   InsertMissingPositions(aTransaction, aFamily, id, aSelected, aStep);
   return id;
@@ -480,15 +492,16 @@ bool UsesSemenInventoryServer(const TStockFamilyDescriptor& aFamily) {
 }
 
 void SaveInventorySelection(TIB_Transaction& aTransaction, const TStockFamilyDescriptor& f, int aIDOperator,
-                            int aInventoryID, const std::string& aOtherInfo, const std::vector<int>& aSelected,
-                            const std::function<void()>& aStep) {
+                            int aInventoryID, const std::string& aOtherInfo,
+                            const std::vector<int>& aSelected, const std::function<void()>& aStep) {
   if (f.inventoryRemarks)
-    herdsql::TStatement(aTransaction,
-                        "UPDATE " + f.headerTable + " SET OTHER_INFO = :OTHER_INFO, ISDIRTY = 1 WHERE ID = :ID")
+    herdsql::TStatement(
+        aTransaction, "UPDATE " + f.headerTable + " SET OTHER_INFO = :OTHER_INFO, ISDIRTY = 1 WHERE ID = :ID")
         .Str("OTHER_INFO", aOtherInfo)
         .Int("ID", aInventoryID)
         .Exec();
-  herdsql::TStatement(aTransaction, "DELETE FROM TEMP_TABLE WHERE IDOPERATOR = :IDOPERATOR AND TYPEOF = :TYPEOF")
+  herdsql::TStatement(aTransaction,
+                      "DELETE FROM TEMP_TABLE WHERE IDOPERATOR = :IDOPERATOR AND TYPEOF = :TYPEOF")
       .Int("IDOPERATOR", aIDOperator)
       .Int("TYPEOF", f.tempPurpose)
       .Exec();
@@ -503,10 +516,10 @@ void SaveInventorySelection(TIB_Transaction& aTransaction, const TStockFamilyDes
         .Exec();
     if (aStep) aStep();
   }
-  herdsql::TStatement(aTransaction, "DELETE FROM " + f.itemTable + " WHERE IDINVENTAR = :IDINVENTAR AND " +
-                                        f.articleKey +
-                                        " NOT IN (SELECT INTEGER1 FROM TEMP_TABLE WHERE IDOPERATOR = :IDOPERATOR "
-                                        "AND TYPEOF = :TYPEOF AND INTEGER1 IS NOT NULL)")
+  herdsql::TStatement(aTransaction,
+                      "DELETE FROM " + f.itemTable + " WHERE IDINVENTAR = :IDINVENTAR AND " + f.articleKey +
+                          " NOT IN (SELECT INTEGER1 FROM TEMP_TABLE WHERE IDOPERATOR = :IDOPERATOR "
+                          "AND TYPEOF = :TYPEOF AND INTEGER1 IS NOT NULL)")
       .Int("IDINVENTAR", aInventoryID)
       .Int("IDOPERATOR", aIDOperator)
       .Int("TYPEOF", f.tempPurpose)

@@ -110,7 +110,8 @@ class ISemenInventoryServer {
   // "" when none is open there, else the opener's "NUME PRENUME".
   virtual std::string OpenInventoryOpener() = 0;
   // Creates the inventory on the server; false when refused.
-  virtual bool CreateInventory(int aIDOperator, int& aNrInventar, TDateTime& aDataBegin, std::string& aIDGlobal) = 0;
+  virtual bool CreateInventory(int aIDOperator, int& aNrInventar, TDateTime& aDataBegin,
+                               std::string& aIDGlobal) = 0;
   virtual void DeleteInventory(const std::string& aIDGlobal) = 0;
 };
 ISemenInventoryServer* SemenInventoryServer();
@@ -160,7 +161,8 @@ struct TInventoryCandidate {
 // Every article not soft-deleted, with its stock and whether it is on the
 // inventory aInventoryID (none when below 1); sorted by text.
 std::vector<TInventoryCandidate> LoadInventoryCandidates(TIB_Transaction& aTransaction,
-                                                         const TStockFamilyDescriptor& aFamily, int aInventoryID);
+                                                         const TStockFamilyDescriptor& aFamily,
+                                                         int aInventoryID);
 // The number a new inventory of the kind gets (highest + 1; 1 for the first).
 int NextInventoryNumber(TIB_Transaction& aTransaction, const TStockFamilyDescriptor& aFamily);
 // A new open inventory dated aDate with one position per article of
@@ -172,8 +174,9 @@ int CreateInventory(TIB_Transaction& aTransaction, const TStockFamilyDescriptor&
 // number, date and IDGLOBAL, then it is created here with its positions.
 // A refusal raises "Operatia nu a reusit!" and nothing is written. No commit.
 int CreateInventoryThroughServer(TIB_Transaction& aTransaction, const TStockFamilyDescriptor& aFamily,
-                                 ISemenInventoryServer& aServer, int aIDOperator, const std::string& aOtherInfo,
-                                 const std::vector<int>& aSelected, const std::function<void()>& aStep = {});
+                                 ISemenInventoryServer& aServer, int aIDOperator,
+                                 const std::string& aOtherInfo, const std::vector<int>& aSelected,
+                                 const std::function<void()>& aStep = {});
 // Whether a new semen inventory must be opened through the server (cloud
 // synchronisation on and the server side set).
 bool UsesSemenInventoryServer(const TStockFamilyDescriptor& aFamily);
@@ -181,8 +184,8 @@ bool UsesSemenInventoryServer(const TStockFamilyDescriptor& aFamily);
 // operator's rows of the kind's purpose): positions of articles no longer
 // selected go, new ones come at current stock, others keep their
 // quantities. No commit.
-void SaveInventorySelection(TIB_Transaction& aTransaction, const TStockFamilyDescriptor& aFamily, int aIDOperator,
-                            int aInventoryID, const std::string& aOtherInfo, const std::vector<int>& aSelected,
-                            const std::function<void()>& aStep = {});
+void SaveInventorySelection(TIB_Transaction& aTransaction, const TStockFamilyDescriptor& aFamily,
+                            int aIDOperator, int aInventoryID, const std::string& aOtherInfo,
+                            const std::vector<int>& aSelected, const std::function<void()>& aStep = {});
 
 }  // namespace bovaris

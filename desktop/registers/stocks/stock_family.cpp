@@ -13,7 +13,8 @@ constexpr const char* kMedicineText =
 
 // A feed product's text: name (code), or the name alone without a code.
 constexpr const char* kProductText =
-    "COALESCE(P.DENUMIRE, '') || CASE WHEN TRIM(COALESCE(P.COD, '')) = '' THEN '' ELSE ' (' || P.COD || ')' END";
+    "COALESCE(P.DENUMIRE, '') || CASE WHEN TRIM(COALESCE(P.COD, '')) = '' THEN '' ELSE ' (' || P.COD || ')' "
+    "END";
 
 TStockFamilyDescriptor FeedBase() {
   TStockFamilyDescriptor d;
@@ -115,11 +116,12 @@ const TStockFamilyDescriptor& InventarMaterialSeminalFamily() {
                  "FROM INVENTARITEMS_MATERIALSEMINAL II LEFT JOIN TAURI T ON T.ID = II.IDTAUR "
                  "LEFT JOIN ANIMALE A ON A.ID = T.IDANIMAL WHERE II.IDINVENTAR = :IDPARENT "
                  "ORDER BY A.COD_ANIMAL, II.ID";
-    f.candidatesSQL = std::string("SELECT T.ID, ") + kBullText +
-                      " AS ARTICLE, COALESCE(ST.STOC, 0) AS STOC, IIMS.SCRIPTIC FROM TAURI T "
-                      "LEFT JOIN ANIMALE A ON A.ID = T.IDANIMAL LEFT JOIN STOCURI_TAUR ST ON ST.IDTAUR = T.ID "
-                      "LEFT JOIN INVENTARITEMS_MATERIALSEMINAL IIMS ON IIMS.IDTAUR = T.ID AND "
-                      "IIMS.IDINVENTAR = :IDINVENTAR WHERE T.DATASTERGERE IS NULL";
+    f.candidatesSQL =
+        std::string("SELECT T.ID, ") + kBullText +
+        " AS ARTICLE, COALESCE(ST.STOC, 0) AS STOC, IIMS.SCRIPTIC FROM TAURI T "
+        "LEFT JOIN ANIMALE A ON A.ID = T.IDANIMAL LEFT JOIN STOCURI_TAUR ST ON ST.IDTAUR = T.ID "
+        "LEFT JOIN INVENTARITEMS_MATERIALSEMINAL IIMS ON IIMS.IDTAUR = T.ID AND "
+        "IIMS.IDINVENTAR = :IDINVENTAR WHERE T.DATASTERGERE IS NULL";
     f.close = InchideInventarMS;
     f.reopen = ReopenInventarMS;
     f.remove = &TStockDocuments::DeleteInventarMS;
@@ -225,11 +227,12 @@ const TStockFamilyDescriptor& InventarFurajeFamily() {
     f.tempPurpose = 2;
     f.inventoryRemarks = false;
     f.itemsSQL = FeedItems(f.itemTable, f.parentKey, true);
-    f.candidatesSQL = std::string("SELECT P.ID, ") + kProductText +
-                      " AS ARTICLE, COALESCE(ST.STOC, 0) AS STOC, IIP.SCRIPTIC FROM PRODUSE P "
-                      "LEFT JOIN STOCURI_PRODUSE ST ON ST.IDPRODUS = P.ID "
-                      "LEFT JOIN INVENTARITEMS_PRODUSE IIP ON IIP.IDPRODUS = P.ID AND IIP.IDINVENTAR = :IDINVENTAR "
-                      "WHERE P.DATASTERGERE IS NULL";
+    f.candidatesSQL =
+        std::string("SELECT P.ID, ") + kProductText +
+        " AS ARTICLE, COALESCE(ST.STOC, 0) AS STOC, IIP.SCRIPTIC FROM PRODUSE P "
+        "LEFT JOIN STOCURI_PRODUSE ST ON ST.IDPRODUS = P.ID "
+        "LEFT JOIN INVENTARITEMS_PRODUSE IIP ON IIP.IDPRODUS = P.ID AND IIP.IDINVENTAR = :IDINVENTAR "
+        "WHERE P.DATASTERGERE IS NULL";
     f.close = InchideInventarProdus;
     f.reopen = ReopenInventarProdus;
     f.remove = &TStockDocuments::DeleteInventarProdus;
@@ -266,8 +269,12 @@ const TStockFamilyDescriptor& IesiriFurajeFamily() {
 }
 
 std::vector<const TStockFamilyDescriptor*> AllStockFamilies() {
-  return {&IntrariMaterialSeminalFamily(), &InventarMaterialSeminalFamily(), &IntrariMedicamenteFamily(),
-          &InventarMedicamenteFamily(),    &IntrariFurajeFamily(),           &InventarFurajeFamily(),
+  return {&IntrariMaterialSeminalFamily(),
+          &InventarMaterialSeminalFamily(),
+          &IntrariMedicamenteFamily(),
+          &InventarMedicamenteFamily(),
+          &IntrariFurajeFamily(),
+          &InventarFurajeFamily(),
           &IesiriFurajeFamily()};
 }
 

@@ -67,7 +67,8 @@ QTableWidget* NewGrid(QWidget* aParent, const QStringList& aHeaders) {
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->verticalHeader()->hide();
   grid->horizontalHeader()->setStretchLastSection(true);
-  grid->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background: rgb(166,202,240); }"));
+  grid->horizontalHeader()->setStyleSheet(
+      QStringLiteral("QHeaderView::section { background: rgb(166,202,240); }"));
   return grid;
 }
 
@@ -160,7 +161,8 @@ TfrmStockDocuments::TfrmStockDocuments(const TStockFamilyDescriptor& aFamily)
   connect(gridDocuments, &QTableWidget::cellDoubleClicked, this, [this] {
     if (btnEdit->isEnabled()) Run(&TStockDocumentCommands::EditHeader);
   });
-  if (btnItemAdd) connect(btnItemAdd, &QPushButton::clicked, this, [this] { Run(&TStockDocumentCommands::ItemAdd); });
+  if (btnItemAdd)
+    connect(btnItemAdd, &QPushButton::clicked, this, [this] { Run(&TStockDocumentCommands::ItemAdd); });
   connect(btnItemEdit, &QPushButton::clicked, this, [this] { Run(&TStockDocumentCommands::ItemEdit); });
   if (btnItemDelete)
     connect(btnItemDelete, &QPushButton::clicked, this, [this] { Run(&TStockDocumentCommands::ItemDelete); });
@@ -241,8 +243,8 @@ void TfrmStockDocuments::ShowDocuments() {
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
     const auto& r = rows[static_cast<std::size_t>(i)];
     // The open / closed image of the row.
-    auto* icon = new QTableWidgetItem(style()->standardIcon(r.IsOpen() ? QStyle::SP_FileIcon : QStyle::SP_DialogApplyButton),
-                                      QString());
+    auto* icon = new QTableWidgetItem(
+        style()->standardIcon(r.IsOpen() ? QStyle::SP_FileIcon : QStyle::SP_DialogApplyButton), QString());
     icon->setToolTip(r.IsOpen() ? QStringLiteral("Deschis") : QStringLiteral("Inchis"));
     gridDocuments->setItem(i, 0, icon);
     gridDocuments->setItem(i, 1, new QTableWidgetItem(Q(DisplayDateText(r.date))));
@@ -280,9 +282,10 @@ void TfrmStockDocuments::ShowItems() {
   if (!doc) {
     lDetails->clear();
   } else if (inventory) {
-    lDetails->setText(Q("Data Inventar: " + DisplayDateText(doc->date) + "   Nr Inventar: " + doc->number +
-                        "   Data Inchidere: " + closed +
-                        (fFamily.inventoryRemarks ? "   Alte Informatii: " + doc->otherInfo : std::string())));
+    lDetails->setText(
+        Q("Data Inventar: " + DisplayDateText(doc->date) + "   Nr Inventar: " + doc->number +
+          "   Data Inchidere: " + closed +
+          (fFamily.inventoryRemarks ? "   Alte Informatii: " + doc->otherInfo : std::string())));
   } else if (fFamily.shape == TStockDocumentShape::Exit) {
     lDetails->setText(Q("Observatii: " + doc->otherInfo + "   Data Document: " + DisplayDateText(doc->date) +
                         "   Nr Document: " + doc->number + "   Data Inchidere: " + closed));
@@ -291,8 +294,9 @@ void TfrmStockDocuments::ShowItems() {
                         "   Nr Factura: " + doc->number + "   Data Inchidere: " + closed));
   }
   if (inventory) {
-    lTotals->setText(Q("Cantitate Scriptica: " + Quantity(fModule->GetCantitateScripticaItems(), fFamily.decimalTotals) +
-                       "   Cantitate Fizica: " + Quantity(fModule->GetCantitateFapticaItems(), fFamily.decimalTotals)));
+    lTotals->setText(
+        Q("Cantitate Scriptica: " + Quantity(fModule->GetCantitateScripticaItems(), fFamily.decimalTotals) +
+          "   Cantitate Fizica: " + Quantity(fModule->GetCantitateFapticaItems(), fFamily.decimalTotals)));
   } else {
     lTotals->setText(Q("Cantitate Totala: " + Quantity(fModule->GetCantitateItems(), fFamily.decimalTotals)));
   }
@@ -377,7 +381,8 @@ void TfrmStockReceiptModify::Setup(int aTypeOf, int aID) {
   if (fInternalState == dssEdit) {
     qLocal.Edit();
     deData->SetDate(qLocal.FieldByName("DATAFACTURA").AsDateTime());
-    const int supplier = qLocal.FieldByName("IDFURNIZOR").IsNull() ? -1 : qLocal.FieldByName("IDFURNIZOR").AsInteger();
+    const int supplier =
+        qLocal.FieldByName("IDFURNIZOR").IsNull() ? -1 : qLocal.FieldByName("IDFURNIZOR").AsInteger();
     cbFurnizor->setCurrentIndex(std::max(0, cbFurnizor->findData(supplier)));
   } else {
     qLocal.Insert();
@@ -558,7 +563,9 @@ TfrmStockReceiptItemModify::TfrmStockReceiptItemModify(const TStockFamilyDescrip
   edCantitate->SetDataField("CANTITATE");
   lStoc = new QLabel(pClient);
   // "+": a new bull or feed product through its quick-add dialog.
-  const char* quickAdd = semen ? kTauriModify : aFamily.family == TStockFamily::Feed ? kProduseFurajeModify : nullptr;
+  const char* quickAdd = semen                                  ? kTauriModify
+                         : aFamily.family == TStockFamily::Feed ? kProduseFurajeModify
+                                                                : nullptr;
   auto* articleRow = new QWidget(pClient);
   auto* ah = new QHBoxLayout(articleRow);
   ah->setContentsMargins(0, 0, 0, 0);
@@ -577,7 +584,7 @@ TfrmStockReceiptItemModify::TfrmStockReceiptItemModify(const TStockFamilyDescrip
       if (at >= 0) cbArticle->setCurrentIndex(at);
     });
   }
-  ClientForm()->addRow(Q(semen                                        ? "Taur"
+  ClientForm()->addRow(Q(semen                                      ? "Taur"
                          : aFamily.family == TStockFamily::Medicine ? "Medicament"
                                                                     : "Produs"),
                        articleRow);
@@ -602,7 +609,8 @@ TfrmStockReceiptItemModify::TfrmStockReceiptItemModify(const TStockFamilyDescrip
   }
   if (aFamily.family == TStockFamily::Feed && aFamily.shape == TStockDocumentShape::Receipt) {
     cbFaraRetete = new QCheckBox(QStringLiteral("Arata doar produsele care nu sunt de tip Reteta"), pClient);
-    cbFaraRetete->setChecked(QSettings().value(QStringLiteral("IntrariProduseFurajeItem/FaraRetete"), false).toBool());
+    cbFaraRetete->setChecked(
+        QSettings().value(QStringLiteral("IntrariProduseFurajeItem/FaraRetete"), false).toBool());
     ClientForm()->addRow(cbFaraRetete);
     connect(cbFaraRetete, &QCheckBox::toggled, this, [this](bool aOn) {
       QSettings().setValue(QStringLiteral("IntrariProduseFurajeItem/FaraRetete"), aOn);
@@ -623,8 +631,10 @@ void TfrmStockReceiptItemModify::ReloadArticles() {
   if (fFamily.family == TStockFamily::Semen) {
     static const char* kOrder[] = {"COD_ANIMAL ASC", "COD_ANIMAL DESC", "NUME ASC", "NUME DESC"};
     const int order = std::clamp(cbOrdonare->currentIndex(), 0, 3);
-    sql = "SELECT ID, COALESCE(COD_ANIMAL, '') || CASE WHEN COALESCE(NUME, '') = '' THEN '' ELSE ' (' || NUME || "
-          "')' END AS FULLCOD, STOC FROM GETTAURI(0) WHERE ID > 0";
+    sql =
+        "SELECT ID, COALESCE(COD_ANIMAL, '') || CASE WHEN COALESCE(NUME, '') = '' THEN '' ELSE ' (' || NUME "
+        "|| "
+        "')' END AS FULLCOD, STOC FROM GETTAURI(0) WHERE ID > 0";
     const bool filtered = !edFiltru->text().isEmpty();
     if (filtered) sql += " AND UPPER(NUME) CONTAINING UPPER(CAST(:FILTRU AS VARCHAR(20)))";
     sql += std::string(" ORDER BY ") + kOrder[order];
@@ -638,15 +648,19 @@ void TfrmStockReceiptItemModify::ReloadArticles() {
     cbArticle->setCurrentIndex(cbArticle->count() > 0 ? 0 : -1);
   } else {
     if (fFamily.family == TStockFamily::Feed) {
-      sql = "SELECT P.ID, COALESCE(P.DENUMIRE, '') || CASE WHEN TRIM(COALESCE(P.COD, '')) = '' THEN '' ELSE ' (' || "
-            "P.COD || ')' END AS FULLCOD, COALESCE(SP.STOC, 0) AS STOC FROM PRODUSE P "
-            "LEFT JOIN STOCURI_PRODUSE SP ON SP.IDPRODUS = P.ID";
+      sql =
+          "SELECT P.ID, COALESCE(P.DENUMIRE, '') || CASE WHEN TRIM(COALESCE(P.COD, '')) = '' THEN '' ELSE ' "
+          "(' || "
+          "P.COD || ')' END AS FULLCOD, COALESCE(SP.STOC, 0) AS STOC FROM PRODUSE P "
+          "LEFT JOIN STOCURI_PRODUSE SP ON SP.IDPRODUS = P.ID";
       if (cbFaraRetete && cbFaraRetete->isChecked())
         sql += " WHERE P.ID NOT IN (SELECT IDPRODUS FROM RETETE_PRODUSE WHERE IDPRODUS IS NOT NULL)";
       sql += " ORDER BY P.DENUMIRE";
     } else {
-      sql = "SELECT ID, COALESCE(DENUMIRE, '') || ' (' || COALESCE(COD, '') || '), (' || COALESCE(SIMBOL, '') || "
-            "')' AS FULLCOD, STOC FROM GETMEDICAMENTE(0) WHERE ID > 0 ORDER BY DENUMIRE";
+      sql =
+          "SELECT ID, COALESCE(DENUMIRE, '') || ' (' || COALESCE(COD, '') || '), (' || COALESCE(SIMBOL, '') "
+          "|| "
+          "')' AS FULLCOD, STOC FROM GETMEDICAMENTE(0) WHERE ID > 0 ORDER BY DENUMIRE";
     }
     herdsql::TStatement q(ibtLocal, sql);
     for (bool more = q.Open(); more && !q.Eof(); q.Next()) {
@@ -663,9 +677,10 @@ void TfrmStockReceiptItemModify::ReloadArticles() {
 
 void TfrmStockReceiptItemModify::ShowStock() {
   const int i = cbArticle->currentIndex();
-  lStoc->setText(i >= 0 && i < static_cast<int>(fStocks.size())
-                     ? Q(Quantity(fStocks[static_cast<std::size_t>(i)], fFamily.family != TStockFamily::Semen))
-                     : QString());
+  lStoc->setText(
+      i >= 0 && i < static_cast<int>(fStocks.size())
+          ? Q(Quantity(fStocks[static_cast<std::size_t>(i)], fFamily.family != TStockFamily::Semen))
+          : QString());
 }
 
 void TfrmStockReceiptItemModify::Setup(int aTypeOf, int aID) {
@@ -693,7 +708,8 @@ void TfrmStockReceiptItemModify::Setup(int aTypeOf, int aID) {
   cbArticle->blockSignals(false);
   ReloadArticles();
   const int at = cbArticle->findData(article);
-  cbArticle->setCurrentIndex(fInternalState == dssEdit ? at : (fFamily.family == TStockFamily::Semen ? 0 : -1));
+  cbArticle->setCurrentIndex(fInternalState == dssEdit ? at
+                                                       : (fFamily.family == TStockFamily::Semen ? 0 : -1));
 }
 
 void TfrmStockReceiptItemModify::ApplyControls() {
@@ -716,9 +732,9 @@ bool TfrmStockReceiptItemModify::NeedToSave() {
 bool TfrmStockReceiptItemModify::Validate() {
   const bool semen = fFamily.family == TStockFamily::Semen;
   if (cbArticle->currentIndex() < 0 || cbArticle->currentText().isEmpty()) {
-    Warn(semen                                        ? "Selectati Taurul!"
+    Warn(semen                                      ? "Selectati Taurul!"
          : fFamily.family == TStockFamily::Medicine ? "Selectati Medicamentul!"
-                                                      : "Selectati Produsul!");
+                                                    : "Selectati Produsul!");
     cbArticle->setFocus();
     return false;
   }
@@ -800,13 +816,15 @@ TfrmStockInventoryModify::TfrmStockInventoryModify(const TStockFamilyDescriptor&
   h->addLayout(right);
   ClientForm()->addRow(lists);
   auto* text = new QLabel(
-      Q(semen ? "Prin apararea butonului \"Salvare\" se va deschide inventarul cu numarul si data afisata.\n\n"
-                "Inventarul se va deschide pentru taurii din partea dreapta, si va avea Cantitatea Fizica egala cu "
-                "Cantitatea Scriptica!"
-              : std::string("Prin apararea butonului \"Salvare\" se va deschide inventarul cu numarul si data "
-                            "afisata.\nInventarul se va deschide pentru ") +
-                    (feed ? "produsele" : "medicamentele") +
-                    " din partea dreapta, si va avea Cantitatea Fizica egala cu Cantitatea Scriptica!"),
+      Q(semen
+            ? "Prin apararea butonului \"Salvare\" se va deschide inventarul cu numarul si data afisata.\n\n"
+              "Inventarul se va deschide pentru taurii din partea dreapta, si va avea Cantitatea Fizica "
+              "egala cu "
+              "Cantitatea Scriptica!"
+            : std::string("Prin apararea butonului \"Salvare\" se va deschide inventarul cu numarul si data "
+                          "afisata.\nInventarul se va deschide pentru ") +
+                  (feed ? "produsele" : "medicamentele") +
+                  " din partea dreapta, si va avea Cantitatea Fizica egala cu Cantitatea Scriptica!"),
       pClient);
   text->setWordWrap(true);
   ClientForm()->addRow(text);
@@ -826,8 +844,8 @@ void TfrmStockInventoryModify::Setup(int aTypeOf, int aID) {
   RestartTransaction(ibtLocal);
   fIDInventar = fInternalState == dssEdit ? aID : -1;
   if (fInternalState == dssEdit) {
-    herdsql::TStatement q(ibtLocal, "SELECT NRINVENTAR, DATABEGIN, OTHER_INFO FROM " + fFamily.headerTable +
-                                        " WHERE ID = :ID");
+    herdsql::TStatement q(
+        ibtLocal, "SELECT NRINVENTAR, DATABEGIN, OTHER_INFO FROM " + fFamily.headerTable + " WHERE ID = :ID");
     q.Int("ID", aID);
     if (q.Open() && !q.Eof()) {
       fNumber = q.Field("NRINVENTAR").AsInteger();
@@ -865,7 +883,9 @@ void TfrmStockInventoryModify::MoveAll(bool aToRight) {
   while (from->count() > 0) to->addItem(from->takeItem(0));
 }
 
-bool TfrmStockInventoryModify::NeedToSave() { return fInternalState == dssInsert || fInternalState == dssEdit; }
+bool TfrmStockInventoryModify::NeedToSave() {
+  return fInternalState == dssInsert || fInternalState == dssEdit;
+}
 
 bool TfrmStockInventoryModify::Save() {
   std::vector<int> selected;
@@ -887,7 +907,8 @@ bool TfrmStockInventoryModify::Save() {
         if (read.InTransaction()) read.Commit();
       }
       fResultID = UsesSemenInventoryServer(fFamily)
-                      ? CreateInventoryThroughServer(ibtLocal, fFamily, *SemenInventoryServer(), op, info, selected, step)
+                      ? CreateInventoryThroughServer(ibtLocal, fFamily, *SemenInventoryServer(), op, info,
+                                                     selected, step)
                       : CreateInventory(ibtLocal, fFamily, op, fDate, info, selected, step);
     } else if (fInternalState == dssEdit) {
       pbProgres->setMaximum(static_cast<int>(selected.size()) * 2);
@@ -906,7 +927,8 @@ bool TfrmStockInventoryModify::Save() {
 
 // ---- Inventory position ----------------------------------------------------------------------
 
-TfrmStockInventoryItemModify::TfrmStockInventoryItemModify(const TStockFamilyDescriptor& aFamily, QWidget* aParent)
+TfrmStockInventoryItemModify::TfrmStockInventoryItemModify(const TStockFamilyDescriptor& aFamily,
+                                                           QWidget* aParent)
     : TfrmCustomModifyBovaris(aParent), fFamily(aFamily) {
   fPriceInUse = aFamily.family == TStockFamily::Semen && PretAchizitieOnMS();
   lArticle = new QLabel(pClient);
@@ -1005,8 +1027,8 @@ void RegisterStockWindows() {
     if (f.IsInventory()) {
       ModalOpeners().Register(f.headerDialog,
                               [&f](TModalOpenArgs& a) { return RunDialog<TfrmStockInventoryModify>(a, f); });
-      ModalOpeners().Register(f.itemDialog,
-                              [&f](TModalOpenArgs& a) { return RunDialog<TfrmStockInventoryItemModify>(a, f); });
+      ModalOpeners().Register(
+          f.itemDialog, [&f](TModalOpenArgs& a) { return RunDialog<TfrmStockInventoryItemModify>(a, f); });
     } else {
       if (f.shape == TStockDocumentShape::Exit)
         ModalOpeners().Register(f.headerDialog,

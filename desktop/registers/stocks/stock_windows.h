@@ -110,7 +110,8 @@ class TfrmStockExitModify : public TfrmCustomModifyBovaris {
 class TfrmStockReceiptItemModify : public TfrmCustomModifyBovaris {
   Q_OBJECT
  public:
-  TfrmStockReceiptItemModify(const TStockFamilyDescriptor& aFamily, int aParentID, QWidget* aParent = nullptr);
+  TfrmStockReceiptItemModify(const TStockFamilyDescriptor& aFamily, int aParentID,
+                             QWidget* aParent = nullptr);
   void Setup(int aTypeOf, int aID) override;
   bool Validate() override;
   bool Save() override;

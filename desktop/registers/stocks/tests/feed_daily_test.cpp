@@ -133,8 +133,8 @@ TEST_F(FeedDaily, FeedingDayShownAndDeleted) {
     TIB_Transaction t(&module->dbSource());
     InsertFurajareEfectiva(t, plan, 1, DateOf(Now()));
   }
-  const int fed = static_cast<int>(Num("SELECT COUNT_ANIMALE FROM FURAJARE_EFECTIVA_ITEMS WHERE IDADMINISTRARE = " +
-                                       std::to_string(plan)));
+  const int fed = static_cast<int>(Num(
+      "SELECT COUNT_ANIMALE FROM FURAJARE_EFECTIVA_ITEMS WHERE IDADMINISTRARE = " + std::to_string(plan)));
   ASSERT_GE(fed, 2);
   EXPECT_NEAR(Stock(r.product), before - fed * 85, 1e-9);
   SetRole(3);

@@ -10,9 +10,9 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/registers/stocks/feed_products.h"
@@ -158,8 +158,9 @@ TEST_F(FeedProducts, RightsByRole) {
     EXPECT_EQ(w->commands.RecalculareStoc(), c.change);
     EXPECT_EQ(w->commands.StergeReteta(), c.remove && c.change);
     EXPECT_EQ(w->commands.Sterge(), c.remove);
-    EXPECT_EQ(Num("SELECT COUNT(*) FROM PRODUSE WHERE DATASTERGERE IS NOT NULL AND ID = " + std::to_string(id)),
-              c.remove ? 1 : 0);
+    EXPECT_EQ(
+        Num("SELECT COUNT(*) FROM PRODUSE WHERE DATASTERGERE IS NOT NULL AND ID = " + std::to_string(id)),
+        c.remove ? 1 : 0);
   }
 }
 

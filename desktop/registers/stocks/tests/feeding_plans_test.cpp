@@ -85,8 +85,9 @@ TEST_F(FeedingPlans, ValidationLocksThePlans) {
   EXPECT_EQ(w->lDefault->text().toStdString(),
             "Nu ati definit o reteta de furajare care sa fie consumata in mod implicit.");
   w->btnValidare->click();
-  EXPECT_EQ(LastWarning(),
-            "Nu se poate valida adminstrarea automata de furaje, deoarece nu ati definit o reteta implicita!");
+  EXPECT_EQ(
+      LastWarning(),
+      "Nu se poate valida adminstrarea automata de furaje, deoarece nu ati definit o reteta implicita!");
   EXPECT_EQ(w->pStrip->palette().color(QPalette::Window), QColor(255, 0, 0));
   EXPECT_TRUE(w->btnAddDefault->isEnabled());
   EXPECT_FALSE(w->btnDeleteDefault->isEnabled());
@@ -117,7 +118,8 @@ TEST_F(FeedingPlans, DuplicatesAndAPlanWithoutGroup) {
   std::string warning;
   EXPECT_FALSE(SaveThroughDialog(reteta, g1, &warning));
   EXPECT_EQ(warning, "Aceasta reteta exista deja la acest tip de asociere!");
-  Exec("UPDATE ADMINISTRARE_FURAJE SET DATASTERGERE = CURRENT_TIMESTAMP WHERE IDLINK = " + std::to_string(g1));
+  Exec("UPDATE ADMINISTRARE_FURAJE SET DATASTERGERE = CURRENT_TIMESTAMP WHERE IDLINK = " +
+       std::to_string(g1));
   EXPECT_FALSE(SaveThroughDialog(reteta, g1, &warning));
   EXPECT_EQ(warning, "Aceasta reteta exista deja la acest tip de asociere!");
   EXPECT_TRUE(SaveThroughDialog(reteta, g2));
@@ -132,8 +134,9 @@ TEST_F(FeedingPlans, GroupPlanListsItsAnimals) {
   const int group = Group("Lot furajare A", 2);
   const int owner = Owner();
   for (const char* cod : {"RO700001", "RO700002"})
-    Insert("ANIMALE", "IDPROPRIETAR, COD_ANIMAL, MATRICOL, TYPEOF, DATANASTERII, IDLOT_FURAJARE",
-           std::to_string(owner) + ", '" + cod + "', '" + cod + "', 1, '2020-01-01', " + std::to_string(group));
+    Insert(
+        "ANIMALE", "IDPROPRIETAR, COD_ANIMAL, MATRICOL, TYPEOF, DATANASTERII, IDLOT_FURAJARE",
+        std::to_string(owner) + ", '" + cod + "', '" + cod + "', 1, '2020-01-01', " + std::to_string(group));
   Plan(Recipe("Grup R"), group);
   auto* w = dynamic_cast<TfrmAdministrareFurajare*>(WindowFactories().Open("TfrmAdministrareFurajare"));
   ASSERT_NE(w, nullptr);

@@ -49,23 +49,25 @@ TEST_F(StockCommands, OneOpenDocumentPerFamily) {
     const TStockFamilyDescriptor& other = Sibling(*f);
     const int open = Document(other, other.IsInventory() ? "4" : "F-77", "2024-12-30");
     const int closed = Document(*f, f->IsInventory() ? "2" : "F-1", "2025-02-01", "2025-02-02 10:00:00");
-    const std::string kind = other.IsInventory()                               ? "Inventar"
+    const std::string kind = other.IsInventory()                        ? "Inventar"
                              : other.shape == TStockDocumentShape::Exit ? "Iesire"
-                                                                          : "Intrare Receptie";
+                                                                        : "Intrare Receptie";
     const std::string number = other.IsInventory() ? "4" : "F-77";
-    const std::string head = "In momentul de fata exista documentul de tip " + kind + " cu numarul " + number +
-                             " din data 30.12.2024 in lucru!\r\n\r\n";
+    const std::string head = "In momentul de fata exista documentul de tip " + kind + " cu numarul " +
+                             number + " din data 30.12.2024 in lucru!\r\n\r\n";
     auto w = Open(*f, closed);
     EXPECT_FALSE(w->commands.New());
-    EXPECT_EQ(LastWarning(), head + (f->IsInventory() ? "Pentru a putea deschide un nou inventar este nevoie ori sa "
-                                                         "il inchideti, ori sa il stergeti."
-                                                       : "Pentru a putea deschide o noua intrare este nevoie ori sa "
-                                                         "il inchideti, ori sa il stergeti."));
+    EXPECT_EQ(LastWarning(),
+              head + (f->IsInventory() ? "Pentru a putea deschide un nou inventar este nevoie ori sa "
+                                         "il inchideti, ori sa il stergeti."
+                                       : "Pentru a putea deschide o noua intrare este nevoie ori sa "
+                                         "il inchideti, ori sa il stergeti."));
     EXPECT_FALSE(w->commands.Reopen());
-    EXPECT_EQ(LastWarning(), head + (f->IsInventory() ? "Pentru a putea redeschide acest inventar este nevoie ori "
-                                                         "sa il inchideti, ori sa il stergeti."
-                                                       : "Pentru a putea redeschide aceasta intrare este nevoie ori "
-                                                         "sa il inchideti, ori sa il stergeti."));
+    EXPECT_EQ(LastWarning(),
+              head + (f->IsInventory() ? "Pentru a putea redeschide acest inventar este nevoie ori "
+                                         "sa il inchideti, ori sa il stergeti."
+                                       : "Pentru a putea redeschide aceasta intrare este nevoie ori "
+                                         "sa il inchideti, ori sa il stergeti."));
     EXPECT_EQ(w->dialogs.headerCalls, 0);
     // Once the open one is deleted, both go ahead.
     Exec("DELETE FROM " + other.headerTable + " WHERE ID = " + std::to_string(open));
@@ -133,7 +135,9 @@ TEST_F(StockCommands, MedicineCloseAndReopenMoveTheStockWithDecimals) {
     const int doc = Document(*c.f, "9", "2025-03-01");
     Position(*c.f, doc, med, c.qty, c.counted);
     auto w = Open(*c.f, doc);
-    auto stock = [&] { return Num("SELECT STOC FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(med), 0); };
+    auto stock = [&] {
+      return Num("SELECT STOC FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(med), 0);
+    };
     ASSERT_TRUE(w->commands.Close());
     EXPECT_NEAR(stock(), c.closed, 1e-9);
     ASSERT_TRUE(w->commands.Reopen());
@@ -145,7 +149,9 @@ TEST_F(StockCommands, MedicineCloseAndReopenMoveTheStockWithDecimals) {
 // closes without moving it.
 TEST_F(StockCommands, FeedReceiptThroughTheCardAndExitWithoutMovement) {
   const int product = Product("Porumb");
-  auto stock = [&] { return Num("SELECT STOC FROM STOCURI_PRODUSE WHERE IDPRODUS = " + std::to_string(product), 0); };
+  auto stock = [&] {
+    return Num("SELECT STOC FROM STOCURI_PRODUSE WHERE IDPRODUS = " + std::to_string(product), 0);
+  };
   const auto& receipts = IntrariFurajeFamily();
   const int receipt = Document(receipts, "FF-1", "2025-03-01");
   Position(receipts, receipt, product, "120.5");
@@ -180,7 +186,9 @@ TEST_F(StockCommands, FailingOrEmptyCloseLeavesTheDocumentOpen) {
   EXPECT_FALSE(w->commands.Close());
   EXPECT_NE(LastWarning().find("negativa"), std::string::npos) << LastWarning();
   EXPECT_TRUE(w->module.IsOpen());
-  EXPECT_EQ(Num("SELECT COUNT(*) FROM INTRARI_MEDICAMENTE WHERE DATAINCHIDERII IS NULL AND ID = " + std::to_string(doc)), 1);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM INTRARI_MEDICAMENTE WHERE DATAINCHIDERII IS NULL AND ID = " +
+                std::to_string(doc)),
+            1);
   EXPECT_EQ(Num("SELECT STOC FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(med), 0), 0);
 }
 
@@ -277,7 +285,8 @@ TEST_F(StockCommands, RightsByRole) {
     w->commands.ItemAdd();
     EXPECT_EQ(w->dialogs.itemCalls, c.add ? 1 : 0);
     EXPECT_EQ(w->commands.Delete(), c.remove);
-    EXPECT_EQ(Num("SELECT COUNT(*) FROM INTRARI_MEDICAMENTE WHERE ID = " + std::to_string(open)), c.remove ? 0 : 1);
+    EXPECT_EQ(Num("SELECT COUNT(*) FROM INTRARI_MEDICAMENTE WHERE ID = " + std::to_string(open)),
+              c.remove ? 0 : 1);
   }
 }
 
@@ -323,9 +332,10 @@ TEST_F(StockCommands, SemenInventoryThroughTheServer) {
   EXPECT_EQ(w->commands.NewBlockedReason(), "");
   server.opener = "Popescu Ion";
   EXPECT_FALSE(w->commands.New());
-  EXPECT_EQ(LastWarning(),
-            "In momentul de fata exista un inventar pe server deschis de utilizatorul Popescu Ion!\r\n\r\nPentru a "
-            "putea deschide un nou inventar este nevoie sa se finalizeze (sau sterge) inventarul de pe server!");
+  EXPECT_EQ(
+      LastWarning(),
+      "In momentul de fata exista un inventar pe server deschis de utilizatorul Popescu Ion!\r\n\r\nPentru a "
+      "putea deschide un nou inventar este nevoie sa se finalizeze (sau sterge) inventarul de pe server!");
   EXPECT_EQ(w->dialogs.headerCalls, 0);
   const int bull = Bull("RO555", "Sever", 7);
   ASSERT_TRUE(UsesSemenInventoryServer(f));
@@ -350,8 +360,11 @@ TEST_F(StockCommands, SemenInventoryThroughTheServer) {
     id = CreateInventoryThroughServer(t, f, server, 1, "nota", {bull});
     t.Commit();
   }
-  EXPECT_EQ(Num("SELECT NRINVENTAR FROM INVENTAR_MATERIALSEMINAL WHERE IDGLOBAL = 'SRV-41' AND ID = " + std::to_string(id)), 41);
-  EXPECT_EQ(Num("SELECT SCRIPTIC FROM INVENTARITEMS_MATERIALSEMINAL WHERE IDINVENTAR = " + std::to_string(id)), 7);
+  EXPECT_EQ(Num("SELECT NRINVENTAR FROM INVENTAR_MATERIALSEMINAL WHERE IDGLOBAL = 'SRV-41' AND ID = " +
+                std::to_string(id)),
+            41);
+  EXPECT_EQ(
+      Num("SELECT SCRIPTIC FROM INVENTARITEMS_MATERIALSEMINAL WHERE IDINVENTAR = " + std::to_string(id)), 7);
   // Never synchronised (REC_VERSION 0): the server copy goes too.
   Exec("UPDATE INVENTAR_MATERIALSEMINAL SET REC_VERSION = 0 WHERE ID = " + std::to_string(id));
   w->module.Refresh(id);
@@ -368,7 +381,8 @@ class InventorySelection : public StockFixture {
     std::vector<std::pair<double, double>> out;
     TIB_Transaction t(&module->dbSource());
     t.StartTransaction();
-    herdsql::TStatement q(t, "SELECT SCRIPTIC, FAPTIC FROM " + f.itemTable + " WHERE IDINVENTAR = :ID ORDER BY SCRIPTIC");
+    herdsql::TStatement q(
+        t, "SELECT SCRIPTIC, FAPTIC FROM " + f.itemTable + " WHERE IDINVENTAR = :ID ORDER BY SCRIPTIC");
     q.Int("ID", aInventory);
     for (bool more = q.Open(); more && !q.Eof(); q.Next())
       out.emplace_back(q.Field("SCRIPTIC").AsFloat(), q.Field("FAPTIC").AsFloat());
@@ -402,9 +416,8 @@ TEST_F(InventorySelection, NewInventoryTakesTheCurrentStockAndTheNextNumber) {
   // A medicine's book quantity keeps its decimals.
   const auto& meds = InventarMedicamenteFamily();
   const int med = Medicine("Oxi", 3.6);
-  const int inv = InTransaction([&](TIB_Transaction& t) {
-    return CreateInventory(t, meds, 1, EncodeDate(2025, 4, 2), "", {med});
-  });
+  const int inv = InTransaction(
+      [&](TIB_Transaction& t) { return CreateInventory(t, meds, 1, EncodeDate(2025, 4, 2), "", {med}); });
   EXPECT_EQ(Positions(meds, inv), (std::vector<std::pair<double, double>>{{3.6, 3.6}}));
 }
 
@@ -418,7 +431,8 @@ TEST_F(InventorySelection, EditSaveGoesThroughTheOperatorsWorkRows) {
     return CreateInventory(t, f, 1, EncodeDate(2025, 4, 2), "", {a, b});
   });
   Exec("UPDATE INVENTARITEMS_MEDICAMENTE SET FAPTIC = 9 WHERE IDMEDICAMENT = " + std::to_string(b));
-  const int foreign = Insert("TEMP_TABLE", "IDOPERATOR, TYPEOF, INTEGER1", "2, 5, " + std::to_string(a), "", false);
+  const int foreign =
+      Insert("TEMP_TABLE", "IDOPERATOR, TYPEOF, INTEGER1", "2, 5, " + std::to_string(a), "", false);
   const int otherPurpose = Insert("TEMP_TABLE", "IDOPERATOR, TYPEOF, INTEGER1", "1, 1, 77", "", false);
   InTransaction([&](TIB_Transaction& t) {
     SaveInventorySelection(t, f, 1, inv, "recount", {b, c});

@@ -20,11 +20,12 @@ class StockFixture : public ShellDatabaseFixture {
  protected:
   void SetUp() override {
     ShellDatabaseFixture::SetUp();
-    for (const char* t : {"INTRARIITEMS_MATERIALSEMINAL", "INTRARI_MATERIALSEMINAL", "INVENTARITEMS_MATERIALSEMINAL",
-                          "INVENTAR_MATERIALSEMINAL", "INTRARIITEMS_MEDICAMENTE", "INTRARI_MEDICAMENTE",
-                          "INVENTARITEMS_MEDICAMENTE", "INVENTAR_MEDICAMENTE", "IESIRIITEMS_MEDICAMENTE",
-                          "IESIRI_MEDICAMENTE", "INTRARIITEMS_PRODUSE", "INTRARI_PRODUSE", "INVENTARITEMS_PRODUSE",
-                          "INVENTAR_PRODUSE", "IESIRIITEMS_PRODUSE", "IESIRI_PRODUSE", "TEMP_TABLE"})
+    for (const char* t :
+         {"INTRARIITEMS_MATERIALSEMINAL", "INTRARI_MATERIALSEMINAL", "INVENTARITEMS_MATERIALSEMINAL",
+          "INVENTAR_MATERIALSEMINAL", "INTRARIITEMS_MEDICAMENTE", "INTRARI_MEDICAMENTE",
+          "INVENTARITEMS_MEDICAMENTE", "INVENTAR_MEDICAMENTE", "IESIRIITEMS_MEDICAMENTE",
+          "IESIRI_MEDICAMENTE", "INTRARIITEMS_PRODUSE", "INTRARI_PRODUSE", "INVENTARITEMS_PRODUSE",
+          "INVENTAR_PRODUSE", "IESIRIITEMS_PRODUSE", "IESIRI_PRODUSE", "TEMP_TABLE"})
       Exec(std::string("DELETE FROM ") + t);
   }
 
@@ -35,8 +36,9 @@ class StockFixture : public ShellDatabaseFixture {
     TIB_Transaction t(&module->dbSource());
     t.StartTransaction();
     const int id = herdsql::NextId(t, aGenerator.empty() ? aTable + "_GEN" : aGenerator);
-    herdsql::TStatement q(t, "INSERT INTO " + aTable + " (ID" + (aGlobal ? ", IDGLOBAL" : "") + ", " + aColumns +
-                                 ") VALUES (:ID" + (aGlobal ? ", :IDGLOBAL" : "") + ", " + aValues + ")");
+    herdsql::TStatement q(t, "INSERT INTO " + aTable + " (ID" + (aGlobal ? ", IDGLOBAL" : "") + ", " +
+                                 aColumns + ") VALUES (:ID" + (aGlobal ? ", :IDGLOBAL" : "") + ", " +
+                                 aValues + ")");
     q.Int("ID", id);
     if (aGlobal) q.Str("IDGLOBAL", GetNewIDGLOBAL());
     q.Exec();
@@ -63,8 +65,8 @@ class StockFixture : public ShellDatabaseFixture {
   int Bull(const std::string& aCod, const std::string& aNume, int aStock = 0) {
     if (fOwner == 0) fOwner = Owner();
     const int animal = Insert("ANIMALE", "IDPROPRIETAR, COD_ANIMAL, MATRICOL, TYPEOF, DATANASTERII, NUME",
-                              std::to_string(fOwner) + ", '" + aCod + "', '" + aCod + "', 4, '2018-01-01', '" +
-                                  Quoted(aNume) + "'");
+                              std::to_string(fOwner) + ", '" + aCod + "', '" + aCod +
+                                  "', 4, '2018-01-01', '" + Quoted(aNume) + "'");
     const int bull = Insert("TAURI", "IDANIMAL, TYPEOF", std::to_string(animal) + ", 1");
     if (aStock > 0) SetStock("STOCURI_TAUR", "IDTAUR", bull, std::to_string(aStock));
     return bull;
@@ -95,8 +97,10 @@ class StockFixture : public ShellDatabaseFixture {
       return Insert(f.headerTable, "NRINVENTAR, DATABEGIN, DATAINCHIDERII, REC_VERSION",
                     aNumber + ", '" + aDate + "', " + closed + ", 0");
     if (f.shape == TStockDocumentShape::Exit)
-      return Insert(f.headerTable, "NRDOCUMENT, DATAIESIRE, DATAINCHIDERII", "'" + aNumber + "', '" + aDate + "', " + closed);
-    return Insert(f.headerTable, "NRFACTURA, DATAFACTURA, DATAINCHIDERII", "'" + aNumber + "', '" + aDate + "', " + closed);
+      return Insert(f.headerTable, "NRDOCUMENT, DATAIESIRE, DATAINCHIDERII",
+                    "'" + aNumber + "', '" + aDate + "', " + closed);
+    return Insert(f.headerTable, "NRFACTURA, DATAFACTURA, DATAINCHIDERII",
+                  "'" + aNumber + "', '" + aDate + "', " + closed);
   }
   // A position: receipts aQty; inventories book aQty and counted aCounted.
   int Position(const TStockFamilyDescriptor& f, int aDocument, int aArticle, const std::string& aQty,

@@ -11,8 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -21,12 +21,12 @@
 #include <functional>
 
 #include "desktop/herd_data/dm_main.h"
+#include "desktop/registers/stocks/feed_products.h"
 #include "desktop/registers/stocks/stock_windows.h"
 #include "desktop/registers/stocks/tests/stock_test_support.h"
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/modal_openers.h"
 #include "desktop/shell/quick_add.h"
-#include "desktop/registers/stocks/feed_products.h"
 #include "desktop/shell/tests/shell_window_test_support.h"
 #include "desktop/shell/window_host.h"
 #include "desktop/widgets/db_controls.h"
@@ -108,13 +108,14 @@ TEST_F(StockWindows, EachWindowOpensFromItsActionWithTheButtonsOfTheRole) {
     const TStockFamilyDescriptor* f;
     const char* closeCaption;
   };
-  for (const Case& c : {Case{"actIntrariMaterialSeminal", &IntrariMaterialSeminalFamily(), "Inchide Factura"},
-                        Case{"actInventarMaterialSeminal", &InventarMaterialSeminalFamily(), "Inchide Inventar"},
-                        Case{"actIntrariMedicamente", &IntrariMedicamenteFamily(), "Inchide Factura"},
-                        Case{"actInventarMedicamente", &InventarMedicamenteFamily(), "Inchide Inventar"},
-                        Case{"actIntrariFuraje", &IntrariFurajeFamily(), "Inchide Factura"},
-                        Case{"actInventarFuraje", &InventarFurajeFamily(), "Inchide Inventar"},
-                        Case{"actIesiriFuraje", &IesiriFurajeFamily(), "Inchide Factura"}}) {
+  for (const Case& c :
+       {Case{"actIntrariMaterialSeminal", &IntrariMaterialSeminalFamily(), "Inchide Factura"},
+        Case{"actInventarMaterialSeminal", &InventarMaterialSeminalFamily(), "Inchide Inventar"},
+        Case{"actIntrariMedicamente", &IntrariMedicamenteFamily(), "Inchide Factura"},
+        Case{"actInventarMedicamente", &InventarMedicamenteFamily(), "Inchide Inventar"},
+        Case{"actIntrariFuraje", &IntrariFurajeFamily(), "Inchide Factura"},
+        Case{"actInventarFuraje", &InventarFurajeFamily(), "Inchide Inventar"},
+        Case{"actIesiriFuraje", &IesiriFurajeFamily(), "Inchide Factura"}}) {
     SCOPED_TRACE(c.action);
     const int doc = Document(*c.f, "5", DateToStrISO(Today()), DateToStrISO(Today()) + " 10:00:00");
     Position(*c.f, doc, Article(*c.f, "W" + std::to_string(++sSerial)), "3");
@@ -194,7 +195,8 @@ TEST_F(StockWindows, MedicineReceiptThroughItsDialogsRaisesTheStock) {
   EXPECT_EQ(w->gridItems->item(0, 1)->text(), "2.500");
   EXPECT_TRUE(w->btnClose->isEnabled());
   w->btnClose->click();
-  EXPECT_NEAR(Num("SELECT STOC FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(med), 0), 2.5, 1e-9);
+  EXPECT_NEAR(Num("SELECT STOC FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(med), 0), 2.5,
+              1e-9);
   EXPECT_FALSE(w->btnClose->isEnabled());
   EXPECT_TRUE(w->btnReopen->isEnabled());
   bool informed = false;
@@ -224,7 +226,8 @@ TEST_F(StockWindows, SemenPositionFilterAndPrice) {
     const char* filter;
     std::vector<int> ids;
   };
-  for (const Case& c : {Case{"ZE", {zeus}}, Case{"z", {zeus, zeus + 0}}, Case{"d'a", {quote}}, Case{"xyz", {}}}) {
+  for (const Case& c :
+       {Case{"ZE", {zeus}}, Case{"z", {zeus, zeus + 0}}, Case{"d'a", {quote}}, Case{"xyz", {}}}) {
     SCOPED_TRACE(c.filter);
     d.edFiltru->setText(QString::fromUtf8(c.filter));
     d.btnFiltrare->click();
@@ -246,9 +249,11 @@ TEST_F(StockWindows, SemenPositionFilterAndPrice) {
   Type(d.edPret, "12.5");
   d.sbtnSave->click();
   EXPECT_EQ(d.result(), QDialog::Accepted);
-  EXPECT_EQ(Num("SELECT CANTITATE FROM INTRARIITEMS_MATERIALSEMINAL WHERE IDTAUR = " + std::to_string(zeus)), 10);
-  EXPECT_EQ(Num("SELECT PRET_ACHIZITIE FROM INTRARIITEMS_MATERIALSEMINAL WHERE IDTAUR = " + std::to_string(zeus)),
-            12.5);
+  EXPECT_EQ(Num("SELECT CANTITATE FROM INTRARIITEMS_MATERIALSEMINAL WHERE IDTAUR = " + std::to_string(zeus)),
+            10);
+  EXPECT_EQ(
+      Num("SELECT PRET_ACHIZITIE FROM INTRARIITEMS_MATERIALSEMINAL WHERE IDTAUR = " + std::to_string(zeus)),
+      12.5);
 }
 
 // The inventory header's two lists and its save, then a counted quantity
@@ -279,8 +284,10 @@ TEST_F(StockWindows, InventoryListsSaveAndCountedQuantity) {
   ASSERT_TRUE(seen);
   ASSERT_EQ(w->gridItems->rowCount(), 2);
   EXPECT_EQ(w->lTotals->text(), "Cantitate Scriptica: 4   Cantitate Fizica: 4");
-  EXPECT_EQ(Num("SELECT COUNT(*) FROM INVENTARITEMS_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(c)), 0);
-  EXPECT_EQ(Num("SELECT SCRIPTIC FROM INVENTARITEMS_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(a)), 1.5);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM INVENTARITEMS_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(c)),
+            0);
+  EXPECT_EQ(Num("SELECT SCRIPTIC FROM INVENTARITEMS_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(a)),
+            1.5);
   seen = false;
   w->gridItems->setCurrentCell(1, 0);  // Beta
   WhenModal<TfrmStockInventoryItemModify>(
@@ -299,10 +306,13 @@ TEST_F(StockWindows, InventoryListsSaveAndCountedQuantity) {
       &seen);
   w->btnItemEdit->click();
   ASSERT_TRUE(seen);
-  EXPECT_EQ(Num("SELECT FAPTIC FROM INVENTARITEMS_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(b)), 1.25);
+  EXPECT_EQ(Num("SELECT FAPTIC FROM INVENTARITEMS_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(b)),
+            1.25);
   w->btnClose->click();
-  EXPECT_NEAR(Num("SELECT STOC FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(b)), 1.25, 1e-9);
-  EXPECT_NEAR(Num("SELECT STOC FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(a)), 1.5, 1e-9);
+  EXPECT_NEAR(Num("SELECT STOC FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(b)), 1.25,
+              1e-9);
+  EXPECT_NEAR(Num("SELECT STOC FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(a)), 1.5,
+              1e-9);
 }
 
 // Feed dialogs: an exit proposes today and wants a number; a receipt's
@@ -322,14 +332,16 @@ TEST_F(StockWindows, FeedExitHeaderAndReceiptProductList) {
     EXPECT_TRUE(SaveWindowPicture(d, "TfrmIesiriFurajeModify"));
     d.sbtnSave->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(Num("SELECT COUNT(*) FROM IESIRI_PRODUSE WHERE NRDOCUMENT = 'E-5' AND OBSERVATII = 'Pentru vaci' AND "
-                  "DATAIESIRE = CURRENT_DATE"),
-              1);
+    EXPECT_EQ(
+        Num("SELECT COUNT(*) FROM IESIRI_PRODUSE WHERE NRDOCUMENT = 'E-5' AND OBSERVATII = 'Pentru vaci' AND "
+            "DATAIESIRE = CURRENT_DATE"),
+        1);
   }
   Exec("DELETE FROM RETETE_PRODUSE");
   const int plain = Product("Orz");
   const int recipe = Product("Amestec vaci");
-  Insert("RETETE_PRODUSE", "IDPRODUS, IDOPERATOR_INSERT, IDOPERATOR_UPDATE", std::to_string(recipe) + ", 1, 1");
+  Insert("RETETE_PRODUSE", "IDPRODUS, IDOPERATOR_INSERT, IDOPERATOR_UPDATE",
+         std::to_string(recipe) + ", 1, 1");
   const int doc = Document(IntrariFurajeFamily(), "F-3", DateToStrISO(Today()));
   auto listed = [](TfrmStockReceiptItemModify& d, int aID) { return d.cbArticle->findData(aID) >= 0; };
   {
