@@ -110,6 +110,15 @@ TEST_F(FeedDaily, TransformationThroughItsWindowAndItsDelete) {
   EXPECT_NEAR(Stock(r.siloz), before[1] - 30, 1e-9);
   EXPECT_NEAR(Stock(r.tarate), before[2] - 100, 1e-9);
   EXPECT_TRUE(SaveWindowPicture(*w, "TfrmTransformariFuraje"));
+  // Deleting is for roles below 3.
+  SetRole(3);
+  w->HideNoRightPages();
+  EXPECT_TRUE(w->btnAdd->isEnabled());
+  EXPECT_FALSE(w->btnDelete->isEnabled());
+  EXPECT_FALSE(w->Module().Delete());
+  EXPECT_EQ(w->gridTransformari->rowCount(), 1);
+  SetRole(2);
+  w->HideNoRightPages();
   w->btnDelete->click();
   EXPECT_EQ(w->gridTransformari->rowCount(), 0);
   EXPECT_NEAR(Stock(r.product), before[0], 1e-9);
