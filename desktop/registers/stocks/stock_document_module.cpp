@@ -219,8 +219,6 @@ std::string TStockDocumentCommands::NewBlockedReason() const {
   return {};
 }
 
-std::string TStockDocumentCommands::DeleteBlockedReason() const { return NewBlockedReason(); }
-
 bool TStockDocumentCommands::New() {
   if (!StockRightsForSession().add) return false;
   const std::string blocked = NewBlockedReason();
@@ -267,7 +265,7 @@ bool TStockDocumentCommands::Delete() {
   if (!Confirm(kConfirmDelete)) return false;
   const auto& f = fModule.Family();
   if (f.family == TStockFamily::Semen && f.IsInventory() && SyncOn()) {
-    if (!SemenInventoryServer()) return Warn(kSemenInventoryNeedsServer), false;
+    // A never-synchronised inventory (REC_VERSION 0) has its copy on the server only.
     TIB_Transaction tr(&dmMain->dbSource());
     tr.StartTransaction();
     herdsql::TStatement q(
@@ -281,7 +279,10 @@ bool TStockDocumentCommands::Delete() {
     }
     q.Close();
     tr.Commit();
-    if (recVersion == 0 && !idGlobal.empty()) SemenInventoryServer()->DeleteInventory(idGlobal);
+    if (recVersion == 0) {
+      if (!SemenInventoryServer()) return Warn(kSemenInventoryNeedsServer), false;
+      if (!idGlobal.empty()) SemenInventoryServer()->DeleteInventory(idGlobal);
+    }
   }
   TStockDocuments docs = Documents();
   const bool deleted = (docs.*(f.remove))(nullptr, id);

@@ -138,10 +138,9 @@ class TStockDocumentCommands {
   bool ItemEdit();
   bool ItemDelete();
 
-  // Why a command is unavailable at the moment ("" when it can run); the
-  // window disables the command and shows the reason.
+  // Why "Adauga" is unavailable at the moment ("" when it can run); the
+  // window disables it and shows the reason.
   std::string NewBlockedReason() const;
-  std::string DeleteBlockedReason() const;
 
  private:
   bool OpenDocumentRefusal(const std::string& aTail);

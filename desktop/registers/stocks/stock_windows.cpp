@@ -215,7 +215,6 @@ void TfrmStockDocuments::HideNoRightPages() {
   const std::string blocked = fCommands->NewBlockedReason();
   if (!blocked.empty()) {
     btnAdd->setEnabled(false);
-    btnDelete->setEnabled(false);
     lBlocked->setText(Q(blocked));
     lBlocked->show();
   }

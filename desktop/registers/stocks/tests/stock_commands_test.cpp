@@ -299,9 +299,14 @@ TEST_F(StockCommands, SemenInventoryWithSynchronisationNeedsTheServer) {
   EXPECT_EQ(w->commands.NewBlockedReason(), "");
   shell->options.byTag[10200] = "1";
   EXPECT_EQ(w->commands.NewBlockedReason(), kSemenInventoryNeedsServer);
+  // Never synchronised: its server copy cannot be deleted, so nothing is.
   EXPECT_FALSE(w->commands.Delete());
   EXPECT_EQ(LastWarning(), kSemenInventoryNeedsServer);
   EXPECT_EQ(Num("SELECT COUNT(*) FROM INVENTAR_MATERIALSEMINAL WHERE ID = " + std::to_string(doc)), 1);
+  // Synchronised once: the synchronisation carries the delete.
+  Exec("UPDATE INVENTAR_MATERIALSEMINAL SET REC_VERSION = 3 WHERE ID = " + std::to_string(doc));
+  EXPECT_TRUE(w->commands.Delete());
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM INVENTAR_MATERIALSEMINAL WHERE ID = " + std::to_string(doc)), 0);
   // Medicine inventories are not concerned.
   auto med = Open(InventarMedicamenteFamily());
   EXPECT_EQ(med->commands.NewBlockedReason(), "");

@@ -436,13 +436,13 @@ TEST_F(StockWindows, FeedInventoryDialogAndItsEditSave) {
 }
 
 // With synchronisation on and no server side, the semen inventory window
-// disables "Adauga" and "Sterge" and says why.
+// disables "Adauga" and says why.
 TEST_F(StockWindows, SemenInventoryUnderSynchronisationShowsWhyAddIsOff) {
   shell->options.byTag[10200] = "1";
   auto* w = OpenWindow(InventarMaterialSeminalFamily());
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(w->btnAdd->isEnabled());
-  EXPECT_FALSE(w->btnDelete->isEnabled());
+  EXPECT_TRUE(w->btnDelete->isEnabled());  // refused only for a never-synchronised inventory
   EXPECT_FALSE(w->lBlocked->isHidden());
   EXPECT_EQ(w->lBlocked->text().toStdString(), kSemenInventoryNeedsServer);
   EXPECT_TRUE(SaveWindowPicture(*w, "TfrmInventarMaterialSeminal_sync"));
