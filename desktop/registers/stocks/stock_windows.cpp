@@ -148,7 +148,13 @@ TfrmStockDocuments::TfrmStockDocuments(const TStockFamilyDescriptor& aFamily)
                                       : QStringList{article, "Cantitate", "Unitate"});
   gridItems->setColumnWidth(0, 300);
   layout->addWidget(gridItems, 2);
-  if (aFamily.family == TStockFamily::Semen) gridItems->hideColumn(gridItems->columnCount() - 1);  // no unit
+  if (aFamily.family == TStockFamily::Semen) {
+    // Straws have no unit: the last column holds the purchase price, shown
+    // only when purchase prices of semen are kept.
+    const int last = gridItems->columnCount() - 1;
+    gridItems->setHorizontalHeaderItem(last, new QTableWidgetItem(QStringLiteral("Pret Achizitie")));
+    gridItems->setColumnHidden(last, !PretAchizitieOnMS());
+  }
   lTotals = new QLabel(this);
   layout->addWidget(lTotals);
   resize(760, 560);
@@ -267,12 +273,9 @@ void TfrmStockDocuments::ShowItems() {
     const auto& r = items[static_cast<std::size_t>(i)];
     gridItems->setItem(i, 0, new QTableWidgetItem(Q(r.article)));
     gridItems->setItem(i, 1, new QTableWidgetItem(Q(Quantity(r.quantity, decimals))));
-    if (inventory) {
-      gridItems->setItem(i, 2, new QTableWidgetItem(Q(Quantity(r.counted, decimals))));
-      gridItems->setItem(i, 3, new QTableWidgetItem(Q(r.unit)));
-    } else {
-      gridItems->setItem(i, 2, new QTableWidgetItem(Q(r.unit)));
-    }
+    if (inventory) gridItems->setItem(i, 2, new QTableWidgetItem(Q(Quantity(r.counted, decimals))));
+    const QString last = fFamily.family == TStockFamily::Semen ? QString::number(r.price, 'f', 2) : Q(r.unit);
+    gridItems->setItem(i, gridItems->columnCount() - 1, new QTableWidgetItem(last));
   }
   gridItems->setCurrentCell(fModule->CurrentItemIndex(), 0);
   fFilling = false;

@@ -254,6 +254,17 @@ TEST_F(StockWindows, SemenPositionFilterAndPrice) {
   EXPECT_EQ(
       Num("SELECT PRET_ACHIZITIE FROM INTRARIITEMS_MATERIALSEMINAL WHERE IDTAUR = " + std::to_string(zeus)),
       12.5);
+  // The list window shows the price column while prices are kept.
+  auto* w = OpenWindow(IntrariMaterialSeminalFamily());
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->gridItems->rowCount(), 1);
+  EXPECT_EQ(w->gridItems->horizontalHeaderItem(2)->text(), "Pret Achizitie");
+  EXPECT_FALSE(w->gridItems->isColumnHidden(2));
+  EXPECT_EQ(w->gridItems->item(0, 2)->text(), "12.50");
+  delete w;
+  shell->options.byTag[10034] = "0";
+  w = OpenWindow(IntrariMaterialSeminalFamily());
+  EXPECT_TRUE(w->gridItems->isColumnHidden(2));
 }
 
 // The inventory header's two lists and its save, then a counted quantity
