@@ -9,6 +9,7 @@
 #include "desktop/registers/nomenclatures/register_nomenclatures.h"
 #include "desktop/registers/operators/register_operators.h"
 #include "desktop/reports/report_setup.h"
+#include "desktop/registers/stocks/stock_windows.h"
 #include "desktop/shell/program.h"
 
 BOVARIS_EMBED_FILE_VERSION("8.0.0.1");
@@ -29,5 +30,6 @@ int main(int argc, char** argv) {
   bovaris::RegisterFeedWindows();
   bovaris::RegisterOperatorWindows();
   bovaris::SetupReports();
+  bovaris::RegisterStockWindows();
   return bovaris::RunDesktopProgram(argc, argv);
 }
