@@ -19,9 +19,10 @@ TEST_F(GroupDialogsTest, GroupChecksRefuseAnEmptyNameAndAMissingKind) {
     QString kind;
     std::string warning;
   };
-  for (const Case& c : {Case{"no name", QString(), QStringLiteral("Localizare"), kIntroduceDenumirea},
-                        Case{"blank name", QStringLiteral("   "), QStringLiteral("Localizare"), kIntroduceDenumirea},
-                        Case{"no kind", QStringLiteral("Grajd"), QString(), kSelectatiTipulDeLot}}) {
+  for (const Case& c :
+       {Case{"no name", QString(), QStringLiteral("Localizare"), kIntroduceDenumirea},
+        Case{"blank name", QStringLiteral("   "), QStringLiteral("Localizare"), kIntroduceDenumirea},
+        Case{"no kind", QStringLiteral("Grajd"), QString(), kSelectatiTipulDeLot}}) {
     SCOPED_TRACE(c.name);
     shell->messages.Clear();
     TfrmLoturiAnimaleModify dialog;

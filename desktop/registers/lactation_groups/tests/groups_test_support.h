@@ -17,6 +17,7 @@
 #include "desktop/registers/lactation_groups/groups_common.h"
 #include "desktop/registers/lactation_groups/register_lactation_groups.h"
 #include "desktop/shell/frm_custom_modify.h"
+#include "desktop/shell/frm_master.h"
 #include "desktop/shell/main_actions.h"
 #include "desktop/shell/quick_add.h"
 #include "desktop/shell/tests/framework_test_support.h"
