@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QMdiArea>
 
+#include "desktop/registers/lactation_groups/documente_lapte.h"
 #include "desktop/registers/lactation_groups/frm_lactatie.h"
 #include "desktop/registers/lactation_groups/loturi_animale.h"
 #include "desktop/shell/quick_add.h"
@@ -13,6 +14,7 @@ namespace bovaris {
 void RegisterLactationGroupWindows() {
   WindowFactories().Register("TfrmLoturiAnimale", [] { return new TfrmLoturiAnimale(); });
   WindowFactories().Register("TfrmLactatie", [] { return new TfrmLactatie(); });
+  WindowFactories().Register("TfrmDocumenteLapte", [] { return new TfrmDocumenteLapte(); });
 
   // A lookup of groups adds a group of its own kind (the kind not to be changed).
   TQuickAddDialog lot;
