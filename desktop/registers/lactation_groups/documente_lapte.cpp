@@ -298,6 +298,8 @@ TfrmDocumenteLapte::TfrmDocumenteLapte() : TfrmMasterBovaris("TfrmDocumenteLapte
   const TDateTimeParts parts = DecodeDateTime(today);
   edDataInceput->SetDate(EncodeDate(parts.year, parts.month, 1));
   edDataSfarsit->SetDate(today);
+  // Today is the edit's own value already: show it.
+  edDataSfarsit->SetDataNull(false);
 
   connect(cbFiltrare, &QComboBox::currentIndexChanged, this, [this](int) { Reload(); });
   for (TnorvaDateEdit* edit : {edDataInceput, edDataSfarsit})

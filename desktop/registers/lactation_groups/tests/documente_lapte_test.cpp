@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "core/text/universal_formats.h"
 #include "desktop/registers/lactation_groups/documente_lapte.h"
 #include "desktop/registers/lactation_groups/tests/groups_test_support.h"
 #include "desktop/widgets/db_controls.h"
@@ -58,6 +59,7 @@ TEST_F(DocumenteLapteTest, ThePeriodIncludesBothEndsAndTheKindFilters) {
   auto* window = OpenByAction<TfrmDocumenteLapte>("actDocumenteLapte");
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "Documente Lapte");
+  EXPECT_EQ(window->edDataSfarsit->currentText().toStdString(), FormatDate_DDMMYYYY(Today()));
   window->cbFiltrare->setCurrentIndex(0);
   std::vector<int> ids = Ids(*window);
   std::sort(ids.begin(), ids.end());
