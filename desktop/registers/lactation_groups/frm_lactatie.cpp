@@ -299,6 +299,12 @@ TfrmLactatie::TfrmLactatie() : TfrmMasterBovaris("TfrmLactatie") {
   ibgEvents->Model()->AddColumn(Column("CANTITATEGRASIME", QStringLiteral("Cant Gras")));
   SetupReadOnlyGridView(ibgEvents);
   eventsLayout->addWidget(ibgEvents, 1);
+  auto* istoric = new QFormLayout();
+  lIstoricTotal = new QLabel(pEvents);
+  lIstoricStandard = new QLabel(pEvents);
+  istoric->addRow(QStringLiteral("Total"), lIstoricTotal);
+  istoric->addRow(QStringLiteral("Standard (305)"), lIstoricStandard);
+  eventsLayout->addLayout(istoric);
   auto* eventButtons = new QHBoxLayout();
   btnEvolutieDetaliu = new QPushButton(QStringLiteral("Evolutie Lactatie"), pEvents);
   btnModificaDetaliu = new QPushButton(QStringLiteral("Modifica Detaliu"), pEvents);
@@ -352,6 +358,7 @@ TfrmLactatie::TfrmLactatie() : TfrmMasterBovaris("TfrmLactatie") {
   connect(cbTypeOfRaport, &QComboBox::currentIndexChanged, this, [this](int) { SetChartData(); });
   connect(hgMain, &QToolButton::toggled, this, &TfrmLactatie::ShowEvents);
   connect(dsDetails, &TDataSource::recordChanged, this, &TfrmLactatie::ShowControl);
+  connect(dsLactatii, &TDataSource::recordChanged, this, &TfrmLactatie::ShowIstoric);
   dm->OnAnimalChanged = [this] {
     SetRecCount();
     ShowLactatie();
@@ -512,6 +519,21 @@ void TfrmLactatie::ShowControl() {
                       name == "TIMEEVENIMENT" || name == "CODPROBA" || name.rfind("DAYS", 0) == 0;
     values[QString::fromUtf8(caption)]->setText(Value(d, field, !text));
   }
+}
+
+void TfrmLactatie::ShowIstoric() {
+  TIB_Query& l = dm->qLactatii;
+  if (!l.Active() || l.Eof()) {
+    lIstoricTotal->clear();
+    lIstoricStandard->clear();
+    return;
+  }
+  lIstoricTotal->setText(QStringLiteral("Lapte %1, Proteine %2 %, Grasime %3 %")
+                             .arg(Value(l, "LAPTETOTAL", true), Value(l, "PROCENTPROTEINE", true),
+                                  Value(l, "PROCENTGRASIME", true)));
+  lIstoricStandard->setText(QStringLiteral("Lapte %1, Proteine %2 %, Grasime %3 %")
+                                .arg(Value(l, "LAPTETOTAL35", true), Value(l, "PROCENTPROTEINE35", true),
+                                     Value(l, "PROCENTGRASIME35", true)));
 }
 
 void TfrmLactatie::SetChartData() {

@@ -119,6 +119,9 @@ class TfrmLactatie : public TfrmMasterBovaris {
   QPushButton* btnStergeDetaliu = nullptr;
   QToolButton* hgMain = nullptr;
   QFrame* pEvents = nullptr;
+  // The history's selected lactation: totals and 305-day values.
+  QLabel* lIstoricTotal = nullptr;
+  QLabel* lIstoricStandard = nullptr;
   QMenu* pmMain = nullptr;
   QAction* actMutaInSus = nullptr;
   QAction* actMutaInJos = nullptr;
@@ -136,6 +139,7 @@ class TfrmLactatie : public TfrmMasterBovaris {
  private:
   QLabel* AddValue(QFormLayout* aForm, const QString& aCaption);
   void ShowControl();
+  void ShowIstoric();
   int Selection() const;
   void RunOrderCommand(void (TdmLactatie::*aCommand)());
   bool OpenDialog(const char* aDialogClass, int aID, int aArgument, bool aEdit);

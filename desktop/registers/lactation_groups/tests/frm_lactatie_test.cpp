@@ -120,6 +120,11 @@ TEST_F(FrmLactatieTest, ShowsTheOwnersCowsWithTheirLactationAndControls) {
   window->hgMain->click();
   EXPECT_TRUE(window->IsShowEvents());
   EXPECT_EQ(window->Module().qLactatii.RecordCount(), 1);
+  // The history follows the cow; its selected lactation's totals show below it.
+  window->Module().SearchByField("M1");
+  ASSERT_EQ(window->Module().qLactatii.RecordCount(), 1);
+  EXPECT_EQ(window->lIstoricTotal->text().toStdString(), "Lapte 850.00, Proteine 0.00 %, Grasime 0.00 %");
+  EXPECT_EQ(window->lIstoricStandard->text().toStdString(), "Lapte 850.00, Proteine 0.00 %, Grasime 0.00 %");
   SaveScreenshot(window, "frmLactatie_istoric");
 }
 
