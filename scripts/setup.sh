@@ -11,12 +11,12 @@ PACKAGES=(
   libpq-dev postgresql postgresql-client
   libssl-dev libcurl4-openssl-dev zlib1g-dev
   nlohmann-json3-dev libzip-dev libxlsxwriter-dev libpugixml-dev libfreexl-dev
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev qt6-pdf-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev qt6-pdf-dev qt6-charts-dev libqt6opengl6-dev
   xvfb xauth
   systemd curl
   firebird3.0-server python3-pyftpdlib python3-openssl openssl python3-openpyxl
   vsftpd libcpp-httplib-dev
-  poppler-utils python3-aiosmtpd fonts-liberation2
+  poppler-utils python3-aiosmtpd fonts-liberation2 python3-pil
 )
 
 missing=()

@@ -103,6 +103,29 @@ TEST_F(Lactation, MethodSelectsTheComputation) {
   }
 }
 
+// Method 1 interpolates between controls; the control that crosses day 305
+// fixes the 305-day values with the interpolated milk of the 305-day part,
+// later controls add to the totals only. Clean rows stay clean.
+TEST_F(Lactation, InterpolatedMethodCrossesDay305Once) {
+  Method("1");
+  Control(1, "2024-03-11", "07:00", "10", "10", "20", 0);
+  Control(2, "2024-04-10", "07:00", "15", "15", "30", 1);
+  Control(3, "2025-01-10", "07:00", "5", "5", "10", 0);
+  Control(4, "2025-02-09", "07:00", "5", "5", "10", 1);
+  db.Execute("UPDATE LACTATIE SET ISDIRTY = 0 WHERE ID = 1");
+  db.Execute("EXECUTE PROCEDURE RECOMPUTELACTATIEDETAILS(1)");
+
+  // 5 x 20; 30 x (30 + 20) / 2; 275 x (10 + 30) / 2; 30 x (10 + 10) / 2.
+  EXPECT_EQ(Controls(), Table({{"5", "5", "100.00", "100.00", "3.00", "3.00", "3.00", "0"},
+                               {"30", "35", "750.00", "850.00", "22.50", "25.50", "3.00", "1"},
+                               {"275", "310", "5500.00", "6350.00", "165.00", "190.50", "3.00", "0"},
+                               {"30", "340", "300.00", "6650.00", "9.00", "199.50", "3.00", "1"}}));
+  // 305 days: 850 + 270 x (10 + 30) / 2.
+  EXPECT_EQ(Totals(), Table({{"340", "6650.00", "199.50", "266.00", "3.00", "4.00", "6250.00", "187.50", "250.00",
+                              "3.00", "4.00"}}));
+  EXPECT_EQ(db.Scalar("SELECT ISDIRTY FROM LACTATIE WHERE ID = 1"), "0");
+}
+
 TEST_F(Lactation, ControlWithinTheFirstFiveDaysClosesAnEmptyInterval) {
   Method("0");
   Control(1, "2024-03-03", "07:00", "10", "10", "20", 1);

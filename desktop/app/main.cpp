@@ -10,6 +10,7 @@
 #include "desktop/registers/operators/register_operators.h"
 #include "desktop/reports/report_setup.h"
 #include "desktop/registers/stocks/stock_windows.h"
+#include "desktop/registers/lactation_groups/register_lactation_groups.h"
 #include "desktop/shell/program.h"
 
 BOVARIS_EMBED_FILE_VERSION("8.0.0.1");
@@ -31,5 +32,8 @@ int main(int argc, char** argv) {
   bovaris::RegisterOperatorWindows();
   bovaris::SetupReports();
   bovaris::RegisterStockWindows();
+  // The registers' windows and dialogs, by class name, before the main window
+  // enables its actions.
+  bovaris::RegisterLactationGroupWindows();
   return bovaris::RunDesktopProgram(argc, argv);
 }
