@@ -25,6 +25,7 @@
 #include "core/settings/core_info.h"
 #include "core/text/core_functions.h"
 #include "desktop/animals/animals_common.h"
+#include "desktop/animals/captions.h"
 #include "desktop/animals/register/frm_animal_generic.h"
 #include "desktop/animals/register/frm_base_insert.h"
 #include "desktop/animals/register/frm_detalii_registru.h"
@@ -39,6 +40,7 @@
 #include "desktop/shell/shared_lookups.h"
 #include "desktop/shell/message_boxes.h"
 #include "desktop/shell/report_start.h"
+#include "desktop/shell/translator.h"
 #include "desktop/shell/utilities.h"
 #include "desktop/shell/window_placement.h"
 #include "desktop/widgets/data_source.h"
@@ -298,6 +300,14 @@ TfrmAnimale::TfrmAnimale(QWidget* aParent)
                              {"MATRICOL", "Matricol"}, {"STOC", "Stoc"}, {"FULLRASA", "Rasa"}});
   columns(ibgAfectiuni, {{"TYPESTRING", "Tip"}, {"DATAEVENT_STR", "Data"}, {"AFECTIUNE_STR", "Afectiune"},
                          {"TRATAMENT_STR", "Tratament"}});
+  // The afflictions' titles in the program language, after the columns are shown.
+  connect(ibgAfectiuni->Source(), &TDataSource::opened, this, [this] {
+    TDataSetModel& m = *ibgAfectiuni->Model();
+    TranslateFieldDisplayLabel(m, "TYPESTRING", txtTip);
+    TranslateFieldDisplayLabel(m, "DATAEVENT_STR", txtDataEveniment2);
+    TranslateFieldDisplayLabel(m, "AFECTIUNE_STR", txtAfectiunneBoala);
+    TranslateFieldDisplayLabel(m, "TRATAMENT_STR", txtTratamentMedicatie);
+  });
 
   fData->OnAfterScroll = [this] {
     SetRecCount();
@@ -569,14 +579,14 @@ void TfrmAnimale::SetRezolutie() {}
 void TfrmAnimale::SetInterfaceByLanguage() {
   const bool filling = fFilling;
   fFilling = true;
-  cbSelectieCategorie->clear();
-  cbSelectieCategorie->addItems({QStringLiteral("Toate"), QStringLiteral("Vaci"),
-                                 QStringLiteral("Tineret Dezvoltare (Femele)"),
-                                 QStringLiteral("Tineret Gestatie (Femele)"), QStringLiteral("Tineret Masculi")});
-  cbSelectieStare->clear();
-  cbSelectieStare->addItems({QStringLiteral("Toate"), QStringLiteral("Active"), QStringLiteral("Inactive")});
-  cbSelectieCategorie->setCurrentIndex(-1);
-  cbSelectieStare->setCurrentIndex(-1);
+  TranslateWindowCaptions(this);
+  auto fill = [](QComboBox* aCombo, std::initializer_list<const TTranslatedText*> aItems) {
+    aCombo->clear();
+    for (const TTranslatedText* t : aItems) aCombo->addItem(QString::fromStdString(GetTranslatedText(*t)));
+    aCombo->setCurrentIndex(-1);
+  };
+  fill(cbSelectieCategorie, {&txtToate, &txtVaci, &txtTineretDezvoltare, &txtTineretGestatie, &txtTineretMasculi});
+  fill(cbSelectieStare, {&txtToate, &txtActive, &txtInactive});
   fFilling = filling;
 }
 
@@ -627,7 +637,7 @@ void TfrmAnimale::SetRecCount() {
   lRecCount->setText(QString::fromStdString(FormatProgress(q.Active() && !q.IsEmpty() ? q.RecNo() : 0, count)));
   btnReactivare->setVisible(q.Active() && !q.IsEmpty() && !fData->IsActiv());
   const std::string caption = fData->GetStergereCaption();
-  btnSterge->setText(QString::fromStdString(caption.empty() ? "Inactivare" : caption));
+  btnSterge->setText(QString::fromStdString(TranslateCaption(caption.empty() ? "Inactivare" : caption)));
 }
 
 void TfrmAnimale::SetInterface() {
