@@ -1,6 +1,7 @@
 #include "desktop/animals/register/frm_animale.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -54,6 +55,7 @@ QIcon StateIcon(QColor aColour);
 namespace {
 constexpr int kRaportFisaAnimal = 70, kRaportBuletinMonta = 80, kRaportCertificat = 14;
 constexpr int kCollapsed = 40;
+constexpr int kInactivareCollapsed = 25;
 
 std::unique_ptr<QSettings> Settings() {
   auto s = ProgramSettings();
@@ -368,7 +370,9 @@ QWidget* TfrmAnimale::BuildBaseDetails() {
       if (menu.exec(l->mapToGlobal(p)) == go) GoToParinte(l == lMama ? 1 : 4);
     });
   }
-  v->addLayout(grid);
+  auto* header = new QHBoxLayout();
+  header->addLayout(grid, 1);
+  v->addLayout(header);
   auto* marks = new QHBoxLayout();
   lInactiv = new QLabel(QStringLiteral("Inactiv"), page);
   lReforma = new QLabel(QStringLiteral("REFORMA"), page);
@@ -379,17 +383,31 @@ QWidget* TfrmAnimale::BuildBaseDetails() {
   marks->addWidget(lIntarcat);
   marks->addStretch();
   v->addLayout(marks);
+  // The inactivation panel slides out of the header's right side.
   pInactivare = new QFrame(page);
   pInactivare->setFrameShape(QFrame::StyledPanel);
-  auto* f = new QFormLayout(pInactivare);
+  auto* ih = new QHBoxLayout(pInactivare);
+  ih->setContentsMargins(1, 1, 1, 1);
+  btnInactivareHandle = new QPushButton(QStringLiteral("<"), pInactivare);
+  btnInactivareHandle->setFixedWidth(kInactivareCollapsed - 4);
+  btnInactivareHandle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  btnInactivareHandle->setStyleSheet(QStringLiteral(
+      "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #a6caf0, stop:1 #ffffff)"));
+  ih->addWidget(btnInactivareHandle);
+  pInactivareContent = new QWidget(pInactivare);
+  auto* f = new QFormLayout(pInactivareContent);
   for (const auto& [field, caption] :
        std::vector<std::pair<const char*, const char*>>{{"DATASTERGERE_EFECTIVA", "Data stergerii"},
                                                         {"CAUZA_STERGERE", "Cauza"}}) {
-    auto* value = new QLabel(pInactivare);
+    auto* value = new QLabel(pInactivareContent);
     fDetails[field] = value;
     f->addRow(QString::fromUtf8(caption), value);
   }
-  v->addWidget(pInactivare);
+  ih->addWidget(pInactivareContent, 1);
+  pInactivareContent->hide();
+  pInactivare->setFixedWidth(kInactivareCollapsed);
+  connect(btnInactivareHandle, &QPushButton::clicked, this, &TfrmAnimale::ToggleInactivarePanel);
+  header->addWidget(pInactivare);
   v->addStretch();
   return page;
 }
@@ -418,6 +436,37 @@ QWidget* TfrmAnimale::BuildRegistru() {
   return page;
 }
 
+namespace {
+// The pedigree tree: columns parents, grandparents, great-grandparents; rows
+// in eighths of the height, each ancestor over the rows of those behind it.
+struct TPedigreePlace {
+  const char* name;
+  int row, column, span;
+};
+const TPedigreePlace kPedigreePlaces[] = {
+    {"lPedigreeT", 0, 0, 4},   {"lPedigreeM", 4, 0, 4},   {"lPedigreeTT", 0, 1, 2},  {"lPedigreeTM", 2, 1, 2},
+    {"lPedigreeMT", 4, 1, 2},  {"lPedigreeMM", 6, 1, 2},  {"lPedigreeTTT", 0, 2, 1}, {"lPedigreeTTM", 1, 2, 1},
+    {"lPedigreeTMT", 2, 2, 1}, {"lPedigreeTMM", 3, 2, 1}, {"lPedigreeMTT", 4, 2, 1}, {"lPedigreeMTM", 5, 2, 1},
+    {"lPedigreeMMT", 6, 2, 1}, {"lPedigreeMMM", 7, 2, 1}};
+}  // namespace
+
+// Each side takes half of the height and each ancestor half of its child's;
+// the grandparents' and great-grandparents' columns take two thirds of the
+// width, the great-grandparents five eighths of that.
+void TfrmAnimale::LayoutPedigree() {
+  const int width = pPedigreeArea->width();
+  const int height = pPedigreeArea->height();
+  const int rest = width * 2 / 3;
+  const int last = rest * 5 / 8;
+  const int left[] = {0, width - rest, width - last};
+  const int widths[] = {width - rest, rest - last, last};
+  for (const TPedigreePlace& p : kPedigreePlaces) {
+    const int top = height * p.row / 8;
+    const int bottom = height * (p.row + p.span) / 8;
+    fPedigreeLabels[p.name]->setGeometry(left[p.column], top, widths[p.column], bottom - top);
+  }
+}
+
 QWidget* TfrmAnimale::BuildRightPanel() {
   pRight = new QFrame(this);
   auto* h = new QHBoxLayout(pRight);
@@ -441,10 +490,12 @@ QWidget* TfrmAnimale::BuildRightPanel() {
   auto* legend = new QHBoxLayout();
   const char* kinds[] = {"Monta", "Avort", "Fatare", "Intarcare", "Caldura"};
   for (std::size_t i = 0; i < 5; ++i) {
-    auto* shape = new QLabel(QString::fromUtf8(kinds[i]), history);
-    shape->setAutoFillBackground(true);
-    shape->setStyleSheet(QStringLiteral("background-color: %1; padding: 2px").arg(fLegend[i].name()));
-    legend->addWidget(shape);
+    shLegend[i] = new QLabel(QString::fromUtf8(kinds[i]), history);
+    shLegend[i]->setAutoFillBackground(true);
+    shLegend[i]->setCursor(Qt::PointingHandCursor);
+    shLegend[i]->installEventFilter(this);
+    legend->addWidget(shLegend[i]);
+    SetLegendColour(i, fLegend[i]);
   }
   hv->addLayout(legend);
   auto* eb = new QHBoxLayout();
@@ -466,27 +517,16 @@ QWidget* TfrmAnimale::BuildRightPanel() {
   ph->addWidget(ckShowOptionsCertificat);
   ph->addStretch();
   pv->addLayout(ph);
-  auto* tree = new QGridLayout();
-  // Columns: parents, grandparents, great-grandparents; each ancestor spans
-  // the rows of the ancestors behind it.
-  struct Place {
-    const char* name;
-    int row, column, span;
-  };
-  const Place places[] = {{"lPedigreeT", 0, 0, 4},   {"lPedigreeM", 4, 0, 4},   {"lPedigreeTT", 0, 1, 2},
-                          {"lPedigreeTM", 2, 1, 2},  {"lPedigreeMT", 4, 1, 2},  {"lPedigreeMM", 6, 1, 2},
-                          {"lPedigreeTTT", 0, 2, 1}, {"lPedigreeTTM", 1, 2, 1}, {"lPedigreeTMT", 2, 2, 1},
-                          {"lPedigreeTMM", 3, 2, 1}, {"lPedigreeMTT", 4, 2, 1}, {"lPedigreeMTM", 5, 2, 1},
-                          {"lPedigreeMMT", 6, 2, 1}, {"lPedigreeMMM", 7, 2, 1}};
-  for (const Place& p : places) {
-    auto* l = new QLabel(QString::fromUtf8(std::string(p.name).back() == 'M' ? "MAMA" : "TATA"), pedigree);
+  pPedigreeArea = new QWidget(pedigree);
+  pPedigreeArea->installEventFilter(this);
+  for (const TPedigreePlace& p : kPedigreePlaces) {
+    auto* l = new QLabel(QString::fromUtf8(std::string(p.name).back() == 'M' ? "MAMA" : "TATA"), pPedigreeArea);
     l->setObjectName(QString::fromUtf8(p.name));
     l->setFrameShape(QFrame::Box);
     l->setWordWrap(true);
     l->setProperty("Tag", 0);
     l->installEventFilter(this);
     fPedigreeLabels[p.name] = l;
-    tree->addWidget(l, p.row, p.column, p.span, 1);
     if (std::string(p.name) != "lPedigreeMMM") {
       l->setContextMenuPolicy(Qt::CustomContextMenu);
       const std::string name = p.name;
@@ -501,7 +541,7 @@ QWidget* TfrmAnimale::BuildRightPanel() {
       });
     }
   }
-  pv->addLayout(tree, 1);
+  pv->addWidget(pPedigreeArea, 1);
   pcDetaliiAvansate->addTab(pedigree, QStringLiteral("Pedigree"));
 
   auto* harem = new QWidget(pcDetaliiAvansate);
@@ -916,7 +956,29 @@ void TfrmAnimale::CupleazaAnimalExistentClick() {
   fData->OpenRefreshPedigreeDetails();
 }
 
+// Narrow (25) or half of the middle panel's width.
+void TfrmAnimale::ToggleInactivarePanel() {
+  const bool open = pInactivare->maximumWidth() == kInactivareCollapsed;
+  pInactivare->setFixedWidth(open ? qRound(pcAnimaleDetails->width() / 2.0) : kInactivareCollapsed);
+  pInactivareContent->setVisible(open);
+  btnInactivareHandle->setText(open ? QStringLiteral(">") : QStringLiteral("<"));
+}
+
+void TfrmAnimale::SetLegendColour(std::size_t aIndex, const QColor& aColour) {
+  fLegend[aIndex] = aColour;
+  shLegend[aIndex]->setStyleSheet(QStringLiteral("background-color: %1; padding: 2px").arg(aColour.name()));
+  ibgEvents->View()->viewport()->update();
+}
+
 bool TfrmAnimale::eventFilter(QObject* aWatched, QEvent* aEvent) {
+  if (aWatched == pPedigreeArea && aEvent->type() == QEvent::Resize) LayoutPedigree();
+  if (aEvent->type() == QEvent::MouseButtonPress)
+    for (std::size_t i = 0; i < shLegend.size(); ++i)
+      if (aWatched == shLegend[i]) {
+        const QColor chosen = ChooseColour ? ChooseColour(fLegend[i]) : QColorDialog::getColor(fLegend[i], this);
+        if (chosen.isValid()) SetLegendColour(i, chosen);
+        return true;
+      }
   if (aEvent->type() == QEvent::MouseButtonDblClick) {
     if (aWatched == lMama) GoToParinte(1);
     if (aWatched == lTata) GoToParinte(4);
@@ -956,7 +1018,7 @@ void TfrmAnimale::RestoreSettings() {
   pcDetaliiAvansate->setCurrentIndex(s->value(QStringLiteral("pcDetaliiAvansate"), 0).toInt());
   for (std::size_t i = 0; i < fLegend.size(); ++i) {
     const QColor c(s->value(QStringLiteral("legend%1").arg(i)).toString());
-    if (c.isValid()) fLegend[i] = c;
+    if (c.isValid()) SetLegendColour(i, c);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -129,6 +130,16 @@ class TfrmAnimale : public TfrmMasterBovaris {
   TDBGrid* ibgMiscariHarem = nullptr;
   std::array<QPushButton*, 2> btnHarem{};
   std::array<QColor, 5> fLegend;
+  std::array<QLabel*, 5> shLegend{};  // "Monta", "Avort", "Fatare", "Intarcare", "Caldura"
+  // The colour dialog of the legend shapes: the chosen colour, invalid when
+  // cancelled (tests answer it).
+  std::function<QColor(const QColor& aInitial)> ChooseColour;
+  void SetLegendColour(std::size_t aIndex, const QColor& aColour);
+  QPushButton* btnInactivareHandle = nullptr;
+  QWidget* pInactivareContent = nullptr;
+  void ToggleInactivarePanel();
+  QWidget* pPedigreeArea = nullptr;  // the ancestor tree, laid out on resize
+  void LayoutPedigree();
 
  protected:
   void keyPressEvent(QKeyEvent* aEvent) override;
