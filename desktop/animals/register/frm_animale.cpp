@@ -614,7 +614,21 @@ void TfrmAnimale::Refresh() {
   ReopenList(fData->GetID());
 }
 
-void TfrmAnimale::SetRezolutie() {}
+// The header's values: on a screen over 600 pixels high code and matricol in
+// 12-point bold, the rest 8-point bold; else all 8-point, only code and
+// matricol bold. The layout places the rows itself.
+void TfrmAnimale::SetRezolutie() {
+  const bool large = RezolutieHeight() > 600;
+  for (const char* field : {"COD_ANIMAL", "MATRICOL", "NUME_ANIMAL", "LOT", "NUMAR", "DATANASTERII_VARSTA",
+                            "RASA_DENUMIRE", "FULLTATA", "FULLMAMA", "STRINGANIMALTYPE"}) {
+    QLabel* value = fDetails[field];
+    const bool key = std::string_view(field) == "COD_ANIMAL" || std::string_view(field) == "MATRICOL";
+    QFont font = value->font();
+    font.setPointSize(large && key ? 12 : 8);
+    font.setBold(large || key);
+    value->setFont(font);
+  }
+}
 
 void TfrmAnimale::SetInterfaceByLanguage() {
   const bool filling = fFilling;
@@ -721,6 +735,11 @@ void TfrmAnimale::ShowBaseDetails() {
 QString TfrmAnimale::DetailText(const std::string& aField) const {
   auto it = fDetails.find(aField);
   return it != fDetails.end() ? it->second->text() : QString();
+}
+
+QFont TfrmAnimale::DetailFont(const std::string& aField) const {
+  auto it = fDetails.find(aField);
+  return it != fDetails.end() ? it->second->font() : QFont();
 }
 
 void TfrmAnimale::ShowPedigree() {

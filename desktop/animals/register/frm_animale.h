@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <array>
 #include <functional>
 #include <map>
@@ -78,6 +79,7 @@ class TfrmAnimale : public TfrmMasterBovaris {
   TdmAnimale& Data() { return *fData; }
   QLabel* PedigreeWidget(const std::string& aName) const;
   QString DetailText(const std::string& aField) const;
+  QFont DetailFont(const std::string& aField) const;
   // The legend colour of a history row's event kind (invalid when none).
   QColor EventColour(int aRow) const;
 

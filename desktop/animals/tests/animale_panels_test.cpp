@@ -23,6 +23,7 @@ class AnimalePanels : public AnimalsFixture {
   }
   void TearDown() override {
     CloseWindow();
+    SetRezolutieHeight(0);
     AnimalsFixture::TearDown();
   }
   TfrmAnimale* OpenWindow() {
@@ -119,6 +120,29 @@ TEST_F(AnimalePanels, TheInactivationHandleSlidesThePanelOpenAndShut) {
   QApplication::processEvents();
   EXPECT_EQ(w->pInactivare->width(), 25);
   EXPECT_FALSE(w->pInactivareContent->isVisibleTo(w));
+}
+
+TEST_F(AnimalePanels, HeaderFontsFollowTheScreenHeight) {
+  struct Case {
+    int height;
+    int keySize;
+    bool otherBold;
+  };
+  for (const Case& c : {Case{768, 12, true}, Case{601, 12, true}, Case{600, 8, false}}) {
+    SCOPED_TRACE(c.height);
+    SetRezolutieHeight(c.height);
+    TfrmAnimale* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    for (const char* key : {"COD_ANIMAL", "MATRICOL"}) {
+      EXPECT_EQ(w->DetailFont(key).pointSize(), c.keySize);
+      EXPECT_TRUE(w->DetailFont(key).bold());
+    }
+    for (const char* other : {"NUME_ANIMAL", "FULLMAMA", "STRINGANIMALTYPE"}) {
+      EXPECT_EQ(w->DetailFont(other).pointSize(), 8);
+      EXPECT_EQ(w->DetailFont(other).bold(), c.otherBold);
+    }
+    CloseWindow();
+  }
 }
 
 }  // namespace
