@@ -11,6 +11,8 @@
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/animals/tests/animals_fixture.h"
 #include "desktop/shell/translator.h"
+#include "desktop/widgets/dataset_model.h"
+#include "desktop/widgets/db_grid.h"
 
 namespace bovaris::testing {
 namespace {
@@ -85,6 +87,30 @@ TEST_F(Captions, AnimalWindowAndGenericDialogInEachLanguage) {
     for (QGroupBox* g : dialog.findChildren<QGroupBox*>()) group = group || g->title() == c.composition;
     EXPECT_TRUE(group);
     EXPECT_TRUE(Shows<QLabel>(&dialog, c.breed1));
+  }
+}
+
+TEST_F(Captions, AfflictionTitlesInTheProgramLanguage) {
+  shell->options.byTag[10024] = "1";  // the afflictions page is shown
+  Owner(10, "Alfa", "RO1");
+  Animal(1, 10, 1, "0001");
+  Session().Update([](TSessionValues& v) {
+    v.idProprietar = 10;
+    v.proprietar = "Alfa";
+  });
+  SetCurrentLanguage("EN");
+  std::string error;
+  auto* w = dynamic_cast<TfrmAnimale*>(WindowFactories().Open("TfrmAnimale", &error));
+  ASSERT_NE(w, nullptr) << error;
+  w->pcAnimaleDetails->setCurrentWidget(w->ibgAfectiuni);
+  TDataSetModel& m = *w->ibgAfectiuni->Model();
+  const std::pair<const char*, const char*> titles[] = {
+      {"TYPESTRING", "Type"}, {"DATAEVENT_STR", "Event Date"}, {"AFECTIUNE_STR", "Disease"},
+      {"TRATAMENT_STR", "Medication/Treatment"}};
+  for (const auto& [field, title] : titles) {
+    const int column = m.ColumnOfField(field);
+    ASSERT_GE(column, 0) << field;
+    EXPECT_EQ(m.Column(column).caption, title) << field;
   }
 }
 
