@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "core/database/native_dataset.h"
 #include "desktop/herd_data/options_snapshot.h"
@@ -58,5 +60,17 @@ std::string EscapeLike(const std::string& aText) {
   }
   return out;
 }
+
+namespace {
+int gRezolutieHeight = 0;
+}  // namespace
+
+int RezolutieHeight() {
+  if (gRezolutieHeight > 0) return gRezolutieHeight;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().height() : 0;
+}
+
+void SetRezolutieHeight(int aHeight) { gRezolutieHeight = aHeight; }
 
 }  // namespace bovaris

@@ -41,6 +41,11 @@ using TAnimalsModalRunner = std::function<int(QDialog&)>;
 int RunAnimalsModal(QDialog& aDialog);
 void SetAnimalsModalRunner(TAnimalsModalRunner aRunner);
 
+// The screen height the windows lay themselves out for (the primary
+// screen's); a value set here replaces it, 0 goes back to the screen.
+int RezolutieHeight();
+void SetRezolutieHeight(int aHeight);
+
 // A text for a LIKE pattern that matches it literally (escape character "\").
 std::string EscapeLike(const std::string& aText);
 

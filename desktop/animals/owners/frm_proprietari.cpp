@@ -236,6 +236,8 @@ void TfrmProprietari::Refresh() {
   fData->OpenRefreshProprietari(RadioIndex(), GetFilterString(), GetFullFilterString(), fData->GetIDProprietar());
 }
 
+// The classification rows sit in the details' form layout, which fits a low
+// screen as it is: nothing moves.
 void TfrmProprietari::SetRezolutie() {}
 
 void TfrmProprietari::RefreshAll(int aLocateID) {

@@ -23,15 +23,30 @@ namespace bovaris {
 namespace {
 bool IsBlank(const std::string& aText) { return aText.find_first_not_of(" \t\r\n") == std::string::npos; }
 
-// Fills the combo from the open query: an item per row, ID as item data.
-void FillCombo(QComboBox* aCombo, TIB_Query& aQuery, const std::string& aText, int aLocateID) {
-  aCombo->clear();
-  for (aQuery.First(); !aQuery.Eof(); aQuery.Next())
-    aCombo->addItem(QString::fromStdString(aQuery.FieldByName(aText).AsString()),
-                    aQuery.FieldByName("ID").AsInteger());
-  aCombo->setCurrentIndex(aCombo->findData(aLocateID));
+// Reopens the list and shows the row whose ID is aLocateID (none when missing).
+void OpenCombo(TIB_NorvaLookupCombo* aCombo, TIB_Query& aQuery, const std::string& aField, int aLocateID) {
+  aQuery.Close();
+  aQuery.Open();
+  aCombo->SetDisplayField(aField);  // its column is known once the list is open
+  if (aLocateID >= 1 && aQuery.Locate("ID", TVariant(aLocateID), 0))
+    aCombo->setCurrentIndex(aQuery.RecNo() - 1);
+  else
+    aCombo->setCurrentIndex(-1);
 }
-int ComboID(QComboBox* aCombo) { return aCombo->currentIndex() >= 0 ? aCombo->currentData().toInt() : -1; }
+// The ID of the combo's row, -1 without a choice.
+int ComboID(TIB_NorvaLookupCombo* aCombo, TIB_Query& aQuery) {
+  const int row = aCombo->currentIndex();
+  if (row < 0 || !aQuery.Active() || aQuery.IsEmpty()) return -1;
+  if (aQuery.RecNo() != row + 1) aQuery.SetRecNo(row + 1);
+  return aQuery.FieldByName("ID").AsInteger();
+}
+// The list, the column shown and searched, the dialog's search label.
+void SetupLookup(TIB_NorvaLookupCombo* aCombo, TDataSource* aSource, const std::string& aField, QLabel* aSearch) {
+  aCombo->SetDataSource(aSource);
+  aCombo->SetDisplayField(aField);
+  aCombo->SearchStringField = aField;
+  aCombo->SearchLabel = aSearch;
+}
 }  // namespace
 
 TfrmProprietariModify::TfrmProprietariModify(QWidget* aParent) : TfrmCustomModifyBovaris(aParent) {
@@ -55,11 +70,11 @@ TfrmProprietariModify::TfrmProprietariModify(QWidget* aParent) : TfrmCustomModif
 
   auto* general = new QWidget(pClient);
   auto* form = new QFormLayout(general);
-  auto withPlus = [&](QComboBox*& aCombo, QToolButton*& aPlus) {
+  auto withPlus = [&](TIB_NorvaLookupCombo*& aCombo, QToolButton*& aPlus) {
     auto* row = new QWidget(general);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    aCombo = new QComboBox(row);
+    aCombo = new TIB_NorvaLookupCombo(row);
     aCombo->setMinimumWidth(220);
     aPlus = new QToolButton(row);
     aPlus->setText(QStringLiteral("+"));
@@ -104,7 +119,7 @@ TfrmProprietariModify::TfrmProprietariModify(QWidget* aParent) : TfrmCustomModif
     auto* row = new QWidget(pClasificare[i]);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    cbClasificare[i] = new QComboBox(row);
+    cbClasificare[i] = new TIB_NorvaLookupCombo(row);
     cbClasificare[i]->setMinimumWidth(180);
     sbAddClasificare[i] = new QToolButton(row);
     sbAddClasificare[i]->setText(QStringLiteral("+"));
@@ -127,11 +142,26 @@ TfrmProprietariModify::TfrmProprietariModify(QWidget* aParent) : TfrmCustomModif
     if (qLocal.State() != dssEdit && qLocal.State() != dssInsert) qLocal.Edit();
     qLocal.FieldByName("ISCHECKRAPORT").SetAsInteger(aOn ? 1 : 0);
   });
+  // The typed text searches the locality's name, a classification's name.
+  dsLocalitati = new TDataSource(&qLocalitati, this);
+  SetupLookup(cbLocalitate, dsLocalitati, "FULLNAME", lSearchStr);
+  cbLocalitate->SearchStringField = "NUME";
+  for (std::size_t i = 0; i < 3; ++i) {
+    dsClasificare[i] = new TDataSource(&qClasificare[i], this);
+    SetupLookup(cbClasificare[i], dsClasificare[i], "DENUMIRE", lSearchStr);
+  }
   sbAddLocalitate->setEnabled(IsQuickAddBuilt(kLocalitatiModify));
   for (QToolButton* b : sbAddClasificare) b->setEnabled(IsQuickAddBuilt(kClasificareModify));
 }
 
-TfrmProprietariModify::~TfrmProprietariModify() = default;
+TfrmProprietariModify::~TfrmProprietariModify() {
+  // The sources go before their lists.
+  delete dsLocalitati;
+  for (TDataSource*& d : dsClasificare) {
+    delete d;
+    d = nullptr;
+  }
+}
 
 void TfrmProprietariModify::Setup(int aTypeOf, int aID) {
   TfrmCustomModifyBovaris::Setup(aTypeOf, aID);
@@ -162,16 +192,12 @@ void TfrmProprietariModify::Setup(int aTypeOf, int aID) {
 }
 
 void TfrmProprietariModify::OpenLocalitati(int aLocateID) {
-  qLocalitati.Close();
-  qLocalitati.Open();
-  FillCombo(cbLocalitate, qLocalitati, "FULLNAME", aLocateID);
+  OpenCombo(cbLocalitate, qLocalitati, "FULLNAME", aLocateID);
 }
 
 void TfrmProprietariModify::OpenClasificare(int aLevel, int aLocateID) {
   TIB_Query& q = qClasificare[static_cast<std::size_t>(aLevel - 1)];
-  q.Close();
-  q.Open();
-  FillCombo(cbClasificare[static_cast<std::size_t>(aLevel - 1)], q, "DENUMIRE", aLocateID);
+  OpenCombo(cbClasificare[static_cast<std::size_t>(aLevel - 1)], q, "DENUMIRE", aLocateID);
 }
 
 // A choice in a combo is a change of the row (the save then has work to do).
@@ -184,11 +210,11 @@ void TfrmProprietariModify::ComboChanged() {
 // The locality, and per level its classification (NULL for a level not in
 // use or without a choice).
 void TfrmProprietariModify::WriteCombos() {
-  qLocal.FieldByName("IDLOCALITATE").SetAsInteger(ComboID(cbLocalitate));
+  qLocal.FieldByName("IDLOCALITATE").SetAsInteger(ComboID(cbLocalitate, qLocalitati));
   const int levels = animal_options::NrClasificari();
   for (int i = 0; i < 3; ++i) {
     TIB_Column& f = qLocal.FieldByName("IDCLASIFICARE" + std::to_string(i + 1));
-    const int id = levels >= i + 1 ? ComboID(cbClasificare[static_cast<std::size_t>(i)]) : -1;
+    const int id = levels >= i + 1 ? ComboID(cbClasificare[static_cast<std::size_t>(i)], qClasificare[static_cast<std::size_t>(i)]) : -1;
     if (id >= 1)
       f.SetAsInteger(id);
     else

@@ -8,15 +8,16 @@
 #include "desktop/shell/frm_custom_modify.h"
 
 class QCheckBox;
-class QComboBox;
 class QFrame;
 class QLabel;
 class QToolButton;
 
 namespace bovaris {
 
+class TDataSource;
 class TDBEdit;
 class TDBMemo;
+class TIB_NorvaLookupCombo;
 
 class TfrmProprietariModify : public TfrmCustomModifyBovaris {
   Q_OBJECT
@@ -34,7 +35,8 @@ class TfrmProprietariModify : public TfrmCustomModifyBovaris {
   void AddLocalitateClick();
   void AddClasificareClick(int aLevel);
 
-  QComboBox* cbLocalitate = nullptr;
+  // Lookup combos over their lists, with the type-ahead search.
+  TIB_NorvaLookupCombo* cbLocalitate = nullptr;
   QToolButton* sbAddLocalitate = nullptr;
   TDBEdit* edDenumire = nullptr;
   TDBEdit* edCodExploatatie = nullptr;
@@ -45,7 +47,7 @@ class TfrmProprietariModify : public TfrmCustomModifyBovaris {
   QCheckBox* ckIsCheckRaport = nullptr;
   std::array<QFrame*, 3> pClasificare{};
   std::array<QLabel*, 3> lClasificare{};
-  std::array<QComboBox*, 3> cbClasificare{};
+  std::array<TIB_NorvaLookupCombo*, 3> cbClasificare{};
   std::array<QToolButton*, 3> sbAddClasificare{};
 
  private:
@@ -55,6 +57,8 @@ class TfrmProprietariModify : public TfrmCustomModifyBovaris {
   void WriteCombos();
   TIB_Query qLocalitati;
   std::array<TIB_Query, 3> qClasificare;
+  TDataSource* dsLocalitati = nullptr;
+  std::array<TDataSource*, 3> dsClasificare{};
   bool fFilling = false;
 };
 

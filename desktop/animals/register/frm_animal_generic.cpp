@@ -8,6 +8,7 @@
 #include "core/database/uni_dac_components.h"
 #include "core/text/core_functions.h"
 #include "desktop/animals/animals_common.h"
+#include "desktop/animals/captions.h"
 #include "desktop/animals/duplicate_check.h"
 #include "desktop/animals/register/frm_selectie_rasa.h"
 #include "desktop/herd_data/dm_main.h"
@@ -60,6 +61,12 @@ TfrmAnimalGeneric::TfrmAnimalGeneric(QWidget* aParent) : TfrmCustomModifyBovaris
 }
 
 TfrmAnimalGeneric::~TfrmAnimalGeneric() = default;
+
+// The base captions, then the fields' and the breed composition's.
+void TfrmAnimalGeneric::SetInterfaceByLanguage() {
+  TfrmCustomModifyBovaris::SetInterfaceByLanguage();
+  TranslateWindowCaptions(pClient);
+}
 
 void TfrmAnimalGeneric::Setup(int aTypeOf, int aID) {
   TfrmCustomModifyBovaris::Setup(aTypeOf, aID);

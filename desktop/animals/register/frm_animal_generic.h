@@ -25,6 +25,7 @@ class TfrmAnimalGeneric : public TfrmCustomModifyBovaris {
   bool Save() override;
   bool Cancel() override;
   bool Validate() override;
+  void SetInterfaceByLanguage() override;
 
   int fTypeOf = 1;  // 1 cow, 4 male
   std::string ResultIDGLOBAL;

@@ -1,6 +1,7 @@
 #include "desktop/animals/register/frm_animale.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -25,6 +26,7 @@
 #include "core/settings/core_info.h"
 #include "core/text/core_functions.h"
 #include "desktop/animals/animals_common.h"
+#include "desktop/animals/captions.h"
 #include "desktop/animals/register/frm_animal_generic.h"
 #include "desktop/animals/register/frm_base_insert.h"
 #include "desktop/animals/register/frm_detalii_registru.h"
@@ -39,6 +41,7 @@
 #include "desktop/shell/shared_lookups.h"
 #include "desktop/shell/message_boxes.h"
 #include "desktop/shell/report_start.h"
+#include "desktop/shell/translator.h"
 #include "desktop/shell/utilities.h"
 #include "desktop/shell/window_placement.h"
 #include "desktop/widgets/data_source.h"
@@ -52,6 +55,7 @@ QIcon StateIcon(QColor aColour);
 namespace {
 constexpr int kRaportFisaAnimal = 70, kRaportBuletinMonta = 80, kRaportCertificat = 14;
 constexpr int kCollapsed = 40;
+constexpr int kInactivareCollapsed = 25;
 
 std::unique_ptr<QSettings> Settings() {
   auto s = ProgramSettings();
@@ -298,6 +302,14 @@ TfrmAnimale::TfrmAnimale(QWidget* aParent)
                              {"MATRICOL", "Matricol"}, {"STOC", "Stoc"}, {"FULLRASA", "Rasa"}});
   columns(ibgAfectiuni, {{"TYPESTRING", "Tip"}, {"DATAEVENT_STR", "Data"}, {"AFECTIUNE_STR", "Afectiune"},
                          {"TRATAMENT_STR", "Tratament"}});
+  // The afflictions' titles in the program language, after the columns are shown.
+  connect(ibgAfectiuni->Source(), &TDataSource::opened, this, [this] {
+    TDataSetModel& m = *ibgAfectiuni->Model();
+    TranslateFieldDisplayLabel(m, "TYPESTRING", txtTip);
+    TranslateFieldDisplayLabel(m, "DATAEVENT_STR", txtDataEveniment2);
+    TranslateFieldDisplayLabel(m, "AFECTIUNE_STR", txtAfectiunneBoala);
+    TranslateFieldDisplayLabel(m, "TRATAMENT_STR", txtTratamentMedicatie);
+  });
 
   fData->OnAfterScroll = [this] {
     SetRecCount();
@@ -358,7 +370,9 @@ QWidget* TfrmAnimale::BuildBaseDetails() {
       if (menu.exec(l->mapToGlobal(p)) == go) GoToParinte(l == lMama ? 1 : 4);
     });
   }
-  v->addLayout(grid);
+  auto* header = new QHBoxLayout();
+  header->addLayout(grid, 1);
+  v->addLayout(header);
   auto* marks = new QHBoxLayout();
   lInactiv = new QLabel(QStringLiteral("Inactiv"), page);
   lReforma = new QLabel(QStringLiteral("REFORMA"), page);
@@ -369,17 +383,31 @@ QWidget* TfrmAnimale::BuildBaseDetails() {
   marks->addWidget(lIntarcat);
   marks->addStretch();
   v->addLayout(marks);
+  // The inactivation panel slides out of the header's right side.
   pInactivare = new QFrame(page);
   pInactivare->setFrameShape(QFrame::StyledPanel);
-  auto* f = new QFormLayout(pInactivare);
+  auto* ih = new QHBoxLayout(pInactivare);
+  ih->setContentsMargins(1, 1, 1, 1);
+  btnInactivareHandle = new QPushButton(QStringLiteral("<"), pInactivare);
+  btnInactivareHandle->setFixedWidth(kInactivareCollapsed - 4);
+  btnInactivareHandle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  btnInactivareHandle->setStyleSheet(QStringLiteral(
+      "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #a6caf0, stop:1 #ffffff)"));
+  ih->addWidget(btnInactivareHandle);
+  pInactivareContent = new QWidget(pInactivare);
+  auto* f = new QFormLayout(pInactivareContent);
   for (const auto& [field, caption] :
        std::vector<std::pair<const char*, const char*>>{{"DATASTERGERE_EFECTIVA", "Data stergerii"},
                                                         {"CAUZA_STERGERE", "Cauza"}}) {
-    auto* value = new QLabel(pInactivare);
+    auto* value = new QLabel(pInactivareContent);
     fDetails[field] = value;
     f->addRow(QString::fromUtf8(caption), value);
   }
-  v->addWidget(pInactivare);
+  ih->addWidget(pInactivareContent, 1);
+  pInactivareContent->hide();
+  pInactivare->setFixedWidth(kInactivareCollapsed);
+  connect(btnInactivareHandle, &QPushButton::clicked, this, &TfrmAnimale::ToggleInactivarePanel);
+  header->addWidget(pInactivare);
   v->addStretch();
   return page;
 }
@@ -408,6 +436,37 @@ QWidget* TfrmAnimale::BuildRegistru() {
   return page;
 }
 
+namespace {
+// The pedigree tree: columns parents, grandparents, great-grandparents; rows
+// in eighths of the height, each ancestor over the rows of those behind it.
+struct TPedigreePlace {
+  const char* name;
+  int row, column, span;
+};
+const TPedigreePlace kPedigreePlaces[] = {
+    {"lPedigreeT", 0, 0, 4},   {"lPedigreeM", 4, 0, 4},   {"lPedigreeTT", 0, 1, 2},  {"lPedigreeTM", 2, 1, 2},
+    {"lPedigreeMT", 4, 1, 2},  {"lPedigreeMM", 6, 1, 2},  {"lPedigreeTTT", 0, 2, 1}, {"lPedigreeTTM", 1, 2, 1},
+    {"lPedigreeTMT", 2, 2, 1}, {"lPedigreeTMM", 3, 2, 1}, {"lPedigreeMTT", 4, 2, 1}, {"lPedigreeMTM", 5, 2, 1},
+    {"lPedigreeMMT", 6, 2, 1}, {"lPedigreeMMM", 7, 2, 1}};
+}  // namespace
+
+// Each side takes half of the height and each ancestor half of its child's;
+// the grandparents' and great-grandparents' columns take two thirds of the
+// width, the great-grandparents five eighths of that.
+void TfrmAnimale::LayoutPedigree() {
+  const int width = pPedigreeArea->width();
+  const int height = pPedigreeArea->height();
+  const int rest = width * 2 / 3;
+  const int last = rest * 5 / 8;
+  const int left[] = {0, width - rest, width - last};
+  const int widths[] = {width - rest, rest - last, last};
+  for (const TPedigreePlace& p : kPedigreePlaces) {
+    const int top = height * p.row / 8;
+    const int bottom = height * (p.row + p.span) / 8;
+    fPedigreeLabels[p.name]->setGeometry(left[p.column], top, widths[p.column], bottom - top);
+  }
+}
+
 QWidget* TfrmAnimale::BuildRightPanel() {
   pRight = new QFrame(this);
   auto* h = new QHBoxLayout(pRight);
@@ -431,10 +490,12 @@ QWidget* TfrmAnimale::BuildRightPanel() {
   auto* legend = new QHBoxLayout();
   const char* kinds[] = {"Monta", "Avort", "Fatare", "Intarcare", "Caldura"};
   for (std::size_t i = 0; i < 5; ++i) {
-    auto* shape = new QLabel(QString::fromUtf8(kinds[i]), history);
-    shape->setAutoFillBackground(true);
-    shape->setStyleSheet(QStringLiteral("background-color: %1; padding: 2px").arg(fLegend[i].name()));
-    legend->addWidget(shape);
+    shLegend[i] = new QLabel(QString::fromUtf8(kinds[i]), history);
+    shLegend[i]->setAutoFillBackground(true);
+    shLegend[i]->setCursor(Qt::PointingHandCursor);
+    shLegend[i]->installEventFilter(this);
+    legend->addWidget(shLegend[i]);
+    SetLegendColour(i, fLegend[i]);
   }
   hv->addLayout(legend);
   auto* eb = new QHBoxLayout();
@@ -456,27 +517,16 @@ QWidget* TfrmAnimale::BuildRightPanel() {
   ph->addWidget(ckShowOptionsCertificat);
   ph->addStretch();
   pv->addLayout(ph);
-  auto* tree = new QGridLayout();
-  // Columns: parents, grandparents, great-grandparents; each ancestor spans
-  // the rows of the ancestors behind it.
-  struct Place {
-    const char* name;
-    int row, column, span;
-  };
-  const Place places[] = {{"lPedigreeT", 0, 0, 4},   {"lPedigreeM", 4, 0, 4},   {"lPedigreeTT", 0, 1, 2},
-                          {"lPedigreeTM", 2, 1, 2},  {"lPedigreeMT", 4, 1, 2},  {"lPedigreeMM", 6, 1, 2},
-                          {"lPedigreeTTT", 0, 2, 1}, {"lPedigreeTTM", 1, 2, 1}, {"lPedigreeTMT", 2, 2, 1},
-                          {"lPedigreeTMM", 3, 2, 1}, {"lPedigreeMTT", 4, 2, 1}, {"lPedigreeMTM", 5, 2, 1},
-                          {"lPedigreeMMT", 6, 2, 1}, {"lPedigreeMMM", 7, 2, 1}};
-  for (const Place& p : places) {
-    auto* l = new QLabel(QString::fromUtf8(std::string(p.name).back() == 'M' ? "MAMA" : "TATA"), pedigree);
+  pPedigreeArea = new QWidget(pedigree);
+  pPedigreeArea->installEventFilter(this);
+  for (const TPedigreePlace& p : kPedigreePlaces) {
+    auto* l = new QLabel(QString::fromUtf8(std::string(p.name).back() == 'M' ? "MAMA" : "TATA"), pPedigreeArea);
     l->setObjectName(QString::fromUtf8(p.name));
     l->setFrameShape(QFrame::Box);
     l->setWordWrap(true);
     l->setProperty("Tag", 0);
     l->installEventFilter(this);
     fPedigreeLabels[p.name] = l;
-    tree->addWidget(l, p.row, p.column, p.span, 1);
     if (std::string(p.name) != "lPedigreeMMM") {
       l->setContextMenuPolicy(Qt::CustomContextMenu);
       const std::string name = p.name;
@@ -491,7 +541,7 @@ QWidget* TfrmAnimale::BuildRightPanel() {
       });
     }
   }
-  pv->addLayout(tree, 1);
+  pv->addWidget(pPedigreeArea, 1);
   pcDetaliiAvansate->addTab(pedigree, QStringLiteral("Pedigree"));
 
   auto* harem = new QWidget(pcDetaliiAvansate);
@@ -564,19 +614,33 @@ void TfrmAnimale::Refresh() {
   ReopenList(fData->GetID());
 }
 
-void TfrmAnimale::SetRezolutie() {}
+// The header's values: on a screen over 600 pixels high code and matricol in
+// 12-point bold, the rest 8-point bold; else all 8-point, only code and
+// matricol bold. The layout places the rows itself.
+void TfrmAnimale::SetRezolutie() {
+  const bool large = RezolutieHeight() > 600;
+  for (const char* field : {"COD_ANIMAL", "MATRICOL", "NUME_ANIMAL", "LOT", "NUMAR", "DATANASTERII_VARSTA",
+                            "RASA_DENUMIRE", "FULLTATA", "FULLMAMA", "STRINGANIMALTYPE"}) {
+    QLabel* value = fDetails[field];
+    const bool key = std::string_view(field) == "COD_ANIMAL" || std::string_view(field) == "MATRICOL";
+    QFont font = value->font();
+    font.setPointSize(large && key ? 12 : 8);
+    font.setBold(large || key);
+    value->setFont(font);
+  }
+}
 
 void TfrmAnimale::SetInterfaceByLanguage() {
   const bool filling = fFilling;
   fFilling = true;
-  cbSelectieCategorie->clear();
-  cbSelectieCategorie->addItems({QStringLiteral("Toate"), QStringLiteral("Vaci"),
-                                 QStringLiteral("Tineret Dezvoltare (Femele)"),
-                                 QStringLiteral("Tineret Gestatie (Femele)"), QStringLiteral("Tineret Masculi")});
-  cbSelectieStare->clear();
-  cbSelectieStare->addItems({QStringLiteral("Toate"), QStringLiteral("Active"), QStringLiteral("Inactive")});
-  cbSelectieCategorie->setCurrentIndex(-1);
-  cbSelectieStare->setCurrentIndex(-1);
+  TranslateWindowCaptions(this);
+  auto fill = [](QComboBox* aCombo, std::initializer_list<const TTranslatedText*> aItems) {
+    aCombo->clear();
+    for (const TTranslatedText* t : aItems) aCombo->addItem(QString::fromStdString(GetTranslatedText(*t)));
+    aCombo->setCurrentIndex(-1);
+  };
+  fill(cbSelectieCategorie, {&txtToate, &txtVaci, &txtTineretDezvoltare, &txtTineretGestatie, &txtTineretMasculi});
+  fill(cbSelectieStare, {&txtToate, &txtActive, &txtInactive});
   fFilling = filling;
 }
 
@@ -627,7 +691,7 @@ void TfrmAnimale::SetRecCount() {
   lRecCount->setText(QString::fromStdString(FormatProgress(q.Active() && !q.IsEmpty() ? q.RecNo() : 0, count)));
   btnReactivare->setVisible(q.Active() && !q.IsEmpty() && !fData->IsActiv());
   const std::string caption = fData->GetStergereCaption();
-  btnSterge->setText(QString::fromStdString(caption.empty() ? "Inactivare" : caption));
+  btnSterge->setText(QString::fromStdString(TranslateCaption(caption.empty() ? "Inactivare" : caption)));
 }
 
 void TfrmAnimale::SetInterface() {
@@ -671,6 +735,11 @@ void TfrmAnimale::ShowBaseDetails() {
 QString TfrmAnimale::DetailText(const std::string& aField) const {
   auto it = fDetails.find(aField);
   return it != fDetails.end() ? it->second->text() : QString();
+}
+
+QFont TfrmAnimale::DetailFont(const std::string& aField) const {
+  auto it = fDetails.find(aField);
+  return it != fDetails.end() ? it->second->font() : QFont();
 }
 
 void TfrmAnimale::ShowPedigree() {
@@ -906,7 +975,29 @@ void TfrmAnimale::CupleazaAnimalExistentClick() {
   fData->OpenRefreshPedigreeDetails();
 }
 
+// Narrow (25) or half of the middle panel's width.
+void TfrmAnimale::ToggleInactivarePanel() {
+  const bool open = pInactivare->maximumWidth() == kInactivareCollapsed;
+  pInactivare->setFixedWidth(open ? qRound(pcAnimaleDetails->width() / 2.0) : kInactivareCollapsed);
+  pInactivareContent->setVisible(open);
+  btnInactivareHandle->setText(open ? QStringLiteral(">") : QStringLiteral("<"));
+}
+
+void TfrmAnimale::SetLegendColour(std::size_t aIndex, const QColor& aColour) {
+  fLegend[aIndex] = aColour;
+  shLegend[aIndex]->setStyleSheet(QStringLiteral("background-color: %1; padding: 2px").arg(aColour.name()));
+  ibgEvents->View()->viewport()->update();
+}
+
 bool TfrmAnimale::eventFilter(QObject* aWatched, QEvent* aEvent) {
+  if (aWatched == pPedigreeArea && aEvent->type() == QEvent::Resize) LayoutPedigree();
+  if (aEvent->type() == QEvent::MouseButtonPress)
+    for (std::size_t i = 0; i < shLegend.size(); ++i)
+      if (aWatched == shLegend[i]) {
+        const QColor chosen = ChooseColour ? ChooseColour(fLegend[i]) : QColorDialog::getColor(fLegend[i], this);
+        if (chosen.isValid()) SetLegendColour(i, chosen);
+        return true;
+      }
   if (aEvent->type() == QEvent::MouseButtonDblClick) {
     if (aWatched == lMama) GoToParinte(1);
     if (aWatched == lTata) GoToParinte(4);
@@ -946,7 +1037,7 @@ void TfrmAnimale::RestoreSettings() {
   pcDetaliiAvansate->setCurrentIndex(s->value(QStringLiteral("pcDetaliiAvansate"), 0).toInt());
   for (std::size_t i = 0; i < fLegend.size(); ++i) {
     const QColor c(s->value(QStringLiteral("legend%1").arg(i)).toString());
-    if (c.isValid()) fLegend[i] = c;
+    if (c.isValid()) SetLegendColour(i, c);
   }
 }
 

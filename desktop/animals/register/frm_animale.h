@@ -6,7 +6,9 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,6 +79,7 @@ class TfrmAnimale : public TfrmMasterBovaris {
   TdmAnimale& Data() { return *fData; }
   QLabel* PedigreeWidget(const std::string& aName) const;
   QString DetailText(const std::string& aField) const;
+  QFont DetailFont(const std::string& aField) const;
   // The legend colour of a history row's event kind (invalid when none).
   QColor EventColour(int aRow) const;
 
@@ -129,6 +132,16 @@ class TfrmAnimale : public TfrmMasterBovaris {
   TDBGrid* ibgMiscariHarem = nullptr;
   std::array<QPushButton*, 2> btnHarem{};
   std::array<QColor, 5> fLegend;
+  std::array<QLabel*, 5> shLegend{};  // "Monta", "Avort", "Fatare", "Intarcare", "Caldura"
+  // The colour dialog of the legend shapes: the chosen colour, invalid when
+  // cancelled (tests answer it).
+  std::function<QColor(const QColor& aInitial)> ChooseColour;
+  void SetLegendColour(std::size_t aIndex, const QColor& aColour);
+  QPushButton* btnInactivareHandle = nullptr;
+  QWidget* pInactivareContent = nullptr;
+  void ToggleInactivarePanel();
+  QWidget* pPedigreeArea = nullptr;  // the ancestor tree, laid out on resize
+  void LayoutPedigree();
 
  protected:
   void keyPressEvent(QKeyEvent* aEvent) override;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QtTest/QTest>
 
 #include "desktop/animals/owners/frm_proprietari.h"
 #include "desktop/animals/owners/frm_proprietari_modify.h"
@@ -207,6 +208,40 @@ TEST_F(OwnerDialog, OneClassificationLevelInUseLeavesLevelsTwoAndThreeEmpty) {
   EXPECT_TRUE(q->q.FieldByName("IDCLASIFICARE2").IsNull());
   EXPECT_TRUE(q->q.FieldByName("IDCLASIFICARE3").IsNull());
   EXPECT_EQ(q->q.FieldByName("ISCHECKRAPORT").AsInteger(), 1);
+}
+
+TEST_F(OwnerDialog, TypingInTheLookupCombosChoosesTheFirstMatchingName) {
+  shell->options.byTag[10009] = "1";
+  Exec("INSERT INTO LOCALITATI (ID, IDJUDET, NUME, IDGLOBAL) VALUES (2, 1, 'Gherla', 'l2')");
+  Exec("INSERT INTO LOCALITATI (ID, IDJUDET, NUME, IDGLOBAL) VALUES (3, 1, 'Gilau', 'l3')");
+  Exec("INSERT INTO CLASIFICARE (ID, IDCLASIFICAREMASTER, DENUMIRE, IDGLOBAL) VALUES (20, 1, 'Zona A', 'c20')");
+  Exec("INSERT INTO CLASIFICARE (ID, IDCLASIFICAREMASTER, DENUMIRE, IDGLOBAL) VALUES (21, 1, 'Munte', 'c21')");
+  TfrmProprietari* w = OpenWindow();
+  ASSERT_NE(w, nullptr);
+  AnswerDialogs(Fill("Nou", "RO9", [](TfrmProprietariModify& d) {
+    struct Case {
+      QComboBox* combo;
+      const char* typed;
+      const char* chosen;
+    };
+    for (const Case& c : {Case{d.cbLocalitate, "gi", "Gilau ( CJ )"}, Case{d.cbLocalitate, "gh", "Gherla ( CJ )"},
+                          Case{d.cbClasificare[0], "mun", "Munte"}}) {
+      SCOPED_TRACE(c.typed);
+      QTest::keyClick(c.combo, Qt::Key_Escape);  // a new search
+      QTest::keyClicks(c.combo, c.typed);
+      EXPECT_EQ(c.combo->currentText(), c.chosen);
+      EXPECT_EQ(d.lSearchStr->text(), QStringLiteral("Search ...   ") + c.typed);
+    }
+    // Text matching nothing leaves the choice.
+    QTest::keyClick(d.cbLocalitate, Qt::Key_Escape);
+    QTest::keyClicks(d.cbLocalitate, "xyz");
+    EXPECT_EQ(d.cbLocalitate->currentText(), "Gherla ( CJ )");
+  }));
+  w->btnAdauga->click();
+  auto q = Open("SELECT IDLOCALITATE, IDCLASIFICARE1 FROM PROPRIETARI WHERE CODEXPLOATATIE = 'RO9'");
+  ASSERT_FALSE(q->q.IsEmpty());
+  EXPECT_EQ(q->q.FieldByName("IDLOCALITATE").AsInteger(), 2);
+  EXPECT_EQ(q->q.FieldByName("IDCLASIFICARE1").AsInteger(), 21);
 }
 
 TEST_F(Owners, GenericOwnerIsNeverDeletedWhileTotalDeleteRemovesTheOthersWithTheirAnimals) {

@@ -1,10 +1,12 @@
 #include "desktop/registers/nomenclatures/afectiuni_tratamente.h"
 
 #include <QFormLayout>
+#include <QSplitter>
 
 #include "desktop/registers/nomenclatures/registers_common.h"
 #include "desktop/shell/quick_add.h"
 #include "desktop/shell/translator.h"
+#include "desktop/shell/window_placement.h"
 #include "desktop/widgets/dataset_model.h"
 
 namespace bovaris {
@@ -111,6 +113,19 @@ TDialogDef TratamenteModifyDef() {
 }
 
 TfrmAfectiuni::TfrmAfectiuni() : TfrmNomenclature(std::make_unique<TdmNomenclature>(AfectiuniDef())) {}
+
+void TfrmAfectiuni::Setup() {
+  TfrmNomenclature::Setup();
+  if (auto* panels = findChild<QSplitter*>()) {
+    const QByteArray widths = ReadWindowValue(WindowType(), "PanelWidths").toByteArray();
+    if (!widths.isEmpty()) panels->restoreState(widths);
+  }
+}
+
+void TfrmAfectiuni::closeEvent(QCloseEvent* aEvent) {
+  if (auto* panels = findChild<QSplitter*>()) SaveWindowValue(WindowType(), "PanelWidths", panels->saveState());
+  TfrmNomenclature::closeEvent(aEvent);
+}
 
 std::string TfrmAfectiuni::CaptionText(const std::string& aRomanian) const {
   if (aRomanian == "Inactivare") return GetTranslatedText(kInactivare);

@@ -16,10 +16,14 @@ class TfrmAfectiuni : public TfrmNomenclature {
   Q_OBJECT
  public:
   TfrmAfectiuni();
+  // The base's, then the right-hand panels' stored widths.
+  void Setup() override;
   void SetInterfaceByLanguage() override;
 
  protected:
   std::string CaptionText(const std::string& aRomanian) const override;
+  // Keeps the right-hand panels' widths with the placement.
+  void closeEvent(QCloseEvent* aEvent) override;
 };
 
 class TfrmAfectiuniModify : public TfrmNomenclatureModify {

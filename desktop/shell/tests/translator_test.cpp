@@ -25,10 +25,10 @@ class TranslatorTest : public ::testing::Test {
 
 TEST_F(TranslatorTest, TableHoldsEveryEntryInOrder) {
   const auto& table = TranslatedTexts();
-  ASSERT_EQ(table.size(), 191u);
+  ASSERT_EQ(table.size(), 198u);
   EXPECT_EQ(table.front()->ro, "Autentificare Utilizator");
   EXPECT_EQ(table[18]->ro, "Salvare");
-  EXPECT_EQ(table.back()->ro, "Stare operatie");
+  EXPECT_EQ(table.back()->ro, "Tratament");
   for (const TTranslatedText* entry : table) EXPECT_FALSE(entry->ro.empty());
 }
 

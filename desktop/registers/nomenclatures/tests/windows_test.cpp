@@ -1,11 +1,14 @@
 // Every list window of the nomenclatures opens from its menu action (the
 // two empty analysis windows too) and its picture is kept.
+#include <QApplication>
 #include <QRadioButton>
+#include <QSplitter>
 
 #include "desktop/registers/nomenclatures/analiza_rapoarte.h"
 #include "desktop/registers/nomenclatures/tests/registers_test_support.h"
 #include "desktop/shell/modal_openers.h"
 #include "desktop/shell/translator.h"
+#include "desktop/shell/window_placement.h"
 
 namespace bovaris::testing {
 namespace {
@@ -65,6 +68,37 @@ TEST_F(RegisterWindows, AfflictionsSpeakEnglishAndTreatmentsStayRomanian) {
   ASSERT_NE(tratamente, nullptr);
   EXPECT_EQ(tratamente->bbtnInsert->text(), "Adauga");
   SetCurrentLanguage(language);
+}
+
+}  // namespace
+}  // namespace bovaris::testing
+
+namespace bovaris::testing {
+namespace {
+
+TEST_F(RegisterWindows, AfflictionsKeepTheirRightPanelWidths) {
+  auto* afectiuni = OpenByAction<TfrmNomenclature>("actAfectiuni");
+  ASSERT_NE(afectiuni, nullptr);
+  afectiuni->resize(900, 500);
+  afectiuni->show();
+  QApplication::processEvents();
+  auto* panels = afectiuni->findChild<QSplitter*>();
+  ASSERT_NE(panels, nullptr);
+  panels->setSizes({450, 400});
+  const QList<int> chosen = panels->sizes();
+  ASSERT_GT(chosen[1], chosen[0] / 2) << "wider than the design's quarter";
+  afectiuni->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(WindowFactories().Find("TfrmAfectiuni"), nullptr);
+  afectiuni = OpenByAction<TfrmNomenclature>("actAfectiuni");
+  ASSERT_NE(afectiuni, nullptr);
+  afectiuni->show();
+  QApplication::processEvents();
+  EXPECT_EQ(afectiuni->findChild<QSplitter*>()->sizes(), chosen);
+  // The treatments window does not keep them.
+  auto* tratamente = OpenByAction<TfrmNomenclature>("actTratamente");
+  ASSERT_NE(tratamente, nullptr);
+  EXPECT_FALSE(ReadWindowValue(tratamente->WindowType(), "PanelWidths").isValid());
 }
 
 }  // namespace
