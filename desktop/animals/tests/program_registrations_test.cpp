@@ -12,6 +12,8 @@
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/animals/register/frm_base_insert.h"
 #include "desktop/animals/tests/animals_fixture.h"
+#include "desktop/registers/lactation_groups/loturi_animale.h"
+#include "desktop/registers/lactation_groups/register_lactation_groups.h"
 #include "desktop/registers/nomenclatures/nomenclature_dialog.h"
 #include "desktop/registers/nomenclatures/register_nomenclatures.h"
 #include "desktop/registers/nomenclatures/registers_common.h"
@@ -32,6 +34,7 @@ class ProgramRegistrations : public AnimalsFixture {
     AnimalsFixture::SetUp();
     RegisterNomenclatureWindows();
     RegisterOperatorWindows();
+    RegisterLactationGroupWindows();
     SetupReports();
     ReportEnvironment().data = [this] { return module.get(); };
     SetRegisterDialogRunner({});
@@ -138,12 +141,27 @@ TEST_F(ProgramRegistrations, OwnerDialogsQuickAddsAddAndChooseTheNewEntry) {
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM CLASIFICARE WHERE DENUMIRE = 'Munte' AND IDCLASIFICAREMASTER = 1"), 1);
 }
 
-TEST_F(ProgramRegistrations, FeedingGroupQuickAddWaitsForItsDialog) {
-  // No library registers the feeding-group dialog yet: its "+" stays disabled.
-  ASSERT_FALSE(IsQuickAddBuilt(kLoturiAnimaleModify));
+TEST_F(ProgramRegistrations, FeedingGroupQuickAddAddsAFeedingGroupAndChoosesIt) {
+  ASSERT_TRUE(IsQuickAddBuilt(kLoturiAnimaleModify));
   TfrmBaseInsert dialog;
   dialog.Setup(-1, -1);
-  EXPECT_FALSE(dialog.sbAddLotFurajare->isEnabled());
+  ASSERT_TRUE(dialog.sbAddLotFurajare->isEnabled());
+  int kind = -1;
+  bool kindLocked = false;
+  SetQuickAddModalRunner([&](TfrmCustomModify& aQuick) {
+    auto& lot = dynamic_cast<TfrmLoturiAnimaleModify&>(aQuick);
+    kind = lot.fTYPEOF;
+    kindLocked = !lot.cbTypeOf->isEnabled();
+    lot.edNume->setFocus();
+    QTest::keyClicks(lot.edNume, QStringLiteral("Tineret"));
+    lot.sbtnSave->click();
+    return lot.result();
+  });
+  dialog.sbAddLotFurajare->click();
+  EXPECT_EQ(kind, 2);
+  EXPECT_TRUE(kindLocked);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LOTURI_ANIMALE WHERE NUME = 'Tineret' AND TYPEOF = 2"), 1);
+  EXPECT_EQ(dialog.cbLotFurajare->currentText(), QStringLiteral("Tineret"));
 }
 
 TEST_F(ProgramRegistrations, PedigreeButtonOpensTheCertificateOfOrigin) {
