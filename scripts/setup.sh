@@ -14,7 +14,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev qt6-pdf-dev
   xvfb xauth
   systemd curl
-  firebird3.0-server python3-pyftpdlib python3-openssl openssl python3-openpyxl
+  firebird3.0-server python3-pyftpdlib python3-openssl openssl python3-openpyxl python3-xlwt
   vsftpd libcpp-httplib-dev
 )
 

@@ -4,6 +4,7 @@
 #include <QMdiArea>
 
 #include "desktop/animals/animals_common.h"
+#include "desktop/animals/imports/frm_import_wizard.h"
 #include "desktop/animals/owners/frm_proprietari.h"
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/animals/register/frm_base_insert.h"
@@ -89,6 +90,7 @@ class TAnimalNavigation : public IAnimalNavigation {
 }  // namespace
 
 void RegisterAnimalWindows() {
+  RegisterImportWizards();
   WindowFactories().Register("TfrmProprietari", [] { return new TfrmProprietari(); });
   WindowFactories().Register("TfrmAnimale", [] { return new TfrmAnimale(); });
   ModalOpeners().Register(kBaseInsert, [](TModalOpenArgs& aArgs) {
