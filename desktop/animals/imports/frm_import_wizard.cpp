@@ -96,6 +96,11 @@ TfrmImportWizard::TfrmImportWizard(std::unique_ptr<TImportWizard> aWizard, QWidg
           *value = aOn;
           ShowLegend();
         });
+        const int only = b.onlyKind;
+        if (only >= 0) {
+          box->setVisible(fWizard->kind == only);
+          connect(this, &TfrmImportWizard::kindChanged, box, [box, only](int aKind) { box->setVisible(aKind == only); });
+        }
         options.push_back(box);
         aLayout->addWidget(box);
       }
@@ -135,6 +140,7 @@ TfrmImportWizard::TfrmImportWizard(std::unique_ptr<TImportWizard> aWizard, QWidg
         if (!aOn) return;
         fWizard->kind = static_cast<int>(i);
         ShowLegend();
+        emit kindChanged(fWizard->kind);
       });
       rgTypeOfEvent.push_back(r);
       row->addWidget(r);
@@ -148,6 +154,7 @@ TfrmImportWizard::TfrmImportWizard(std::unique_ptr<TImportWizard> aWizard, QWidg
   lLegend = new QLabel;
   lLegend->setWordWrap(true);
   lLegend->setTextFormat(Qt::PlainText);
+  lLegend->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   l->addWidget(lLegend, 1);
   btnSaveMatrita = new QPushButton("Salvare fisier Matrita");
   connect(btnSaveMatrita, &QPushButton::clicked, this, [this] { btnSaveMatritaClick(); });

@@ -65,6 +65,9 @@ class TfrmImportWizard : public QDialog {
   QDateEdit* edDataControl = nullptr;
   QTimeEdit* edOraControl = nullptr;
 
+ signals:
+  void kindChanged(int aKind);
+
  private:
   void UpdateButtons();
   void ShowLegend();

@@ -35,6 +35,7 @@ class TImportWizard {
     std::string caption;
     bool onFilePage = true;
     bool* value = nullptr;
+    int onlyKind = -1;  // shown for that kind only
   };
 
   virtual ~TImportWizard() = default;

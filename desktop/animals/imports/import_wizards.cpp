@@ -319,7 +319,7 @@ class TEvenimente : public TImportWizard {
   }
   std::vector<std::string> DateOrders() const override { return {"ZZ.LL.AAAA", "LL.ZZ.AAAA"}; }
   bool DateOrderOnFilePage() const override { return true; }
-  std::vector<TOptionBox> Options() override { return {{"Adauga produsi in baza de date!", true, &produsi}}; }
+  std::vector<TOptionBox> Options() override { return {{"Adauga produsi in baza de date!", true, &produsi, 2}}; }
   std::vector<int> HiddenColumns() const override { return {10}; }
   bool produsi = false;
 
