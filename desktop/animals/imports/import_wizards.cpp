@@ -9,6 +9,9 @@
 #include "desktop/herd_data/dm_lactations.h"
 #include "desktop/herd_data/dm_lookups.h"
 #include "desktop/herd_data/dm_main.h"
+#include "desktop/herd_data/dm_statement.h"
+#include "desktop/herd_data/ib_routines.h"
+#include "core/text/core_functions.h"
 #include "desktop/herd_data/herd_texts.h"
 #include "desktop/herd_data/imports.h"
 #include "desktop/herd_data/session.h"
@@ -322,6 +325,7 @@ class TEvenimente : public TImportWizard {
   std::vector<TOptionBox> Options() override { return {{"Adauga produsi in baza de date!", true, &produsi, 2}}; }
   std::vector<int> HiddenColumns() const override { return {10}; }
   bool produsi = false;
+  void WriteFatare(TIB_Transaction& t, const TAnimalRecord& aAnimal, const TInsertFatareRecord& r);
 
  protected:
   int StatusColumn() const override { return 11; }
@@ -385,6 +389,8 @@ class TEvenimente : public TImportWizard {
               fatare.IDRasa = animal.IDRasa1;
               fatare.dataEveniment = date;
               run.imports.InsertImportFatare(t, produsi, fatare);
+              run.errors.RaiseIfAny();
+              WriteFatare(t, animal, fatare);
               break;
             case 3: {
               TInsertAvortRecord rec;
@@ -411,6 +417,64 @@ class TEvenimente : public TImportWizard {
  private:
   TImportsRun run;
 };
+
+// The calving row (once per animal and date) and, with the box, its calves.
+void TEvenimente::WriteFatare(TIB_Transaction& t, const TAnimalRecord& aAnimal, const TInsertFatareRecord& r) {
+  {
+    TDmStatement found(t, "SELECT FIRST 1 ID FROM FATARI WHERE IDANIMAL = :IDANIMAL AND DATAFATARII = :DATAFATARII");
+    found.Int("IDANIMAL", aAnimal.ID).Date("DATAFATARII", DateOf(r.dataEveniment));
+    if (found.Open()) return;
+  }
+  auto dead = [](const std::string& aCod, const std::string& aMatricol, const std::string& aSex) {
+    return !aSex.empty() && aCod.empty() && aMatricol.empty() ? 1 : 0;
+  };
+  TFatareRecord calves;
+  calves.DataFatarii = DateOf(r.dataEveniment);
+  calves.ModFatare = r.modFatare;
+  calves.IDProprietar = aAnimal.IDProprietar;
+  calves.IDGlobalMama = aAnimal.IDGLOBAL;
+  calves.Cod_AnimalPR1 = r.codPR1;
+  calves.MatricolPR1 = r.matricolPR1;
+  calves.SexPR1 = r.sexPR1;
+  calves.IsMort1 = dead(r.codPR1, r.matricolPR1, r.sexPR1);
+  calves.Cod_AnimalPR2 = r.codPR2;
+  calves.MatricolPR2 = r.matricolPR2;
+  calves.SexPR2 = r.sexPR2;
+  calves.IsMort2 = dead(r.codPR2, r.matricolPR2, r.sexPR2);
+  int ids[2] = {0, 0};
+  if (produsi)
+    for (int nr = 1; nr <= 2; ++nr) {
+      TInsertResultRecord result;
+      DmEvents().InsertProdusByFatare(t, nr, calves, result);
+      ids[nr - 1] = result.IDEveniment;
+      (nr == 1 ? calves.IDAnimal1 : calves.IDAnimal2) = result.IDEveniment;
+    }
+  TDmStatement ins(t,
+                   "INSERT INTO FATARI (ID, IDANIMAL, IDOPERATOR, DATAFATARII, TYPEOF_ANIMAL, MODFATARE, IDANIMAL1,\n"
+                   "IDANIMAL2, IDRASA1, MATRICOLPR1, COD_ANIMAL_PR1, SEXPR1, ISMORT1, MATRICOLPR2, COD_ANIMAL_PR2,\n"
+                   "SEXPR2, ISMORT2, ISDIRTY, IDGLOBAL)\nVALUES (:ID, :IDANIMAL, :IDOPERATOR, :DATAFATARII,\n"
+                   ":TYPEOF_ANIMAL, :MODFATARE, :IDANIMAL1, :IDANIMAL2, :IDRASA1, :MATRICOLPR1, :COD_ANIMAL_PR1,\n"
+                   ":SEXPR1, :ISMORT1, :MATRICOLPR2, :COD_ANIMAL_PR2, :SEXPR2, :ISMORT2, 1, :IDGLOBAL)");
+  ins.Int("ID", GetGeneratorValue(t, "FATARI_GEN", 1))
+      .Int("IDANIMAL", aAnimal.ID)
+      .Int("IDOPERATOR", Session().IDOperatorAUTH())
+      .Date("DATAFATARII", DateOf(r.dataEveniment))
+      .Int("TYPEOF_ANIMAL", aAnimal.TYPEOF)
+      .Text("MODFATARE", r.modFatare)
+      .Key("IDANIMAL1", ids[0])
+      .Key("IDANIMAL2", ids[1])
+      .Key("IDRASA1", r.IDRasa)
+      .Text("MATRICOLPR1", r.matricolPR1)
+      .Text("COD_ANIMAL_PR1", r.codPR1)
+      .Text("SEXPR1", r.sexPR1)
+      .Int("ISMORT1", calves.IsMort1)
+      .Text("MATRICOLPR2", r.matricolPR2)
+      .Text("COD_ANIMAL_PR2", r.codPR2)
+      .Text("SEXPR2", r.sexPR2)
+      .Int("ISMORT2", calves.IsMort2)
+      .Text("IDGLOBAL", GetNewIDGLOBAL());
+  ins.Exec();
+}
 
 // ---- Milk controls ---------------------------------------------------------------------
 class TControlLactatii : public TImportWizard {

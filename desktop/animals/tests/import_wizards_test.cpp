@@ -302,6 +302,32 @@ TEST_F(ImportWizards, EventsMatingsTakeTheirColumnsAndTheBull) {
   EXPECT_EQ(Text("SELECT MODAVORT FROM AVORTURI WHERE IDANIMAL = 1"), "Usor");
 }
 
+TEST_F(ImportWizards, CalvingsWriteTheRowAndCalvesOnlyWithTheBox) {
+  const TRows rows = {{"CODANIMAL", "DATAFATARII", "MODFATARE", "CODANIMALPR1", "MATRICOLPR1", "SEXPR1",
+                       "CODANIMALPR2", "MATRICOLPR2", "SEXPR2"},
+                      {"RO3879", "10.04.2024", "Usor", "RO9101", "9101", "F", "", "", ""}};
+  struct Case {
+    bool box;
+    int calves;
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 1}}) {
+    SCOPED_TRACE(c.box);
+    Exec("DELETE FROM FATARI");
+    for (int run = 0; run < 2; ++run) {  // a second run adds nothing
+      auto w = Loaded("TfrmImportEvenimenteAnimale", Book("fatari.xlsx", rows), nullptr, [&](TImportWizard& x) {
+        x.kind = 2;
+        *x.Options().front().value = c.box;
+      });
+      Run(*w);
+      EXPECT_EQ(Joined(w->Log()), "Procesare linie 1 - Ok [Cod: RO3879]\n");
+    }
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM FATARI WHERE IDANIMAL = 1 AND MODFATARE = 'Usor' AND "
+                       "COD_ANIMAL_PR1 = 'RO9101'"),
+              1);
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE COD_ANIMAL = 'RO9101'"), c.calves);
+  }
+}
+
 TEST_F(ImportWizards, MilkControlsMorningEveningAndConversionStop) {
   Exec("INSERT INTO LACTATIE (ID, IDANIMAL, NRLACTATIE, DATALACTATIE, IDGLOBAL) VALUES (70, 1, 1, '2024-01-01', "
        "'l70')");
