@@ -24,6 +24,9 @@
 #include "desktop/shell/message_boxes.h"
 #include "desktop/shell/modal_openers.h"
 #include "desktop/shell/utilities_excel.h"
+#include "desktop/shell/window_placement.h"
+
+#include <QSettings>
 
 namespace bovaris {
 
@@ -101,6 +104,7 @@ TfrmImportWizard::TfrmImportWizard(std::unique_ptr<TImportWizard> aWizard, QWidg
           box->setVisible(fWizard->kind == only);
           connect(this, &TfrmImportWizard::kindChanged, box, [box, only](int aKind) { box->setVisible(aKind == only); });
         }
+        box->setObjectName(QString::fromStdString(b.name));
         options.push_back(box);
         aLayout->addWidget(box);
       }
@@ -227,11 +231,57 @@ TfrmImportWizard::TfrmImportWizard(std::unique_ptr<TImportWizard> aWizard, QWidg
   main->addLayout(buttons);
   connect(btnBack, &QPushButton::clicked, this, [this] { btnBackClick(); });
   connect(btnFwd, &QPushButton::clicked, this, [this] { btnFwdClick(); });
+  RestoreSettings();
   ShowLegend();
   UpdateButtons();
 }
 
+namespace {
+std::unique_ptr<QSettings> WizardSettings(const TImportWizard::TStorage& aStorage) {
+  auto s = ProgramSettings();
+  s->beginGroup(SettingsGroupOf(aStorage.underInstance ? SetFormStorageInstanceSection("", aStorage.section)
+                                                       : aStorage.section));
+  return s;
+}
+}  // namespace
+
+void TfrmImportWizard::RestoreSettings() {
+  const TImportWizard::TStorage st = fWizard->Storage();
+  auto s = WizardSettings(st);
+  if (cbFormatDate && st.dateItem) {
+    const int item = s->value("cbFormatDate.ItemIndex", 0).toInt();
+    if (item >= 0 && item < cbFormatDate->count()) cbFormatDate->setCurrentIndex(item);
+  }
+  if (cbFormatDate && st.dateText) {
+    const int item = cbFormatDate->findText(s->value("cbFormatDate.Text").toString());
+    if (item >= 0) cbFormatDate->setCurrentIndex(item);
+  }
+  if (st.kind) {
+    const int kind = s->value("rgTypeOfEvent.ItemIndex", fWizard->kind).toInt();
+    if (kind >= 0 && kind < static_cast<int>(rgTypeOfEvent.size())) rgTypeOfEvent[static_cast<std::size_t>(kind)]->setChecked(true);
+  }
+  if (st.path) edFilePath->setText(s->value("edFilePath.Text").toString());
+  if (st.boxes)
+    for (QCheckBox* box : options)
+      if (!box->objectName().isEmpty()) box->setChecked(s->value(box->objectName() + ".Checked", false).toBool());
+}
+
+void TfrmImportWizard::SaveSettings() {
+  const TImportWizard::TStorage st = fWizard->Storage();
+  auto s = WizardSettings(st);
+  if (cbFormatDate && st.dateItem) s->setValue("cbFormatDate.ItemIndex", cbFormatDate->currentIndex());
+  if (cbFormatDate && st.dateText) s->setValue("cbFormatDate.Text", cbFormatDate->currentText());
+  if (st.kind) s->setValue("rgTypeOfEvent.ItemIndex", fWizard->kind);
+  if (st.path) s->setValue("edFilePath.Text", edFilePath->text());
+  if (st.boxes)
+    for (QCheckBox* box : options)
+      if (!box->objectName().isEmpty()) s->setValue(box->objectName() + ".Checked", box->isChecked());
+}
+
+
+
 TfrmImportWizard::~TfrmImportWizard() {
+  SaveSettings();
   try {
     if (ibtrInsert->InTransaction()) ibtrInsert->Rollback();
   } catch (...) {

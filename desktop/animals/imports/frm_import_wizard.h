@@ -70,6 +70,8 @@ class TfrmImportWizard : public QDialog {
 
  private:
   void UpdateButtons();
+  void RestoreSettings();
+  void SaveSettings();
   void ShowLegend();
   void ShowGrid();
   int PageIndex(const char* aName) const;

@@ -36,7 +36,15 @@ class TImportWizard {
     bool onFilePage = true;
     bool* value = nullptr;
     int onlyKind = -1;  // shown for that kind only
+    std::string name;   // its key in the remembered settings
   };
+  // What the wizard's window remembers between openings, and where.
+  struct TStorage {
+    std::string section;
+    bool underInstance = true;
+    bool dateItem = false, dateText = false, kind = false, path = false, boxes = false;
+  };
+  virtual TStorage Storage() const { return {"Import Animale", true}; }
 
   virtual ~TImportWizard() = default;
 

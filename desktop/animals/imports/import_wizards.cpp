@@ -80,6 +80,7 @@ class TInfoLibere : public TImportWizard {
   }
   std::vector<std::string> DateOrders() const override { return {"ZZ.LL.AAAA", "LL.ZZ.AAAA"}; }
   std::vector<int> HiddenColumns() const override { return {6, 7, 8}; }
+  TStorage Storage() const override { return {"Import Info Libere", false, true}; }
 
  protected:
   int StatusColumn() const override { return 5; }
@@ -134,8 +135,9 @@ class TAnimale : public TImportWizard {
     return {"Cod Animal", "T A",    "Rasa",       "Data Nast", "Nume",  "Mama", "Tata",
             "Cod E",      "Proprietar", "Adresa", "Localitate", "Judet", "Info"};
   }
-  std::vector<TOptionBox> Options() override { return {{"Asociaza doar parinti", false, &asociere}}; }
+  std::vector<TOptionBox> Options() override { return {{"Asociaza doar parinti", false, &asociere, -1, "ckIsAsociere"}}; }
   std::vector<int> HiddenColumns() const override { return {15, 16, 17}; }
+  TStorage Storage() const override { return {"Import Animale", true, true}; }
   bool asociere = false;
 
  protected:
@@ -236,6 +238,7 @@ class TAnimaleSNIA : public TImportWizard {
     return {"Rasa", "Crotalie", "Data Nasterii", "Sex", "Crotalie Mama", "Proprietar", "Exploatatie"};
   }
   std::vector<int> HiddenColumns() const override { return {8, 9}; }
+  TStorage Storage() const override { return {"Import Animale", true, true}; }
 
  protected:
   int StatusColumn() const override { return 10; }
@@ -322,8 +325,9 @@ class TEvenimente : public TImportWizard {
   }
   std::vector<std::string> DateOrders() const override { return {"ZZ.LL.AAAA", "LL.ZZ.AAAA"}; }
   bool DateOrderOnFilePage() const override { return true; }
-  std::vector<TOptionBox> Options() override { return {{"Adauga produsi in baza de date!", true, &produsi, 2}}; }
+  std::vector<TOptionBox> Options() override { return {{"Adauga produsi in baza de date!", true, &produsi, 2, "ckAdaugaProdusi"}}; }
   std::vector<int> HiddenColumns() const override { return {10}; }
+  TStorage Storage() const override { return {"Import Animale", true, false, true, true, true, true}; }
   bool produsi = false;
   void WriteFatare(TIB_Transaction& t, const TAnimalRecord& aAnimal, const TInsertFatareRecord& r);
 
@@ -497,10 +501,11 @@ class TControlLactatii : public TImportWizard {
   }
   std::vector<TOptionBox> Options() override {
     return {{"Foloseste Matricol Animal in loc de Cod Animal pentru identificarea animalului (NERECOMANDAT!!!)",
-             true, &useMatricol}};
+             true, &useMatricol, -1, "ckUseMatricol"}};
   }
   bool HasGeneralDataPage() const override { return true; }
   std::vector<int> HiddenColumns() const override { return {1, 9, 10, 12, 14}; }
+  TStorage Storage() const override { return {"Import Animale", true, false, false, false, false, true}; }
   bool useMatricol = false;
   TControlLactatie control;
 
@@ -581,6 +586,7 @@ class TParinti : public TAnimale {
   }
   std::vector<TOptionBox> Options() override { return {}; }
   std::vector<int> HiddenColumns() const override { return {}; }
+  TStorage Storage() const override { return {"Import Animale", true}; }
 
  protected:
   int StatusColumn() const override { return 4; }
@@ -621,6 +627,7 @@ class TScoatereEvidenta : public TImportWizard {
     return {"COD ANIMAL", "DATA IESIRE", "TIP IESIRE", "DOCUMENT IESIRE"};
   }
   std::vector<int> HiddenColumns() const override { return {}; }
+  TStorage Storage() const override { return {"Import Scoatere din Evidenta", true, true}; }
 
   // The legend's defaults: an empty kind is a slaughter; the three kinds in any letter case.
   static std::string NormalKind(const std::string& aText) {

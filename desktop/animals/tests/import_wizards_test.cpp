@@ -453,5 +453,25 @@ TEST_F(ImportWizards, WindowStepsFromFileToLog) {
   TfrmImportWizard::AskTemplateFile() = ask;
 }
 
+TEST_F(ImportWizards, TheEventWizardRemembersItsChoices) {
+  AnswerDialogs([&](QDialog& d) {
+    auto& w = dynamic_cast<TfrmImportWizard&>(d);
+    w.rgTypeOfEvent[3]->setChecked(true);
+    w.cbFormatDate->setCurrentIndex(1);
+    w.edFilePath->setText("/tmp/evenimente.xlsx");
+    return 0;
+  });
+  ModalOpeners().Open("TfrmImportEvenimenteAnimale");
+  AnswerDialogs([&](QDialog& d) {
+    auto& w = dynamic_cast<TfrmImportWizard&>(d);
+    EXPECT_EQ(w.Wizard().kind, 3);
+    EXPECT_EQ(w.cbFormatDate->currentText().toStdString(), "LL.ZZ.AAAA");
+    EXPECT_EQ(w.Wizard().dateOrder, "LL.ZZ.AAAA");
+    EXPECT_EQ(w.edFilePath->text().toStdString(), "/tmp/evenimente.xlsx");
+    return 0;
+  });
+  ModalOpeners().Open("TfrmImportEvenimenteAnimale");
+}
+
 }  // namespace
 }  // namespace bovaris::testing
