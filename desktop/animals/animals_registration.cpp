@@ -4,6 +4,7 @@
 #include <QMdiArea>
 
 #include "desktop/animals/animals_common.h"
+#include "desktop/animals/bulk/frm_global_search.h"
 #include "desktop/animals/imports/frm_import_wizard.h"
 #include "desktop/animals/owners/frm_proprietari.h"
 #include "desktop/animals/register/frm_animale.h"
@@ -91,6 +92,7 @@ class TAnimalNavigation : public IAnimalNavigation {
 
 void RegisterAnimalWindows() {
   RegisterImportWizards();
+  WindowFactories().Register("TfrmGlobalSearch", [] { return new TfrmGlobalSearch(); });
   WindowFactories().Register("TfrmProprietari", [] { return new TfrmProprietari(); });
   WindowFactories().Register("TfrmAnimale", [] { return new TfrmAnimale(); });
   ModalOpeners().Register(kBaseInsert, [](TModalOpenArgs& aArgs) {
