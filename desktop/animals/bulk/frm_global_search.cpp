@@ -88,9 +88,11 @@ TfrmGlobalSearch::TfrmGlobalSearch(QWidget* aParent)
   for (QPushButton* b : {bbtnSearch, bbtnGoToAnimal, bbtnExport, bbtnAddToGroup, bbtnAddAllToGroup})
     buttons->addWidget(b);
   buttons->addStretch();
-  lRecCount = new QLabel(QStringLiteral("[0/0]"));
-  buttons->addWidget(lRecCount);
   main->addLayout(buttons);
+  lRecCount = new QLabel(QStringLiteral("[0/0]"));
+  lRecCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  lRecCount->setMinimumWidth(160);
+  main->addWidget(lRecCount, 0, Qt::AlignRight);
   ibgMain = new TDBGrid(fSource, this);
   ibgMain->setObjectName(QStringLiteral("ibgMain"));
   SetupReadOnlyGridView(ibgMain);
@@ -183,6 +185,7 @@ void TfrmGlobalSearch::ShowColumns() {
     const int c = model->ColumnOfField(shown[i].first);
     if (c >= 0) ibgMain->MoveColumnTo(c, static_cast<int>(i));
   }
+  ibgMain->View()->resizeColumnsToContents();
 }
 
 void TfrmGlobalSearch::SetRecCount() {
