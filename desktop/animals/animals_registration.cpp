@@ -5,6 +5,7 @@
 
 #include "desktop/animals/animals_common.h"
 #include "desktop/animals/bulk/frm_global_search.h"
+#include "desktop/animals/bulk/frm_multiple_operations.h"
 #include "desktop/animals/imports/frm_import_wizard.h"
 #include "desktop/animals/owners/frm_proprietari.h"
 #include "desktop/animals/register/frm_animale.h"
@@ -93,6 +94,10 @@ class TAnimalNavigation : public IAnimalNavigation {
 void RegisterAnimalWindows() {
   RegisterImportWizards();
   WindowFactories().Register("TfrmGlobalSearch", [] { return new TfrmGlobalSearch(); });
+  ModalOpeners().Register("TfrmMultipleOperations", [](TModalOpenArgs& aArgs) {
+    TfrmMultipleOperations dialog(aArgs.parent);
+    return RunAnimalsModal(dialog);
+  });
   WindowFactories().Register("TfrmProprietari", [] { return new TfrmProprietari(); });
   WindowFactories().Register("TfrmAnimale", [] { return new TfrmAnimale(); });
   ModalOpeners().Register(kBaseInsert, [](TModalOpenArgs& aArgs) {

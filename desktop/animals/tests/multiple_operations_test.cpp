@@ -2,7 +2,14 @@
 // run in one transaction.
 #include <cmath>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "desktop/animals/bulk/frm_multiple_operations.h"
 #include "desktop/animals/bulk/multiple_operations.h"
+#include "desktop/shell/modal_openers.h"
 #include "desktop/animals/tests/animals_fixture.h"
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/herd_data/session.h"
@@ -202,6 +209,60 @@ TEST_F(MultipleOperations, ASecondRunIsRefusedWhileOneGoesOn) {
   EXPECT_EQ(memo.lines.size(), 10u);
   for (const auto& l : memo.lines) EXPECT_EQ(l.rfind("Succes!", 0), 0u) << l;
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM CALDURI"), 10);
+}
+
+// The window: panels follow the operation, the rights gate "Salvare", one run per opening.
+TEST_F(MultipleOperations, WindowRunsOneOperationPerOpening) {
+  std::string caption, memo;
+  bool savedAfter = true, heatWithoutRight = false, inactivationWithoutRight = true;
+  SetRole(3);
+  AnswerDialogs([&](QDialog& d) {
+    auto& w = dynamic_cast<TfrmMultipleOperations&>(d);
+    w.cbOperatieTypeOf->setCurrentIndex(3);  // "Inactivare Animal"
+    w.cbOperatieTypeOfCloseUp();
+    caption = w.lDataEvent->text().toStdString();
+    inactivationWithoutRight = w.sbtnSave->isEnabled();
+    w.cbOperatieTypeOf->setCurrentIndex(0);  // "Adauga Caldura"
+    w.cbOperatieTypeOfCloseUp();
+    heatWithoutRight = w.sbtnSave->isEnabled();
+    EXPECT_EQ(w.lDataEvent->text().toStdString(), "Data Eveniment");
+    w.sbtnSave->click();
+    memo = w.mInfo->toPlainText().toStdString();
+    savedAfter = w.sbtnSave->isEnabled();
+    SaveWindowPicture(d, "TfrmMultipleOperations");
+    return 0;
+  });
+  ASSERT_TRUE(ModalOpeners().Open("TfrmMultipleOperations").has_value());
+  EXPECT_EQ(caption, "Data Efectiva Inactivare");
+  EXPECT_FALSE(inactivationWithoutRight);
+  EXPECT_TRUE(heatWithoutRight);
+  EXPECT_EQ(Texts(TMessageKind::Info).back(), "Operatie incheiata cu succes!");
+  EXPECT_EQ(memo.rfind("Succes!", 0), 0u) << memo;
+  EXPECT_FALSE(savedAfter);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM CALDURI"), 10);
+}
+
+TEST_F(MultipleOperations, WindowShowsTheErrorAfterTheFixedSentence) {
+  Exec("CREATE EXCEPTION E_TEST_FAIL 'refuzat de test'");
+  Exec("CREATE TRIGGER T_TEST_FAIL FOR CALDURI BEFORE INSERT AS BEGIN IF (NEW.IDANIMAL = 10) THEN EXCEPTION "
+       "E_TEST_FAIL; END");
+  bool savedAfter = false;
+  AnswerDialogs([&](QDialog& d) {
+    auto& w = dynamic_cast<TfrmMultipleOperations&>(d);
+    w.sbtnSave->click();  // no operation yet
+    w.cbOperatieTypeOf->setCurrentIndex(0);
+    w.cbOperatieTypeOfCloseUp();
+    w.sbtnSave->click();
+    savedAfter = w.sbtnSave->isEnabled();
+    return 0;
+  });
+  ModalOpeners().Open("TfrmMultipleOperations");
+  EXPECT_EQ(Texts(TMessageKind::Warning).at(0), "Selectati o operatie!");
+  const std::string error = Texts(TMessageKind::Error).back();
+  EXPECT_EQ(error.rfind(kOperatieEroare, 0), 0u) << error;
+  EXPECT_NE(error.find("refuzat de test"), std::string::npos);
+  EXPECT_TRUE(savedAfter);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM CALDURI"), 0);
 }
 
 }  // namespace
