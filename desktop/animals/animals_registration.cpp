@@ -6,6 +6,7 @@
 #include "desktop/animals/animals_common.h"
 #include "desktop/animals/bulk/frm_global_search.h"
 #include "desktop/animals/bulk/frm_multiple_operations.h"
+#include "desktop/animals/bulk/frm_selectie_operatii.h"
 #include "desktop/animals/imports/frm_import_wizard.h"
 #include "desktop/animals/owners/frm_proprietari.h"
 #include "desktop/animals/register/frm_animale.h"
@@ -96,6 +97,11 @@ void RegisterAnimalWindows() {
   WindowFactories().Register("TfrmGlobalSearch", [] { return new TfrmGlobalSearch(); });
   ModalOpeners().Register("TfrmMultipleOperations", [](TModalOpenArgs& aArgs) {
     TfrmMultipleOperations dialog(aArgs.parent);
+    return RunAnimalsModal(dialog);
+  });
+  ModalOpeners().Register("TfrmSelectieAnimaleOperationsLot", [](TModalOpenArgs& aArgs) {
+    TfrmSelectieAnimaleOperationsLot dialog(aArgs.parent);
+    dialog.Setup();
     return RunAnimalsModal(dialog);
   });
   WindowFactories().Register("TfrmProprietari", [] { return new TfrmProprietari(); });
