@@ -14,7 +14,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev qt6-pdf-dev qt6-charts-dev libqt6opengl6-dev
   xvfb xauth
   systemd curl
-  firebird3.0-server python3-pyftpdlib python3-openssl openssl python3-openpyxl
+  firebird3.0-server python3-pyftpdlib python3-openssl openssl python3-openpyxl python3-xlwt
   vsftpd libcpp-httplib-dev
   poppler-utils python3-aiosmtpd fonts-liberation2 python3-pil
 )

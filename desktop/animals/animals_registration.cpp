@@ -4,6 +4,10 @@
 #include <QMdiArea>
 
 #include "desktop/animals/animals_common.h"
+#include "desktop/animals/bulk/frm_global_search.h"
+#include "desktop/animals/bulk/frm_multiple_operations.h"
+#include "desktop/animals/bulk/frm_selectie_operatii.h"
+#include "desktop/animals/imports/frm_import_wizard.h"
 #include "desktop/animals/owners/frm_proprietari.h"
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/animals/register/frm_base_insert.h"
@@ -89,6 +93,17 @@ class TAnimalNavigation : public IAnimalNavigation {
 }  // namespace
 
 void RegisterAnimalWindows() {
+  RegisterImportWizards();
+  WindowFactories().Register("TfrmGlobalSearch", [] { return new TfrmGlobalSearch(); });
+  ModalOpeners().Register("TfrmMultipleOperations", [](TModalOpenArgs& aArgs) {
+    TfrmMultipleOperations dialog(aArgs.parent);
+    return RunAnimalsModal(dialog);
+  });
+  ModalOpeners().Register("TfrmSelectieAnimaleOperationsLot", [](TModalOpenArgs& aArgs) {
+    TfrmSelectieAnimaleOperationsLot dialog(aArgs.parent);
+    dialog.Setup();
+    return RunAnimalsModal(dialog);
+  });
   WindowFactories().Register("TfrmProprietari", [] { return new TfrmProprietari(); });
   WindowFactories().Register("TfrmAnimale", [] { return new TfrmAnimale(); });
   ModalOpeners().Register(kBaseInsert, [](TModalOpenArgs& aArgs) {

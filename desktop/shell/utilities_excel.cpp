@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <pugixml.hpp>
@@ -68,7 +69,41 @@ std::string ItemText(const pugi::xml_node& aItem) {
   return text;
 }
 
+// "YYYY-MM-DD" (and any time after it) as a day.
+bool IsoDay(const std::string& aText, TDateTime& aDate) {
+  int y = 0, m = 0, d = 0;
+  if (aText.size() < 10 || std::sscanf(aText.c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3 || !IsValidDate(y, m, d))
+    return false;
+  aDate = EncodeDate(y, m, d);
+  return true;
+}
+
+// Whether a number format shows a date: the built-in date formats, or a
+// format code with a day, month or year part outside quotes and brackets.
+bool IsDateFormat(int aId, const std::string& aCode) {
+  if ((aId >= 14 && aId <= 22) || (aId >= 45 && aId <= 47)) return true;
+  if (aCode.empty()) return false;
+  bool quoted = false, bracket = false;
+  for (char ch : aCode) {
+    if (ch == '"') quoted = !quoted;
+    else if (!quoted && ch == '[') bracket = true;
+    else if (!quoted && ch == ']') bracket = false;
+    else if (!quoted && !bracket && (ch == 'd' || ch == 'D' || ch == 'y' || ch == 'Y' || ch == 'm' || ch == 'M'))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool TXLSFile::CellDate(int aSheet, int aRow, int aCol, TDateTime& aDate) const {
+  if (aSheet < 0 || aSheet >= SheetCount()) return false;
+  const auto& dates = fSheets[static_cast<std::size_t>(aSheet)].dates;
+  const auto it = dates.find({aRow, aCol});
+  if (it == dates.end()) return false;
+  aDate = it->second;
+  return true;
+}
 
 std::string TXLSFile::SheetName(int aSheet) const {
   return aSheet >= 0 && aSheet < SheetCount() ? fSheets[static_cast<std::size_t>(aSheet)].name
@@ -137,7 +172,12 @@ bool TXLSFile::OpenXls(const std::string& aFileName) {
           case FREEXL_CELL_TEXT:
           case FREEXL_CELL_SST_TEXT:
           case FREEXL_CELL_DATE:
-          case FREEXL_CELL_DATETIME:
+          case FREEXL_CELL_DATETIME: {
+            text = value.value.text_value ? value.value.text_value : "";
+            TDateTime day = 0;
+            if (IsoDay(text, day)) sheet.dates[{static_cast<int>(r), c}] = day;
+            break;
+          }
           case FREEXL_CELL_TIME:
             text = value.value.text_value ? value.value.text_value : "";
             break;
@@ -166,6 +206,23 @@ bool TXLSFile::OpenXlsx(const std::string& aFileName) {
   const std::string stringsXml = ReadEntry(zip, "xl/sharedStrings.xml", found);
   if (ok && found && strings.load_string(stringsXml.c_str()))
     for (pugi::xml_node si : strings.child("sst").children("si")) shared.push_back(ItemText(si));
+  // The styles whose number format is a date.
+  std::vector<bool> dateStyles;
+  {
+    pugi::xml_document styles;
+    const std::string stylesXml = ReadEntry(zip, "xl/styles.xml", found);
+    if (ok && found && styles.load_string(stylesXml.c_str())) {
+      const pugi::xml_node sheet = styles.child("styleSheet");
+      std::map<int, std::string> codes;
+      for (pugi::xml_node f : sheet.child("numFmts").children("numFmt"))
+        codes[f.attribute("numFmtId").as_int()] = f.attribute("formatCode").value();
+      for (pugi::xml_node xf : sheet.child("cellXfs").children("xf")) {
+        const int id = xf.attribute("numFmtId").as_int();
+        const auto code = codes.find(id);
+        dateStyles.push_back(IsDateFormat(id, code == codes.end() ? std::string() : code->second));
+      }
+    }
+  }
   std::map<std::string, std::string> targets;
   if (ok)
     for (pugi::xml_node rel : rels.child("Relationships").children("Relationship"))
@@ -200,6 +257,12 @@ bool TXLSFile::OpenXlsx(const std::string& aFileName) {
             text = c.child("v").text().as_int() ? "1" : "0";
           } else {
             text = c.child("v").text().get();
+            const auto style = static_cast<std::size_t>(c.attribute("s").as_uint(0));
+            // A date's serial counts days from 30 Dec 1899, as a TDateTime does.
+            if (!text.empty() && style < dateStyles.size() && dateStyles[style]) {
+              const double serial = c.child("v").text().as_double();
+              if (serial >= 1 && serial < 2958466) sheet.dates[{r, col}] = std::floor(serial);
+            }
           }
           PutCell(sheet.rows, sheet.cols, r, col, std::move(text));
         }

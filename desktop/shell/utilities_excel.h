@@ -3,8 +3,12 @@
 // says, every sheet read as a table of cell texts.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "core/text/types.h"
 
 namespace bovaris {
 
@@ -24,12 +28,16 @@ class TXLSFile {
   // an empty cell. Numbers as written ("12", "0.5"), dates "YYYY-MM-DD" from
   // a .xls file and as their serial number from a .xlsx file.
   std::string Cell(int aSheet, int aRow, int aCol) const;
+  // True for a cell written as a date (a date cell of a .xls file, a number
+  // with a date format in a .xlsx file); aDate gets its day.
+  bool CellDate(int aSheet, int aRow, int aCol, TDateTime& aDate) const;
 
  private:
   struct TSheet {
     std::string name;
     std::vector<std::vector<std::string>> rows;
     int cols = 0;
+    std::map<std::pair<int, int>, TDateTime> dates;
   };
   bool OpenXls(const std::string& aFileName);
   bool OpenXlsx(const std::string& aFileName);

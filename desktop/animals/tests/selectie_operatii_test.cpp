@@ -1,0 +1,99 @@
+// The selection window of the operations list: owner, group, category and age class.
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "desktop/animals/bulk/frm_selectie_operatii.h"
+#include "desktop/animals/tests/animals_fixture.h"
+#include "desktop/herd_data/session.h"
+#include "desktop/shell/modal_openers.h"
+
+namespace bovaris::testing {
+namespace {
+
+class SelectieOperatii : public AnimalsFixture {
+ protected:
+  void SetUp() override {
+    AnimalsFixture::SetUp();
+    Owner(10, "Ferma Deal", "RO100");
+    Owner(11, "Ferma Vale", "RO200");
+    Animal(1, 10, 1, "1001", ", LOT, DATANASTERII", ", 'A', '2020-01-01'");
+    Animal(2, 10, 2, "1002", ", LOT, DATANASTERII", ", '', CURRENT_DATE - 30");
+    Animal(3, 10, 2, "1003", ", DATANASTERII", ", CURRENT_DATE - 200");
+    Animal(4, 10, 4, "1004", ", LOT, DATANASTERII", ", 'A', CURRENT_DATE - 30");
+    Animal(5, 10, 1, "1005", ", LOT, DATASTERGERE", ", 'A', '2024-01-01'");  // out of the register
+    Animal(6, 11, 1, "1006", ", LOT", ", 'A'");
+    Session().Update([](TSessionValues& v) { v.idProprietar = 10; });
+  }
+  // Runs aWork on the window opened as the control panel opens it.
+  void WithWindow(const std::function<void(TfrmSelectieAnimaleOperationsLot&)>& aWork) {
+    AnswerDialogs([&](QDialog& d) {
+      aWork(dynamic_cast<TfrmSelectieAnimaleOperationsLot&>(d));
+      return 0;
+    });
+    ASSERT_TRUE(ModalOpeners().Open("TfrmSelectieAnimaleOperationsLot").has_value());
+  }
+  static void Choose(QComboBox* aCombo, const QString& aText) {
+    const int i = aCombo->findText(aText);
+    ASSERT_GE(i, 0) << aText.toStdString();
+    aCombo->setCurrentIndex(i);
+  }
+  std::string Listed() {
+    std::string out;
+    for (int id = 1; id <= 6; ++id)
+      if (QueryInt("SELECT COUNT(*) FROM LOT_OPERATIONS_ANIMALE WHERE IDANIMAL = " + std::to_string(id)) > 0)
+        out += std::to_string(id);
+    return out;
+  }
+};
+
+TEST_F(SelectieOperatii, FiltersAddAndExclude) {
+  WithWindow([&](TfrmSelectieAnimaleOperationsLot& w) {
+    EXPECT_EQ(w.windowTitle().toStdString(), "Selectati optiunile...");
+    EXPECT_EQ(w.lInfoAnimaleFiltrate->text().toStdString(), "Total animale filtrate: 4");
+    // Adding twice keeps each animal once.
+    w.sbtnSave->click();
+    w.sbtnSave->click();
+    EXPECT_EQ(Listed(), "1234");
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LOT_OPERATIONS_ANIMALE"), 4);
+    // The group with an empty text: animals with an empty or missing group.
+    Choose(w.cbDistinctLot, "");
+    w.OpenRefreshAnimale();
+    EXPECT_EQ(w.lInfoAnimaleFiltrate->text().toStdString(), "Total animale filtrate: 2");
+    // Excluding removes only the filtered animals.
+    w.cbTypeOfAction->setCurrentIndex(1);
+    EXPECT_EQ(w.sbtnSave->text().toStdString(), "Excludere din Lista Curenta");
+    w.sbtnSave->click();
+    EXPECT_EQ(Listed(), "14");
+    // Age classes: the cows; females of 0-3 months; a group and a category.
+    w.cbDistinctLot->setCurrentIndex(0);
+    Choose(w.cbCategorieVarsta, "Vaci");
+    w.OpenRefreshAnimale();
+    EXPECT_EQ(w.lInfoAnimaleFiltrate->text().toStdString(), "Total animale filtrate: 1");
+    Choose(w.cbCategorieVarsta, "Femele 0 - 3 luni (1-122 zile)");
+    w.OpenRefreshAnimale();
+    EXPECT_EQ(w.lInfoAnimaleFiltrate->text().toStdString(), "Total animale filtrate: 1");
+    w.cbCategorieVarsta->setCurrentIndex(0);
+    Choose(w.cbDistinctLot, "A");
+    Choose(w.cbTypeOfAnimal, "Mascul");
+    w.OpenRefreshAnimale();
+    EXPECT_EQ(w.lInfoAnimaleFiltrate->text().toStdString(), "Total animale filtrate: 1");
+    SaveWindowPicture(w, "TfrmSelectieAnimaleOperationsLot");
+  });
+  EXPECT_EQ(Texts(TMessageKind::Info).back(), "Operatie incheiata cu succes!");
+}
+
+TEST_F(SelectieOperatii, AGroupTextNeverEntersTheStatement) {
+  TSelectieAnimale f;
+  f.lotItem = 1;
+  f.lot = "A' OR 1=1 --";
+  std::string text;
+  for (const auto& l : SelectieAnimaleLines(f)) text += l + "\n";
+  EXPECT_EQ(text.find("OR 1=1"), std::string::npos);
+  EXPECT_NE(text.find("AND GA.LOT = :ALOT"), std::string::npos);
+  f.categorieVarsta = 11;
+  EXPECT_EQ(SelectieAnimaleLines(f).back(), "AND GCV.ARESULT = 99");
+}
+
+}  // namespace
+}  // namespace bovaris::testing
