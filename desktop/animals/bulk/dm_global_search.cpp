@@ -8,6 +8,7 @@
 #include "desktop/shell/animal_navigation.h"
 #include "desktop/shell/excel_export.h"
 #include "desktop/shell/message_boxes.h"
+#include "desktop/shell/shared_lookups.h"
 
 namespace bovaris {
 

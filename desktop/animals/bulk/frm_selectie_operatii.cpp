@@ -16,6 +16,7 @@
 #include "desktop/herd_data/session.h"
 #include "desktop/herd_data/window_registry.h"
 #include "desktop/shell/message_boxes.h"
+#include "desktop/shell/shared_lookups.h"
 
 namespace bovaris {
 

@@ -12,6 +12,7 @@
 #include "desktop/animals/bulk/frm_global_search.h"
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/animals/tests/animals_fixture.h"
+#include "desktop/shell/shared_lookups.h"
 #include "desktop/herd_data/window_registry.h"
 #include "desktop/shell/main_actions.h"
 #include "desktop/widgets/dataset_model.h"
