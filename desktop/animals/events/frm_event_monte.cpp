@@ -280,6 +280,10 @@ void TfrmEventMonte::DateChanged() {
     int kind = 0;
     const int numar =
         ComputeNumarMonta(ibtLocal, fIDAnimal, date, CurrentOptions()->Int(kOptionZileResetMonta), kind);
+    // The typed date goes to the row first: the number's change redisplays every field.
+    if (WholeDay(qLocal.FieldByName("DATAMONTEI").AsDateTime()) != WholeDay(date) ||
+        qLocal.FieldByName("DATAMONTEI").IsNull())
+      qLocal.FieldByName("DATAMONTEI").SetAsDateTime(std::floor(date));
     if (kind != 0) qLocal.FieldByName("NUMARMONTA").SetAsInteger(numar);
   } catch (const std::exception& e) {
     LogError(e);

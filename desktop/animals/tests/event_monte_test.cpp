@@ -78,6 +78,8 @@ TEST_F(EventMonte, TheMatingNumberIsInitialisedIncrementedOrReset) {
   d.Setup(dssInsert, -1);
   TypeDate(d.deDataMontei, std::floor(Today()) - 150);
   EXPECT_EQ(d.qLocal.FieldByName("NUMARMONTA").AsInteger(), 3);
+  EXPECT_EQ(d.qLocal.FieldByName("DATAMONTEI").AsDateTime(), std::floor(Today()) - 150);
+  EXPECT_EQ(d.deDataMontei->text().toStdString(), DisplayDateText(std::floor(Today()) - 150));
   EXPECT_TRUE(SaveWindowPicture(d, "events_mating"));
 }
 
