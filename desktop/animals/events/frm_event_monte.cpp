@@ -371,9 +371,10 @@ bool TfrmEventMonte::Save() {
       const TIB_Column& date = qLocal.FieldByName("DATAMONTEI");
       if (!date.IsNull() && WholeDay(date.AsDateTime()) != WholeDay(fOldDate)) {
         auto q = CreateQuery(ibtLocal);
+        // The exit lines carry the dates themselves (there is no exit document).
         q->SQL().SetText(
-            "UPDATE IESIRI_MATERIALSEMINAL SET DATAIESIRE = :ADATA, DATAINCHIDERII = :ADATA\n"
-            "WHERE ID IN (SELECT IDIESIRE FROM IESIRIITEMS_MATERIALSEMINAL IIMS WHERE IIMS.IDMONTA = :IDMONTA)");
+            "UPDATE IESIRIITEMS_MATERIALSEMINAL SET DATAIESIRE = :ADATA, DATAINCHIDERII = :ADATA\n"
+            "WHERE IDMONTA = :IDMONTA");
         q->ParamByName("ADATA").SetAsDateTime(std::floor(date.AsDateTime()));
         q->ParamByName("IDMONTA").SetAsInteger(fResultID);
         q->ExecSQL();

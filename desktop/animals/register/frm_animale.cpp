@@ -234,6 +234,14 @@ TfrmAnimale::TfrmAnimale(QWidget* aParent)
   connect(btnCautare, &QPushButton::clicked, this, &TfrmAnimale::CautareClick);
   connect(edSearchMatricol, &QLineEdit::returnPressed, this, &TfrmAnimale::CautareClick);
   connect(btnModificaDetaliiRegistru, &QPushButton::clicked, this, &TfrmAnimale::ModificaDetaliiRegistruClick);
+  connect(btnEvents[0], &QPushButton::clicked, this, &TfrmAnimale::ModificaDetaliuClick);
+  connect(btnEvents[1], &QPushButton::clicked, this, &TfrmAnimale::StergeDetaliuClick);
+  connect(btnGreutate[0], &QPushButton::clicked, this, &TfrmAnimale::AdaugaGreutateClick);
+  connect(btnGreutate[1], &QPushButton::clicked, this, &TfrmAnimale::ModificaGreutateClick);
+  connect(btnGreutate[2], &QPushButton::clicked, this, &TfrmAnimale::StergereGreutateClick);
+  connect(btnInfoLibere[0], &QPushButton::clicked, this, &TfrmAnimale::AdaugaInfoLiberClick);
+  connect(btnInfoLibere[1], &QPushButton::clicked, this, &TfrmAnimale::ModificaInfoLiberClick);
+  connect(btnInfoLibere[2], &QPushButton::clicked, this, &TfrmAnimale::StergeInfoLiberClick);
   connect(actMarcheaza, &QAction::triggered, this, &TfrmAnimale::MarcheazaClick);
   connect(actAdaugaLista, &QAction::triggered, this, &TfrmAnimale::AdaugaLaListaClick);
   connect(btnFisaAnimal, &QPushButton::clicked, this, &TfrmAnimale::FisaAnimalClick);
@@ -496,11 +504,17 @@ void TfrmAnimale::HideNoRightPages() {
   btnModificaDetaliiRegistru->setEnabled(change);
   // The send mark writes the animal: not for a role that only views.
   actMarcheaza->setEnabled(change);
-  // The event dialogs and their commands are not part of this build yet.
-  for (QPushButton* b : btnEvents) b->setEnabled(false);
+  btnEvents[0]->setEnabled(change);
+  btnEvents[1]->setEnabled(remove);
+  // The operator change of a mating and the harem and associated-bull dialogs are not built yet.
+  btnEvents[2]->setEnabled(false);
   for (QPushButton* b : btnHarem) b->setEnabled(false);
-  for (QPushButton* b : btnGreutate) b->setEnabled(false);
-  for (QPushButton* b : btnInfoLibere) b->setEnabled(false);
+  btnGreutate[0]->setEnabled(change);
+  btnGreutate[1]->setEnabled(change);
+  btnGreutate[2]->setEnabled(remove);
+  btnInfoLibere[0]->setEnabled(change);
+  btnInfoLibere[1]->setEnabled(change);
+  btnInfoLibere[2]->setEnabled(remove);
   btnAsociereTauri->setEnabled(false);
   btnEvents[2]->setVisible(CurrentOptions()->Bool(10200) && DmOperators().GetOperatoriActiviCount() > 1);
   pcAnimaleDetails->setTabVisible(1, animal_options::IsUseAfectiuniTratamenteDetaliat());

@@ -73,6 +73,15 @@ class TfrmAnimale : public TfrmMasterBovaris {
   bool PreparePedigreePopup(const std::string& aLabel);
   void AdaugaAnimalGenericClick();
   void CupleazaAnimalExistentClick();
+  // History, weighings and notes.
+  void ModificaDetaliuClick();
+  void StergeDetaliuClick();
+  void AdaugaGreutateClick();
+  void ModificaGreutateClick();
+  void StergereGreutateClick();
+  void AdaugaInfoLiberClick();
+  void ModificaInfoLiberClick();
+  void StergeInfoLiberClick();
 
   TdmAnimale& Data() { return *fData; }
   QLabel* PedigreeWidget(const std::string& aName) const;

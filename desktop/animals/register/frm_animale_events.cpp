@@ -1,0 +1,112 @@
+// The register window's commands on the animal's history, weighings and
+// free notes.
+#include "desktop/animals/animals_common.h"
+#include "desktop/animals/events/event_deletes.h"
+#include "desktop/animals/events/event_opener.h"
+#include "desktop/animals/events/frm_event_monte.h"
+#include "desktop/animals/events/frm_event_small.h"
+#include "desktop/animals/register/dm_animale.h"
+#include "desktop/animals/register/frm_animale.h"
+#include "desktop/herd_data/dm_deletes.h"
+#include "desktop/herd_data/shell_services.h"
+#include "desktop/shell/message_boxes.h"
+
+namespace bovaris {
+
+void TfrmAnimale::ModificaDetaliuClick() {
+  const int idEvent = fData->GetIDEvent();
+  if (idEvent < 1) return;
+  const int animal = fData->GetID();
+  int result = -1;
+  switch (fData->GetEventTypeOf()) {
+    case kEventMonta: {
+      TfrmEventMonte dialog(this);
+      result = OpenEventDialog(dialog, animal, dssEdit, idEvent);
+      break;
+    }
+    case kEventAvort: {
+      TfrmEventAvort dialog(this);
+      result = OpenEventDialog(dialog, animal, dssEdit, idEvent);
+      break;
+    }
+    default:
+      // The calving dialog is not built yet; weanings and heats open nothing.
+      return;
+  }
+  if (result >= 0) fData->OpenRefreshEvents();
+}
+
+void TfrmAnimale::StergeDetaliuClick() {
+  if (ShowConfirmMessage("Sunteti sigur ca doriti sa stergeti acesta inregistrare?") != kMessageResultYes) return;
+  const int idEvent = fData->GetIDEvent();
+  if (idEvent >= 1) {
+    try {
+      DeleteHistoryEvent(fData->ibtrDeleteLocal, fData->GetID(), fData->GetEventTypeOf(), idEvent);
+    } catch (const std::exception& e) {
+      ShowErrorMessage(e.what());
+    }
+  }
+  fData->OpenRefreshEvents();
+}
+
+void TfrmAnimale::AdaugaGreutateClick() {
+  TfrmEventGreutate dialog(this);
+  const int result = OpenEventDialog(dialog, fData->GetID(), dssInsert, -1);
+  if (result >= 0) fData->OpenRefreshGreutati(result);
+}
+
+void TfrmAnimale::ModificaGreutateClick() {
+  const int id = fData->GetIDGreutate();
+  if (id < 1) {
+    ShowWarningMessage(kNuEsteSelectataInregistrare);
+    return;
+  }
+  TfrmEventGreutate dialog(this);
+  const int result = OpenEventDialog(dialog, fData->GetID(), dssEdit, id);
+  if (result >= 0) fData->OpenRefreshGreutati(result);
+}
+
+void TfrmAnimale::StergereGreutateClick() {
+  const int id = fData->GetIDGreutate();
+  if (id < 1) {
+    ShowWarningMessage(kNuEsteSelectataInregistrare);
+    return;
+  }
+  if (ShowConfirmMessage("Sunteti sigur ca doriti sa stergeti acesta inregistrare?") != kMessageResultYes) return;
+  try {
+    DeleteGreutate(fData->ibtrDeleteLocal, fData->GetID(), id);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(e.what());
+  }
+  fData->OpenRefreshGreutati(-1);
+}
+
+void TfrmAnimale::AdaugaInfoLiberClick() {
+  TfrmEventInfoLiber dialog(this);
+  const int result = OpenEventDialog(dialog, fData->GetID(), dssInsert, -1);
+  if (result >= 0) fData->OpenRefreshInfoLibere(GetInfoLiberOrdonare(), result);
+}
+
+void TfrmAnimale::ModificaInfoLiberClick() {
+  const int id = fData->GetIDInfoLiber();
+  if (id < 1) {
+    ShowWarningMessage(kNuEsteSelectataInregistrare);
+    return;
+  }
+  TfrmEventInfoLiber dialog(this);
+  const int result = OpenEventDialog(dialog, fData->GetID(), dssEdit, id);
+  if (result >= 0) fData->OpenRefreshInfoLibere(GetInfoLiberOrdonare(), result);
+}
+
+void TfrmAnimale::StergeInfoLiberClick() {
+  const int id = fData->GetIDInfoLiber();
+  if (id < 1) {
+    ShowWarningMessage(kNuEsteSelectataInregistrare);
+    return;
+  }
+  if (ShowConfirmMessage("Sunteti sigur ca doriti sa stergeti acesta inregistrare?") != kMessageResultYes) return;
+  DmDeletes().DeleteRecord("INFOLIBERE", id);
+  fData->OpenRefreshInfoLibere(GetInfoLiberOrdonare(), -1);
+}
+
+}  // namespace bovaris
