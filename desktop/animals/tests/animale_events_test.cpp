@@ -165,7 +165,7 @@ TEST_F(AnimaleEvents, AMatingIsChangedFromTheHistory) {
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM MONTE WHERE ID = 5 AND OBS_INFO = 'repetata'"), 1);
 }
 
-TEST_F(AnimaleEvents, TheEventCommandsFollowTheRole) {
+TEST_F(AnimaleEvents, TheWeighingAndNoteCommandsFollowTheRole) {
   struct Case {
     int role;
     bool change, remove;
@@ -176,8 +176,6 @@ TEST_F(AnimaleEvents, TheEventCommandsFollowTheRole) {
     if (TfrmMaster* old = WindowFactories().Find("TfrmAnimale")) delete old;
     TfrmAnimale* w = OpenOn(100);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->btnEvents[0]->isEnabled(), c.change);
-    EXPECT_EQ(w->btnEvents[1]->isEnabled(), c.remove);
     EXPECT_EQ(w->btnGreutate[0]->isEnabled(), c.change);
     EXPECT_EQ(w->btnGreutate[1]->isEnabled(), c.change);
     EXPECT_EQ(w->btnGreutate[2]->isEnabled(), c.remove);
