@@ -3,6 +3,7 @@
 #include "desktop/animals/animals_common.h"
 #include "desktop/animals/events/event_deletes.h"
 #include "desktop/animals/events/event_opener.h"
+#include "desktop/animals/events/frm_event_fatare.h"
 #include "desktop/animals/events/frm_event_monte.h"
 #include "desktop/animals/events/frm_event_small.h"
 #include "desktop/animals/register/dm_animale.h"
@@ -29,8 +30,13 @@ void TfrmAnimale::ModificaDetaliuClick() {
       result = OpenEventDialog(dialog, animal, dssEdit, idEvent);
       break;
     }
+    case kEventFatare: {
+      TfrmEventFatare dialog(this);
+      result = OpenEventDialog(dialog, animal, dssEdit, idEvent);
+      break;
+    }
     default:
-      // The calving dialog is not built yet; weanings and heats open nothing.
+      // Weanings and heats open nothing.
       return;
   }
   if (result >= 0) fData->OpenRefreshEvents();
