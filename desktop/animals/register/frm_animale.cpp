@@ -23,6 +23,7 @@
 #include "core/settings/core_info.h"
 #include "core/text/core_functions.h"
 #include "desktop/animals/animals_common.h"
+#include "desktop/animals/events/frm_femele.h"
 #include "desktop/animals/register/frm_animal_generic.h"
 #include "desktop/animals/register/frm_base_insert.h"
 #include "desktop/animals/register/frm_detalii_registru.h"
@@ -262,6 +263,7 @@ TfrmAnimale::TfrmAnimale(QWidget* aParent)
   fData->OnAfterScroll = [this] {
     SetRecCount();
     SetInterface();
+    ShowFemale();
   };
   fData->IsShowEvents = [this] { return IsShowEvents(); };
   fData->ActiveDetaliiAvansate = [this] { return pcDetaliiAvansate->currentIndex(); };
@@ -340,6 +342,9 @@ QWidget* TfrmAnimale::BuildBaseDetails() {
     f->addRow(QString::fromUtf8(caption), value);
   }
   v->addWidget(pInactivare);
+  frmFemele = new TfrmFemele(*fData, page);
+  frmFemele->setVisible(false);
+  v->addWidget(frmFemele, 1);
   v->addStretch();
   return page;
 }
@@ -522,6 +527,13 @@ void TfrmAnimale::HideNoRightPages() {
   btnFisaAnimal->setEnabled(IsReportAvailable(TReportDispatch::AditionalOptions, kRaportFisaAnimal));
   btnBuletinMonta->setEnabled(IsReportAvailable(TReportDispatch::AditionalOptions, kRaportBuletinMonta));
   btnPedigree->setEnabled(IsReportAvailable(TReportDispatch::AditionalOptions, kRaportCertificat));
+}
+
+void TfrmAnimale::ShowFemale() {
+  const int type = fData->GetID() >= 1 ? fData->GetTypeOf() : 0;
+  const bool female = type >= 1 && type <= 3;
+  frmFemele->setVisible(female);
+  if (female) frmFemele->RefreshInfo(-1);
 }
 
 void TfrmAnimale::Refresh() {

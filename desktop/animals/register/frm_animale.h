@@ -26,6 +26,7 @@ class QTabWidget;
 namespace bovaris {
 
 class TDataSource;
+class TfrmFemele;
 class TDBGrid;
 struct TAnimalRecord;
 
@@ -84,6 +85,9 @@ class TfrmAnimale : public TfrmMasterBovaris {
   void StergeInfoLiberClick();
 
   TdmAnimale& Data() { return *fData; }
+  // The female window on "Detalii Baza", shown and refreshed for a female.
+  void ShowFemale();
+  TfrmFemele* frmFemele = nullptr;
   QLabel* PedigreeWidget(const std::string& aName) const;
   QString DetailText(const std::string& aField) const;
 
