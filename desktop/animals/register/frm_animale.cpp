@@ -237,6 +237,7 @@ TfrmAnimale::TfrmAnimale(QWidget* aParent)
   connect(btnModificaDetaliiRegistru, &QPushButton::clicked, this, &TfrmAnimale::ModificaDetaliiRegistruClick);
   connect(btnEvents[0], &QPushButton::clicked, this, &TfrmAnimale::ModificaDetaliuClick);
   connect(btnEvents[1], &QPushButton::clicked, this, &TfrmAnimale::StergeDetaliuClick);
+  connect(btnEvents[2], &QPushButton::clicked, this, &TfrmAnimale::ModificaOperatorClick);
   connect(btnGreutate[0], &QPushButton::clicked, this, &TfrmAnimale::AdaugaGreutateClick);
   connect(btnGreutate[1], &QPushButton::clicked, this, &TfrmAnimale::ModificaGreutateClick);
   connect(btnGreutate[2], &QPushButton::clicked, this, &TfrmAnimale::StergereGreutateClick);
@@ -511,8 +512,8 @@ void TfrmAnimale::HideNoRightPages() {
   actMarcheaza->setEnabled(change);
   btnEvents[0]->setEnabled(change);
   btnEvents[1]->setEnabled(remove);
-  // The operator change of a mating and the harem and associated-bull dialogs are not built yet.
-  btnEvents[2]->setEnabled(false);
+  btnEvents[2]->setEnabled(change);
+  // The harem and associated-bull dialogs are not built yet.
   for (QPushButton* b : btnHarem) b->setEnabled(false);
   btnGreutate[0]->setEnabled(change);
   btnGreutate[1]->setEnabled(change);

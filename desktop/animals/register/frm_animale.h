@@ -77,6 +77,7 @@ class TfrmAnimale : public TfrmMasterBovaris {
   // History, weighings and notes.
   void ModificaDetaliuClick();
   void StergeDetaliuClick();
+  void ModificaOperatorClick();
   void AdaugaGreutateClick();
   void ModificaGreutateClick();
   void StergereGreutateClick();

@@ -6,6 +6,7 @@
 #include "desktop/animals/events/frm_event_fatare.h"
 #include "desktop/animals/events/frm_event_monte.h"
 #include "desktop/animals/events/frm_event_small.h"
+#include "desktop/animals/events/frm_operator_monta.h"
 #include "desktop/animals/register/dm_animale.h"
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/herd_data/dm_deletes.h"
@@ -53,6 +54,20 @@ void TfrmAnimale::StergeDetaliuClick() {
     }
   }
   fData->OpenRefreshEvents();
+}
+
+void TfrmAnimale::ModificaOperatorClick() {
+  const int idEvent = fData->GetIDEvent();
+  if (idEvent < 1 || fData->GetEventTypeOf() != kEventMonta) return;
+  TfrmAutentificareOperatorChangeMonta dialog(this);
+  dialog.Setup();
+  if (RunAnimalsModal(dialog) != QDialog::Accepted) return;
+  try {
+    ChangeOperatorMonta(fData->ibtrUpdateOperatorMonta, idEvent, dialog.resultID);
+    ShowInfoMessage("Modificare efectuat cu succes.");
+  } catch (const std::exception& e) {
+    ShowErrorMessage(e.what());
+  }
 }
 
 void TfrmAnimale::AdaugaGreutateClick() {

@@ -10,6 +10,7 @@
 #include "desktop/animals/events/event_opener.h"
 #include "desktop/animals/events/frm_event_monte.h"
 #include "desktop/animals/events/frm_event_small.h"
+#include "desktop/animals/events/frm_operator_monta.h"
 #include "desktop/animals/register/dm_animale.h"
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/animals/tests/animals_fixture.h"
@@ -163,6 +164,32 @@ TEST_F(AnimaleEvents, AMatingIsChangedFromTheHistory) {
   });
   w->btnEvents[0]->click();
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM MONTE WHERE ID = 5 AND OBS_INFO = 'repetata'"), 1);
+}
+
+TEST_F(AnimaleEvents, AMatingsOperatorIsChangedToTheChosenOne) {
+  for (int id : {501, 502})
+    Exec("INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA, IDGLOBAL) VALUES (" +
+         std::to_string(id) + ", 'Op" + std::to_string(id) + "', 'X', 'o" + std::to_string(id) +
+         "@ferma.ro', 'x', 'op" + std::to_string(id) + "')");
+  Session().Update([](TSessionValues& v) { v.idOperatorAuth = 501; });
+  Mating(5, -30);
+  TfrmAnimale* w = OpenOn(100);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(LocateEvent(*w, 5));
+  AnswerDialogs([&](QDialog& dialog) {
+    auto& d = dynamic_cast<TfrmAutentificareOperatorChangeMonta&>(dialog);
+    EXPECT_EQ(d.cbOperator->currentData().toInt(), 501);
+    d.cbOperator->setCurrentIndex(0);
+    d.ModificaClick();
+    EXPECT_EQ(Texts(TMessageKind::Warning), std::vector<std::string>{"Operatorul nu e corect selectat!"});
+    d.cbOperator->setCurrentIndex(d.cbOperator->findData(502));
+    EXPECT_TRUE(SaveWindowPicture(d, "events_operator_monta"));
+    d.ModificaClick();
+    return d.result();
+  });
+  w->btnEvents[2]->click();
+  EXPECT_EQ(QueryInt("SELECT IDOPERATOR FROM MONTE WHERE ID = 5"), 502);
+  EXPECT_EQ(Texts(TMessageKind::Info), std::vector<std::string>{"Modificare efectuat cu succes."});
 }
 
 TEST_F(AnimaleEvents, TheWeighingAndNoteCommandsFollowTheRole) {

@@ -305,10 +305,10 @@ TEST_F(AnimaleWindow, RightsByRole) {
     EXPECT_EQ(w->PreparePedigreePopup("lPedigreeT"), c.change);
     EXPECT_EQ(w->btnEvents[0]->isEnabled(), c.change);
     EXPECT_EQ(w->btnEvents[1]->isEnabled(), c.remove);
-    // Reports and the operator change of a mating wait for their parts.
+    EXPECT_EQ(w->btnEvents[2]->isEnabled(), c.change);
+    // Reports wait for their parts.
     EXPECT_FALSE(w->btnFisaAnimal->isEnabled());
     EXPECT_FALSE(w->btnPedigree->isEnabled());
-    EXPECT_FALSE(w->btnEvents[2]->isEnabled());
     delete w;
   }
 }
