@@ -183,5 +183,34 @@ TEST_F(EventFatare, ADeadCalfNeedsNoSexAndIsNotStoredAsNonViable) {
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM FATARI WHERE ISMORT1 = 1 AND ISNEVIABIL1 = 0"), 1);
 }
 
+TEST_F(EventFatare, AFailedChangeKeepsTheRowInEditWithTheTypedValues) {
+  Exec("INSERT INTO FATARI (ID, IDANIMAL, IDOPERATOR, DATAFATARII, IDTATA, SEXPR1, MATRICOLPR1, MODFATARE, IDGLOBAL) "
+       "VALUES (3, 100, 0, " + Day(-5) + ", 200, 'F', 'C9', 'usoara', 'f3')");
+  TfrmEventFatare d;
+  d.SetIDAnimal(100);
+  d.Setup(dssEdit, 3);
+  EXPECT_EQ(d.SelectedTaurID(), 7);
+  EXPECT_FALSE(d.iblcTaur->isEnabled());
+  EXPECT_FALSE(d.produs[0].gbSex->isEnabled());
+  Type(d.edModFatare, "grea");
+  bool armed = true;
+  d.qLocal.AddListener([&](TDataEvent e) {
+    if (armed && e == TDataEvent::DataChanged && d.qLocal.State() == dssBrowse) {
+      armed = false;
+      throw std::runtime_error("disc plin");
+    }
+  });
+  d.sbtnSaveClick();
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_NE(WindowDialogs().find("disc plin"), std::string::npos) << WindowDialogs();
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM FATARI WHERE MODFATARE = 'usoara'"), 1);
+  EXPECT_EQ(d.qLocal.State(), dssEdit);
+  EXPECT_EQ(d.qLocal.FieldByName("MODFATARE").AsString(), "grea");
+  EXPECT_TRUE(d.produs[0].rbF->isChecked());
+  d.sbtnSaveClick();
+  EXPECT_EQ(d.result(), QDialog::Accepted) << Shown();
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM FATARI WHERE MODFATARE = 'grea' AND SEXPR1 = 'F'"), 1);
+}
+
 }  // namespace
 }  // namespace bovaris::testing
