@@ -238,6 +238,7 @@ TfrmAnimale::TfrmAnimale(QWidget* aParent)
   connect(btnEvents[0], &QPushButton::clicked, this, &TfrmAnimale::ModificaDetaliuClick);
   connect(btnEvents[1], &QPushButton::clicked, this, &TfrmAnimale::StergeDetaliuClick);
   connect(btnEvents[2], &QPushButton::clicked, this, &TfrmAnimale::ModificaOperatorClick);
+  connect(btnAsociereTauri, &QPushButton::clicked, this, &TfrmAnimale::AsociereTauriClick);
   connect(btnGreutate[0], &QPushButton::clicked, this, &TfrmAnimale::AdaugaGreutateClick);
   connect(btnGreutate[1], &QPushButton::clicked, this, &TfrmAnimale::ModificaGreutateClick);
   connect(btnGreutate[2], &QPushButton::clicked, this, &TfrmAnimale::StergereGreutateClick);
@@ -513,7 +514,7 @@ void TfrmAnimale::HideNoRightPages() {
   btnEvents[0]->setEnabled(change);
   btnEvents[1]->setEnabled(remove);
   btnEvents[2]->setEnabled(change);
-  // The harem and associated-bull dialogs are not built yet.
+  // The harem dialog is not built yet.
   for (QPushButton* b : btnHarem) b->setEnabled(false);
   btnGreutate[0]->setEnabled(change);
   btnGreutate[1]->setEnabled(change);
@@ -521,7 +522,7 @@ void TfrmAnimale::HideNoRightPages() {
   btnInfoLibere[0]->setEnabled(change);
   btnInfoLibere[1]->setEnabled(change);
   btnInfoLibere[2]->setEnabled(remove);
-  btnAsociereTauri->setEnabled(false);
+  btnAsociereTauri->setEnabled(change);
   btnEvents[2]->setVisible(CurrentOptions()->Bool(10200) && DmOperators().GetOperatoriActiviCount() > 1);
   pcAnimaleDetails->setTabVisible(1, animal_options::IsUseAfectiuniTratamenteDetaliat());
   pcAnimaleDetails->setTabVisible(5, animal_options::IsUseInfoLibere());

@@ -78,6 +78,7 @@ class TfrmAnimale : public TfrmMasterBovaris {
   void ModificaDetaliuClick();
   void StergeDetaliuClick();
   void ModificaOperatorClick();
+  void AsociereTauriClick();
   void AdaugaGreutateClick();
   void ModificaGreutateClick();
   void StergereGreutateClick();

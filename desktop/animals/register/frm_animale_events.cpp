@@ -7,6 +7,8 @@
 #include "desktop/animals/events/frm_event_monte.h"
 #include "desktop/animals/events/frm_event_small.h"
 #include "desktop/animals/events/frm_operator_monta.h"
+#include "desktop/animals/events/frm_tauri_asociati.h"
+#include "desktop/herd_data/dm_events.h"
 #include "desktop/animals/register/dm_animale.h"
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/herd_data/dm_deletes.h"
@@ -68,6 +70,16 @@ void TfrmAnimale::ModificaOperatorClick() {
   } catch (const std::exception& e) {
     ShowErrorMessage(e.what());
   }
+}
+
+void TfrmAnimale::AsociereTauriClick() {
+  if (fData->GetID() < 1) return;
+  if (fData->GetTypeOf() == kTypeMascul) {
+    ShowWarningMessage("Nu se pot asocia tauri pentru monte la masculi!");
+    return;
+  }
+  TfrmTauriAsociatiModify dialog(this);
+  if (OpenEventDialog(dialog, fData->GetID(), dssEdit, -1) >= 0) fData->OpenRefreshTauriAsociati();
 }
 
 void TfrmAnimale::AdaugaGreutateClick() {

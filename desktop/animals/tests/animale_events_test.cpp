@@ -11,6 +11,7 @@
 #include "desktop/animals/events/frm_event_monte.h"
 #include "desktop/animals/events/frm_event_small.h"
 #include "desktop/animals/events/frm_operator_monta.h"
+#include "desktop/animals/events/frm_tauri_asociati.h"
 #include "desktop/animals/register/dm_animale.h"
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/animals/tests/animals_fixture.h"
@@ -192,6 +193,64 @@ TEST_F(AnimaleEvents, AMatingsOperatorIsChangedToTheChosenOne) {
   EXPECT_EQ(Texts(TMessageKind::Info), std::vector<std::string>{"Modificare efectuat cu succes."});
 }
 
+TEST_F(AnimaleEvents, AssociatedBullsWarnOfASharedAncestorAndAskOncePerPosition) {
+  Animal(300, 10, 4, "3000");
+  Animal(201, 10, 4, "2010");
+  Exec("UPDATE ANIMALE SET IDGLOBAL_TATA = 'a300' WHERE ID IN (100, 200)");
+  Exec("INSERT INTO TAURI (ID, IDANIMAL, TYPEOF, IDGLOBAL) VALUES (8, 201, 0, 't8')");
+  TfrmAnimale* w = OpenOn(100);
+  ASSERT_NE(w, nullptr);
+  // Abandon leaves no row.
+  AnswerDialogs([](QDialog& dialog) {
+    auto& d = dynamic_cast<TfrmTauriAsociatiModify&>(dialog);
+    d.SelectTaur(0, 8);
+    d.sbtnCancelClick();
+    return d.result();
+  });
+  w->btnAsociereTauri->click();
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TAURI_ASOCIATI"), 0);
+  AnswerDialogs([&](QDialog& dialog) {
+    auto& d = dynamic_cast<TfrmTauriAsociatiModify&>(dialog);
+    d.SelectTaur(0, 7);
+    EXPECT_FALSE(d.lInfoTaur[0]->isHidden());
+    EXPECT_EQ(d.lInfoTaur[0]->text().toStdString(), "Cs Rang: 2!, Cod: RO3000");
+    d.SelectTaur(2, 8);
+    EXPECT_TRUE(d.lInfoTaur[2]->isHidden());
+    shell->messages.confirmResult = kMessageResultNo;
+    d.sbtnSaveClick();
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TAURI_ASOCIATI"), 0);
+    shell->messages.confirmResult = kMessageResultYes;
+    EXPECT_TRUE(SaveWindowPicture(d, "events_associated_bulls"));
+    d.sbtnSaveClick();
+    return d.result();
+  });
+  w->btnAsociereTauri->click();
+  EXPECT_EQ(Texts(TMessageKind::Confirm),
+            (std::vector<std::string>{"Atentie\r\nExista o Cs Rang: 2!, Cod: RO3000 la selectia taurului de pe pozitia "
+                                      "1.\r\nSunteti sigur ca doriti sa asociati acest taur?",
+                                      "Atentie\r\nExista o Cs Rang: 2!, Cod: RO3000 la selectia taurului de pe pozitia "
+                                      "1.\r\nSunteti sigur ca doriti sa asociati acest taur?"}));
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TAURI_ASOCIATI WHERE IDANIMAL = 100 AND IDTAUR_1 = 7 AND IDTAUR_2 IS NULL "
+                     "AND IDTAUR_3 = 8"),
+            1);
+  // Choosing no bull empties the position.
+  AnswerDialogs([](QDialog& dialog) {
+    auto& d = dynamic_cast<TfrmTauriAsociatiModify&>(dialog);
+    EXPECT_EQ(d.SelectedTaurID(2), 8);
+    d.SelectTaur(0, -1);
+    d.sbtnSaveClick();
+    return d.result();
+  });
+  w->btnAsociereTauri->click();
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TAURI_ASOCIATI WHERE IDTAUR_1 IS NULL AND IDTAUR_3 = 8"), 1);
+  // Not for a male.
+  shell->messages.Clear();
+  ASSERT_TRUE(w->LocateAnimal(200));
+  w->btnAsociereTauri->click();
+  EXPECT_EQ(Texts(TMessageKind::Warning),
+            std::vector<std::string>{"Nu se pot asocia tauri pentru monte la masculi!"});
+}
+
 TEST_F(AnimaleEvents, TheWeighingAndNoteCommandsFollowTheRole) {
   struct Case {
     int role;
@@ -208,6 +267,7 @@ TEST_F(AnimaleEvents, TheWeighingAndNoteCommandsFollowTheRole) {
     EXPECT_EQ(w->btnGreutate[2]->isEnabled(), c.remove);
     EXPECT_EQ(w->btnInfoLibere[0]->isEnabled(), c.change);
     EXPECT_EQ(w->btnInfoLibere[2]->isEnabled(), c.remove);
+    EXPECT_EQ(w->btnAsociereTauri->isEnabled(), c.change);
   }
 }
 
