@@ -24,6 +24,7 @@
 #include "core/text/core_functions.h"
 #include "desktop/animals/animals_common.h"
 #include "desktop/animals/events/frm_femele.h"
+#include "desktop/animals/events/frm_masculi.h"
 #include "desktop/animals/register/frm_animal_generic.h"
 #include "desktop/animals/register/frm_base_insert.h"
 #include "desktop/animals/register/frm_detalii_registru.h"
@@ -201,7 +202,15 @@ TfrmAnimale::TfrmAnimale(QWidget* aParent)
   }
   gv->addLayout(gb);
   pcAnimaleDetails->addTab(greutati, QStringLiteral("Cantariri"));
-  pcAnimaleDetails->addTab(new QWidget(pcAnimaleDetails), QStringLiteral("Detalii Avansate"));
+  {
+    auto* avansate = new QWidget(pcAnimaleDetails);
+    auto* av = new QVBoxLayout(avansate);
+    frmMasculiAvansate = new TfrmMasculiAvansate(*fData, avansate);
+    frmMasculiAvansate->setVisible(false);
+    av->addWidget(frmMasculiAvansate);
+    av->addStretch(1);
+    pcAnimaleDetails->addTab(avansate, QStringLiteral("Detalii Avansate"));
+  }
   auto* info = new QWidget(pcAnimaleDetails);
   auto* iv = new QVBoxLayout(info);
   auto* ih = new QHBoxLayout();
@@ -347,6 +356,9 @@ QWidget* TfrmAnimale::BuildBaseDetails() {
   frmFemele = new TfrmFemele(*fData, page);
   frmFemele->setVisible(false);
   v->addWidget(frmFemele, 1);
+  frmMasculi = new TfrmMasculi(*fData, page);
+  frmMasculi->setVisible(false);
+  v->addWidget(frmMasculi);
   v->addStretch();
   return page;
 }
@@ -536,6 +548,13 @@ void TfrmAnimale::ShowFemale() {
   const bool female = type >= 1 && type <= 3;
   frmFemele->setVisible(female);
   if (female) frmFemele->RefreshInfo(-1);
+  const bool male = type == 4;
+  frmMasculi->setVisible(male);
+  frmMasculiAvansate->setVisible(male);
+  if (male) {
+    frmMasculi->RefreshInfo();
+    frmMasculiAvansate->RefreshInfo();
+  }
 }
 
 void TfrmAnimale::Refresh() {

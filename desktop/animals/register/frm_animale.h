@@ -27,6 +27,8 @@ namespace bovaris {
 
 class TDataSource;
 class TfrmFemele;
+class TfrmMasculi;
+class TfrmMasculiAvansate;
 class TDBGrid;
 struct TAnimalRecord;
 
@@ -87,9 +89,12 @@ class TfrmAnimale : public TfrmMasterBovaris {
   void StergeInfoLiberClick();
 
   TdmAnimale& Data() { return *fData; }
-  // The female window on "Detalii Baza", shown and refreshed for a female.
+  // The female window (or the male ones) on "Detalii Baza" and "Detalii
+  // Avansate", shown and refreshed for the animal's category.
   void ShowFemale();
   TfrmFemele* frmFemele = nullptr;
+  TfrmMasculi* frmMasculi = nullptr;
+  TfrmMasculiAvansate* frmMasculiAvansate = nullptr;
   QLabel* PedigreeWidget(const std::string& aName) const;
   QString DetailText(const std::string& aField) const;
 
