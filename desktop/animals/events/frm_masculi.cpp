@@ -92,6 +92,7 @@ TfrmMasculi::TfrmMasculi(TdmAnimale& aData, QWidget* aParent) : QWidget(aParent)
   grid->addWidget(mOtherInfo, 1, 1);
   btnModifica = new QPushButton(QStringLiteral("Modifica"), this);
   grid->addWidget(btnModifica, 1, 2);
+  grid->setRowStretch(2, 1);
   connect(btnModifica, &QPushButton::clicked, this, [this] { ModificaClick(); });
 }
 
