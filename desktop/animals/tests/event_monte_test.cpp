@@ -169,6 +169,25 @@ TEST_F(EventMonte, ASharedParentShowsTheRankAndNoSavesNothing) {
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM MONTE WHERE IDTAUR = 7"), 1);
 }
 
+TEST_F(EventMonte, AConfirmedMatingCanBeMarkedReconfirmedWhenTheOptionIsOn) {
+  Mating(1, 100, -60, 1);
+  Exec("UPDATE MONTE SET CONFIRMARE_GESTATIE = 'G' WHERE ID = 1");
+  for (const bool option : {false, true}) {
+    SCOPED_TRACE(option);
+    shell->options.byTag[10026] = option ? "1" : "0";
+    TfrmEventMonte d;
+    d.SetIDAnimal(100);
+    d.Setup(dssEdit, 1);
+    EXPECT_EQ(d.chkReconfirmare->isVisibleTo(&d), option);
+    if (!option) continue;
+    d.chkReconfirmare->setChecked(true);
+    d.qLocal.FieldByName("OBS_INFO").SetAsString("recontrol");
+    d.sbtnSaveClick();
+    EXPECT_EQ(d.result(), QDialog::Accepted) << MessagesText();
+  }
+  EXPECT_EQ(QueryInt("SELECT OBS_TYPEOF FROM MONTE WHERE ID = 1"), 1);
+}
+
 TEST_F(EventMonte, AFailureOfTheFemalesDateRecomputeStoresNoMating) {
   Exec("CREATE SEQUENCE TEST_FAIL_TRECERE");
   Exec("CREATE EXCEPTION TEST_TRECERE_REFUSED 'data trecere refuzata'");
