@@ -1,4 +1,5 @@
-// Procedures read by the event dialogs: the bulls offered for a mating.
+// Procedures read by the event dialogs: the bulls offered for a mating and
+// the treatments or medicines offered for a treatment.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,6 +46,23 @@ TEST_F(EventProcs, BullsForAMatingNoneFirstThenAssociatedThenTheOthers) {
             Table({{"-1", "0"}, {"100", "2"}, {"200", "2"}, {"400", "2"}}));
   EXPECT_EQ(db.Rows("SELECT ID, TYPEOF, CAST(DATASTERGERE AS DATE) FROM GETTAURI_BYANIMAL(2, 300) WHERE ID = 300"),
             Table({{"300", "2", "2024-02-01"}}));
+}
+
+TEST_F(EventProcs, TreatmentsOrMedicinesWithoutTheDeletedOnes) {
+  db.Execute("INSERT INTO UNITATIMASURA (ID, UNITATE, IDGLOBAL) VALUES (50, 'ml', 'um50')");
+  db.Execute("INSERT INTO TRATAMENTE (ID, COD, DENUMIRE, SIMBOL, PRETVANZARE, IDGLOBAL) "
+             "VALUES (40, 'T1', 'Masaj', 'MS', 5, 'tr40')");
+  db.Execute("INSERT INTO TRATAMENTE (ID, DENUMIRE, IDGLOBAL, DATASTERGERE) VALUES (41, 'Vechi', 'tr41', '2024-01-01')");
+  db.Execute("INSERT INTO MEDICAMENTE (ID, DENUMIRE, COD, SIMBOL, IDUM, REACTII_ADVERSE, PRETVANZARE, ISSOLUTIE, "
+             "IDGLOBAL) VALUES (60, 'Penicilina', 'P1', 'PEN', 50, 'greata', 3, 1, 'md60')");
+  db.Execute("INSERT INTO MEDICAMENTE (ID, DENUMIRE, IDGLOBAL, DATASTERGERE) VALUES (61, 'Retras', 'md61', "
+             "'2024-01-01')");
+  EXPECT_EQ(db.Rows("SELECT ID, DENUMIRE, COD, SIMBOL, UNITATE, PRETVANZARE, ISSOLUTIE "
+                    "FROM GETTRATAMENTEBYAFECTIUNE(NULL, 0)"),
+            Table({{"40", "Masaj", "T1", "MS", nullptr, "5.00", "0"}}));
+  EXPECT_EQ(db.Rows("SELECT ID, DENUMIRE, COD, SIMBOL, UNITATE, CAST(REACTII_ADVERSE AS VARCHAR(20)), PRETVANZARE, "
+                    "ISSOLUTIE FROM GETTRATAMENTEBYAFECTIUNE(NULL, 1)"),
+            Table({{"60", "Penicilina", "P1", "PEN", "ml", "greata", "3.00", "1"}}));
 }
 
 }  // namespace
