@@ -12,4 +12,13 @@ bool ExistsOtherWithValue(TNorvaBaseClass* aReadTransaction, const std::string& 
   return validation.ExistDuplicateRecord(aReadTransaction, aTable, aOtherID);
 }
 
+bool ExistsOtherOnDay(TNorvaBaseClass* aReadTransaction, const std::string& aTable, const std::string& aKeyField,
+                      int aKey, const std::string& aDateField, double aDate, int aExcludeID, int& aOtherID) {
+  TValidation validation;
+  validation.AddValidationItem(aKeyField, ftInteger, TVariant(aKey));
+  validation.AddValidationItem(aDateField, ftDate, TVariant(aDate));
+  validation.AddExclusionItem("ID", ftInteger, TVariant(aExcludeID));
+  return validation.ExistDuplicateRecord(aReadTransaction, aTable, aOtherID);
+}
+
 }  // namespace bovaris

@@ -13,4 +13,9 @@ class TNorvaBaseClass;
 bool ExistsOtherWithValue(TNorvaBaseClass* aReadTransaction, const std::string& aTable, const std::string& aField,
                           const std::string& aValue, int aExcludeID, int& aOtherID);
 
+// Whether another row of a table has aKeyField = aKey and aDateField on the
+// day of aDate; its ID in aOtherID.
+bool ExistsOtherOnDay(TNorvaBaseClass* aReadTransaction, const std::string& aTable, const std::string& aKeyField,
+                      int aKey, const std::string& aDateField, double aDate, int aExcludeID, int& aOtherID);
+
 }  // namespace bovaris

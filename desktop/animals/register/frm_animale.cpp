@@ -27,6 +27,8 @@
 #include "core/text/core_functions.h"
 #include "desktop/animals/animals_common.h"
 #include "desktop/animals/captions.h"
+#include "desktop/animals/events/frm_femele.h"
+#include "desktop/animals/events/frm_masculi.h"
 #include "desktop/animals/register/frm_animal_generic.h"
 #include "desktop/animals/register/frm_base_insert.h"
 #include "desktop/animals/register/frm_detalii_registru.h"
@@ -233,7 +235,15 @@ TfrmAnimale::TfrmAnimale(QWidget* aParent)
   }
   gv->addLayout(gb);
   pcAnimaleDetails->addTab(greutati, QStringLiteral("Cantariri"));
-  pcAnimaleDetails->addTab(new QWidget(pcAnimaleDetails), QStringLiteral("Detalii Avansate"));
+  {
+    auto* avansate = new QWidget(pcAnimaleDetails);
+    auto* av = new QVBoxLayout(avansate);
+    frmMasculiAvansate = new TfrmMasculiAvansate(*fData, avansate);
+    frmMasculiAvansate->setVisible(false);
+    av->addWidget(frmMasculiAvansate);
+    av->addStretch(1);
+    pcAnimaleDetails->addTab(avansate, QStringLiteral("Detalii Avansate"));
+  }
   auto* info = new QWidget(pcAnimaleDetails);
   auto* iv = new QVBoxLayout(info);
   auto* ih = new QHBoxLayout();
@@ -267,6 +277,16 @@ TfrmAnimale::TfrmAnimale(QWidget* aParent)
   connect(btnCautare, &QPushButton::clicked, this, &TfrmAnimale::CautareClick);
   connect(edSearchMatricol, &QLineEdit::returnPressed, this, &TfrmAnimale::CautareClick);
   connect(btnModificaDetaliiRegistru, &QPushButton::clicked, this, &TfrmAnimale::ModificaDetaliiRegistruClick);
+  connect(btnEvents[0], &QPushButton::clicked, this, &TfrmAnimale::ModificaDetaliuClick);
+  connect(btnEvents[1], &QPushButton::clicked, this, &TfrmAnimale::StergeDetaliuClick);
+  connect(btnEvents[2], &QPushButton::clicked, this, &TfrmAnimale::ModificaOperatorClick);
+  connect(btnAsociereTauri, &QPushButton::clicked, this, &TfrmAnimale::AsociereTauriClick);
+  connect(btnGreutate[0], &QPushButton::clicked, this, &TfrmAnimale::AdaugaGreutateClick);
+  connect(btnGreutate[1], &QPushButton::clicked, this, &TfrmAnimale::ModificaGreutateClick);
+  connect(btnGreutate[2], &QPushButton::clicked, this, &TfrmAnimale::StergereGreutateClick);
+  connect(btnInfoLibere[0], &QPushButton::clicked, this, &TfrmAnimale::AdaugaInfoLiberClick);
+  connect(btnInfoLibere[1], &QPushButton::clicked, this, &TfrmAnimale::ModificaInfoLiberClick);
+  connect(btnInfoLibere[2], &QPushButton::clicked, this, &TfrmAnimale::StergeInfoLiberClick);
   connect(actMarcheaza, &QAction::triggered, this, &TfrmAnimale::MarcheazaClick);
   connect(actAdaugaLista, &QAction::triggered, this, &TfrmAnimale::AdaugaLaListaClick);
   connect(btnFisaAnimal, &QPushButton::clicked, this, &TfrmAnimale::FisaAnimalClick);
@@ -314,6 +334,7 @@ TfrmAnimale::TfrmAnimale(QWidget* aParent)
   fData->OnAfterScroll = [this] {
     SetRecCount();
     SetInterface();
+    ShowFemale();
   };
   fData->IsShowEvents = [this] { return IsShowEvents(); };
   fData->ActiveDetaliiAvansate = [this] { return pcDetaliiAvansate->currentIndex(); };
@@ -408,6 +429,12 @@ QWidget* TfrmAnimale::BuildBaseDetails() {
   pInactivare->setFixedWidth(kInactivareCollapsed);
   connect(btnInactivareHandle, &QPushButton::clicked, this, &TfrmAnimale::ToggleInactivarePanel);
   header->addWidget(pInactivare);
+  frmFemele = new TfrmFemele(*fData, page);
+  frmFemele->setVisible(false);
+  v->addWidget(frmFemele, 1);
+  frmMasculi = new TfrmMasculi(*fData, page);
+  frmMasculi->setVisible(false);
+  v->addWidget(frmMasculi);
   v->addStretch();
   return page;
 }
@@ -595,18 +622,38 @@ void TfrmAnimale::HideNoRightPages() {
   btnModificaDetaliiRegistru->setEnabled(change);
   // The send mark writes the animal: not for a role that only views.
   actMarcheaza->setEnabled(change);
-  // The event dialogs and their commands are not part of this build yet.
-  for (QPushButton* b : btnEvents) b->setEnabled(false);
+  btnEvents[0]->setEnabled(change);
+  btnEvents[1]->setEnabled(remove);
+  btnEvents[2]->setEnabled(change);
+  // The harem dialog is not built yet.
   for (QPushButton* b : btnHarem) b->setEnabled(false);
-  for (QPushButton* b : btnGreutate) b->setEnabled(false);
-  for (QPushButton* b : btnInfoLibere) b->setEnabled(false);
-  btnAsociereTauri->setEnabled(false);
+  btnGreutate[0]->setEnabled(change);
+  btnGreutate[1]->setEnabled(change);
+  btnGreutate[2]->setEnabled(remove);
+  btnInfoLibere[0]->setEnabled(change);
+  btnInfoLibere[1]->setEnabled(change);
+  btnInfoLibere[2]->setEnabled(remove);
+  btnAsociereTauri->setEnabled(change);
   btnEvents[2]->setVisible(CurrentOptions()->Bool(10200) && DmOperators().GetOperatoriActiviCount() > 1);
   pcAnimaleDetails->setTabVisible(1, animal_options::IsUseAfectiuniTratamenteDetaliat());
   pcAnimaleDetails->setTabVisible(5, animal_options::IsUseInfoLibere());
   btnFisaAnimal->setEnabled(IsReportAvailable(TReportDispatch::AditionalOptions, kRaportFisaAnimal));
   btnBuletinMonta->setEnabled(IsReportAvailable(TReportDispatch::AditionalOptions, kRaportBuletinMonta));
   btnPedigree->setEnabled(IsReportAvailable(TReportDispatch::AditionalOptions, kRaportCertificat));
+}
+
+void TfrmAnimale::ShowFemale() {
+  const int type = fData->GetID() >= 1 ? fData->GetTypeOf() : 0;
+  const bool female = type >= 1 && type <= 3;
+  frmFemele->setVisible(female);
+  if (female) frmFemele->RefreshInfo(-1);
+  const bool male = type == 4;
+  frmMasculi->setVisible(male);
+  frmMasculiAvansate->setVisible(male);
+  if (male) {
+    frmMasculi->RefreshInfo();
+    frmMasculiAvansate->RefreshInfo();
+  }
 }
 
 void TfrmAnimale::Refresh() {

@@ -28,6 +28,9 @@ class QTabWidget;
 namespace bovaris {
 
 class TDataSource;
+class TfrmFemele;
+class TfrmMasculi;
+class TfrmMasculiAvansate;
 class TDBGrid;
 struct TAnimalRecord;
 
@@ -75,8 +78,25 @@ class TfrmAnimale : public TfrmMasterBovaris {
   bool PreparePedigreePopup(const std::string& aLabel);
   void AdaugaAnimalGenericClick();
   void CupleazaAnimalExistentClick();
+  // History, weighings and notes.
+  void ModificaDetaliuClick();
+  void StergeDetaliuClick();
+  void ModificaOperatorClick();
+  void AsociereTauriClick();
+  void AdaugaGreutateClick();
+  void ModificaGreutateClick();
+  void StergereGreutateClick();
+  void AdaugaInfoLiberClick();
+  void ModificaInfoLiberClick();
+  void StergeInfoLiberClick();
 
   TdmAnimale& Data() { return *fData; }
+  // The female window (or the male ones) on "Detalii Baza" and "Detalii
+  // Avansate", shown and refreshed for the animal's category.
+  void ShowFemale();
+  TfrmFemele* frmFemele = nullptr;
+  TfrmMasculi* frmMasculi = nullptr;
+  TfrmMasculiAvansate* frmMasculiAvansate = nullptr;
   QLabel* PedigreeWidget(const std::string& aName) const;
   QString DetailText(const std::string& aField) const;
   QFont DetailFont(const std::string& aField) const;

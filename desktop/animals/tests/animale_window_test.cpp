@@ -305,10 +305,12 @@ TEST_F(AnimaleWindow, RightsByRole) {
     ASSERT_TRUE(w->LocateAnimal(1));
     w->Data().OpenRefreshPedigreeDetails();
     EXPECT_EQ(w->PreparePedigreePopup("lPedigreeT"), c.change);
-    // Reports and event commands wait for their parts.
+    EXPECT_EQ(w->btnEvents[0]->isEnabled(), c.change);
+    EXPECT_EQ(w->btnEvents[1]->isEnabled(), c.remove);
+    EXPECT_EQ(w->btnEvents[2]->isEnabled(), c.change);
+    // Reports wait for their parts.
     EXPECT_FALSE(w->btnFisaAnimal->isEnabled());
     EXPECT_FALSE(w->btnPedigree->isEnabled());
-    EXPECT_FALSE(w->btnEvents[0]->isEnabled());
     delete w;
   }
 }
