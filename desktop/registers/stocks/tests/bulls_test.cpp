@@ -319,7 +319,14 @@ TEST_F(Bulls, WindowFromItsAction) {
   w->Module().Locate(a);
   w->btnInactivare->click();
   EXPECT_EQ(LastWarning(), "Aceasta inregistrare nu poate fi inactivata deoarece are stoc!");
-  w->Refresh();
+  // A closed semen document tells the window, which reloads.
+  SetStock("STOCURI_TAUR", "IDTAUR", b, "9");
+  ASSERT_TRUE(WindowRegistry().NotifyChanged("TfrmTauri"));
+  QCoreApplication::processEvents();
+  bool shown9 = false;
+  for (int row = 0; row < w->gridTauri->rowCount(); ++row)
+    if (w->gridTauri->item(row, 3)->text() == "RO6002") shown9 = w->gridTauri->item(row, 5)->text() == "9";
+  EXPECT_TRUE(shown9);
   EXPECT_TRUE(SaveWindowPicture(*w, "TfrmTauri"));
   delete w;
 
