@@ -244,6 +244,18 @@ TEST_F(Bulls, QuickAddAnswersTheBullsId) {
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TAURI T JOIN ANIMALE A ON A.ID = T.IDANIMAL WHERE A.COD_ANIMAL = 'DE5501' "
                 "AND A.TYPEOF = 4 AND T.TYPEOF = 0 AND T.ID = " + std::to_string(id)),
             1);
+  // "+" of a semen receipt position adds the bull and selects it.
+  shell->options.byTag[10020] = "1";
+  const int doc = Document(IntrariMaterialSeminalFamily(), "S-55", "2025-03-01");
+  TfrmStockReceiptItemModify position(IntrariMaterialSeminalFamily(), doc);
+  position.Setup(dssInsert, -1);
+  position.show();
+  ASSERT_TRUE(position.btnAddArticle->isEnabled());
+  SetAnimalsModalRunner([](QDialog& d) { return FillBull(d, "DE5502", "5502"); });
+  position.btnAddArticle->click();
+  EXPECT_EQ(position.cbArticle->currentData().toInt(),
+            static_cast<int>(Num("SELECT T.ID FROM TAURI T JOIN ANIMALE A ON A.ID = T.IDANIMAL WHERE "
+                                 "A.COD_ANIMAL = 'DE5502'")));
   // Cancelled: no bull and false.
   SetAnimalsModalRunner([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
   int untouched = -7;
