@@ -26,6 +26,7 @@
 #include "desktop/herd_data/session.h"
 #include "desktop/herd_data/stock_cards.h"
 #include "desktop/herd_data/stock_cards_sql.h"
+#include "desktop/registers/stocks/bulls.h"
 #include "desktop/registers/stocks/feed_daily.h"
 #include "desktop/registers/stocks/feed_products.h"
 #include "desktop/registers/stocks/feeding_plans.h"
@@ -1020,6 +1021,7 @@ int RunDialog(TModalOpenArgs& aArgs, TArgs&&... aArgsForDialog) {
 }  // namespace
 
 void RegisterStockWindows() {
+  RegisterBullWindows();
   RegisterFeedProductWindows();
   RegisterFeedDailyWindows();
   RegisterFeedingPlanWindows();
