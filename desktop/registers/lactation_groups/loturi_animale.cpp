@@ -19,6 +19,7 @@
 #include "desktop/herd_data/ib_routines.h"
 #include "desktop/herd_data/lot_conditions.h"
 #include "desktop/registers/lactation_groups/groups_common.h"
+#include "desktop/shell/animal_navigation.h"
 #include "desktop/shell/message_boxes.h"
 #include "desktop/shell/utilities.h"
 #include "desktop/widgets/db_controls.h"
@@ -661,7 +662,11 @@ void TfrmLoturiAnimale::AnimalDoubleClick() {
   }
   TAnimalRecord animal;
   dmMain->GetAnimalByParam(dmMain->ibtrRead(), 1, animal, std::to_string(id));
-  if (animal.ID <= 0) ShowWarningMessage(kNuSaPututIdentifica);
+  if (animal.ID <= 0) {
+    ShowWarningMessage(kNuSaPututIdentifica);
+    return;
+  }
+  if (IAnimalNavigation* navigation = AnimalNavigation()) navigation->GoToAnimal(animal);
 }
 
 }  // namespace bovaris

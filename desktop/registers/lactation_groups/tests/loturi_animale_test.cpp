@@ -3,6 +3,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include "desktop/shell/animal_navigation.h"
 #include "desktop/herd_data/lot_conditions.h"
 #include "desktop/registers/lactation_groups/loturi_animale.h"
 #include "desktop/registers/lactation_groups/tests/groups_test_support.h"
@@ -129,6 +130,26 @@ TEST_F(LoturiAnimaleTest, DynamicGroupBuiltInTheWindowListsTheCowsAYearOldOrMore
   EXPECT_EQ(window->lTipLot->text().toStdString(), "Furajare(dinamica)");
   EXPECT_EQ(window->lRecCount->text().toStdString(), "[ 1 / 1 ]");
   SaveScreenshot(window, "frmLoturiAnimale");
+
+  // A double click on an associated animal goes to it in the animal register.
+  struct TNavigation : IAnimalNavigation {
+    std::vector<int> wentTo;
+    void GoToAnimal(const TAnimalRecord& aAnimal) override { wentTo.push_back(aAnimal.ID); }
+    void SelectProprietarActiv() override {}
+    void SelectProprietarInActiv() override {}
+    void SelectLetter(const std::string&) override {}
+    void ClearFilter() override {}
+    std::string OpenRefreshProprietari(int, const std::string&, const std::string&, int) override { return ""; }
+    void ShowAnimale() override {}
+    void SetActivAnimal(int) override {}
+    void SetTypeOfAnimal(int) override {}
+    bool LocateAnimal(int) override { return true; }
+  } navigation;
+  SetAnimalNavigation(&navigation);
+  ASSERT_TRUE(window->Module().qGetAnimaleAsociate.Locate("ID", TVariant(13), 0));
+  window->AnimalDoubleClick();
+  SetAnimalNavigation(nullptr);
+  EXPECT_EQ(navigation.wentTo, (std::vector<int>{13}));
 }
 
 TEST_F(LoturiAnimaleTest, EachKindListsItsAnimalsAndOnlyDynamicGroupsShowConditions) {
