@@ -21,6 +21,7 @@
 #include "desktop/herd_data/stock_cards_sql.h"
 #include "desktop/registers/stocks/feeding_plan_duplicates.h"
 #include "desktop/registers/stocks/stock_document_module.h"
+#include "desktop/shell/animal_navigation.h"
 #include "desktop/shell/modal_openers.h"
 #include "desktop/shell/options_binder.h"
 #include "desktop/shell/window_host.h"
@@ -375,6 +376,17 @@ TfrmAdministrareFurajare::TfrmAdministrareFurajare() : TfrmMasterBovaris("TfrmAd
     if (btnEdit->isEnabled()) Run(&TdmAdministrareFurajare::EditPlan);
   });
   connect(btnDelete, &QPushButton::clicked, this, [this] { Run(&TdmAdministrareFurajare::DeletePlan); });
+  // A double click on an animal goes to it in the animal register.
+  connect(gridAnimale, &QTableWidget::cellDoubleClicked, this, [this](int aRow) {
+    const auto& animals = fModule->Animals();
+    if (aRow < 0 || aRow >= static_cast<int>(animals.size())) return;
+    IAnimalNavigation* navigation = AnimalNavigation();
+    if (!navigation) return;
+    TAnimalRecord animal;
+    dmMain->GetAnimalByParam(dmMain->ibtrRead(), 1, animal,
+                             std::to_string(animals[static_cast<std::size_t>(aRow)].id));
+    if (animal.ID > 0) navigation->GoToAnimal(animal);
+  });
   connect(gridPlans, &QTableWidget::currentCellChanged, this, [this](int aRow) {
     if (fFilling) return;
     fModule->SetCurrent(aRow);

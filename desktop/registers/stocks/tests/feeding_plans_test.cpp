@@ -15,6 +15,7 @@
 #include "desktop/registers/stocks/feeding_plans.h"
 #include "desktop/registers/stocks/stock_windows.h"
 #include "desktop/registers/stocks/tests/stock_test_support.h"
+#include "desktop/shell/animal_navigation.h"
 #include "desktop/shell/options_binder.h"
 #include "desktop/shell/tests/shell_window_test_support.h"
 #include "desktop/shell/window_host.h"
@@ -145,6 +146,27 @@ TEST_F(FeedingPlans, GroupPlanListsItsAnimals) {
   EXPECT_EQ(w->gridPlans->item(0, 1)->text(), "Lot furajare A");
   EXPECT_EQ(w->gridAnimale->rowCount(), 2);
   EXPECT_EQ(w->lAnimale->text(), "    animale asociate acestei liste (2)");
+  // A double click on an animal goes to it in the animal register.
+  struct TNavigation : IAnimalNavigation {
+    std::vector<int> wentTo;
+    void GoToAnimal(const TAnimalRecord& aAnimal) override { wentTo.push_back(aAnimal.ID); }
+    void SelectProprietarActiv() override {}
+    void SelectProprietarInActiv() override {}
+    void SelectLetter(const std::string&) override {}
+    void ClearFilter() override {}
+    std::string OpenRefreshProprietari(int, const std::string&, const std::string&, int) override { return ""; }
+    void ShowAnimale() override {}
+    void SetActivAnimal(int) override {}
+    void SetTypeOfAnimal(int) override {}
+    bool LocateAnimal(int) override { return true; }
+  } navigation;
+  SetAnimalNavigation(&navigation);
+  emit w->gridAnimale->cellDoubleClicked(1, 0);
+  SetAnimalNavigation(nullptr);
+  const std::string shown = w->gridAnimale->item(1, 0)->text().toStdString();
+  const std::string cod = shown.find("RO700001") != std::string::npos ? "RO700001" : "RO700002";
+  EXPECT_NE(shown.find(cod), std::string::npos) << shown;
+  EXPECT_EQ(navigation.wentTo, (std::vector<int>{QueryInt("SELECT ID FROM ANIMALE WHERE COD_ANIMAL = '" + cod + "'")}));
   delete w;
 }
 
