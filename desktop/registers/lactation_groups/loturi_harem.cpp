@@ -334,7 +334,7 @@ TfrmLoturiHarem::TfrmLoturiHarem() : TfrmMasterBovaris("TfrmLoturiHarem") {
   ibgMain->SetColumnImages(0, {{101, Disc(QColor(0x2E, 0xA0, 0x44))}, {102, Disc(QColor(0xB0, 0xB0, 0xB0))}});
   ibgMain->View()->setColumnWidth(0, 24);
   left->addWidget(ibgMain, 1);
-  root->addLayout(left, 2);
+  root->addLayout(left, 4);
 
   auto* right = new QVBoxLayout();
   auto* current = new QFormLayout();
@@ -367,13 +367,15 @@ TfrmLoturiHarem::TfrmLoturiHarem() : TfrmMasterBovaris("TfrmLoturiHarem") {
   ibgMiscari->Model()->AddColumn(Column("MATRICOL", QStringLiteral("Matricol")));
   ibgMiscari->Model()->AddColumn(Column("COD_ANIMAL", QStringLiteral("Cod Animal")));
   ibgMiscari->Model()->AddColumn(Column("DATAMONTEI", QStringLiteral("Data Montei")));
-  ibgMiscari->Model()->AddColumn(Column("CONFIRMARE_GESTATIE", QStringLiteral("Conf G")));
+  ibgMiscari->Model()->AddColumn(Column("CONFIRMARE_GESTATIE", QStringLiteral("Conf G"), 60));
   ibgMiscari->Model()->AddColumn(Column("OBS_INFO", QStringLiteral("Obs Monta")));
-  ibgMiscari->Model()->AddColumn(Column("NUMARMONTA", QStringLiteral("Nr Monta")));
+  ibgMiscari->Model()->AddColumn(Column("NUMARMONTA", QStringLiteral("Nr Monta"), 70));
   ibgMiscari->Model()->AddColumn(Column("DAYSINTERVAL", QStringLiteral("Zile Interval")));
   StyleGrid(ibgMiscari);
+  for (const auto& [column, width] : {std::pair{0, 90}, {1, 90}, {7, 60}, {9, 70}})
+    ibgMiscari->View()->setColumnWidth(column, width);
   right->addWidget(ibgMiscari, 1);
-  root->addLayout(right, 3);
+  root->addLayout(right, 9);
 
   {
     auto settings = ProgramSettings();
@@ -394,7 +396,7 @@ TfrmLoturiHarem::TfrmLoturiHarem() : TfrmMasterBovaris("TfrmLoturiHarem") {
     if (dm->qMain.Active() && shown != dm->GetID()) dm->OpenRefreshMiscari();
     ShowCurrent();
   });
-  resize(1100, 520);
+  resize(1600, 560);
 }
 
 TfrmLoturiHarem::~TfrmLoturiHarem() {
