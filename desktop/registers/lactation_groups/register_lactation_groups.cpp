@@ -6,6 +6,7 @@
 #include "desktop/registers/lactation_groups/documente_lapte.h"
 #include "desktop/registers/lactation_groups/frm_lactatie.h"
 #include "desktop/registers/lactation_groups/loturi_animale.h"
+#include "desktop/registers/lactation_groups/loturi_harem.h"
 #include "desktop/shell/quick_add.h"
 #include "desktop/shell/window_host.h"
 
@@ -15,6 +16,7 @@ void RegisterLactationGroupWindows() {
   WindowFactories().Register("TfrmLoturiAnimale", [] { return new TfrmLoturiAnimale(); });
   WindowFactories().Register("TfrmLactatie", [] { return new TfrmLactatie(); });
   WindowFactories().Register("TfrmDocumenteLapte", [] { return new TfrmDocumenteLapte(); });
+  WindowFactories().Register("TfrmLoturiHarem", [] { return new TfrmLoturiHarem(); });
 
   // A lookup of groups adds a group of its own kind (the kind not to be changed).
   TQuickAddDialog lot;
