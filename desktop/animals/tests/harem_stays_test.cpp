@@ -179,8 +179,10 @@ TEST_F(HaremStays, TheExitDayShowsTheLatestMatingOfTheGroupsBullInsideTheStay) {
 TEST_F(HaremStays, AFailedSaveShowsItsErrorAndKeepsTheTypedStayForTheNextTry) {
   Exec("CREATE EXCEPTION TEST_HAREM_REFUSED 'miscare refuzata'");
   Exec("CREATE SEQUENCE TEST_FAIL_HAREM");
-  Exec("CREATE TRIGGER TEST_FAIL_HAREM FOR MISCARI_HAREM AFTER UPDATE AS BEGIN "
-       "IF (GEN_ID(TEST_FAIL_HAREM, 0) > 0) THEN EXCEPTION TEST_HAREM_REFUSED; END");
+  // Refuses the commit that would store the 27 March exit: the failure comes after the post.
+  Exec("CREATE TRIGGER TEST_FAIL_HAREM ON TRANSACTION COMMIT AS BEGIN "
+       "IF (GEN_ID(TEST_FAIL_HAREM, 0) > 0 AND EXISTS(SELECT 1 FROM MISCARI_HAREM WHERE DATA_SFARSIT = "
+       "'2025-03-27')) THEN EXCEPTION TEST_HAREM_REFUSED; END");
   Exec("EXECUTE BLOCK AS DECLARE X BIGINT; BEGIN X = GEN_ID(TEST_FAIL_HAREM, 1); END");
   TfrmAnimale* w = OpenOnStay(51);
   ASSERT_NE(w, nullptr);
