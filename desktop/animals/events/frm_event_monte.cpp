@@ -248,12 +248,13 @@ void TfrmEventMonte::Setup(int aTypeOf, int aID) {
     rgPaieta->setEnabled(false);
   } else if (aTypeOf == dssInsert) {
     oldCF.clear();
-    // The first associated bull, when there is one.
-    for (int i = 0; i < iblcTaur->count(); ++i)
-      if (iblcTaur->itemData(i).toList().value(1).toInt() == 1) {
-        iblcTaur->setCurrentIndex(i);
-        break;
-      }
+    // The bull asked for, else the first associated bull, when there is one.
+    if (fPreselectedTaur <= 0 || !SelectTaur(fPreselectedTaur))
+      for (int i = 0; i < iblcTaur->count(); ++i)
+        if (iblcTaur->itemData(i).toList().value(1).toInt() == 1) {
+          iblcTaur->setCurrentIndex(i);
+          break;
+        }
     UpdateInfoTaur();
   }
   ShowConfirmare();

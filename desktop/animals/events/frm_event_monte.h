@@ -39,6 +39,8 @@ class TfrmEventMonte : public TfrmMasterEventModify {
   // Chooses the bull of the list (TAURI.ID); false when it is not listed.
   bool SelectTaur(int aIDTaur);
   int SelectedTaurID() const;
+  // The bull chosen on insert instead of the first associated one.
+  void SetPreselectedTaur(int aIDTaur) { fPreselectedTaur = aIDTaur; }
 
   TIB_norvaDateEdit* deDataMontei = nullptr;
   QComboBox* iblcTaur = nullptr;
@@ -69,6 +71,7 @@ class TfrmEventMonte : public TfrmMasterEventModify {
   void ShowConfirmare();
   bool UseStoc() const;
   TDateTime fOldDate = 0;
+  int fPreselectedTaur = 0;
 };
 
 }  // namespace bovaris

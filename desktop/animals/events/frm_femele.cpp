@@ -1,6 +1,7 @@
 #include "desktop/animals/events/frm_femele.h"
 
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,7 +18,9 @@
 #include "desktop/animals/events/frm_event_fatare.h"
 #include "desktop/animals/events/frm_event_monte.h"
 #include "desktop/animals/events/frm_event_small.h"
+#include "desktop/animals/events/frm_miscari_harem.h"
 #include "desktop/animals/register/dm_animale.h"
+#include "desktop/herd_data/dm_deletes.h"
 #include "desktop/herd_data/dm_events.h"
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/herd_data/herd_texts.h"
@@ -34,6 +37,7 @@ namespace {
 
 constexpr int kOptionNrZileAvort = 10006;
 constexpr int kOptionTermenNastere = 10016;
+constexpr int kOptionMonteHarem = 10028;
 
 long long WholeDay(TDateTime aDate) { return static_cast<long long>(std::floor(aDate)); }
 
@@ -91,12 +95,14 @@ TfrmFemele::TfrmFemele(TdmAnimale& aData, QWidget* aParent)
     : QWidget(aParent), trRead(dmMain ? &dmMain->dbSource() : nullptr), fData(aData) {
   setObjectName(QStringLiteral("frmFemele"));
   trRead.SetIsolation(tiCommitted);
-  for (TIB_Query* q : {&qLastEventMajor, &qEvents, &qIsGestanta}) {
+  for (TIB_Query* q : {&qLastEventMajor, &qEvents, &qIsGestanta, &qMiscariHarem}) {
     if (dmMain) q->SetIB_Connection(&dmMain->dbSource());
     q->SetIB_Transaction(&trRead);
   }
   qLastEventMajor.SQL().SetText("SELECT * FROM GETEVENTSBYANIMAL(:IDANIMAL, 0, 0, 0, 1, 1, 0)\nORDER BY DATAEVENT DESC");
   qEvents.SQL().SetText("SELECT * FROM GETEVENTSBYANIMAL(:IDANIMAL, 0, 1, 1, 0, 0, 1)\nORDER BY DATAEVENT DESC");
+  qMiscariHarem.SQL().SetText(
+      "SELECT * FROM GETMISCARIHAREM(:AIDANIMAL) GMH\nWHERE GMH.DATA_SFARSIT IS NULL\nORDER BY GMH.DATA_INCEPUT");
   qIsGestanta.SQL().SetText(
       "SELECT FIRST 1 * FROM GETEVENTSBYANIMAL(:IDANIMAL, 0, 1, 1, 0, 0, 0)\nORDER BY DATAEVENT DESC");
 
@@ -139,6 +145,19 @@ TfrmFemele::TfrmFemele(TdmAnimale& aData, QWidget* aParent)
   btnModificaMemo = new QPushButton(QStringLiteral("Modifica"), this);
   memos->addWidget(btnModificaMemo, 1, column);
   left->addLayout(memos);
+  auto* harem = new QGroupBox(QStringLiteral("Lot Harem"), this);
+  pHarem = harem;
+  auto* haremLayout = new QHBoxLayout(harem);
+  lMiscareHarem = new QLabel(harem);
+  lMiscareHarem->setObjectName(QStringLiteral("lMiscareHarem"));
+  lMiscareHarem->setWordWrap(true);
+  haremLayout->addWidget(lMiscareHarem, 1);
+  for (auto [b, caption] : {std::pair{&btnAdaugaHarem, "Adauga"}, std::pair{&btnModificaHarem, "Modifica"},
+                            std::pair{&btnStergeHarem, "Sterge"}}) {
+    *b = new QPushButton(QString::fromUtf8(caption), harem);
+    haremLayout->addWidget(*b);
+  }
+  left->addWidget(harem);
   main->addLayout(left, 1);
 
   auto* right = new QVBoxLayout();
@@ -164,6 +183,9 @@ TfrmFemele::TfrmFemele(TdmAnimale& aData, QWidget* aParent)
   connect(btnModificaEveniment, &QPushButton::clicked, this, [this] { ModificaEvenimentClick(); });
   connect(btnStergeEveniment, &QPushButton::clicked, this, [this] { StergeEvenimentClick(); });
   connect(btnModificaMemo, &QPushButton::clicked, this, [this] { ModificaMemoClick(); });
+  connect(btnAdaugaHarem, &QPushButton::clicked, this, [this] { AdaugaHaremClick(); });
+  connect(btnModificaHarem, &QPushButton::clicked, this, [this] { ModificaHaremClick(); });
+  connect(btnStergeHarem, &QPushButton::clicked, this, [this] { StergeHaremClick(); });
   connect(twEvents, &QTableWidget::itemSelectionChanged, this, [this] {
     if (!twEvents->selectedItems().isEmpty()) Select(4);
   });
@@ -175,7 +197,7 @@ TfrmFemele::TfrmFemele(TdmAnimale& aData, QWidget* aParent)
 }
 
 TfrmFemele::~TfrmFemele() {
-  for (TIB_Query* q : {&qLastEventMajor, &qEvents, &qIsGestanta}) q->Close();
+  for (TIB_Query* q : {&qLastEventMajor, &qEvents, &qIsGestanta, &qMiscariHarem}) q->Close();
   RollbackRetainingIfActive(trRead);
 }
 
@@ -239,6 +261,7 @@ void TfrmFemele::RefreshInfo(int aIDEvent) {
                                  qIsGestanta.FieldByName("CONFIRMARE_GESTATIE").AsString(),
                                  qIsGestanta.FieldByName("DATAEVENT").AsDateTime(),
                                  CurrentOptions()->Int(kOptionTermenNastere), Today())));
+    OpenRefreshMiscariHarem();
     selectedTypeOfEvent = 0;
     if (aIDEvent > 0)
       for (int r = 0; r < twEvents->rowCount(); ++r)
@@ -262,6 +285,9 @@ void TfrmFemele::SetControlsByTypeOf() {
                          btnModificaMemo})
     b->setEnabled(change);
   btnModificaEveniment->setEnabled(change && selectedTypeOfEvent >= 1);
+  btnAdaugaHarem->setEnabled(change);
+  btnModificaHarem->setEnabled(change);
+  btnStergeHarem->setEnabled(remove);
   btnStergeEveniment->setEnabled(remove && selectedTypeOfEvent >= 1);
 }
 
@@ -347,6 +373,79 @@ void TfrmFemele::ModificaMemoClick() {
   TfrmEventOtherData d(this);
   const int result = OpenEventDialog(d, fData.GetID(), dssInsert, -1);
   if (result >= 0) RefreshInfo(result);
+}
+
+void TfrmFemele::OpenRefreshMiscariHarem() {
+  pHarem->setVisible(CurrentOptions()->Bool(kOptionMonteHarem));
+  qMiscariHarem.Close();
+  lMiscareHarem->clear();
+  if (pHarem->isHidden()) return;
+  if (!trRead.InTransaction()) trRead.StartTransaction();
+  qMiscariHarem.ParamByName("AIDANIMAL").SetAsInteger(fData.GetID());
+  qMiscariHarem.Open();
+  if (qMiscariHarem.Eof() || qMiscariHarem.FieldByName("ID").AsInteger() <= 0) return;
+  const TDateTime inceput = qMiscariHarem.FieldByName("DATA_INCEPUT").AsDateTime();
+  lMiscareHarem->setText(QString::fromStdString(FormatMsg(
+      "Lot Harem:%S, Taur: %S, din data %S (%D zile), operator %S",
+      {qMiscariHarem.FieldByName("NUME_LOT_HAREM").AsString(),
+       GetFullCodTaur(qMiscariHarem, "TAUR_MATRICOL", "TAUR_NUME", "TAUR_COD_ANIMAL"), DisplayDateText(inceput),
+       std::to_string(static_cast<long long>(std::floor(Today()) - std::floor(inceput))),
+       qMiscariHarem.FieldByName("OPERATOR_INCEPUT_NUME").AsString() + " " +
+           qMiscariHarem.FieldByName("OPERATOR_INCEPUT_PRENUME").AsString()})));
+}
+
+int TfrmFemele::GetIDMiscareLotHarem() {
+  if (!qMiscariHarem.Active() || qMiscariHarem.Eof()) return -1;
+  return qMiscariHarem.FieldByName("ID").AsInteger();
+}
+
+void TfrmFemele::OpenHaremDialog(int aState, int aID) {
+  TfrmMiscariHaremModify d(this);
+  if (OpenEventDialog(d, fData.GetID(), aState, aID) < 0) return;
+  RefreshInfo(-1);
+  // A stay closed without a mating of its bull inside it: offer to record that mating.
+  if (!d.isIntervalClosed || d.MontaFound()) return;
+  if (ShowConfirmMessage("Animalul a fost montat?") != kMessageResultYes) return;
+  TfrmEventMonte monta(this);
+  monta.SetPreselectedTaur(d.fIDTAUR_Selected);
+  const int result = OpenEventDialog(monta, fData.GetID(), dssInsert, -1);
+  if (result >= 0) RefreshInfo(result);
+}
+
+void TfrmFemele::AdaugaHaremClick() {
+  if (GetIDMiscareLotHarem() > 0) {
+    ShowWarningMessage("Animalul se gaseste deja intr-un lot in acest moment!");
+    return;
+  }
+  OpenHaremDialog(dssInsert, -1);
+}
+
+void TfrmFemele::ModificaHaremClick() {
+  const int id = GetIDMiscareLotHarem();
+  if (id < 1) {
+    ShowWarningMessage("Nu este selectata nici o inregistrare!");
+    return;
+  }
+  OpenHaremDialog(dssEdit, id);
+}
+
+void TfrmFemele::StergeHaremClick() {
+  const int id = GetIDMiscareLotHarem();
+  if (id < 1) {
+    ShowWarningMessage("Nu este selectata nici o inregistrare!");
+    return;
+  }
+  if (ShowConfirmMessage("Sunteti sigur ca doriti sa stergeti acesta inregistrare?") != kMessageResultYes) return;
+  TIB_Transaction& t = fData.ibtrDeleteLocal;
+  try {
+    if (!t.InTransaction()) t.StartTransaction();
+    DmDeletes().DeleteRecord(t, "MISCARI_HAREM", id);
+    t.CommitRetaining();
+  } catch (const std::exception& e) {
+    RollbackRetainingIfActive(t);
+    ShowErrorMessage("Operatie imposibila!\r\nMesaj original returnat de server:\r\n\r\n" + std::string(e.what()));
+  }
+  RefreshInfo(-1);
 }
 
 }  // namespace bovaris

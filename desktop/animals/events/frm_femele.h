@@ -45,6 +45,11 @@ class TfrmFemele : public QWidget {
   void ModificaEvenimentClick();
   void StergeEvenimentClick();
   void ModificaMemoClick();
+  // The open harem stay: add, change, delete.
+  void AdaugaHaremClick();
+  void ModificaHaremClick();
+  void StergeHaremClick();
+  int GetIDMiscareLotHarem();
 
   QLabel* lMajor = nullptr;
   QTableWidget* twMajor = nullptr;
@@ -62,14 +67,21 @@ class TfrmFemele : public QWidget {
   QPushButton* btnModificaEveniment = nullptr;
   QPushButton* btnStergeEveniment = nullptr;
   QPushButton* btnModificaMemo = nullptr;
+  QWidget* pHarem = nullptr;
+  QLabel* lMiscareHarem = nullptr;
+  QPushButton* btnAdaugaHarem = nullptr;
+  QPushButton* btnModificaHarem = nullptr;
+  QPushButton* btnStergeHarem = nullptr;
 
   TIB_Transaction trRead;
-  TIB_Query qLastEventMajor, qEvents, qIsGestanta;
+  TIB_Query qLastEventMajor, qEvents, qIsGestanta, qMiscariHarem;
 
  private:
   void SetControlsByTypeOf();
   void Select(int aArea);
   int OpenDialogFor(int aTypeOfEvent, int aState, int aID);
+  void OpenRefreshMiscariHarem();
+  void OpenHaremDialog(int aState, int aID);
   TdmAnimale& fData;
 };
 

@@ -279,6 +279,8 @@ TfrmAnimale::TfrmAnimale(QWidget* aParent)
   connect(btnModificaDetaliiRegistru, &QPushButton::clicked, this, &TfrmAnimale::ModificaDetaliiRegistruClick);
   connect(btnEvents[0], &QPushButton::clicked, this, &TfrmAnimale::ModificaDetaliuClick);
   connect(btnEvents[1], &QPushButton::clicked, this, &TfrmAnimale::StergeDetaliuClick);
+  connect(btnHarem[0], &QPushButton::clicked, this, &TfrmAnimale::ModificaMiscareHaremClick);
+  connect(btnHarem[1], &QPushButton::clicked, this, &TfrmAnimale::StergeMiscareHaremClick);
   connect(btnEvents[2], &QPushButton::clicked, this, &TfrmAnimale::ModificaOperatorClick);
   connect(btnAsociereTauri, &QPushButton::clicked, this, &TfrmAnimale::AsociereTauriClick);
   connect(btnGreutate[0], &QPushButton::clicked, this, &TfrmAnimale::AdaugaGreutateClick);
@@ -625,8 +627,8 @@ void TfrmAnimale::HideNoRightPages() {
   btnEvents[0]->setEnabled(change);
   btnEvents[1]->setEnabled(remove);
   btnEvents[2]->setEnabled(change);
-  // The harem dialog is not built yet.
-  for (QPushButton* b : btnHarem) b->setEnabled(false);
+  btnHarem[0]->setEnabled(change);
+  btnHarem[1]->setEnabled(remove);
   btnGreutate[0]->setEnabled(change);
   btnGreutate[1]->setEnabled(change);
   btnGreutate[2]->setEnabled(remove);

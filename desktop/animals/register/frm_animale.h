@@ -81,6 +81,8 @@ class TfrmAnimale : public TfrmMasterBovaris {
   // History, weighings and notes.
   void ModificaDetaliuClick();
   void StergeDetaliuClick();
+  void ModificaMiscareHaremClick();
+  void StergeMiscareHaremClick();
   void ModificaOperatorClick();
   void AsociereTauriClick();
   void AdaugaGreutateClick();

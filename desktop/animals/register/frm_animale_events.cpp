@@ -6,12 +6,14 @@
 #include "desktop/animals/events/frm_event_fatare.h"
 #include "desktop/animals/events/frm_event_monte.h"
 #include "desktop/animals/events/frm_event_small.h"
+#include "desktop/animals/events/frm_miscari_harem.h"
 #include "desktop/animals/events/frm_operator_monta.h"
 #include "desktop/animals/events/frm_tauri_asociati.h"
 #include "desktop/herd_data/dm_events.h"
 #include "desktop/animals/register/dm_animale.h"
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/herd_data/dm_deletes.h"
+#include "desktop/herd_data/ib_routines.h"
 #include "desktop/herd_data/shell_services.h"
 #include "desktop/shell/message_boxes.h"
 
@@ -140,6 +142,35 @@ void TfrmAnimale::StergeInfoLiberClick() {
   if (ShowConfirmMessage("Sunteti sigur ca doriti sa stergeti acesta inregistrare?") != kMessageResultYes) return;
   DmDeletes().DeleteRecord("INFOLIBERE", id);
   fData->OpenRefreshInfoLibere(GetInfoLiberOrdonare(), -1);
+}
+
+void TfrmAnimale::ModificaMiscareHaremClick() {
+  const int id = fData->GetIDMiscareLotHarem();
+  if (id < 1) {
+    ShowWarningMessage(kNuEsteSelectataInregistrare);
+    return;
+  }
+  TfrmMiscariHaremModify dialog(this);
+  if (OpenEventDialog(dialog, fData->GetID(), dssEdit, id) >= 0) fData->OpenRefreshMiscariHarem();
+}
+
+void TfrmAnimale::StergeMiscareHaremClick() {
+  const int id = fData->GetIDMiscareLotHarem();
+  if (id < 1) {
+    ShowWarningMessage(kNuEsteSelectataInregistrare);
+    return;
+  }
+  if (ShowConfirmMessage("Sunteti sigur ca doriti sa stergeti acesta inregistrare?") != kMessageResultYes) return;
+  TIB_Transaction& t = fData->ibtrDeleteLocal;
+  try {
+    if (!t.InTransaction()) t.StartTransaction();
+    DmDeletes().DeleteRecord(t, "MISCARI_HAREM", id);
+    t.CommitRetaining();
+  } catch (const std::exception& e) {
+    RollbackRetainingIfActive(t);
+    ShowErrorMessage(e.what());
+  }
+  fData->OpenRefreshMiscariHarem();
 }
 
 }  // namespace bovaris
