@@ -304,7 +304,13 @@ bool TFtpMaster::DownloadFile(const std::string& aHostPath, const std::string& a
   }
   worker.join();
   if (DownloadView) DownloadView->Hide();
-  if (isAbort || result.aborted) return false;
+  if (isAbort || result.aborted) {
+    // Abandoned, also when the transfer ended just before the abandon was seen:
+    // no file is left behind.
+    std::error_code ec;
+    fs::remove(aLocalFile, ec);
+    return false;
+  }
   if (!result.ok) throw ENorvaError(result.error);
   return true;
 }

@@ -148,6 +148,11 @@ TEST_F(HttpDownloadTest, DownloadsFilesOfTheHost) {
   // A file the host does not have: the error, and nothing left behind.
   EXPECT_NE(ErrorText([&] { master.DownloadNewVersionFile(); }).find("404"), std::string::npos);
   EXPECT_FALSE(fs::exists(master.WritingPath + "newversion.txt"));
+  // Abandon seen only after a short transfer has ended: still abandoned, no file.
+  std::ofstream(host + "/download/bovaris/setupUpdateBovarisKit.exe", std::ios::binary) << "small kit";
+  view.abortTarget = &master.isAbort;
+  EXPECT_FALSE(master.DownloadUpdate());
+  EXPECT_FALSE(fs::exists(master.WritingPath + "setupUpdateBovarisKit.exe"));
   // Abandon during a transfer.
   {
     std::ofstream big(host + "/download/bovaris/setupUpdateBovarisKit.exe", std::ios::binary);
