@@ -11,6 +11,7 @@
 #include "desktop/reports/report_setup.h"
 #include "desktop/registers/stocks/stock_windows.h"
 #include "desktop/registers/lactation_groups/register_lactation_groups.h"
+#include "desktop/shell/frm_control_panel.h"
 #include "desktop/shell/program.h"
 
 BOVARIS_EMBED_FILE_VERSION("8.0.0.1");
@@ -35,5 +36,6 @@ int main(int argc, char** argv) {
   // The registers' windows and dialogs, by class name, before the main window
   // enables its actions.
   bovaris::RegisterLactationGroupWindows();
+  bovaris::RegisterControlPanelWindow();
   return bovaris::RunDesktopProgram(argc, argv);
 }
