@@ -154,6 +154,9 @@ TEST_F(ControlPanel, OpensFromTheMenuWithOwnerCards) {
   Animal(6, 10, 4);  // a registered bull
   Animal(7, 10, 1, ", DATASTERGERE", ", '2024-01-01'");
   Exec("INSERT INTO TAURI (ID, IDANIMAL, IDGLOBAL) VALUES (1, 6, 't1')");
+  // A heifer calf due for weaning on the first day of the window.
+  const int weaning = QueryInt("SELECT TERMEN_INTARCARE_VITEL FROM GET_TERMEN");
+  Animal(8, 10, 2, ", DATANASTERII", ", CURRENT_DATE - " + std::to_string(weaning + 1));
   TfrmControlPanel* w = OpenFromMenu();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle().toStdString(), "Panou de Control");
@@ -173,14 +176,16 @@ TEST_F(ControlPanel, OpensFromTheMenuWithOwnerCards) {
   EXPECT_EQ(Text(p->fLabelHEADER_INFO), "ANIMALE ACTIVE:");
   EXPECT_EQ(Text(p->fLabelVACI), "VACI: 2");
   EXPECT_EQ(Text(p->fLabelVGESTATIE), "V GESTATIE: 1");
-  EXPECT_EQ(Text(p->fLabelVDEZVOLTARE), "V DEZVOLTARE: 1");
+  EXPECT_EQ(Text(p->fLabelVDEZVOLTARE), "V DEZVOLTARE: 2");
   EXPECT_EQ(Text(p->fLabelMASCULI), "MASCULI: 1");
   EXPECT_EQ(Text(p->fLabelEVENT_HEADER), "Ev din " + FormatDate_DDMMYYYY(Today() - 1) + " pana in " +
                                              FormatDate_DDMMYYYY(Today() + 1));
-  // Every flag on: each procedure counted (none due here).
+  // Every flag on: each procedure counted.
   EXPECT_EQ(Text(p->fLabelEVENT_MONTE), "MONTE: 0");
+  EXPECT_EQ(Text(p->fLabelEVENT_INTARCARE_V), "INTARCARI VITEI: 1");
   EXPECT_EQ(Text(p->flabelRAPELURI), "RAPELURI: 0");
-  EXPECT_EQ(Text(p->fLabelEVENT_TOTAL), "TOTAL EVENIMENTE: 0");
+  EXPECT_EQ(Text(p->fLabelEVENT_TOTAL), "TOTAL EVENIMENTE: 1");
+  EXPECT_EQ(Text(cards[0]->fLabelEVENT_TOTAL), "TOTAL EVENIMENTE: 0");
   EXPECT_TRUE(Texts(TMessageKind::Error).empty()) << MessagesText();
   SaveWindowPicture(*w, "TfrmControlPanel");
   // Every flag off: "-" for each kind.
