@@ -163,7 +163,7 @@ TProprietarPanel::TProprietarPanel(QWidget* aParent) : TControlPanelCard(aParent
   fLabelMASCULI = AddLabel(info, 18, true);
   static_cast<QVBoxLayout*>(layout())->addStretch();
   QWidget* events = AddPanel(170, false);
-  fLabelEVENT_HEADER = AddLabel(events, 18, true);
+  fLabelEVENT_HEADER = AddLabel(events, 18);
   fLabelEVENT_MONTE = AddLabel(events, 17);
   fLabelEVENT_CG = AddLabel(events, 17);
   fLabelEVENT_INTR_M = AddLabel(events, 17);
@@ -172,9 +172,7 @@ TProprietarPanel::TProprietarPanel(QWidget* aParent) : TControlPanelCard(aParent
   fLabelEVENT_INTARCARE_V = AddLabel(events, 17);
   flabelRAPELURI = AddLabel(events, 17);
   fLabelEVENT_TOTAL = AddLabel(events, 18, true);
-  QPalette green = fLabelEVENT_TOTAL->palette();
-  green.setColor(QPalette::WindowText, Qt::darkGreen);
-  fLabelEVENT_TOTAL->setPalette(green);
+  fLabelEVENT_TOTAL->setStyleSheet(QStringLiteral("color: green;"));
   QWidget* footer = AddPanel(50, false);
   fButtonRaport = new QPushButton(QStringLiteral("Vizulizare Raport"), footer);
   fButtonRaport->setObjectName(QStringLiteral("sb_%1").arg(++fButtons));

@@ -326,8 +326,10 @@ TfrmControlPanel::TfrmControlPanel(QWidget* aParent)
   ckShowProgramVersion->setChecked(ReadWindowValue(kSection, "ckShowProgramVersion", false).toBool());
   edDaysAhead->setValue(ReadWindowValue(kSection, "edDaysAhead", 1).toInt());
   edDaysBefore->setValue(ReadWindowValue(kSection, "edDaysBefore", 1).toInt());
-  deDataBegin->SetDate(Today());
-  deDataEnd->SetDate(Today());
+  for (TnorvaDateEdit* e : {deDataBegin, deDataEnd}) {
+    e->SetDataNull(false);
+    e->SetDate(Today());
+  }
   FillOptions();
   lInfoOperation->hide();
 
@@ -821,6 +823,7 @@ void TfrmControlPanel::SetupGridColumns() {
     else
       gridInternalOperations->HideColumn(c);
   }
+  gridInternalOperations->View()->resizeColumnsToContents();
 }
 
 void RegisterControlPanelWindow() {

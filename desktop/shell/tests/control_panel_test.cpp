@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,8 @@
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/modal_openers.h"
 #include "desktop/shell/options_binder.h"
+#include "desktop/shell/report_start.h"
+#include "desktop/shell/animal_navigation.h"
 #include "desktop/shell/shared_lookups.h"
 #include "desktop/shell/tests/framework_test_support.h"
 #include "desktop/shell/tests/shell_window_test_support.h"
@@ -355,6 +358,97 @@ TEST_F(ControlPanel, FeedCommandsNeedTheRightToChange) {
     EXPECT_FALSE(w->btnMarkDelete->isEnabled());
     Close(w);
   }
+}
+
+class RecordingStarter : public IReportStarter {
+ public:
+  bool IsReportBuilt(TReportDispatch aDispatch, int aIndex) const override {
+    return aDispatch == TReportDispatch::Direct && (aIndex == 19 || aIndex == 105);
+  }
+  void StartReportNew(int) override {}
+  void StartReportByID(int, int) override {}
+  void StartReportAditionalOptions(int, int, bool) override {}
+  void StartRaportDocument(int) override {}
+  void StartRaportMultiEvent(int) override {}
+  void StartReport(int, const TRaportCustomData&) override {}
+  void StartReportWithSettings(int aIndex, const TRaportBovarisRecord& aSettings) override {
+    started.emplace_back(aIndex, aSettings);
+  }
+  std::vector<std::pair<int, TRaportBovarisRecord>> started;
+};
+
+class RecordingNavigation : public IAnimalNavigation {
+ public:
+  void GoToAnimal(const TAnimalRecord&) override {}
+  void SelectProprietarActiv() override {}
+  void SelectProprietarInActiv() override {}
+  void SelectLetter(const std::string&) override {}
+  void ClearFilter() override {}
+  std::string OpenRefreshProprietari(int aActive, const std::string&, const std::string&, int aLocateID) override {
+    calls.push_back("owners " + std::to_string(aActive) + " " + std::to_string(aLocateID));
+    return "Ferma Deal";
+  }
+  void ShowAnimale() override { calls.push_back("animals"); }
+  void SetActivAnimal(int) override {}
+  void SetTypeOfAnimal(int) override {}
+  bool LocateAnimal(int) override { return false; }
+  std::vector<std::string> calls;
+};
+
+TEST_F(ControlPanel, CardReportsAndTheOwnersAnimals) {
+  SaveOptionValueAsBoolean(module->dbSource(), 20000, true);
+  Owner(10, "Ferma Deal", 1);
+  Exec("INSERT INTO PRODUSE (ID, DENUMIRE, IDGLOBAL) VALUES (50, 'Mix Vaci', 'pr50')");
+  Exec("INSERT INTO RETETE_PRODUSE (ID, IDPRODUS, UNIT_WEIGHT, ISPUBLISHED, IDGLOBAL, IDOPERATOR_INSERT, "
+       "IDOPERATOR_UPDATE) VALUES (60, 50, 25, 1, 'r60', 1, 1)");
+  Exec("INSERT INTO ADMINISTRARE_FURAJE (ID, IDRETETA, ISDEFAULT, IDLINK, TYPEOF_LINK, IDGLOBAL) "
+       "VALUES (90, 60, 1, NULL, NULL, 'af90')");
+  for (int i = 1; i <= 3; ++i) Animal(i, 10, 1);
+  // Without the report forms the buttons stay disabled.
+  {
+    TfrmControlPanel* w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->ProprietarPanels().at(0)->fButtonRaport->isEnabled());
+    EXPECT_FALSE(w->FurajPanels().at(0)->fButtonRaportProductie->isEnabled());
+    Close(w);
+  }
+  RecordingStarter starter;
+  RecordingNavigation navigation;
+  SetReportStarter(&starter);
+  SetAnimalNavigation(&navigation);
+  TfrmControlPanel* w = OpenFromMenu();
+  ASSERT_NE(w, nullptr);
+  w->ckIsExcludeReforma->setChecked(true);
+  w->tPanelsInfoTimer();
+  TProprietarPanel* p = w->ProprietarPanels().at(0);
+  ASSERT_TRUE(p->fButtonRaport->isEnabled());
+  p->fButtonRaport->click();
+  TFurajPanel* f = w->FurajPanels().at(0);
+  ASSERT_TRUE(f->fButtonRaportProductie->isEnabled());
+  f->fButtonRaportProductie->click();
+  // A double click anywhere on the card shows the owner's animals.
+  QTest::mouseDClick(p->fLabelVACI, Qt::LeftButton);
+  SetReportStarter(nullptr);
+  SetAnimalNavigation(nullptr);
+  ASSERT_EQ(starter.started.size(), 2u);
+  EXPECT_EQ(starter.started[0].first, 19);
+  const TRaportBovarisRecord& r = starter.started[0].second;
+  EXPECT_EQ(r.IDMaster, 10);
+  EXPECT_EQ(r.IDCLASIFICARE, 10);
+  EXPECT_EQ(r.ClasificareString, "10");
+  EXPECT_EQ(r.ValueInteger1, 100);
+  EXPECT_EQ(r.TypeOfAnimal, -1);
+  EXPECT_TRUE(r.isAllLot);
+  EXPECT_TRUE(r.isExcludeReforma);
+  EXPECT_TRUE(r.IsRapeluri);
+  EXPECT_EQ(r.isShowOnlyInterval, 1);
+  EXPECT_EQ(r.isShowIntarcari_VG, 0);
+  EXPECT_EQ(r.DataBegin, Today() - 1);
+  EXPECT_EQ(r.DataEnd, Today() + 1);
+  EXPECT_EQ(starter.started[1].first, 105);
+  EXPECT_EQ(starter.started[1].second.ValueInteger1, 60);
+  EXPECT_EQ(starter.started[1].second.ValueInteger2, 3);
+  EXPECT_EQ(navigation.calls, (std::vector<std::string>{"owners 1 10", "animals"}));
 }
 
 TEST_F(ControlPanel, WorkingListFromAWorkbook) {
