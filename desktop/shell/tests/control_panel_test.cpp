@@ -23,6 +23,7 @@
 #include "core/text/core_functions.h"
 #include "core/text/universal_formats.h"
 #include "desktop/herd_data/syncronize_log.h"
+#include "desktop/herd_data/recipes.h"
 #include "desktop/herd_data/window_registry.h"
 #include "desktop/shell/control_panel_cards.h"
 #include "desktop/shell/dm_control_panel.h"
@@ -449,6 +450,50 @@ TEST_F(ControlPanel, CardReportsAndTheOwnersAnimals) {
   EXPECT_EQ(starter.started[1].second.ValueInteger1, 60);
   EXPECT_EQ(starter.started[1].second.ValueInteger2, 3);
   EXPECT_EQ(navigation.calls, (std::vector<std::string>{"owners 1 10", "animals"}));
+}
+
+TEST_F(ControlPanel, ProductionThenFeedingOfTheDay) {
+  SaveOptionValueAsBoolean(module->dbSource(), 20000, true);
+  Exec("INSERT INTO OPERATORI_AUTORIZATI (ID, IDGLOBAL, NUME, PRENUME, EMAIL, PAROLA) "
+       "VALUES (7, 'o7', 'Test', 'Op', 'op@test', 'x')");
+  Owner(10, "Ferma Deal", 0);
+  Animal(1, 10, 1);
+  Animal(2, 10, 1);
+  Exec("INSERT INTO PRODUSE (ID, DENUMIRE, IDGLOBAL) VALUES (50, 'Mix Vaci', 'pr50')");
+  Exec("INSERT INTO PRODUSE (ID, DENUMIRE, RATIE, IDGLOBAL) VALUES (51, 'Grau', 1, 'pr51')");
+  Exec("INSERT INTO RETETE_PRODUSE (ID, IDPRODUS, UNIT_WEIGHT, ISPUBLISHED, IDGLOBAL, IDOPERATOR_INSERT, "
+       "IDOPERATOR_UPDATE) VALUES (60, 50, 0, 0, 'r60', 7, 7)");
+  Exec("INSERT INTO RETETE_PRODUSE_ITEMS (ID, IDRETETA, IDPRODUS, QTY, IDGLOBAL, IDOPERATOR_INSERT, "
+       "IDOPERATOR_UPDATE) VALUES (61, 60, 51, 25, 'ri61', 7, 7)");
+  {
+    TIB_Transaction update(&module->dbSource());
+    ValidareInvalidareReteta(update, 60, 1, 7);
+    if (update.InTransaction()) update.Commit();
+  }
+  const int weight = QueryInt("SELECT CAST(UNIT_WEIGHT AS INTEGER) FROM RETETE_PRODUSE WHERE ID = 60");
+  ASSERT_GT(weight, 0);
+  Exec("INSERT INTO ADMINISTRARE_FURAJE (ID, IDRETETA, ISDEFAULT, IDLINK, TYPEOF_LINK, IDGLOBAL) "
+       "VALUES (90, 60, 1, NULL, NULL, 'af90')");
+  TRegisteredWindow products(kProduseFurajeWindowType);
+  TfrmControlPanel* w = OpenFromMenu();
+  ASSERT_NE(w, nullptr);
+  w->tPanelsInfoTimer();
+  TFurajPanel* f = w->FurajPanels().at(0);
+  EXPECT_EQ(Text(f->fLabelNECESAR_RATII), "Necesar Ratii: 2");
+  // The missing rations are produced: the stock covers the day.
+  f->fButtonProductie->click();
+  EXPECT_TRUE(Texts(TMessageKind::Error).empty()) << MessagesText();
+  EXPECT_EQ(QueryInt("SELECT CAST(STOC AS INTEGER) FROM STOCURI_PRODUSE WHERE IDPRODUS = 50"), 2 * weight);
+  EXPECT_EQ(Text(f->fLabelNECESAR_PRODUCTIE), "Exista stoc suficient");
+  EXPECT_FALSE(f->fButtonProductie->isEnabled());
+  ASSERT_TRUE(f->fButtonAdministrare->isEnabled());
+  // Then the day is fed, once.
+  f->fButtonAdministrare->click();
+  EXPECT_TRUE(Texts(TMessageKind::Error).empty()) << MessagesText();
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM FURAJARE_EFECTIVA_ITEMS WHERE IDADMINISTRARE = 90"), 1);
+  EXPECT_EQ(Text(f->fLabelFURAJARE_EFECTIVA), "Furajare efectuata");
+  EXPECT_FALSE(f->fButtonAdministrare->isEnabled());
+  EXPECT_GE(products.changedCount, 2);
 }
 
 TEST_F(ControlPanel, WorkingListFromAWorkbook) {
