@@ -120,7 +120,8 @@ QLabel* TControlPanelCard::AddLabel(QWidget* aPanel, int aHeight, bool aBold, in
 }
 
 bool TControlPanelCard::CanRead() const {
-  return fReadTransaction && fReadTransaction->IB_Connection() && fReadTransaction->IB_Connection()->Connected();
+  return fReadTransaction && fReadTransaction->IB_Connection() &&
+         fReadTransaction->IB_Connection()->Connected();
 }
 
 bool TControlPanelCard::eventFilter(QObject* aObject, QEvent* aEvent) {
@@ -203,7 +204,8 @@ void TProprietarPanel::SetupInfo() {
   fLabelHEADER_INFO->setText(QStringLiteral("ANIMALE ACTIVE:"));
   auto count = [&](int aTypeOf, bool aNoBulls) {
     std::string sql =
-        "SELECT COUNT(A.ID) AS REC_COUNT\nFROM ANIMALE A\nWHERE TYPEOF = :ATYPEOF\nAND A.IDPROPRIETAR = :AIDPROPRIETAR\n"
+        "SELECT COUNT(A.ID) AS REC_COUNT\nFROM ANIMALE A\nWHERE TYPEOF = :ATYPEOF\nAND A.IDPROPRIETAR = "
+        ":AIDPROPRIETAR\n"
         "AND A.DATASTERGERE IS NULL";
     if (aNoBulls) sql += "\nAND A.ID NOT IN (SELECT T.IDANIMAL FROM TAURI T)";
     TCardQuery c(tr, sql);
@@ -216,8 +218,8 @@ void TProprietarPanel::SetupInfo() {
   fLabelVGESTATIE->setText(QString::fromStdString(FormatMsg("V GESTATIE: %D", {count(3, false)})));
   fLabelVDEZVOLTARE->setText(QString::fromStdString(FormatMsg("V DEZVOLTARE: %D", {count(2, false)})));
   fLabelMASCULI->setText(QString::fromStdString(FormatMsg("MASCULI: %D", {count(4, true)})));
-  fLabelEVENT_HEADER->setText(
-      QString::fromStdString(FormatMsg("Ev din %S pana in %S", {DDMMYYYY(fDATA_BEGIN), DDMMYYYY(fDATA_END)})));
+  fLabelEVENT_HEADER->setText(QString::fromStdString(
+      FormatMsg("Ev din %S pana in %S", {DDMMYYYY(fDATA_BEGIN), DDMMYYYY(fDATA_END)})));
 
   const TDateTime begin = DateOf(fDATA_BEGIN);
   const TDateTime end = EndOfDay(fDATA_END);
@@ -246,14 +248,16 @@ void TProprietarPanel::SetupInfo() {
   events(fIsMonte, fLabelEVENT_MONTE, "MONTE", "RAP_DCSI", {{"AP1", 0}}, false);
   events(fIsControlGestatie, fLabelEVENT_CG, "CONTROL GESTATIE", "RAP_CONTROLGESTATIE",
          {{"AP1", 0}, {"AP2", fIsExcludeReforma ? 1 : 0}}, true);
-  events(fIsMaternitate, fLabelEVENT_INTR_M, "MATERNITATE", "RAP_INTRODUCERE_MATERNITATE", {{"AP1", 0}}, false);
+  events(fIsMaternitate, fLabelEVENT_INTR_M, "MATERNITATE", "RAP_INTRODUCERE_MATERNITATE", {{"AP1", 0}},
+         false);
   events(fIsIntarcareVaca, fLabelEVENT_INTARCARE, "INTARCARI", "RAP_INTARCARI",
          {{"AP1", fIsShowOnlyInterval ? 1 : 0}, {"AP2", fIsShowIntarcari_VG ? 1 : 0}}, false);
   events(fIsFatari, fLabelEVENT_FATARE, "FATARI", "RAP_FATARI", {{"AP1", 0}, {"AP2", 0}}, false);
   events(fIsIntarcareVitel, fLabelEVENT_INTARCARE_V, "INTARCARI VITEI", "RAP_INTARCARI_VITEL", {{"AP1", 0}},
          false);
   events(fIsRapeluri, flabelRAPELURI, "RAPELURI", "GETEVENTS_RAPEL", {}, false);
-  fLabelEVENT_TOTAL->setText(QString::fromStdString(FormatMsg("TOTAL EVENIMENTE: %D", {std::to_string(total)})));
+  fLabelEVENT_TOTAL->setText(
+      QString::fromStdString(FormatMsg("TOTAL EVENIMENTE: %D", {std::to_string(total)})));
   Finish();
 }
 
@@ -309,9 +313,10 @@ void TFurajPanel::SetupInfo() {
 
   // 2. The administration and its animals.
   {
-    TCardQuery a(tr,
-                 "SELECT AF.ID, AF.IDRETETA, AF.ISDEFAULT, AF.IDLINK, AF.TYPEOF_LINK\n, LA.NUME, LA.TYPEOF\n"
-                 "FROM ADMINISTRARE_FURAJE AF\nLEFT JOIN LOTURI_ANIMALE LA ON LA.ID = AF.IDLINK\nWHERE AF.ID = :ID");
+    TCardQuery a(
+        tr,
+        "SELECT AF.ID, AF.IDRETETA, AF.ISDEFAULT, AF.IDLINK, AF.TYPEOF_LINK\n, LA.NUME, LA.TYPEOF\n"
+        "FROM ADMINISTRARE_FURAJE AF\nLEFT JOIN LOTURI_ANIMALE LA ON LA.ID = AF.IDLINK\nWHERE AF.ID = :ID");
     a.q.ParamByName("ID").SetAsInteger(fIDADMINISTRARE_FURAJE);
     a.q.Open();
     if (a.q.Eof()) {
@@ -319,7 +324,8 @@ void TFurajPanel::SetupInfo() {
     } else {
       fIDRETETA = a.q.FieldByName("IDRETETA").AsInteger();
       fAF_IDLINK = a.q.FieldByName("IDLINK").IsNull() ? -1 : a.q.FieldByName("IDLINK").AsInteger();
-      fAF_TYPEOF_LINK = a.q.FieldByName("TYPEOF_LINK").IsNull() ? -1 : a.q.FieldByName("TYPEOF_LINK").AsInteger();
+      fAF_TYPEOF_LINK =
+          a.q.FieldByName("TYPEOF_LINK").IsNull() ? -1 : a.q.FieldByName("TYPEOF_LINK").AsInteger();
       fAF_LOT_NAME = a.q.FieldByName("NUME").AsString();
       fAF_LOT_TYPEOF = a.q.FieldByName("TYPEOF").IsNull() ? -1 : a.q.FieldByName("TYPEOF").AsInteger();
       std::string sql;
@@ -354,7 +360,8 @@ void TFurajPanel::SetupInfo() {
     TCardQuery p(tr, "SELECT * FROM PRODUSE WHERE ID = :ID");
     p.q.ParamByName("ID").SetAsInteger(fIDPRODUS);
     p.q.Open();
-    fLabelNAME->setText(QString::fromStdString(p.q.Eof() ? "Produs Inexistent" : p.q.FieldByName("DENUMIRE").AsString()));
+    fLabelNAME->setText(
+        QString::fromStdString(p.q.Eof() ? "Produs Inexistent" : p.q.FieldByName("DENUMIRE").AsString()));
   }
 
   // 4. Stock.
@@ -379,8 +386,10 @@ void TFurajPanel::SetupInfo() {
   bool fed = false;
   {
     TCardQuery f(tr,
-                 "SELECT *\nFROM FURAJARE_EFECTIVA FE\nLEFT JOIN FURAJARE_EFECTIVA_ITEMS FEI ON FEI.IDFURAJARE = FE.ID\n"
-                 "WHERE FE.EVENT_DATE = CURRENT_DATE\nAND FEI.IDRETETA = :IDRETETA\nAND FEI.IDADMINISTRARE = :IDADMINISTRARE");
+                 "SELECT *\nFROM FURAJARE_EFECTIVA FE\nLEFT JOIN FURAJARE_EFECTIVA_ITEMS FEI ON "
+                 "FEI.IDFURAJARE = FE.ID\n"
+                 "WHERE FE.EVENT_DATE = CURRENT_DATE\nAND FEI.IDRETETA = :IDRETETA\nAND FEI.IDADMINISTRARE = "
+                 ":IDADMINISTRARE");
     f.q.ParamByName("IDRETETA").SetAsInteger(fIDRETETA);
     f.q.ParamByName("IDADMINISTRARE").SetAsInteger(fIDADMINISTRARE_FURAJE);
     f.q.Open();

@@ -74,8 +74,9 @@ class TProprietarPanel : public TControlPanelCard {
 
   QLabel *fLabelNAME, *fLabelCODEXPLOATATIE, *fLabelHEADER_INFO, *fLabelVACI, *fLabelVGESTATIE,
       *fLabelVDEZVOLTARE, *fLabelMASCULI;
-  QLabel *fLabelEVENT_HEADER, *fLabelEVENT_MONTE, *fLabelEVENT_CG, *fLabelEVENT_INTR_M, *fLabelEVENT_INTARCARE,
-      *fLabelEVENT_FATARE, *fLabelEVENT_INTARCARE_V, *flabelRAPELURI, *fLabelEVENT_TOTAL;
+  QLabel *fLabelEVENT_HEADER, *fLabelEVENT_MONTE, *fLabelEVENT_CG, *fLabelEVENT_INTR_M,
+      *fLabelEVENT_INTARCARE, *fLabelEVENT_FATARE, *fLabelEVENT_INTARCARE_V, *flabelRAPELURI,
+      *fLabelEVENT_TOTAL;
   QPushButton* fButtonRaport;
   std::function<void(TProprietarPanel*)> fButtonRaportClick;
 };
@@ -101,7 +102,8 @@ class TFurajPanel : public TControlPanelCard {
   QLabel *fLabelNAME, *fLabelADMINISTRARE, *fLabelFURAJARE_EFECTIVA, *fLabelSTOCK, *fLabelNECESAR_RATII,
       *fLabelNECESAR_PRODUCTIE;
   QPushButton *fButtonProductie, *fButtonAdministrare, *fButtonRaportProductie;
-  std::function<void(TFurajPanel*)> fButtonProductieClick, fButtonAdministrareClick, fButtonRaportProductieClick;
+  std::function<void(TFurajPanel*)> fButtonProductieClick, fButtonAdministrareClick,
+      fButtonRaportProductieClick;
   // Whether the operator may record productions and feedings (the buttons stay
   // disabled otherwise).
   bool fCanChange = true;

@@ -14,7 +14,8 @@ namespace bovaris {
 namespace {
 
 const char* const kListaSQL =
-    "SELECT LA.ID, LA.IDANIMAL, A.NUME, A.MATRICOL, A.LOT, A.COD_ANIMAL, A.NUMAR, P.DENUMIRE, P.CODEXPLOATATIE\n"
+    "SELECT LA.ID, LA.IDANIMAL, A.NUME, A.MATRICOL, A.LOT, A.COD_ANIMAL, A.NUMAR, P.DENUMIRE, "
+    "P.CODEXPLOATATIE\n"
     "FROM LOT_OPERATIONS_ANIMALE LA\n"
     "LEFT JOIN ANIMALE A ON A.ID = LA.IDANIMAL\n"
     "LEFT JOIN PROPRIETARI P ON P.ID = A.IDPROPRIETAR\n"
@@ -62,8 +63,10 @@ TdmControlPanel::~TdmControlPanel() {
 
 void TdmControlPanel::OpenRefreshProprietari() {
   try {
-    EachID("SELECT *\nFROM PROPRIETARI P\nWHERE P.DATASTERGERE IS NULL\nAND P.ISCHECKRAPORT = 1\nORDER BY P.DENUMIRE",
-           CreatePanelProprietar);
+    EachID(
+        "SELECT *\nFROM PROPRIETARI P\nWHERE P.DATASTERGERE IS NULL\nAND P.ISCHECKRAPORT = 1\nORDER BY "
+        "P.DENUMIRE",
+        CreatePanelProprietar);
   } catch (const std::exception& e) {
     ShowErrorMessage(e.what());
   }
@@ -71,10 +74,11 @@ void TdmControlPanel::OpenRefreshProprietari() {
 
 void TdmControlPanel::OpenRefreshFuraje() {
   try {
-    EachID("SELECT AF.ID AS IDADMINISTRARE, AF.IDRETETA\n, RP.IDPRODUS\nFROM ADMINISTRARE_FURAJE AF\n"
-           "LEFT JOIN RETETE_PRODUSE RP ON RP.ID = AF.IDRETETA\nWHERE AF.DATASTERGERE IS NULL\n"
-           "ORDER BY AF.ISDEFAULT DESC",
-           CreatePanelFurajare);
+    EachID(
+        "SELECT AF.ID AS IDADMINISTRARE, AF.IDRETETA\n, RP.IDPRODUS\nFROM ADMINISTRARE_FURAJE AF\n"
+        "LEFT JOIN RETETE_PRODUSE RP ON RP.ID = AF.IDRETETA\nWHERE AF.DATASTERGERE IS NULL\n"
+        "ORDER BY AF.ISDEFAULT DESC",
+        CreatePanelFurajare);
   } catch (const std::exception& e) {
     ShowErrorMessage(e.what());
   }
@@ -104,7 +108,8 @@ TAddByMatricol TdmControlPanel::AddByMatricol(const std::string& aMatricol) {
   return TAddByMatricol::Added;
 }
 
-TListaImportResult TdmControlPanel::ImportLista(const TXLSFile& aFile, const std::function<void(int, int)>& aProgress) {
+TListaImportResult TdmControlPanel::ImportLista(const TXLSFile& aFile,
+                                                const std::function<void(int, int)>& aProgress) {
   TListaImportResult r;
   if (aFile.SheetCount() < 1 || aFile.RowCount(0) < 1 || aFile.ColCount(0) < 1) {
     r.warning = "Fisierul nu contine informatii valide!";
@@ -148,10 +153,13 @@ void TdmControlPanel::WriteListaTemplate(const std::string& aFile) {
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Import");
   worksheet_write_string(sheet, 0, 0, "COD ANIMAL", nullptr);
   worksheet_write_string(sheet, 0, 1, "MATRICOL", nullptr);
-  if (workbook_close(workbook) != LXW_NO_ERROR) throw ENorvaError("Fisierul " + aFile + " nu poate fi scris!");
+  if (workbook_close(workbook) != LXW_NO_ERROR)
+    throw ENorvaError("Fisierul " + aFile + " nu poate fi scris!");
 }
 
-std::string TdmControlPanel::LogFile() { return dmMain->logInternalOperations().GetSQLITE_DatabaseFullPath(); }
+std::string TdmControlPanel::LogFile() {
+  return dmMain->logInternalOperations().GetSQLITE_DatabaseFullPath();
+}
 
 void TdmControlPanel::OpenRefreshInternalOperations(bool aShowDeleted, TDateTime aEnd, TDateTime aBegin) {
   CloseDatabaseInternalOperations();
@@ -159,9 +167,9 @@ void TdmControlPanel::OpenRefreshInternalOperations(bool aShowDeleted, TDateTime
   dbLite.Connect();
   // The table exists even before the first entry is written.
   dmMain->logInternalOperations().Setup();
-  qGetInfoGeneral.SQL().SetText(std::string("SELECT * \nFROM INTERNAL_OPERATIONS\nWHERE DATA_EVENT >= :ABEGINDATE\n") +
-                                "AND DATA_EVENT <= :AENDDATE\n" +
-                                (aShowDeleted ? "" : "AND ((ISDELETED IS NULL) OR (ISDELETED = 0))"));
+  qGetInfoGeneral.SQL().SetText(
+      std::string("SELECT * \nFROM INTERNAL_OPERATIONS\nWHERE DATA_EVENT >= :ABEGINDATE\n") +
+      "AND DATA_EVENT <= :AENDDATE\n" + (aShowDeleted ? "" : "AND ((ISDELETED IS NULL) OR (ISDELETED = 0))"));
   qGetInfoGeneral.ParamByName("ABEGINDATE").SetAsDateTime(DateOf(aBegin));
   qGetInfoGeneral.ParamByName("AENDDATE").SetAsDateTime(EndOfDay(aEnd));
   qGetInfoGeneral.Open();
@@ -175,7 +183,9 @@ void TdmControlPanel::MarkDeleteInternalOperations(TDateTime aBegin, TDateTime a
   TUniQuery q;
   q.SetConnection(&dbLite);
   q.SetTransaction(&ibtrWrite);
-  q.SQL().SetText("UPDATE INTERNAL_OPERATIONS\nSET ISDELETED = 1\nWHERE DATA_EVENT >= :ABEGINDATE\nAND DATA_EVENT <= :AENDDATE");
+  q.SQL().SetText(
+      "UPDATE INTERNAL_OPERATIONS\nSET ISDELETED = 1\nWHERE DATA_EVENT >= :ABEGINDATE\nAND DATA_EVENT <= "
+      ":AENDDATE");
   try {
     if (!ibtrWrite.Active()) ibtrWrite.StartTransaction();
     q.ParamByName("ABEGINDATE").SetAsDateTime(DateOf(aBegin));

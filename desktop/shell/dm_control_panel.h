@@ -18,10 +18,10 @@ class TXLSFile;
 
 // The outcome of reading a working-list workbook.
 struct TListaImportResult {
-  bool valid = false;    // false: aWarning says why and nothing was added
+  bool valid = false;  // false: aWarning says why and nothing was added
   std::string warning;
-  int lines = 0;         // rows read after the header
-  int errors = 0;        // of those, rows whose animal was not found
+  int lines = 0;   // rows read after the header
+  int errors = 0;  // of those, rows whose animal was not found
 };
 
 enum class TAddByMatricol { Empty, NotFound, Added };

@@ -147,18 +147,19 @@ TfrmControlPanel::TfrmControlPanel(QWidget* aParent)
     ckIsIntroducereMaternitate =
         OptionBox("ckIsIntroducereMaternitate", "Introducere Maternitate", 10102, true);
     ckIsIntarcare = OptionBox("ckIsIntarcare", "Intarcare Vaca (lasat de la muls)", 10103, true);
-    ckIsShowOnlyInterval = OptionBox("ckIsShowOnlyInterval",
-                                     "Arata doar ce se incadreaza in intervalul selectat", 10104, true);
+    ckIsShowOnlyInterval =
+        OptionBox("ckIsShowOnlyInterval", "Arata doar ce se incadreaza in intervalul selectat", 10104, true);
     ckIsFatari = OptionBox("ckIsFatari", "Fatari", 10105, true);
     ckIsIntarcareVitel = OptionBox("ckIsIntarcareVitel", "Intarcare Vitel", 10106, true);
     ckIsRapel = OptionBox("ckIsRapel", "Rapeluri", 10107, true);
     ckIsExcludeReforma = OptionBox("ckIsExcludeReforma", "Exclude Animale REFORMA", 10108, false);
     ckIsShowIntarcari_VG =
         OptionBox("ckIsShowIntarcari_VG", "Arata si Vitele Gestatie \"de intarcat\"", 10109, false);
-    const std::vector<QCheckBox*> boxes = {ckIsInsamantari,    ckIsControlGestatie, ckIsIntroducereMaternitate,
-                                           ckIsIntarcare,      ckIsFatari,          ckIsIntarcareVitel,
-                                           ckIsRapel,          ckIsExcludeReforma,  ckIsShowOnlyInterval,
-                                           ckIsShowIntarcari_VG};
+    const std::vector<QCheckBox*> boxes = {
+        ckIsInsamantari,     ckIsControlGestatie, ckIsIntroducereMaternitate,
+        ckIsIntarcare,       ckIsFatari,          ckIsIntarcareVitel,
+        ckIsRapel,           ckIsExcludeReforma,  ckIsShowOnlyInterval,
+        ckIsShowIntarcari_VG};
     for (std::size_t i = 0; i < boxes.size(); ++i)
       options->addWidget(boxes[i], static_cast<int>(i % 4), static_cast<int>(i / 4));
     auto* interval = new QHBoxLayout;
@@ -195,8 +196,8 @@ TfrmControlPanel::TfrmControlPanel(QWidget* aParent)
   // Page 1: the feed cards.
   {
     auto* l = new QVBoxLayout(tsFurajare);
-    pInvalidConfiguration = new QLabel(QStringLiteral(
-        "Nu aveti sistemul configurat corespunzator pentru acordarea automata de furaje!"));
+    pInvalidConfiguration = new QLabel(
+        QStringLiteral("Nu aveti sistemul configurat corespunzator pentru acordarea automata de furaje!"));
     pInvalidConfiguration->setAlignment(Qt::AlignCenter);
     QFont bold = pInvalidConfiguration->font();
     bold.setBold(true);
@@ -226,8 +227,8 @@ TfrmControlPanel::TfrmControlPanel(QWidget* aParent)
     bbtnImportScanCodeList = button("bbtnImportScanCodeList", "Importa Lista acumulata pe Server");
     btnSearchAndAdd = button("btnSearchAndAdd", "Cauta si Adauga");
     auto* row1 = new QHBoxLayout;
-    for (QPushButton* b : {bbtnRefreshLista, bbtnEmptyLista, bbtnDeleteAnimalLista, bbtnCreateOperatie,
-                           bbtnAddBySelection})
+    for (QPushButton* b :
+         {bbtnRefreshLista, bbtnEmptyLista, bbtnDeleteAnimalLista, bbtnCreateOperatie, bbtnAddBySelection})
       row1->addWidget(b);
     row1->addStretch();
     auto* row2 = new QHBoxLayout;
@@ -354,7 +355,8 @@ TfrmControlPanel::TfrmControlPanel(QWidget* aParent)
   };
   fRegistrations.push_back(
       WindowRegistry().Register(kControlPanelFurajareType, notice(&TfrmControlPanel::SetFurajareDirty)));
-  fRegistrations.push_back(WindowRegistry().Register(kControlPanelListaAnimaleType, notice(&TfrmControlPanel::Refresh)));
+  fRegistrations.push_back(
+      WindowRegistry().Register(kControlPanelListaAnimaleType, notice(&TfrmControlPanel::Refresh)));
 }
 
 TfrmControlPanel::~TfrmControlPanel() {
@@ -614,8 +616,12 @@ void TfrmControlPanel::panelFurajRaportProductieClick(TFurajPanel* aPanel) {
 void TfrmControlPanel::ListColumns() {
   TDataSetModel* model = gridOperatii->Model();
   static const std::vector<std::pair<std::string, const char*>> captions = {
-      {"MATRICOL", "Matricol"}, {"COD_ANIMAL", "Cod Animal"}, {"NUME", "Nume"},
-      {"NUMAR", "Cod Ferma"},   {"LOT", "Lot"},               {"DENUMIRE", "Proprietar"},
+      {"MATRICOL", "Matricol"},
+      {"COD_ANIMAL", "Cod Animal"},
+      {"NUME", "Nume"},
+      {"NUMAR", "Cod Ferma"},
+      {"LOT", "Lot"},
+      {"DENUMIRE", "Proprietar"},
       {"CODEXPLOATATIE", "Cod Exploatatie"}};
   for (int c = 0; c < model->ColumnCount(); ++c) {
     bool shown = false;
@@ -671,7 +677,8 @@ void TfrmControlPanel::bbtnDeleteAnimalListaClick() {
   const QModelIndexList rows = selection ? selection->selectedRows() : QModelIndexList();
   if (rows.size() >= 2) {
     std::set<int> ids;
-    for (const QModelIndex& r : rows) ids.insert(gridOperatii->Model()->Value(r.row(), "IDANIMAL").AsInteger());
+    for (const QModelIndex& r : rows)
+      ids.insert(gridOperatii->Model()->Value(r.row(), "IDANIMAL").AsInteger());
     for (int id : ids) dmMain->DeleteOperatieLot(id);
   } else {
     const int id = fData->GetIDANIMAL_LOT();
@@ -740,7 +747,8 @@ void TfrmControlPanel::btnImportExcellClick() {
       ShowWarningMessage(r.warning);
       return;
     }
-    ShowInfoMessage(FormatMsg("Total linii:%D, linii cu errori:%D", {std::to_string(r.lines), std::to_string(r.errors)}));
+    ShowInfoMessage(
+        FormatMsg("Total linii:%D, linii cu errori:%D", {std::to_string(r.lines), std::to_string(r.errors)}));
     fData->OpenRefreshListaAnimale();
     ListColumns();
   } catch (const std::exception& e) {
@@ -771,7 +779,8 @@ void TfrmControlPanel::bbtnImportScanCodeListClick() {
     return;
   }
   if (progress) progress->CloseProgress();
-  ShowInfoMessage(FormatMsg("Total linii:%D, linii cu errori:%D", {std::to_string(read), std::to_string(errors)}));
+  ShowInfoMessage(
+      FormatMsg("Total linii:%D, linii cu errori:%D", {std::to_string(read), std::to_string(errors)}));
   fData->OpenRefreshListaAnimale();
   ListColumns();
 }
@@ -789,7 +798,8 @@ void TfrmControlPanel::btnRefreshLOGClick() {
 
 void TfrmControlPanel::btnMarkDeleteClick() {
   if (!CanDelete()) return;
-  if (ShowConfirmMessage("Sunteti sigur ca doriti sa stergeti aceste inregistrari?") != kMessageResultYes) return;
+  if (ShowConfirmMessage("Sunteti sigur ca doriti sa stergeti aceste inregistrari?") != kMessageResultYes)
+    return;
   try {
     fData->MarkDeleteInternalOperations(deDataBegin->Date(), deDataEnd->Date());
   } catch (const std::exception& e) {

@@ -100,8 +100,8 @@ class TfrmControlPanel : public TfrmMasterBovaris {
   QLabel* pInvalidConfiguration;
   QScrollArea* scrollFurajare;
   // Page 2.
-  QPushButton *bbtnRefreshLista, *bbtnEmptyLista, *bbtnDeleteAnimalLista, *bbtnCreateOperatie, *bbtnAddBySelection,
-      *bbtnSaveMatrita, *btnImportExcell, *bbtnImportScanCodeList, *btnSearchAndAdd;
+  QPushButton *bbtnRefreshLista, *bbtnEmptyLista, *bbtnDeleteAnimalLista, *bbtnCreateOperatie,
+      *bbtnAddBySelection, *bbtnSaveMatrita, *btnImportExcell, *bbtnImportScanCodeList, *btnSearchAndAdd;
   QLineEdit* edMatricol;
   QLabel* lInfoOperation;
   QTimer tShowInfo;

@@ -9,8 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QScrollArea>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 #include <cstdlib>
@@ -22,9 +22,10 @@
 #include "core/logging/log_text.h"
 #include "core/text/core_functions.h"
 #include "core/text/universal_formats.h"
-#include "desktop/herd_data/syncronize_log.h"
 #include "desktop/herd_data/recipes.h"
+#include "desktop/herd_data/syncronize_log.h"
 #include "desktop/herd_data/window_registry.h"
+#include "desktop/shell/animal_navigation.h"
 #include "desktop/shell/control_panel_cards.h"
 #include "desktop/shell/dm_control_panel.h"
 #include "desktop/shell/frm_control_panel.h"
@@ -32,7 +33,6 @@
 #include "desktop/shell/modal_openers.h"
 #include "desktop/shell/options_binder.h"
 #include "desktop/shell/report_start.h"
-#include "desktop/shell/animal_navigation.h"
 #include "desktop/shell/shared_lookups.h"
 #include "desktop/shell/tests/framework_test_support.h"
 #include "desktop/shell/tests/shell_window_test_support.h"
@@ -69,17 +69,19 @@ class ControlPanel : public ShellDatabaseFixture {
     });
   }
   void Owner(int aID, const std::string& aName, int aCheck, bool aDeleted = false) {
-    Exec("INSERT INTO PROPRIETARI (ID, IDLOCALITATE, DENUMIRE, CODEXPLOATATIE, IDGLOBAL, ISCHECKRAPORT, "
-         "DATASTERGERE) VALUES (" +
-         std::to_string(aID) + ", 1, '" + aName + "', 'RO" + std::to_string(aID) + "', 'p" + std::to_string(aID) +
-         "', " + std::to_string(aCheck) + ", " + (aDeleted ? "'2024-01-01'" : "NULL") + ")");
+    Exec(
+        "INSERT INTO PROPRIETARI (ID, IDLOCALITATE, DENUMIRE, CODEXPLOATATIE, IDGLOBAL, ISCHECKRAPORT, "
+        "DATASTERGERE) VALUES (" +
+        std::to_string(aID) + ", 1, '" + aName + "', 'RO" + std::to_string(aID) + "', 'p" +
+        std::to_string(aID) + "', " + std::to_string(aCheck) + ", " + (aDeleted ? "'2024-01-01'" : "NULL") +
+        ")");
   }
   void Animal(int aID, int aOwner, int aTypeOf, const std::string& aExtraColumns = "",
               const std::string& aExtraValues = "") {
-    Exec("INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, NUME, IDGLOBAL" + aExtraColumns +
-         ") VALUES (" + std::to_string(aID) + ", " + std::to_string(aOwner) + ", " + std::to_string(aTypeOf) +
-         ", 'RO" + std::to_string(aID) + "', '" + std::to_string(aID) + "', 'N" + std::to_string(aID) + "', 'a" +
-         std::to_string(aID) + "'" + aExtraValues + ")");
+    Exec("INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, NUME, IDGLOBAL" +
+         aExtraColumns + ") VALUES (" + std::to_string(aID) + ", " + std::to_string(aOwner) + ", " +
+         std::to_string(aTypeOf) + ", 'RO" + std::to_string(aID) + "', '" + std::to_string(aID) + "', 'N" +
+         std::to_string(aID) + "', 'a" + std::to_string(aID) + "'" + aExtraValues + ")");
   }
   // The panel as the main window's "Panou de Control" opens it.
   TfrmControlPanel* OpenFromMenu() {
@@ -147,7 +149,7 @@ class ControlPanel : public ShellDatabaseFixture {
 
 TEST_F(ControlPanel, OpensFromTheMenuWithOwnerCards) {
   Owner(10, "Ferma Deal", 1);
-  Owner(11, "Ferma Vale", 0);        // not marked for the report
+  Owner(11, "Ferma Vale", 0);           // not marked for the report
   Owner(12, "Ferma Stearsa", 1, true);  // deleted
   Owner(13, "Alfa Agro", 1);
   Animal(1, 10, 1);
@@ -166,8 +168,9 @@ TEST_F(ControlPanel, OpensFromTheMenuWithOwnerCards) {
   EXPECT_EQ(w->windowTitle().toStdString(), "Panou de Control");
   std::vector<std::string> pages;
   for (int i = 0; i < w->pcMain->count(); ++i) pages.push_back(w->pcMain->tabText(i).toStdString());
-  EXPECT_EQ(pages, (std::vector<std::string>{"Informatii Generale", "Administrare Furaje",
-                                             "Operatii cu grupuri de Animale", "Informatii Interne", "LOG VIEWER"}));
+  EXPECT_EQ(pages,
+            (std::vector<std::string>{"Informatii Generale", "Administrare Furaje",
+                                      "Operatii cu grupuri de Animale", "Informatii Interne", "LOG VIEWER"}));
   // One card per owner marked for the report, by name.
   const auto cards = w->ProprietarPanels();
   ASSERT_EQ(cards.size(), 2u);
@@ -182,8 +185,8 @@ TEST_F(ControlPanel, OpensFromTheMenuWithOwnerCards) {
   EXPECT_EQ(Text(p->fLabelVGESTATIE), "V GESTATIE: 1");
   EXPECT_EQ(Text(p->fLabelVDEZVOLTARE), "V DEZVOLTARE: 2");
   EXPECT_EQ(Text(p->fLabelMASCULI), "MASCULI: 1");
-  EXPECT_EQ(Text(p->fLabelEVENT_HEADER), "Ev din " + FormatDate_DDMMYYYY(Today() - 1) + " pana in " +
-                                             FormatDate_DDMMYYYY(Today() + 1));
+  EXPECT_EQ(Text(p->fLabelEVENT_HEADER),
+            "Ev din " + FormatDate_DDMMYYYY(Today() - 1) + " pana in " + FormatDate_DDMMYYYY(Today() + 1));
   // Every flag on: each procedure counted.
   EXPECT_EQ(Text(p->fLabelEVENT_MONTE), "MONTE: 0");
   EXPECT_EQ(Text(p->fLabelEVENT_INTARCARE_V), "INTARCARI VITEI: 1");
@@ -193,8 +196,8 @@ TEST_F(ControlPanel, OpensFromTheMenuWithOwnerCards) {
   EXPECT_TRUE(Texts(TMessageKind::Error).empty()) << MessagesText();
   SaveWindowPicture(*w, "TfrmControlPanel");
   // Every flag off: "-" for each kind.
-  for (QCheckBox* b : {w->ckIsInsamantari, w->ckIsControlGestatie, w->ckIsIntroducereMaternitate, w->ckIsIntarcare,
-                       w->ckIsFatari, w->ckIsIntarcareVitel, w->ckIsRapel})
+  for (QCheckBox* b : {w->ckIsInsamantari, w->ckIsControlGestatie, w->ckIsIntroducereMaternitate,
+                       w->ckIsIntarcare, w->ckIsFatari, w->ckIsIntarcareVitel, w->ckIsRapel})
     b->setChecked(false);
   w->edDaysBefore->setValue(3);
   w->tPanelsInfoTimer();
@@ -212,6 +215,8 @@ TEST_F(ControlPanel, OpensFromTheMenuWithOwnerCards) {
   EXPECT_TRUE(w->pInvalidConfiguration->isVisibleTo(w));
   EXPECT_FALSE(w->scrollFurajare->isVisibleTo(w));
   EXPECT_TRUE(w->FurajPanels().empty());
+  w->pcMain->setCurrentIndex(4);
+  SaveWindowPicture(*w, "TfrmControlPanel_LogViewer");
 }
 
 TEST_F(ControlPanel, OptionsPerOperator) {
@@ -223,7 +228,8 @@ TEST_F(ControlPanel, OptionsPerOperator) {
   w->ckIsExcludeReforma->setChecked(true);
   w->edDaysAhead->setValue(5);
   Close(w);
-  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM USERS_OPTIONS WHERE IDUSER = 7 AND TYPEOF BETWEEN 10100 AND 10109"), 10);
+  EXPECT_EQ(
+      QueryInt("SELECT COUNT(*) FROM USERS_OPTIONS WHERE IDUSER = 7 AND TYPEOF BETWEEN 10100 AND 10109"), 10);
   // Another operator sees his own choices (the defaults); the interval is the window's.
   Operator(8);
   TfrmControlPanel* other = OpenFromMenu();
@@ -273,14 +279,16 @@ TEST_F(ControlPanel, FeedCards) {
   SaveOptionValueAsBoolean(module->dbSource(), 20000, true);
   Owner(10, "Ferma Deal", 0);
   Exec("INSERT INTO PRODUSE (ID, DENUMIRE, IDGLOBAL) VALUES (50, 'Mix Vaci', 'pr50')");
-  Exec("INSERT INTO RETETE_PRODUSE (ID, IDPRODUS, UNIT_WEIGHT, ISPUBLISHED, IDGLOBAL, IDOPERATOR_INSERT, "
-       "IDOPERATOR_UPDATE) VALUES (60, 50, 25, 1, 'r60', 1, 1)");
+  Exec(
+      "INSERT INTO RETETE_PRODUSE (ID, IDPRODUS, UNIT_WEIGHT, ISPUBLISHED, IDGLOBAL, IDOPERATOR_INSERT, "
+      "IDOPERATOR_UPDATE) VALUES (60, 50, 25, 1, 'r60', 1, 1)");
   Exec("INSERT INTO STOCURI_PRODUSE (ID, IDPRODUS, STOC) VALUES (70, 50, 600)");
   Exec("INSERT INTO LOTURI_ANIMALE (ID, NUME, TYPEOF, IDGLOBAL) VALUES (80, 'Grajd 1', 1, 'l80')");
   for (int i = 1; i <= 40; ++i) Animal(i, 10, 1, ", IDLOT_LOCATIE", ", 80");
   Animal(41, 10, 1);  // in no lot
-  Exec("INSERT INTO ADMINISTRARE_FURAJE (ID, IDRETETA, ISDEFAULT, IDLINK, TYPEOF_LINK, IDGLOBAL) "
-       "VALUES (90, 60, 0, 80, 1, 'af90')");
+  Exec(
+      "INSERT INTO ADMINISTRARE_FURAJE (ID, IDRETETA, ISDEFAULT, IDLINK, TYPEOF_LINK, IDGLOBAL) "
+      "VALUES (90, 60, 0, 80, 1, 'af90')");
   TfrmControlPanel* w = OpenFromMenu();
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(w->pInvalidConfiguration->isVisibleTo(w));
@@ -339,11 +347,13 @@ TEST_F(ControlPanel, FeedCommandsNeedTheRightToChange) {
   SaveOptionValueAsBoolean(module->dbSource(), 20000, true);
   Owner(10, "Ferma Deal", 0);
   Exec("INSERT INTO PRODUSE (ID, DENUMIRE, IDGLOBAL) VALUES (50, 'Mix Vaci', 'pr50')");
-  Exec("INSERT INTO RETETE_PRODUSE (ID, IDPRODUS, UNIT_WEIGHT, ISPUBLISHED, IDGLOBAL, IDOPERATOR_INSERT, "
-       "IDOPERATOR_UPDATE) VALUES (60, 50, 25, 1, 'r60', 1, 1)");
+  Exec(
+      "INSERT INTO RETETE_PRODUSE (ID, IDPRODUS, UNIT_WEIGHT, ISPUBLISHED, IDGLOBAL, IDOPERATOR_INSERT, "
+      "IDOPERATOR_UPDATE) VALUES (60, 50, 25, 1, 'r60', 1, 1)");
   Exec("INSERT INTO STOCURI_PRODUSE (ID, IDPRODUS, STOC) VALUES (70, 50, 10)");
-  Exec("INSERT INTO ADMINISTRARE_FURAJE (ID, IDRETETA, ISDEFAULT, IDLINK, TYPEOF_LINK, IDGLOBAL) "
-       "VALUES (90, 60, 1, NULL, NULL, 'af90')");
+  Exec(
+      "INSERT INTO ADMINISTRARE_FURAJE (ID, IDRETETA, ISDEFAULT, IDLINK, TYPEOF_LINK, IDGLOBAL) "
+      "VALUES (90, 60, 1, NULL, NULL, 'af90')");
   Animal(1, 10, 1);
   Animal(2, 10, 1);
   for (int role : {3, 4}) {
@@ -385,7 +395,8 @@ class RecordingNavigation : public IAnimalNavigation {
   void SelectProprietarInActiv() override {}
   void SelectLetter(const std::string&) override {}
   void ClearFilter() override {}
-  std::string OpenRefreshProprietari(int aActive, const std::string&, const std::string&, int aLocateID) override {
+  std::string OpenRefreshProprietari(int aActive, const std::string&, const std::string&,
+                                     int aLocateID) override {
     calls.push_back("owners " + std::to_string(aActive) + " " + std::to_string(aLocateID));
     return "Ferma Deal";
   }
@@ -400,10 +411,12 @@ TEST_F(ControlPanel, CardReportsAndTheOwnersAnimals) {
   SaveOptionValueAsBoolean(module->dbSource(), 20000, true);
   Owner(10, "Ferma Deal", 1);
   Exec("INSERT INTO PRODUSE (ID, DENUMIRE, IDGLOBAL) VALUES (50, 'Mix Vaci', 'pr50')");
-  Exec("INSERT INTO RETETE_PRODUSE (ID, IDPRODUS, UNIT_WEIGHT, ISPUBLISHED, IDGLOBAL, IDOPERATOR_INSERT, "
-       "IDOPERATOR_UPDATE) VALUES (60, 50, 25, 1, 'r60', 1, 1)");
-  Exec("INSERT INTO ADMINISTRARE_FURAJE (ID, IDRETETA, ISDEFAULT, IDLINK, TYPEOF_LINK, IDGLOBAL) "
-       "VALUES (90, 60, 1, NULL, NULL, 'af90')");
+  Exec(
+      "INSERT INTO RETETE_PRODUSE (ID, IDPRODUS, UNIT_WEIGHT, ISPUBLISHED, IDGLOBAL, IDOPERATOR_INSERT, "
+      "IDOPERATOR_UPDATE) VALUES (60, 50, 25, 1, 'r60', 1, 1)");
+  Exec(
+      "INSERT INTO ADMINISTRARE_FURAJE (ID, IDRETETA, ISDEFAULT, IDLINK, TYPEOF_LINK, IDGLOBAL) "
+      "VALUES (90, 60, 1, NULL, NULL, 'af90')");
   for (int i = 1; i <= 3; ++i) Animal(i, 10, 1);
   // Without the report forms the buttons stay disabled.
   {
@@ -454,17 +467,20 @@ TEST_F(ControlPanel, CardReportsAndTheOwnersAnimals) {
 
 TEST_F(ControlPanel, ProductionThenFeedingOfTheDay) {
   SaveOptionValueAsBoolean(module->dbSource(), 20000, true);
-  Exec("INSERT INTO OPERATORI_AUTORIZATI (ID, IDGLOBAL, NUME, PRENUME, EMAIL, PAROLA) "
-       "VALUES (7, 'o7', 'Test', 'Op', 'op@test', 'x')");
+  Exec(
+      "INSERT INTO OPERATORI_AUTORIZATI (ID, IDGLOBAL, NUME, PRENUME, EMAIL, PAROLA) "
+      "VALUES (7, 'o7', 'Test', 'Op', 'op@test', 'x')");
   Owner(10, "Ferma Deal", 0);
   Animal(1, 10, 1);
   Animal(2, 10, 1);
   Exec("INSERT INTO PRODUSE (ID, DENUMIRE, IDGLOBAL) VALUES (50, 'Mix Vaci', 'pr50')");
   Exec("INSERT INTO PRODUSE (ID, DENUMIRE, RATIE, IDGLOBAL) VALUES (51, 'Grau', 1, 'pr51')");
-  Exec("INSERT INTO RETETE_PRODUSE (ID, IDPRODUS, UNIT_WEIGHT, ISPUBLISHED, IDGLOBAL, IDOPERATOR_INSERT, "
-       "IDOPERATOR_UPDATE) VALUES (60, 50, 0, 0, 'r60', 7, 7)");
-  Exec("INSERT INTO RETETE_PRODUSE_ITEMS (ID, IDRETETA, IDPRODUS, QTY, IDGLOBAL, IDOPERATOR_INSERT, "
-       "IDOPERATOR_UPDATE) VALUES (61, 60, 51, 25, 'ri61', 7, 7)");
+  Exec(
+      "INSERT INTO RETETE_PRODUSE (ID, IDPRODUS, UNIT_WEIGHT, ISPUBLISHED, IDGLOBAL, IDOPERATOR_INSERT, "
+      "IDOPERATOR_UPDATE) VALUES (60, 50, 0, 0, 'r60', 7, 7)");
+  Exec(
+      "INSERT INTO RETETE_PRODUSE_ITEMS (ID, IDRETETA, IDPRODUS, QTY, IDGLOBAL, IDOPERATOR_INSERT, "
+      "IDOPERATOR_UPDATE) VALUES (61, 60, 51, 25, 'ri61', 7, 7)");
   {
     TIB_Transaction update(&module->dbSource());
     ValidareInvalidareReteta(update, 60, 1, 7);
@@ -472,8 +488,9 @@ TEST_F(ControlPanel, ProductionThenFeedingOfTheDay) {
   }
   const int weight = QueryInt("SELECT CAST(UNIT_WEIGHT AS INTEGER) FROM RETETE_PRODUSE WHERE ID = 60");
   ASSERT_GT(weight, 0);
-  Exec("INSERT INTO ADMINISTRARE_FURAJE (ID, IDRETETA, ISDEFAULT, IDLINK, TYPEOF_LINK, IDGLOBAL) "
-       "VALUES (90, 60, 1, NULL, NULL, 'af90')");
+  Exec(
+      "INSERT INTO ADMINISTRARE_FURAJE (ID, IDRETETA, ISDEFAULT, IDLINK, TYPEOF_LINK, IDGLOBAL) "
+      "VALUES (90, 60, 1, NULL, NULL, 'af90')");
   TRegisteredWindow products(kProduseFurajeWindowType);
   TfrmControlPanel* w = OpenFromMenu();
   ASSERT_NE(w, nullptr);
@@ -535,8 +552,8 @@ TEST_F(ControlPanel, WorkingListFromAWorkbook) {
   TfrmControlPanel::OpenWithShell() = {};
   EXPECT_EQ(opened, matrita);
   const std::string read = "/usr/bin/python3 -c \"import openpyxl; ws = openpyxl.load_workbook('" + matrita +
-                           "').active; print(ws.title, ws['A1'].value, ws['B1'].value, sep='|')\" > " + fDir.Path() +
-                           "/read.txt";
+                           "').active; print(ws.title, ws['A1'].value, ws['B1'].value, sep='|')\" > " +
+                           fDir.Path() + "/read.txt";
   ASSERT_EQ(std::system(read.c_str()), 0);
   std::string line;
   std::getline(std::ifstream(fDir.Path() + "/read.txt"), line);
@@ -555,7 +572,9 @@ TEST_F(ControlPanel, WorkingListByShortCodeAndItsCommands) {
   });
   ModalOpeners().Register("TfrmSelectieAnimaleOperationsLot", [&](TModalOpenArgs&) {
     ++selections;
-    Exec("INSERT INTO LOT_OPERATIONS_ANIMALE (ID, IDANIMAL) VALUES (GEN_ID(LOT_OPERATIONS_ANIMALE_GEN, 1), 1003)");
+    Exec(
+        "INSERT INTO LOT_OPERATIONS_ANIMALE (ID, IDANIMAL) VALUES (GEN_ID(LOT_OPERATIONS_ANIMALE_GEN, 1), "
+        "1003)");
     return 1;
   });
   TfrmControlPanel* w = OpenFromMenu();
@@ -588,7 +607,7 @@ TEST_F(ControlPanel, WorkingListByShortCodeAndItsCommands) {
   // Several selected rows go together; with one the current row.
   w->gridOperatii->View()->selectRow(0);
   w->gridOperatii->View()->selectionModel()->select(w->gridOperatii->Model()->index(1, 0),
-                                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
   w->bbtnDeleteAnimalLista->click();
   EXPECT_EQ(w->Data().ListCount(), 1);
   w->bbtnDeleteAnimalLista->click();
@@ -596,20 +615,55 @@ TEST_F(ControlPanel, WorkingListByShortCodeAndItsCommands) {
   w->bbtnDeleteAnimalLista->click();
   EXPECT_EQ(Texts(TMessageKind::Warning).back(), "Nu este selectata nici o inregistrare!");
   // Another window adds to the list: the panel reloads it.
-  Exec("INSERT INTO LOT_OPERATIONS_ANIMALE (ID, IDANIMAL) VALUES (GEN_ID(LOT_OPERATIONS_ANIMALE_GEN, 1), 1001)");
+  Exec(
+      "INSERT INTO LOT_OPERATIONS_ANIMALE (ID, IDANIMAL) VALUES (GEN_ID(LOT_OPERATIONS_ANIMALE_GEN, 1), "
+      "1001)");
   WindowRegistry().NotifyChanged(kControlPanelListaAnimaleType);
   QApplication::processEvents();
   EXPECT_EQ(w->Data().ListCount(), 1);
   // Emptying asks first.
   shell->messages.confirmResult = kMessageResultNo;
   w->bbtnEmptyLista->click();
-  EXPECT_EQ(Texts(TMessageKind::Confirm).back(), "Sunteti sigur ca doriti sa stergeti aceasta lista de lucru?");
+  EXPECT_EQ(Texts(TMessageKind::Confirm).back(),
+            "Sunteti sigur ca doriti sa stergeti aceasta lista de lucru?");
   EXPECT_EQ(w->Data().ListCount(), 1);
   shell->messages.confirmResult = kMessageResultYes;
   w->bbtnEmptyLista->click();
   EXPECT_EQ(w->Data().ListCount(), 0);
   ModalOpeners().Unregister("TfrmMultipleOperations");
   ModalOpeners().Unregister("TfrmSelectieAnimaleOperationsLot");
+}
+
+class ScanLists : public IScanCodeLists {
+ public:
+  std::optional<int> ChooseScanList(QWidget*) override { return chosen; }
+  std::vector<std::optional<int>> GetScanCodeListItems(int aIDList) override {
+    asked.push_back(aIDList);
+    return {1001, std::nullopt, 1002, 1001};
+  }
+  std::optional<int> chosen;
+  std::vector<int> asked;
+};
+
+TEST_F(ControlPanel, WorkingListFromAServerScanList) {
+  Owner(10, "Ferma Deal", 0);
+  Animal(1001, 10, 1);
+  Animal(1002, 10, 1);
+  ScanLists lists;
+  SetScanCodeLists(&lists);
+  TfrmControlPanel* w = OpenFromMenu();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->bbtnImportScanCodeList->isEnabled());
+  // Cancelled: nothing read.
+  w->bbtnImportScanCodeList->click();
+  EXPECT_TRUE(lists.asked.empty());
+  lists.chosen = 5;
+  w->bbtnImportScanCodeList->click();
+  SetScanCodeLists(nullptr);
+  EXPECT_EQ(lists.asked, (std::vector<int>{5}));
+  EXPECT_EQ(Texts(TMessageKind::Info).back(), "Total linii:4, linii cu errori:1");
+  EXPECT_EQ(ListIDs(*w), (std::set<int>{1001, 1002}));
+  EXPECT_FALSE(shell->progress.shown);
 }
 
 TEST_F(ControlPanel, InternalOperationsLog) {
@@ -620,9 +674,10 @@ TEST_F(ControlPanel, InternalOperationsLog) {
     db.Open(path);
     db.Execute("DELETE FROM INTERNAL_OPERATIONS");
     auto row = [&](TDateTime aWhen, const std::string& aText, int aDeleted) {
-      logdb::Statement s(db,
-                         "INSERT INTO INTERNAL_OPERATIONS (IDINSTANCE, TYPEOF, DATA_EVENT, FIRST_MESSAGE, "
-                         "PROGRAM_NAME, PROGRAM_VERSION, ISDELETED) VALUES (1, 2, ?, ?, 'Bovaris', '8.0', ?)");
+      logdb::Statement s(
+          db,
+          "INSERT INTO INTERNAL_OPERATIONS (IDINSTANCE, TYPEOF, DATA_EVENT, FIRST_MESSAGE, "
+          "PROGRAM_NAME, PROGRAM_VERSION, ISDELETED) VALUES (1, 2, ?, ?, 'Bovaris', '8.0', ?)");
       s.BindText(1, logtext::DataEventText(aWhen));
       s.BindText(2, aText);
       s.BindInt64(3, aDeleted);
