@@ -189,11 +189,12 @@ class Afflictions : public AnimalsFixture {
          (aMedicament ? std::to_string(aMedicament) : "NULL") + ", 2, " + (aMedicament ? "'Intramuscular'" : "NULL") +
          ", 0, 'tm" + std::to_string(aID) + "')");
   }
-  void Rapel(int aID, int aAfectiune, const std::string& aDate, int aMedicament) {
+  void Rapel(int aID, int aAfectiune, const std::string& aDate, int aMedicament, int aCantitate = 3,
+             const std::string& aMod = "Subcutanat") {
     Exec("INSERT INTO ANIMALE_AFECTIUNI_TODO (ID, IDANIMAL, IDAFECTIUNE, IDMEDICAMENT, DATAEVENT, CANTITATE, "
          "MODADMINISTRARE, PROCENTSOLUTIE, IDGLOBAL) VALUES (" +
          std::to_string(aID) + ", 100, " + std::to_string(aAfectiune) + ", " + std::to_string(aMedicament) + ", " +
-         aDate + ", 3, 'Subcutanat', 10, 'td" + std::to_string(aID) + "')");
+         aDate + ", " + std::to_string(aCantitate) + ", '" + aMod + "', 10, 'td" + std::to_string(aID) + "')");
   }
   static std::string Day(int aDaysFromToday) {
     return "DATEADD(" + std::to_string(aDaysFromToday) + " DAY TO CURRENT_DATE)";
@@ -620,12 +621,53 @@ TEST_F(Afflictions, DeletesFollowTheRoleAndRemoveTheEntryWithWhatHangsUnderIt) {
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI"), 1);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TMED"), 0);
   EXPECT_EQ(page->ibgMain->Model()->rowCount(), 1);
+  // A control date is deleted itself.
+  Entry(511, 2, "CURRENT_DATE", 25, 510);
+  page->RefreshInfo();
+  ASSERT_TRUE(page->GetInfoAA_AATM().aTYPEOF == 21);
+  TdmAnimale& data = dynamic_cast<TfrmAnimale*>(WindowFactories().Find("TfrmAnimale"))->Data();
+  data.qEventsAfectiuniTratamente.SetRecNo(2);
+  ASSERT_EQ(page->GetInfoAA_AATM().aTYPEOF, 25);
+  page->btnStergeAfectiune->click();
+  EXPECT_EQ(Texts(TMessageKind::Confirm).back(),
+            "Sunteti sigur ca doriti sa stergeti acesta data de control asociata animalului?");
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI WHERE ID = 511"), 0);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI WHERE ID = 510"), 1);
+}
+
+TEST_F(Afflictions, ATreatmentDateGoesUnderTheMainAfflictionAndNeverUnderABooster) {
+  Entry(500, 1, Day(-10));
+  Entry(501, 1, Day(-5), 22, 500);
+  Rapel(700, 2, Day(3), 1);
+  TfrmAfectiuniTratamente* page = OpenPage();
+  ASSERT_NE(page, nullptr);
+  TdmAnimale& data = dynamic_cast<TfrmAnimale*>(WindowFactories().Find("TfrmAnimale"))->Data();
+  int parent = -1;
+  AnswerDialogs([&](QDialog& dialog) {
+    auto& d = dynamic_cast<TfrmAnimalAfectiuniModify&>(dialog);
+    parent = d.IDPARENT();
+    EXPECT_EQ(d.windowTitle(), "Adauga Data Tratament");
+    return int(QDialog::Rejected);
+  });
+  struct Case {
+    int row;
+    int parent;  // -1: refused
+  };
+  for (const Case& c : {Case{1, 500}, Case{2, 500}, Case{3, -1}}) {
+    SCOPED_TRACE(c.row);
+    shell->messages.Clear();
+    parent = -1;
+    data.qEventsAfectiuniTratamente.SetRecNo(c.row);
+    page->btnAdaugaDataTratament->click();
+    EXPECT_EQ(parent, c.parent);
+    EXPECT_EQ(Warnings(), c.parent < 0 ? "Nu este selectata o Afectiune valida!\n" : "");
+  }
 }
 
 TEST_F(Afflictions, ABoosterDueTodayIsRecordedWholeInOneTransaction) {
   Rapel(700, 2, "CURRENT_DATE", 1);
   Rapel(701, 1, Day(1), 1);
-  Rapel(702, 4, Day(-1), 1);
+  Rapel(702, 4, Day(-1), 1, 5, "Intravenos");  // the grid's first row
   // An injected failure at the booster's delete, after the affliction and the medicine are written.
   Exec("CREATE EXCEPTION E_TEST_RAPEL 'rapel blocat'");
   Exec("CREATE TRIGGER T_TEST_RAPEL FOR ANIMALE_AFECTIUNI_TODO BEFORE DELETE AS BEGIN IF (OLD.ID = 702) THEN "
