@@ -119,18 +119,20 @@ std::optional<TAfectiuneDelete> AfectiuneDeleteFor(const TRecordINFO& aInfo) {
       return TAfectiuneDelete{"Sunteti sigur ca doriti sa stergeti acesta afectiune asociata animalului?",
                               aInfo.aIDAA, kAfectiune};
     case kDataTratament:
-      return TAfectiuneDelete{"Sunteti sigur ca doriti sa stergeti acesta data de tratament asociata animalului?",
-                              aInfo.aIDAA, kDataTratament};
+      return TAfectiuneDelete{
+          "Sunteti sigur ca doriti sa stergeti acesta data de tratament asociata animalului?", aInfo.aIDAA,
+          kDataTratament};
     case kTratamentDat:
       return TAfectiuneDelete{"Sunteti sigur ca doriti sa stergeti acest tratament asociat animalului?",
                               aInfo.aIDAATM, kTratamentDat};
     case kDataControl:
       // The control entry itself, with what hangs under it, as a dated node.
-      return TAfectiuneDelete{"Sunteti sigur ca doriti sa stergeti acesta data de control asociata animalului?",
-                              aInfo.aIDAA, kDataTratament};
+      return TAfectiuneDelete{
+          "Sunteti sigur ca doriti sa stergeti acesta data de control asociata animalului?", aInfo.aIDAA,
+          kDataTratament};
     case kRapel:
-      return TAfectiuneDelete{"Sunteti sigur ca doriti sa stergeti acest rapel asociat animalului?", aInfo.aIDAATD,
-                              kRapel};
+      return TAfectiuneDelete{"Sunteti sigur ca doriti sa stergeti acest rapel asociat animalului?",
+                              aInfo.aIDAATD, kRapel};
     default:
       return std::nullopt;
   }
@@ -143,8 +145,8 @@ std::vector<TDateTime> RapelDates(TDateTime aDataAfectiune, int aRepetari, int a
   return dates;
 }
 
-bool ExistAfectiuneIdentica(TNorvaBaseClass* aReadTransaction, int aIDAnimal, int aIDAfectiune, TDateTime aData,
-                            int aTypeOf, int aExcludeID) {
+bool ExistAfectiuneIdentica(TNorvaBaseClass* aReadTransaction, int aIDAnimal, int aIDAfectiune,
+                            TDateTime aData, int aTypeOf, int aExcludeID) {
   TValidation validation;
   validation.AddValidationItem("IDANIMAL", ftInteger, TVariant(aIDAnimal));
   validation.AddValidationItem("IDAFECTIUNE", ftInteger, TVariant(aIDAfectiune));

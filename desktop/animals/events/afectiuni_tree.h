@@ -95,7 +95,7 @@ std::vector<TDateTime> RapelDates(TDateTime aDataAfectiune, int aRepetari, int a
 
 // Whether another entry (not aExcludeID) of the animal has the affliction on
 // that day with that kind; aReadTransaction: a transaction of the query layer.
-bool ExistAfectiuneIdentica(TNorvaBaseClass* aReadTransaction, int aIDAnimal, int aIDAfectiune, TDateTime aData,
-                            int aTypeOf, int aExcludeID);
+bool ExistAfectiuneIdentica(TNorvaBaseClass* aReadTransaction, int aIDAnimal, int aIDAfectiune,
+                            TDateTime aData, int aTypeOf, int aExcludeID);
 
 }  // namespace bovaris

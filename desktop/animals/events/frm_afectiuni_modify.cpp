@@ -24,6 +24,7 @@
 #include "desktop/herd_data/stock_exits.h"
 #include "desktop/shell/message_boxes.h"
 #include "desktop/shell/translator.h"
+#include "desktop/shell/window_placement.h"
 #include "desktop/widgets/data_source.h"
 #include "desktop/widgets/db_controls.h"
 #include "desktop/widgets/norva_date_edit.h"
@@ -36,15 +37,17 @@ constexpr const char* kNuEsteSelectataAfectiune = "Nu este selectata o Afectiune
 constexpr const char* kNuEsteSelectatTratament = "Nu este selectat nici un Tratament/Medicament valid!";
 
 void Attach(TIB_Query& aQuery, TIB_Transaction& aTransaction) {
-  if (auto* connection = static_cast<TIB_Connection*>(aTransaction.Connection())) aQuery.SetIB_Connection(connection);
+  if (auto* connection = static_cast<TIB_Connection*>(aTransaction.Connection()))
+    aQuery.SetIB_Connection(connection);
   aQuery.SetIB_Transaction(&aTransaction);
 }
 
 void AddFullName(TIB_Query& aQuery) {
   aQuery.AddCalculatedField("FULLNAME", ftString, 100);
   aQuery.OnCalcFields = [](TNativeDataSet& d) {
-    d.FieldByName("FULLNAME").SetAsString(
-        FormatMsg("(%S) %S", {d.FieldByName("COD").AsString(), d.FieldByName("DENUMIRE").AsString()}));
+    d.FieldByName("FULLNAME")
+        .SetAsString(
+            FormatMsg("(%S) %S", {d.FieldByName("COD").AsString(), d.FieldByName("DENUMIRE").AsString()}));
   };
 }
 
@@ -71,9 +74,13 @@ int ChosenID(TIB_NorvaLookupCombo* aCombo, TIB_Query& aList) {
   return aList.FieldByName("ID").AsInteger();
 }
 
-bool Editing(TIB_Query& aRow) { return aRow.Active() && (aRow.State() == dssEdit || aRow.State() == dssInsert); }
+bool Editing(TIB_Query& aRow) {
+  return aRow.Active() && (aRow.State() == dssEdit || aRow.State() == dssInsert);
+}
 
-bool LocateID(TIB_Query& aList, int aID) { return aID > 0 && aList.Active() && aList.Locate("ID", TVariant(aID), 0); }
+bool LocateID(TIB_Query& aList, int aID) {
+  return aID > 0 && aList.Active() && aList.Locate("ID", TVariant(aID), 0);
+}
 
 std::string FilterLine(const std::string& aFilter) {
   return aFilter.empty() ? "" : "AND UPPER(DENUMIRE) LIKE UPPER(:FILTRU) ESCAPE '\\'";
@@ -111,7 +118,8 @@ TfrmAnimalAfectiuniModify::TfrmAnimalAfectiuniModify(QWidget* aParent) : TfrmMas
   Attach(qAfectiune, ibtLocal);
   AddFullName(qGetAfectiuni);
   qAfectiune.SQL().SetText(
-      "SELECT AA.*, A.* FROM ANIMALE_AFECTIUNI AA\nLEFT JOIN AFECTIUNI A ON A.ID = AA.IDAFECTIUNE\nWHERE AA.ID = :ID");
+      "SELECT AA.*, A.* FROM ANIMALE_AFECTIUNI AA\nLEFT JOIN AFECTIUNI A ON A.ID = AA.IDAFECTIUNE\nWHERE "
+      "AA.ID = :ID");
   dsAfectiuni = new TDataSource(&qGetAfectiuni, this);
   dsAfectiuni->SetReadOnly(true);
 
@@ -198,8 +206,8 @@ void TfrmAnimalAfectiuniModify::SetIDPARENT(int aIDParent) {
   qAfectiune.ParamByName("ID").SetAsInteger(aIDParent);
   qAfectiune.Open();
   const TDateTime data = DayOf(qAfectiune.FieldByName("DATAEVENT"));
-  lParent->setText(QString::fromStdString(FormatMsg(
-      "In %S, %S", {FormatDate_DDMMYYYY(data), qAfectiune.FieldByName("DENUMIRE").AsString()})));
+  lParent->setText(QString::fromStdString(
+      FormatMsg("In %S, %S", {FormatDate_DDMMYYYY(data), qAfectiune.FieldByName("DENUMIRE").AsString()})));
   fIDAA = qAfectiune.FieldByName("IDAFECTIUNE").AsInteger();
   fDataEventMaster = data;
   qAfectiune.Close();
@@ -213,7 +221,8 @@ void TfrmAnimalAfectiuniModify::Setup(int aTypeOf, int aID) {
   OpenAfectiuniList(qGetAfectiuni, "");
   ShowListRow(iblcAfectiune, qGetAfectiuni);
   if (fIDPARENT > 0) SetIDPARENT(fIDPARENT);
-  OpenEventRow(aTypeOf, aID, "SELECT * FROM ANIMALE_AFECTIUNI\nWHERE ID = :ID", "ID", "ID=ANIMALE_AFECTIUNI_GEN");
+  OpenEventRow(aTypeOf, aID, "SELECT * FROM ANIMALE_AFECTIUNI\nWHERE ID = :ID", "ID",
+               "ID=ANIMALE_AFECTIUNI_GEN");
   if (aTypeOf == dssEdit) {
     if (LocateID(qGetAfectiuni, qLocal.FieldByName("IDAFECTIUNE").AsInteger()))
       ShowListRow(iblcAfectiune, qGetAfectiuni);
@@ -292,9 +301,10 @@ bool TfrmAnimalAfectiuniModify::Validate() {
     deDataEvent->setFocus();
     return false;
   }
-  if (ExistAfectiuneIdentica(&dmMain->trRead(), qLocal.FieldByName("IDANIMAL").AsInteger(), afectiune, data, fTYPEOF,
-                             qLocal.FieldByName("ID").AsInteger()))
-    throw eNorvaBusinessException("Salvare Imposibila!\r\nExista deja o afectiune identica in data selectata!");
+  if (ExistAfectiuneIdentica(&dmMain->trRead(), qLocal.FieldByName("IDANIMAL").AsInteger(), afectiune, data,
+                             fTYPEOF, qLocal.FieldByName("ID").AsInteger()))
+    throw eNorvaBusinessException(
+        "Salvare Imposibila!\r\nExista deja o afectiune identica in data selectata!");
   return CheckDates();
 }
 
@@ -307,10 +317,10 @@ bool TfrmAnimalAfectiuniModify::Save() {
 // ---- treatment list ----------------------------------------------------------
 
 const QStringList& TfrmAfectiuniTratamentBase::ModuriAdministrare() {
-  static const QStringList modes = {QStringLiteral("Intravenos"),      QStringLiteral("Intrauterin"),
-                                    QStringLiteral("Intramuscular"),   QStringLiteral("Subcutanat"),
-                                    QStringLiteral("Per os"),          QStringLiteral("Intraperitoneal"),
-                                    QStringLiteral("Intravaginal"),    QStringLiteral("Intramamar")};
+  static const QStringList modes = {QStringLiteral("Intravenos"),    QStringLiteral("Intrauterin"),
+                                    QStringLiteral("Intramuscular"), QStringLiteral("Subcutanat"),
+                                    QStringLiteral("Per os"),        QStringLiteral("Intraperitoneal"),
+                                    QStringLiteral("Intravaginal"),  QStringLiteral("Intramamar")};
   return modes;
 }
 
@@ -415,7 +425,20 @@ void TfrmAfectiuniTratamentBase::BuildItemControls() {
   });
 }
 
-TfrmAfectiuniTratamentBase::~TfrmAfectiuniTratamentBase() { qGetTratamente.Close(); }
+TfrmAfectiuniTratamentBase::~TfrmAfectiuniTratamentBase() {
+  if (!fPlacementSection.empty()) SaveWindowPlacement(*this, fPlacementSection);
+  qGetTratamente.Close();
+}
+
+void TfrmAfectiuniTratamentBase::RestorePlacement(const std::string& aSection) {
+  fPlacementSection = aSection;
+  RestoreWindowPlacement(*this, aSection);
+}
+
+void TfrmAfectiuniTratamentBase::done(int aResult) {
+  if (!fPlacementSection.empty()) SaveWindowPlacement(*this, fPlacementSection);
+  TfrmMasterEventModify::done(aResult);
+}
 
 int TfrmAfectiuniTratamentBase::TypeOfSearch() const { return rbMedicamente->isChecked() ? 1 : 0; }
 
@@ -430,10 +453,11 @@ void TfrmAfectiuniTratamentBase::FiltrareClick() {
   fFilling = true;
   try {
     qGetTratamente.Close();
-    SetSQLLines(qGetTratamente, {"SELECT ID, DENUMIRE, COD, SIMBOL, UNITATE, REACTII_ADVERSE, PRETVANZARE, ISSOLUTIE",
-                                 "FROM GETTRATAMENTEBYAFECTIUNE(:AIDAFECTIUNE, :TYPEOFSEARCH) GT",
-                                 filter.empty() ? "" : "WHERE UPPER(DENUMIRE) LIKE UPPER(:FILTRU) ESCAPE '\\'", "",
-                                 "ORDER BY DENUMIRE DESC"});
+    SetSQLLines(qGetTratamente,
+                {"SELECT ID, DENUMIRE, COD, SIMBOL, UNITATE, REACTII_ADVERSE, PRETVANZARE, ISSOLUTIE",
+                 "FROM GETTRATAMENTEBYAFECTIUNE(:AIDAFECTIUNE, :TYPEOFSEARCH) GT",
+                 filter.empty() ? "" : "WHERE UPPER(DENUMIRE) LIKE UPPER(:FILTRU) ESCAPE '\\'", "",
+                 "ORDER BY DENUMIRE DESC"});
     qGetTratamente.ParamByName("AIDAFECTIUNE").Clear();
     qGetTratamente.ParamByName("TYPEOFSEARCH").SetAsInteger(TypeOfSearch());
     BindFilter(qGetTratamente, filter);
@@ -465,8 +489,8 @@ void TfrmAfectiuniTratamentBase::UpdateVisibleControls() {
 }
 
 void TfrmAfectiuniTratamentBase::UpdateSolutie() {
-  const bool solutie = !cbModAdministrare->isHidden() && qGetTratamente.Active() && !qGetTratamente.IsEmpty() &&
-                       iblcTratament->currentIndex() >= 0 &&
+  const bool solutie = !cbModAdministrare->isHidden() && qGetTratamente.Active() &&
+                       !qGetTratamente.IsEmpty() && iblcTratament->currentIndex() >= 0 &&
                        qGetTratamente.FieldByName("ISSOLUTIE").AsInteger() == 1;
   lProcentSolutie->setVisible(solutie);
   edProcentSolutie->setVisible(solutie);
@@ -512,7 +536,8 @@ void TfrmAfectiuniTratamentBase::WriteChosenItem() {
 
 // ---- treatment given ----------------------------------------------------------
 
-TfrmAnimalAfectiuniTM_Modify::TfrmAnimalAfectiuniTM_Modify(QWidget* aParent) : TfrmAfectiuniTratamentBase(aParent) {
+TfrmAnimalAfectiuniTM_Modify::TfrmAnimalAfectiuniTM_Modify(QWidget* aParent)
+    : TfrmAfectiuniTratamentBase(aParent) {
   setObjectName(QStringLiteral("frmAnimalAfectiuniTM_Modify"));
   BuildItemControls();
   ckAdaugaRapel = new QCheckBox(QStringLiteral("Adauga Rapel"), pClient);
@@ -533,13 +558,15 @@ TfrmAnimalAfectiuniTM_Modify::TfrmAnimalAfectiuniTM_Modify(QWidget* aParent) : T
   rapel->addWidget(Caption("zile", pClient));
   rapel->addStretch();
   ClientForm()->addRow(ckAdaugaRapel, rapel);
-  auto* note = Caption("rapelurile se adauga cu afectiunea aferenta la datele stabilite de interval", pClient);
+  auto* note =
+      Caption("rapelurile se adauga cu afectiunea aferenta la datele stabilite de interval", pClient);
   note->setWordWrap(true);
   ClientForm()->addRow(note);
   connect(ckAdaugaRapel, &QCheckBox::toggled, this, [this](bool aChecked) {
     seRepetari->setEnabled(aChecked);
     seInterval->setEnabled(aChecked);
   });
+  RestorePlacement("TfrmAnimalAfectiuniTM_Modify");
   Attach(qRapel, ibtLocal);
   Attach(qGetInfo, ibtLocal);
   qRapel.SQL().SetText(
@@ -707,6 +734,7 @@ TfrmAATODO_Modify::TfrmAATODO_Modify(QWidget* aParent) : TfrmAfectiuniTratamentB
   connect(iblcTratament, &QComboBox::activated, this, [this] {
     if (Editing(qLocal) && SelectedTratament() > 0) WriteChosenItem();
   });
+  RestorePlacement("TfrmAATODO_Modify");
   connect(btnFiltrareAfectiune, &QPushButton::clicked, this, [this] {
     try {
       OpenAfectiuniList(qGetAfectiuni, Trimmed(edFiltrareAfectiune));

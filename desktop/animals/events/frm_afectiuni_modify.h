@@ -107,7 +107,12 @@ class TfrmAfectiuniTratamentBase : public TfrmMasterEventModify {
   TIB_Query qGetTratamente;
   TDataSource* dsTratamente = nullptr;
 
+  // Stores the placement when the dialog closes.
+  void done(int aResult) override;
+
  protected:
+  // The section of the stored placement; restored here.
+  void RestorePlacement(const std::string& aSection);
   // Positions the list on the row's treatment or medicine (the filter is
   // cleared when the row is not in the filtered list).
   void PositionOnRow();
@@ -119,6 +124,7 @@ class TfrmAfectiuniTratamentBase : public TfrmMasterEventModify {
   virtual void TratamentScrolled() { UpdateSolutie(); }
   void BuildItemControls();
   bool fFilling = false;
+  std::string fPlacementSection;
 };
 
 class TfrmAnimalAfectiuniTM_Modify : public TfrmAfectiuniTratamentBase {

@@ -302,7 +302,8 @@ void TfrmAfectiuniTratamente::AdaugaDataTratamentClick() {
     TIB_Query q;
     AttachQuery(q, dmMain->ibtrRead());
     q.SQL().SetText(
-        "SELECT COALESCE(IDPARENT, ID) AS IDMAIN FROM ANIMALE_AFECTIUNI\nWHERE ID = :ID\nAND IDANIMAL = :IDANIMAL");
+        "SELECT COALESCE(IDPARENT, ID) AS IDMAIN FROM ANIMALE_AFECTIUNI\nWHERE ID = :ID\nAND IDANIMAL = "
+        ":IDANIMAL");
     q.ParamByName("ID").SetAsInteger(parent);
     q.ParamByName("IDANIMAL").SetAsInteger(fData.GetID());
     q.Open();
@@ -430,8 +431,8 @@ void TfrmAfectiuniTratamente::RapelEfectuatClick() {
     RestartTransaction(tr);
     THealthOperations& health = dmMain->Health();
     idAA = health.AddAfectiuneByAnimal(tr, idAnimal, data, idAfectiune, cod, nullptr).IDEveniment;
-    health.AddMedicamentByAnimal(tr, idAnimal, data, idAfectiune, medicament ? 1 : 0, item, mod, procent, cantitate,
-                                 cod, nullptr);
+    health.AddMedicamentByAnimal(tr, idAnimal, data, idAfectiune, medicament ? 1 : 0, item, mod, procent,
+                                 cantitate, cod, nullptr);
     health.DeleteAfectiuneTratamentByType(tr, info.aIDAATD, kRapel);
     CommitRetainingIfActive(tr);
   } catch (...) {

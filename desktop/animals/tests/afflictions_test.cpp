@@ -39,9 +39,10 @@ namespace {
 // ---- the tree and the buttons, without a database --------------------------
 
 TEST(AfectiuniTree, NodesByKindWithWhatWasGivenUnderEachDate) {
-  const std::vector<TAfectiuneNodeRow> rows = {
-      {10, kAfectiune, "Mastita", 45000}, {11, kDataTratament, "Mastita", 45003},
-      {12, kAfectiune, "Pneumonie", 45010}, {7, kRapel, "Mastita", 45021}};
+  const std::vector<TAfectiuneNodeRow> rows = {{10, kAfectiune, "Mastita", 45000},
+                                               {11, kDataTratament, "Mastita", 45003},
+                                               {12, kAfectiune, "Pneumonie", 45010},
+                                               {7, kRapel, "Mastita", 45021}};
   TAfectiuneTreeSource source;
   source.tratamente = [](int aIDAA) {
     std::vector<TTratamentNodeRow> out;
@@ -92,8 +93,8 @@ TEST(AfectiuniTree, ButtonsByNodeAndRole) {
   };
   const Case cases[] = {
       {"affliction, role 2", afectiune, 2, false, true, true, false, false, "Modifica Afectiune", "-", "-"},
-      {"medicine, role 2", medicament, 2, false, true, true, true, true, "Modifica Afectiune", "Modifica Medicament",
-       "Sterge Medicament"},
+      {"medicine, role 2", medicament, 2, false, true, true, true, true, "Modifica Afectiune",
+       "Modifica Medicament", "Sterge Medicament"},
       {"treatment, role 3", tratament, 3, false, true, false, true, false, "Modifica Afectiune",
        "Modifica Tratament", "Sterge Tratament"},
       {"treatment, role 4", tratament, 4, false, false, false, false, false, "Modifica Afectiune",
@@ -101,7 +102,8 @@ TEST(AfectiuniTree, ButtonsByNodeAndRole) {
       {"treatment, service login", tratament, 4, true, true, true, true, true, "Modifica Afectiune",
        "Modifica Tratament", "Sterge Tratament"},
       {"booster, role 1", rapel, 1, false, true, true, false, false, "Modifica Rapel", "-", "-"},
-      {"nothing, role 1", TRecordINFO{}, 1, false, false, false, false, false, "Modifica Afectiune", "-", "-"}};
+      {"nothing, role 1", TRecordINFO{}, 1, false, false, false, false, false, "Modifica Afectiune", "-",
+       "-"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TAfectiuniButtons b = AfectiuniButtonsFor(c.info, c.role, c.vendor);
@@ -118,8 +120,9 @@ TEST(AfectiuniTree, ButtonsByNodeAndRole) {
 
 TEST(AfectiuniTree, BoosterDatesFollowTheAfflictionsDay) {
   const TDateTime first = EncodeDate(2024, 3, 1) + 0.4;
-  EXPECT_EQ(RapelDates(first, 3, 21),
-            (std::vector<TDateTime>{EncodeDate(2024, 3, 22), EncodeDate(2024, 4, 12), EncodeDate(2024, 5, 3)}));
+  EXPECT_EQ(
+      RapelDates(first, 3, 21),
+      (std::vector<TDateTime>{EncodeDate(2024, 3, 22), EncodeDate(2024, 4, 12), EncodeDate(2024, 5, 3)}));
 }
 
 // ---- the dialogs and the register, on a farm database -----------------------
@@ -137,21 +140,35 @@ class Afflictions : public AnimalsFixture {
     shell->options.byTag[10024] = "1";  // the afflictions page
     shell->options.byTag[10052] = "1";  // medicine stocks for afflictions
     Animal(100, 10, 1, "1000");
-    Exec("INSERT INTO AFECTIUNI (ID, COD, DENUMIRE, SIMBOL, RANK, IDGLOBAL) VALUES (1, 'M1', 'Mastită acută', 'MA', "
-         "9, 'af1')");
-    Exec("INSERT INTO AFECTIUNI (ID, COD, DENUMIRE, SIMBOL, RANK, IDGLOBAL) VALUES (2, 'P1', 'Pneumonie', 'PN', 5, "
-         "'af2')");
-    Exec("INSERT INTO AFECTIUNI (ID, COD, DENUMIRE, SIMBOL, RANK, IDGLOBAL) VALUES (3, 'X1', 'MASTOIDITA', 'MS', 1, "
-         "'af3')");
-    Exec("INSERT INTO AFECTIUNI (ID, COD, DENUMIRE, SIMBOL, RANK, IDGLOBAL) VALUES (4, 'D1', 'Diaree', 'DI', 0, "
-         "'af4')");
-    Exec("INSERT INTO TRATAMENTE (ID, COD, DENUMIRE, SIMBOL, PRETVANZARE, IDGLOBAL) VALUES (1, 'T1', 'Spalatura', "
-         "'SP', 7, 't1')");
+    Exec(
+        "INSERT INTO AFECTIUNI (ID, COD, DENUMIRE, SIMBOL, RANK, IDGLOBAL) VALUES (1, 'M1', 'Mastită acută', "
+        "'MA', "
+        "9, 'af1')");
+    Exec(
+        "INSERT INTO AFECTIUNI (ID, COD, DENUMIRE, SIMBOL, RANK, IDGLOBAL) VALUES (2, 'P1', 'Pneumonie', "
+        "'PN', 5, "
+        "'af2')");
+    Exec(
+        "INSERT INTO AFECTIUNI (ID, COD, DENUMIRE, SIMBOL, RANK, IDGLOBAL) VALUES (3, 'X1', 'MASTOIDITA', "
+        "'MS', 1, "
+        "'af3')");
+    Exec(
+        "INSERT INTO AFECTIUNI (ID, COD, DENUMIRE, SIMBOL, RANK, IDGLOBAL) VALUES (4, 'D1', 'Diaree', 'DI', "
+        "0, "
+        "'af4')");
+    Exec(
+        "INSERT INTO TRATAMENTE (ID, COD, DENUMIRE, SIMBOL, PRETVANZARE, IDGLOBAL) VALUES (1, 'T1', "
+        "'Spalatura', "
+        "'SP', 7, 't1')");
     Exec("INSERT INTO UNITATIMASURA (ID, UNITATE, IDGLOBAL) VALUES (900, 'mlx', 'u900')");
-    Exec("INSERT INTO MEDICAMENTE (ID, DENUMIRE, COD, SIMBOL, IDUM, PRETVANZARE, ISSOLUTIE, IDGLOBAL) VALUES (1, "
-         "'Penicilina', 'PE', 'PEN', 900, 12.5, 1, 'm1')");
-    Exec("INSERT INTO MEDICAMENTE (ID, DENUMIRE, COD, SIMBOL, IDUM, PRETVANZARE, ISSOLUTIE, IDGLOBAL) VALUES (2, "
-         "'Oxitocina', 'OX', 'OXI', 900, 3, 0, 'm2')");
+    Exec(
+        "INSERT INTO MEDICAMENTE (ID, DENUMIRE, COD, SIMBOL, IDUM, PRETVANZARE, ISSOLUTIE, IDGLOBAL) VALUES "
+        "(1, "
+        "'Penicilina', 'PE', 'PEN', 900, 12.5, 1, 'm1')");
+    Exec(
+        "INSERT INTO MEDICAMENTE (ID, DENUMIRE, COD, SIMBOL, IDUM, PRETVANZARE, ISSOLUTIE, IDGLOBAL) VALUES "
+        "(2, "
+        "'Oxitocina', 'OX', 'OXI', 900, 3, 0, 'm2')");
     Exec("ALTER SEQUENCE ANIMALE_AFECTIUNI_GEN RESTART WITH 1000");
     Exec("ALTER SEQUENCE ANIMALE_AFECTIUNI_TMED_GEN RESTART WITH 1000");
     Exec("ALTER SEQUENCE ANIMALE_AFECTIUNI_TODO_GEN RESTART WITH 1000");
@@ -176,25 +193,30 @@ class Afflictions : public AnimalsFixture {
   }
   // An affliction entry of the animal (kind 21 unless a parent is given).
   void Entry(int aID, int aAfectiune, const std::string& aDate, int aTypeOf = 21, int aParent = 0) {
-    Exec("INSERT INTO ANIMALE_AFECTIUNI (ID, IDPARENT, IDANIMAL, IDAFECTIUNE, TYPEOF, DATAEVENT, IDGLOBAL) VALUES (" +
-         std::to_string(aID) + ", " + (aParent ? std::to_string(aParent) : "NULL") + ", 100, " +
-         std::to_string(aAfectiune) + ", " + std::to_string(aTypeOf) + ", " + aDate + ", 'aa" + std::to_string(aID) +
-         "')");
+    Exec(
+        "INSERT INTO ANIMALE_AFECTIUNI (ID, IDPARENT, IDANIMAL, IDAFECTIUNE, TYPEOF, DATAEVENT, IDGLOBAL) "
+        "VALUES (" +
+        std::to_string(aID) + ", " + (aParent ? std::to_string(aParent) : "NULL") + ", 100, " +
+        std::to_string(aAfectiune) + ", " + std::to_string(aTypeOf) + ", " + aDate + ", 'aa" +
+        std::to_string(aID) + "')");
   }
   void Given(int aID, int aIDAA, int aMedicament, int aTratament) {
-    Exec("INSERT INTO ANIMALE_AFECTIUNI_TMED (ID, IDAA, IDANIMAL, IDTRATAMENT, IDMEDICAMENT, CANTITATE, "
-         "MODADMINISTRARE, PRETVANZARE, IDGLOBAL) VALUES (" +
-         std::to_string(aID) + ", " + std::to_string(aIDAA) + ", 100, " +
-         (aTratament ? std::to_string(aTratament) : "NULL") + ", " +
-         (aMedicament ? std::to_string(aMedicament) : "NULL") + ", 2, " + (aMedicament ? "'Intramuscular'" : "NULL") +
-         ", 0, 'tm" + std::to_string(aID) + "')");
+    Exec(
+        "INSERT INTO ANIMALE_AFECTIUNI_TMED (ID, IDAA, IDANIMAL, IDTRATAMENT, IDMEDICAMENT, CANTITATE, "
+        "MODADMINISTRARE, PRETVANZARE, IDGLOBAL) VALUES (" +
+        std::to_string(aID) + ", " + std::to_string(aIDAA) + ", 100, " +
+        (aTratament ? std::to_string(aTratament) : "NULL") + ", " +
+        (aMedicament ? std::to_string(aMedicament) : "NULL") + ", 2, " +
+        (aMedicament ? "'Intramuscular'" : "NULL") + ", 0, 'tm" + std::to_string(aID) + "')");
   }
   void Rapel(int aID, int aAfectiune, const std::string& aDate, int aMedicament, int aCantitate = 3,
              const std::string& aMod = "Subcutanat") {
-    Exec("INSERT INTO ANIMALE_AFECTIUNI_TODO (ID, IDANIMAL, IDAFECTIUNE, IDMEDICAMENT, DATAEVENT, CANTITATE, "
-         "MODADMINISTRARE, PROCENTSOLUTIE, IDGLOBAL) VALUES (" +
-         std::to_string(aID) + ", 100, " + std::to_string(aAfectiune) + ", " + std::to_string(aMedicament) + ", " +
-         aDate + ", " + std::to_string(aCantitate) + ", '" + aMod + "', 10, 'td" + std::to_string(aID) + "')");
+    Exec(
+        "INSERT INTO ANIMALE_AFECTIUNI_TODO (ID, IDANIMAL, IDAFECTIUNE, IDMEDICAMENT, DATAEVENT, CANTITATE, "
+        "MODADMINISTRARE, PROCENTSOLUTIE, IDGLOBAL) VALUES (" +
+        std::to_string(aID) + ", 100, " + std::to_string(aAfectiune) + ", " + std::to_string(aMedicament) +
+        ", " + aDate + ", " + std::to_string(aCantitate) + ", '" + aMod + "', 10, 'td" + std::to_string(aID) +
+        "')");
   }
   static std::string Day(int aDaysFromToday) {
     return "DATEADD(" + std::to_string(aDaysFromToday) + " DAY TO CURRENT_DATE)";
@@ -215,9 +237,7 @@ class Afflictions : public AnimalsFixture {
     aCombo->setCurrentIndex(index);
     emit aCombo->activated(index);
   }
-  static void ChooseMedicamente(TfrmAfectiuniTratamentBase& d) {
-    d.rbMedicamente->click();
-  }
+  static void ChooseMedicamente(TfrmAfectiuniTratamentBase& d) { d.rbMedicamente->click(); }
   std::string Warnings() const {
     std::string out;
     for (const std::string& t : Texts(TMessageKind::Warning)) out += t + "\n";
@@ -263,9 +283,11 @@ TEST_F(Afflictions, AnAfflictionAddedFromTheRegisterIsListedInTheGridAndTheTree)
   });
   page->btnAdaugaAfectiune->click();
   EXPECT_TRUE(shown);
-  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI WHERE IDANIMAL = 100 AND IDAFECTIUNE = 2 AND TYPEOF = 21 "
-                     "AND DATAEVENT = CURRENT_DATE AND IDPARENT IS NULL"),
-            1)
+  EXPECT_EQ(
+      QueryInt(
+          "SELECT COUNT(*) FROM ANIMALE_AFECTIUNI WHERE IDANIMAL = 100 AND IDAFECTIUNE = 2 AND TYPEOF = 21 "
+          "AND DATAEVENT = CURRENT_DATE AND IDPARENT IS NULL"),
+      1)
       << WindowDialogs() << MessagesText();
   EXPECT_EQ(page->ibgMain->Model()->rowCount(), 1);
   page->btnVizualizare->click();
@@ -284,20 +306,24 @@ TEST_F(Afflictions, TheAfflictionDialogsDateAndDuplicateRules) {
     const char* name;
     int kind;
     int parent;
-    int afectiune;  // chosen (no parent)
-    int day;        // from today
+    int afectiune;        // chosen (no parent)
+    int day;              // from today
     const char* refusal;  // "" when saved
   };
-  const Case cases[] = {
-      {"same affliction, same day", 21, 0, 1, -10, "Salvare Imposibila!\r\nExista deja o afectiune identica in data selectata!"},
-      {"same affliction, another day", 21, 0, 1, -9, ""},
-      {"affliction tomorrow", 21, 0, 2, 1, "Data introdusa trebuie sa fie mai mica sau egala cu data curenta!"},
-      {"treatment date on the affliction's day", 22, 500, 0, -10, "Exista deja o afectiune identica in data selectata!"},
-      {"treatment date later", 22, 500, 0, -8, ""},
-      {"booster yesterday", 26, 0, 2, -1, "Data introdusa trebuie sa fie mai mare sau egala cu data curenta!"},
-      {"booster today", 26, 0, 2, 0, ""},
-      {"control yesterday", 25, 0, 4, -1, "Data introdusa trebuie sa fie mai mare sau egala cu data curenta!"},
-      {"control today", 25, 0, 4, 0, ""}};
+  const Case cases[] = {{"same affliction, same day", 21, 0, 1, -10,
+                         "Salvare Imposibila!\r\nExista deja o afectiune identica in data selectata!"},
+                        {"same affliction, another day", 21, 0, 1, -9, ""},
+                        {"affliction tomorrow", 21, 0, 2, 1,
+                         "Data introdusa trebuie sa fie mai mica sau egala cu data curenta!"},
+                        {"treatment date on the affliction's day", 22, 500, 0, -10,
+                         "Exista deja o afectiune identica in data selectata!"},
+                        {"treatment date later", 22, 500, 0, -8, ""},
+                        {"booster yesterday", 26, 0, 2, -1,
+                         "Data introdusa trebuie sa fie mai mare sau egala cu data curenta!"},
+                        {"booster today", 26, 0, 2, 0, ""},
+                        {"control yesterday", 25, 0, 4, -1,
+                         "Data introdusa trebuie sa fie mai mare sau egala cu data curenta!"},
+                        {"control today", 25, 0, 4, 0, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     shell->messages.Clear();
@@ -309,11 +335,12 @@ TEST_F(Afflictions, TheAfflictionDialogsDateAndDuplicateRules) {
     d.Setup(dssInsert, -1);
     if (c.parent) {  // the parent's text instead of the choice
       EXPECT_TRUE(d.pAfectiuneParent->isVisibleTo(&d));
-      EXPECT_EQ(d.lParent->text().toStdString(), "In " + FormatDate_DDMMYYYY(std::floor(Today()) - 10) + ", Mastită acută");
+      EXPECT_EQ(d.lParent->text().toStdString(),
+                "In " + FormatDate_DDMMYYYY(std::floor(Today()) - 10) + ", Mastită acută");
     } else {
       Choose(d.iblcAfectiune, d.iblcAfectiune->itemText(d.qGetAfectiuni.Locate("ID", TVariant(c.afectiune), 0)
-                                                              ? d.qGetAfectiuni.RecNo() - 1
-                                                              : -1));
+                                                            ? d.qGetAfectiuni.RecNo() - 1
+                                                            : -1));
     }
     TypeDate(d.deDataEvent, std::floor(Today()) + c.day);
     d.sbtnSaveClick();
@@ -343,7 +370,8 @@ TEST_F(Afflictions, TheFilterIsABoundParameterComparedWithoutCase) {
   EXPECT_EQ(d.qGetAfectiuni.SQL().Text().find("mast"), std::string::npos) << d.qGetAfectiuni.SQL().Text();
   EXPECT_EQ(d.qGetAfectiuni.ParamByName("FILTRU").AsString(), "%mast%");
   std::vector<std::string> offered;
-  for (int i = 0; i < d.iblcAfectiune->count(); ++i) offered.push_back(d.iblcAfectiune->itemText(i).toStdString());
+  for (int i = 0; i < d.iblcAfectiune->count(); ++i)
+    offered.push_back(d.iblcAfectiune->itemText(i).toStdString());
   EXPECT_EQ(offered, (std::vector<std::string>{"(M1) Mastită acută", "(X1) MASTOIDITA"}));
   // A quote in the filter is only text.
   d.edFiltrare->setText(QStringLiteral("x' OR '1'='1"));
@@ -394,7 +422,8 @@ TEST_F(Afflictions, AMedicineWithBoostersPlansThemOnceAndTakesStock) {
                      "MODADMINISTRARE = 'Intramuscular' AND PRETVANZARE = 12.5"),
             1);
   const std::string planned =
-      "SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TODO WHERE IDANIMAL = 100 AND IDAFECTIUNE = 1 AND IDMEDICAMENT = 1 "
+      "SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TODO WHERE IDANIMAL = 100 AND IDAFECTIUNE = 1 AND IDMEDICAMENT "
+      "= 1 "
       "AND DATAEVENT IN (DATE '2024-03-22', DATE '2024-04-12', DATE '2024-05-03')";
   EXPECT_EQ(QueryInt(planned), 3);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM IESIRIITEMS_MEDICAMENTE WHERE IDAATM = " + std::to_string(id) +
@@ -420,9 +449,10 @@ TEST_F(Afflictions, ATreatmentStoresNoModeAndTakesNoStock) {
   Choose(d.iblcTratament, QStringLiteral("(T1) Spalatura"));
   d.sbtnSaveClick();
   EXPECT_EQ(d.result(), QDialog::Accepted) << MessagesText() << WindowDialogs();
-  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TMED WHERE IDTRATAMENT = 1 AND IDMEDICAMENT IS NULL "
-                     "AND MODADMINISTRARE IS NULL"),
-            1);
+  EXPECT_EQ(
+      QueryInt("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TMED WHERE IDTRATAMENT = 1 AND IDMEDICAMENT IS NULL "
+               "AND MODADMINISTRARE IS NULL"),
+      1);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM IESIRIITEMS_MEDICAMENTE"), 0);
 }
 
@@ -497,15 +527,15 @@ TEST_F(Afflictions, AFailureAfterThePostStoresNothingAndKeepsTheValues) {
        "SELECT (SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TMED WHERE CANTITATE = 4) + (SELECT COUNT(*) FROM "
        "ANIMALE_AFECTIUNI_TODO) + (SELECT COUNT(*) FROM IESIRIITEMS_MEDICAMENTE) FROM RDB$DATABASE",
        "CANTITATE", "4"},
-      {"booster",
-       [] { return std::make_unique<TfrmAATODO_Modify>(); },
+      {"booster", [] { return std::make_unique<TfrmAATODO_Modify>(); },
        [](TfrmMasterEventModify& d) {
          auto& t = static_cast<TfrmAATODO_Modify&>(d);
          Choose(t.iblcAfectiune, QStringLiteral("(P1) Pneumonie"));
          TypeDate(t.deDataEvent, std::floor(Today()) + 7);
          Choose(t.iblcTratament, QStringLiteral("(T1) Spalatura"));
        },
-       "SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TODO WHERE IDAFECTIUNE = 2 AND IDTRATAMENT = 1", "IDANIMAL", "100"}};
+       "SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TODO WHERE IDAFECTIUNE = 2 AND IDTRATAMENT = 1", "IDANIMAL",
+       "100"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     windowDialogs.shown.clear();
@@ -516,7 +546,8 @@ TEST_F(Afflictions, AFailureAfterThePostStoresNothingAndKeepsTheValues) {
     FailAfterPost fail(*d);
     d->sbtnSaveClick();
     EXPECT_NE(d->result(), QDialog::Accepted);
-    EXPECT_NE(WindowDialogs().find("Datele NU au fost salvate!!!\ndisc plin"), std::string::npos) << WindowDialogs();
+    EXPECT_NE(WindowDialogs().find("Datele NU au fost salvate!!!\ndisc plin"), std::string::npos)
+        << WindowDialogs();
     EXPECT_EQ(QueryInt(c.countStored), 0);
     EXPECT_EQ(d->qLocal.State(), dssInsert);
     EXPECT_EQ(d->qLocal.FieldByName(c.keptField).AsString(), c.keptValue);
@@ -567,10 +598,11 @@ TEST_F(Afflictions, TheTreeOfTheAnimalsRowsAndItsButtonsByRole) {
     bool modA, stergeA, modT, stergeT;
     const char* captionT;
   };
-  const Case cases[] = {{"affliction, role 3", date, 3, true, false, false, false, "-"},
-                        {"medicine, role 2", date->child(0), 2, true, true, true, true, "Modifica Medicament"},
-                        {"treatment, role 3", date->child(1), 3, true, false, true, false, "Modifica Tratament"},
-                        {"treatment, role 4", date->child(1), 4, false, false, false, false, "Modifica Tratament"}};
+  const Case cases[] = {
+      {"affliction, role 3", date, 3, true, false, false, false, "-"},
+      {"medicine, role 2", date->child(0), 2, true, true, true, true, "Modifica Medicament"},
+      {"treatment, role 3", date->child(1), 3, true, false, true, false, "Modifica Tratament"},
+      {"treatment, role 4", date->child(1), 4, false, false, false, false, "Modifica Tratament"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetRole(c.role);
@@ -670,8 +702,9 @@ TEST_F(Afflictions, ABoosterDueTodayIsRecordedWholeInOneTransaction) {
   Rapel(702, 4, Day(-1), 1, 5, "Intravenos");  // the grid's first row
   // An injected failure at the booster's delete, after the affliction and the medicine are written.
   Exec("CREATE EXCEPTION E_TEST_RAPEL 'rapel blocat'");
-  Exec("CREATE TRIGGER T_TEST_RAPEL FOR ANIMALE_AFECTIUNI_TODO BEFORE DELETE AS BEGIN IF (OLD.ID = 702) THEN "
-       "EXCEPTION E_TEST_RAPEL; END");
+  Exec(
+      "CREATE TRIGGER T_TEST_RAPEL FOR ANIMALE_AFECTIUNI_TODO BEFORE DELETE AS BEGIN IF (OLD.ID = 702) THEN "
+      "EXCEPTION E_TEST_RAPEL; END");
   TfrmAfectiuniTratamente* page = OpenPage();
   ASSERT_NE(page, nullptr);
   page->btnVizualizare->click();
@@ -697,18 +730,22 @@ TEST_F(Afflictions, ABoosterDueTodayIsRecordedWholeInOneTransaction) {
   select(QStringLiteral("Pneumonie (rapel)"));
   page->btnRapelEfectuat->click();
   EXPECT_NE(MessagesText().find("Operatie incheiata cu succes!"), std::string::npos) << MessagesText();
-  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI WHERE IDANIMAL = 100 AND IDAFECTIUNE = 2 AND TYPEOF = 21 "
-                     "AND DATAEVENT = CURRENT_DATE"),
-            1);
-  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TMED T JOIN ANIMALE_AFECTIUNI A ON A.ID = T.IDAA "
-                     "WHERE A.IDAFECTIUNE = 2 AND T.IDMEDICAMENT = 1 AND T.CANTITATE = 3 AND T.MODADMINISTRARE = "
-                     "'Subcutanat' AND T.PROCENTSOLUTIE = 10"),
-            1);
+  EXPECT_EQ(
+      QueryInt(
+          "SELECT COUNT(*) FROM ANIMALE_AFECTIUNI WHERE IDANIMAL = 100 AND IDAFECTIUNE = 2 AND TYPEOF = 21 "
+          "AND DATAEVENT = CURRENT_DATE"),
+      1);
+  EXPECT_EQ(
+      QueryInt("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TMED T JOIN ANIMALE_AFECTIUNI A ON A.ID = T.IDAA "
+               "WHERE A.IDAFECTIUNE = 2 AND T.IDMEDICAMENT = 1 AND T.CANTITATE = 3 AND T.MODADMINISTRARE = "
+               "'Subcutanat' AND T.PROCENTSOLUTIE = 10"),
+      1);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TODO WHERE ID = 700"), 0);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM IESIRIITEMS_MEDICAMENTE"), 1);
   // Listed as an affliction now.
   bool listed = false;
-  for (int i = 0; i < tv->topLevelItemCount(); ++i) listed = listed || tv->topLevelItem(i)->text(0) == "Pneumonie";
+  for (int i = 0; i < tv->topLevelItemCount(); ++i)
+    listed = listed || tv->topLevelItem(i)->text(0) == "Pneumonie";
   EXPECT_TRUE(listed);
   // A role that only looks cannot record one.
   SetRole(4);
@@ -730,8 +767,10 @@ TEST_F(Afflictions, TheBoosterDialogEditsAPlannedBooster) {
   d.sbtnSaveClick();
   EXPECT_EQ(d.result(), QDialog::Accepted) << MessagesText() << WindowDialogs();
   EXPECT_EQ(QueryInt("SELECT IDAFECTIUNE FROM ANIMALE_AFECTIUNI_TODO WHERE ID = 700"), 4);
-  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TODO WHERE ID = 700 AND MODADMINISTRARE = 'Subcutanat'"),
-            1);
+  EXPECT_EQ(
+      QueryInt(
+          "SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TODO WHERE ID = 700 AND MODADMINISTRARE = 'Subcutanat'"),
+      1);
 }
 
 TEST_F(Afflictions, AnAfflictionWhoseChoiceAloneChangedIsSaved) {
@@ -746,6 +785,29 @@ TEST_F(Afflictions, AnAfflictionWhoseChoiceAloneChangedIsSaved) {
   d.sbtnSaveClick();
   EXPECT_EQ(d.result(), QDialog::Accepted) << MessagesText() << WindowDialogs();
   EXPECT_EQ(QueryInt("SELECT IDAFECTIUNE FROM ANIMALE_AFECTIUNI WHERE ID = 500"), 4);
+}
+
+TEST_F(Afflictions, TheTreatmentAndBoosterDialogsKeepTheirPlacement) {
+  Entry(500, 1, Day(-3));
+  const QSize sizes[] = {QSize(611, 433), QSize(577, 401)};
+  for (int round = 0; round < 2; ++round) {
+    TfrmAnimalAfectiuniTM_Modify tm;
+    TfrmAATODO_Modify todo;
+    if (round == 0) {
+      tm.resize(sizes[0]);
+      todo.resize(sizes[1]);
+      tm.SetIDAA(500);
+      tm.SetIDAnimal(100);
+      tm.Setup(dssInsert, -1);
+      tm.sbtnCancelClick();
+      todo.SetIDAnimal(100);
+      todo.Setup(dssInsert, -1);
+      todo.sbtnCancelClick();
+    } else {
+      EXPECT_EQ(tm.size(), sizes[0]);
+      EXPECT_EQ(todo.size(), sizes[1]);
+    }
+  }
 }
 
 class AfflictionsPrint : public Afflictions {
@@ -785,7 +847,8 @@ TEST_F(AfflictionsPrint, OnlyAnAfflictionsFirstRowIsPrinted) {
     const char* refusal;
   };
   // Rows: the affliction's two (first and second), the booster's one.
-  for (const Case& c : {Case{1, "Nu este selectata o Afectiune valida!"}, Case{2, "Nu este selectata o Afectiune valida!"}}) {
+  for (const Case& c :
+       {Case{1, "Nu este selectata o Afectiune valida!"}, Case{2, "Nu este selectata o Afectiune valida!"}}) {
     SCOPED_TRACE(c.row);
     shell->messages.Clear();
     data.qEventsAfectiuniTratamente.SetRecNo(c.row + 1);
