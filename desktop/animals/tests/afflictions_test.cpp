@@ -787,6 +787,28 @@ TEST_F(Afflictions, AnAfflictionWhoseChoiceAloneChangedIsSaved) {
   EXPECT_EQ(QueryInt("SELECT IDAFECTIUNE FROM ANIMALE_AFECTIUNI WHERE ID = 500"), 4);
 }
 
+TEST_F(Afflictions, ADoubleClickEditsTheTreatmentElseTheAffliction) {
+  Entry(500, 1, Day(-10));
+  Given(600, 500, 1, 0);
+  Entry(510, 2, Day(-2));
+  TfrmAfectiuniTratamente* page = OpenPage();
+  ASSERT_NE(page, nullptr);
+  TdmAnimale& data = dynamic_cast<TfrmAnimale*>(WindowFactories().Find("TfrmAnimale"))->Data();
+  std::string opened;
+  AnswerDialogs([&](QDialog& dialog) {
+    opened = dialog.objectName().toStdString();
+    return int(QDialog::Rejected);
+  });
+  for (const auto& [row, dialog] :
+       {std::pair{1, "frmAnimalAfectiuniTM_Modify"}, std::pair{2, "frmAnimalAfectiuniModify"}}) {
+    SCOPED_TRACE(row);
+    opened.clear();
+    data.qEventsAfectiuniTratamente.SetRecNo(row);
+    emit page->ibgMain->View()->doubleClicked(page->ibgMain->Model()->index(row - 1, 0));
+    EXPECT_EQ(opened, dialog);
+  }
+}
+
 TEST_F(Afflictions, TheTreatmentAndBoosterDialogsKeepTheirPlacement) {
   Entry(500, 1, Day(-3));
   const QSize sizes[] = {QSize(611, 433), QSize(577, 401)};
