@@ -27,6 +27,7 @@
 #include "core/text/core_functions.h"
 #include "desktop/animals/animals_common.h"
 #include "desktop/animals/captions.h"
+#include "desktop/animals/events/frm_afectiuni_tratamente.h"
 #include "desktop/animals/events/frm_femele.h"
 #include "desktop/animals/events/frm_masculi.h"
 #include "desktop/animals/register/frm_animal_generic.h"
@@ -214,8 +215,9 @@ TfrmAnimale::TfrmAnimale(QWidget* aParent)
 
   pcAnimaleDetails = new QTabWidget(this);
   pcAnimaleDetails->addTab(BuildBaseDetails(), QStringLiteral("Detalii Baza"));
-  ibgAfectiuni = grid(fData->qEventsAfectiuniTratamente, pcAnimaleDetails);
-  pcAnimaleDetails->addTab(ibgAfectiuni, QStringLiteral("Afectiuni si Tratamente"));
+  frmAfectiuniTratamente = new TfrmAfectiuniTratamente(*fData, pcAnimaleDetails);
+  ibgAfectiuni = frmAfectiuniTratamente->ibgMain;
+  pcAnimaleDetails->addTab(frmAfectiuniTratamente, QStringLiteral("Afectiuni si Tratamente"));
   auto* tauri = new QWidget(pcAnimaleDetails);
   auto* tv = new QVBoxLayout(tauri);
   ibgTauriAsociati = grid(fData->qGetTauriAsociati, tauri);
@@ -358,6 +360,8 @@ TfrmAnimale::~TfrmAnimale() {
   WindowRegistry().Unregister(fOwnerRegistration);
   fData->OnAfterScroll = nullptr;
   fData->OnPedigree = nullptr;
+  // The afflictions window uses the data module: it goes first.
+  delete frmAfectiuniTratamente;
   for (TDataSource* s : fSources) s->SetDataSet(nullptr);
 }
 
@@ -637,6 +641,7 @@ void TfrmAnimale::HideNoRightPages() {
   btnInfoLibere[2]->setEnabled(remove);
   btnAsociereTauri->setEnabled(change);
   btnEvents[2]->setVisible(CurrentOptions()->Bool(10200) && DmOperators().GetOperatoriActiviCount() > 1);
+  frmAfectiuniTratamente->HideNoRightPages();
   pcAnimaleDetails->setTabVisible(1, animal_options::IsUseAfectiuniTratamenteDetaliat());
   pcAnimaleDetails->setTabVisible(5, animal_options::IsUseInfoLibere());
   btnFisaAnimal->setEnabled(IsReportAvailable(TReportDispatch::AditionalOptions, kRaportFisaAnimal));
@@ -690,6 +695,7 @@ void TfrmAnimale::SetInterfaceByLanguage() {
   };
   fill(cbSelectieCategorie, {&txtToate, &txtVaci, &txtTineretDezvoltare, &txtTineretGestatie, &txtTineretMasculi});
   fill(cbSelectieStare, {&txtToate, &txtActive, &txtInactive});
+  frmAfectiuniTratamente->SetInterfaceByLanguage();
   fFilling = filling;
 }
 
@@ -761,7 +767,7 @@ void TfrmAnimale::SetInterface() {
   if (fLastActivePage >= 1 && fLastActivePage <= 4)
     lCategoria->setStyleSheet(QStringLiteral("color: %1").arg(QString::fromUtf8(kColours[fLastActivePage])));
   if (page == ibgInfoLibere->parentWidget()) fData->OpenRefreshInfoLibere(GetInfoLiberOrdonare(), -1);
-  if (page == ibgAfectiuni) fData->OpenRefreshAfectiuni(-1, 0);
+  if (page == frmAfectiuniTratamente) frmAfectiuniTratamente->RefreshInfo();
 }
 
 void TfrmAnimale::ShowBaseDetails() {

@@ -28,6 +28,7 @@ class QTabWidget;
 namespace bovaris {
 
 class TDataSource;
+class TfrmAfectiuniTratamente;
 class TfrmFemele;
 class TfrmMasculi;
 class TfrmMasculiAvansate;
@@ -135,7 +136,8 @@ class TfrmAnimale : public TfrmMasterBovaris {
   QLabel* lMama = nullptr;
   QLabel* lTata = nullptr;
   QFrame* pInactivare = nullptr;
-  TDBGrid* ibgAfectiuni = nullptr;
+  TfrmAfectiuniTratamente* frmAfectiuniTratamente = nullptr;
+  TDBGrid* ibgAfectiuni = nullptr;  // its grid
   TDBGrid* ibgTauriAsociati = nullptr;
   QPushButton* btnAsociereTauri = nullptr;
   TDBGrid* ibgGreutati = nullptr;

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "desktop/animals/captions.h"
+#include "desktop/animals/events/frm_afectiuni_tratamente.h"
 #include "desktop/animals/register/frm_animal_generic.h"
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/animals/tests/animals_fixture.h"
@@ -102,7 +103,7 @@ TEST_F(Captions, AfflictionTitlesInTheProgramLanguage) {
   std::string error;
   auto* w = dynamic_cast<TfrmAnimale*>(WindowFactories().Open("TfrmAnimale", &error));
   ASSERT_NE(w, nullptr) << error;
-  w->pcAnimaleDetails->setCurrentWidget(w->ibgAfectiuni);
+  w->pcAnimaleDetails->setCurrentWidget(w->frmAfectiuniTratamente);
   TDataSetModel& m = *w->ibgAfectiuni->Model();
   const std::pair<const char*, const char*> titles[] = {
       {"TYPESTRING", "Type"}, {"DATAEVENT_STR", "Event Date"}, {"AFECTIUNE_STR", "Disease"},
