@@ -4,6 +4,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QThread>
+#include <QTimer>
+#include <QVariant>
 
 #include "desktop/shell/frm_master.h"
 
@@ -26,6 +28,24 @@ void KeepInside(QMdiSubWindow& aSub, const QSize& aArea) {
   if (g.top() < 0) g.moveTop(0);
   if (g != aSub.geometry()) aSub.setGeometry(g);
 }
+
+// The area places windows added while it was hidden only when it shows:
+// they are kept inside once that is done.
+class TKeepInsideOnShow : public QObject {
+ public:
+  explicit TKeepInsideOnShow(QMdiArea* aArea) : QObject(aArea), fArea(aArea) { aArea->installEventFilter(this); }
+
+  bool eventFilter(QObject* aWatched, QEvent* aEvent) override {
+    if (aWatched == fArea && aEvent->type() == QEvent::Show)
+      QTimer::singleShot(0, fArea, [area = fArea] {
+        for (QMdiSubWindow* sub : area->subWindowList()) KeepInside(*sub, area->viewport()->size());
+      });
+    return false;
+  }
+
+ private:
+  QMdiArea* fArea;
+};
 }  // namespace
 
 void TMdiWindowHost::AddListWindow(TfrmMaster* aWindow) {
@@ -35,7 +55,12 @@ void TMdiWindowHost::AddListWindow(TfrmMaster* aWindow) {
   if (!aWindow->RestorePlacement()) sub->resize(sub->sizeHint().expandedTo(aWindow->size() + QSize(8, 32)));
   sub->show();
   // Also after the area has placed a new window in its free space.
-  KeepInside(*sub, fArea->viewport()->size());
+  if (fArea->isVisible())
+    KeepInside(*sub, fArea->viewport()->size());
+  else if (!fArea->property("keepInsideOnShow").toBool()) {
+    fArea->setProperty("keepInsideOnShow", true);
+    new TKeepInsideOnShow(fArea);
+  }
   fArea->setActiveSubWindow(sub);
 }
 

@@ -173,6 +173,37 @@ TEST_F(MasterWindowTest, FactoriesOpenOneWindowPerTypeInTheHostAndReportUnbuiltT
   SetWindowHost(nullptr);
 }
 
+TEST_F(MasterWindowTest, WindowsOpenedBeforeTheMainWindowShowsStayInSight) {
+  // At start-up the owners window and the control panel open before the main window shows;
+  // the area places them only then, and a wide one must not start left of the area.
+  QMainWindow main;
+  auto* area = new QMdiArea(&main);
+  main.setCentralWidget(area);
+  main.resize(900, 600);
+  TMdiWindowHost host(area);
+  SetWindowHost(&host);
+  TWindowFactories factories;
+  TIB_Connection* connection = &module->dbSource();
+  for (const char* type : {"TfrmSampleJudete", "TfrmSampleLarge"})
+    factories.Register(type, [connection, type]() -> TfrmMaster* {
+      auto* w = new TfrmSampleJudete(connection);
+      if (std::string(type) == "TfrmSampleLarge") w->resize(1150, 500);
+      return w;
+    });
+  ASSERT_NE(factories.Open("TfrmSampleJudete"), nullptr);
+  ASSERT_NE(factories.Open("TfrmSampleLarge"), nullptr);
+  main.show();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(area->subWindowList().size(), 2);
+  for (QMdiSubWindow* sub : area->subWindowList())
+    EXPECT_TRUE(sub->x() >= 0 && sub->y() >= 0) << sub->x() << "," << sub->y();
+  SaveScreenshot(&main, "frmMaster_opened_before_show");
+  area->closeAllSubWindows();
+  QCoreApplication::processEvents();
+  SetWindowHost(nullptr);
+}
+
 TEST_F(MasterWindowTest, PlacementIsKeptPerInstance) {
   EXPECT_EQ(SetFormStorageInstanceSection("Old", "TfrmX"), "Instalare1\\TfrmX");
   EXPECT_EQ(SetFormStorageInstanceSection("Old", ""), "Instalare1\\Old");
