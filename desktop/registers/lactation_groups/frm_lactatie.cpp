@@ -73,7 +73,7 @@ QString SettingsSection() { return SettingsGroupOf(SetFormStorageInstanceSection
 
 int GetMetodaCalculLactatie() {
   const auto options = CurrentOptions();
-  return options ? options->Int(10071, 1) : 1;
+  return options ? options->Int(10072, 1) : 1;
 }
 
 TfrmLactatie::TfrmLactatie() : TfrmMasterBovaris("TfrmLactatie") {

@@ -56,7 +56,7 @@ class FrmLactatieTest : public GroupsFixture {
   void TearDown() override {
     for (const char* name : {kEventLactatie, kEventLactatieModify, kControlLactatie, kControlLactatieSingle})
       ModalOpeners().Unregister(name);
-    shell->options.byTag.erase(10071);
+    shell->options.byTag.erase(10072);
     GroupsFixture::TearDown();
   }
   void Cow(int aID, const std::string& aMatricol) {
@@ -129,7 +129,7 @@ TEST_F(FrmLactatieTest, ShowsTheOwnersCowsWithTheirLactationAndControls) {
 }
 
 TEST_F(FrmLactatieTest, SingleMilkingShowsTheKindColumnAndLabels) {
-  shell->options.byTag[10071] = "2";
+  shell->options.byTag[10072] = "2";
   auto* window = Open();
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(window->gridDetails->ColumnHidden(window->gridDetails->ColumnByFieldName("TMSS")));
@@ -150,6 +150,8 @@ TEST_F(FrmLactatieTest, RightsAndTheDialogsThatAreNotBuiltYet) {
                         Case{6, true, true, true, true}}) {
     SCOPED_TRACE("role " + N(c.role) + (c.dialogs ? " with dialogs" : " without dialogs"));
     SetRole(c.role, c.vendor);
+    for (const char* name : {kEventLactatie, kEventLactatieModify, kControlLactatie})
+      ModalOpeners().Unregister(name);
     if (c.dialogs) FakeDialogs();
     auto* window = Open();
     ASSERT_NE(window, nullptr);
