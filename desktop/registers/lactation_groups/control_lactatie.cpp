@@ -163,6 +163,8 @@ TfrmControlLactatie::TfrmControlLactatie(bool aSingle, QWidget* aParent)
   sgMain->setHorizontalHeaderLabels(titles);
   sgMain->setColumnHidden(0, true);
   sgMain->setColumnWidth(1, 180);
+  for (int column = 2; column < sgMain->columnCount(); ++column) sgMain->setColumnWidth(column, 85);
+  sgMain->horizontalHeader()->setStretchLastSection(true);
   sgMain->verticalHeader()->setVisible(false);
   sgMain->installEventFilter(this);
   // Numbers show with two decimals once typed.

@@ -177,9 +177,12 @@ TfrmLactatie::TfrmLactatie() : TfrmMasterBovaris("TfrmLactatie") {
   auto* middle = new QWidget(splitter);
   auto* middleLayout = new QVBoxLayout(middle);
   auto* header = new QFormLayout();
+  AddValue(header, QStringLiteral("Rasa"));
   AddValue(header, QStringLiteral("Cod Animal"));
   AddValue(header, QStringLiteral("Matricol"));
   AddValue(header, QStringLiteral("Data Nasterii"));
+  AddValue(header, QStringLiteral("Mama"));
+  AddValue(header, QStringLiteral("Tata"));
   middleLayout->addLayout(header);
   auto* current = new QGroupBox(QStringLiteral("Lactatia Curenta:"), middle);
   auto* currentLayout = new QHBoxLayout(current);
@@ -462,7 +465,10 @@ void TfrmLactatie::ShowLactatie() {
   TIB_Query& a = dm->qDetaliiBaza;
   values[QStringLiteral("Cod Animal")]->setText(Value(a, "COD_ANIMAL", false));
   values[QStringLiteral("Matricol")]->setText(Value(a, "MATRICOL", false));
-  values[QStringLiteral("Data Nasterii")]->setText(Value(a, "DATANASTERII", false));
+  values[QStringLiteral("Data Nasterii")]->setText(Value(a, "DATANASTERII_VARSTA", false));
+  values[QStringLiteral("Rasa")]->setText(Value(a, "RASA_DENUMIRE", false));
+  values[QStringLiteral("Mama")]->setText(Value(a, "FULLMAMA", false));
+  values[QStringLiteral("Tata")]->setText(Value(a, "FULLTATA", false));
   TIB_Query& l = dm->qLactatie;
   const std::pair<const char*, const char*> fields[] = {{"Data inceput", "DATALACTATIE"},
                                                         {"Numar lactatie", "NRLACTATIE"},

@@ -128,6 +128,32 @@ TEST_F(FrmLactatieTest, ShowsTheOwnersCowsWithTheirLactationAndControls) {
   SaveScreenshot(window, "frmLactatie_istoric");
 }
 
+TEST_F(FrmLactatieTest, TheCowHeaderShowsBreedBirthWithAgeAndParents) {
+  Exec("INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, NUME, IDGLOBAL) VALUES (301, 101, 1, "
+       "'RO301', 'D1', 'Joiana', 'mama301')");
+  Exec("INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, NUME, IDGLOBAL) VALUES (302, 101, 4, "
+       "'RO302', 'T1', '  ', 'tata302')");
+  Exec("UPDATE ANIMALE SET IDGLOBAL_MAMA = 'mama301', IDGLOBAL_TATA = 'tata302', RASA_DENUMIRE = 'Holstein', "
+       "DATANASTERII = '2020-02-01' WHERE ID = 201");
+  auto* window = Open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->Module().SearchByField("M1"));
+  EXPECT_EQ(Value(*window, "Rasa"), "Holstein");
+  EXPECT_EQ(Value(*window, "Mama"), "RO301(Joiana)");
+  // A blank name leaves the code alone.
+  EXPECT_EQ(Value(*window, "Tata"), "RO302");
+  const std::string born = Value(*window, "Data Nasterii");
+  EXPECT_EQ(born.rfind("01.02.2020 (", 0), 0u) << born;
+  EXPECT_NE(born.find(" ani "), std::string::npos) << born;
+  EXPECT_EQ(window->Module().qDetaliiBaza.FieldByName("FULLPROPRIETAR").AsString(), "Ferma (RO1)");
+  EXPECT_EQ(window->Module().qDetaliiBaza.FieldByName("STRINGANIMALTYPE").AsString(), "Vaca");
+  // A cow without parents shows empty parents.
+  window->rgButtons->button(0)->click();
+  ASSERT_TRUE(window->Module().SearchByField("M2"));
+  EXPECT_EQ(Value(*window, "Mama"), "");
+  EXPECT_EQ(Value(*window, "Rasa"), "");
+}
+
 TEST_F(FrmLactatieTest, SingleMilkingShowsTheKindColumnAndLabels) {
   shell->options.byTag[10072] = "2";
   auto* window = Open();
