@@ -62,7 +62,8 @@ double ControlCellValue(const std::string& aCell) {
   if (aCell.empty()) return 0;
   bool ok = false;
   const double value = QString::fromStdString(aCell).toDouble(&ok);
-  if (!ok || !std::isfinite(value)) throw EConvertError("'" + aCell + "' is not a valid floating point value");
+  if (!ok || !std::isfinite(value))
+    throw EConvertError("'" + aCell + "' is not a valid floating point value");
   return value;
 }
 
@@ -74,12 +75,24 @@ int SaveControlDay(TIB_Transaction& aTransaction, const TControlDay& aDay) {
     ins.SetIB_Connection(aTransaction.IB_Connection());
     ins.SetIB_Transaction(&aTransaction);
     ins.SQL().SetText(
-        "INSERT INTO LACTATIEDETAILS (IDLACTATIE, IDOPERATOR, NRCONTROL, DATAEVENIMENT, TIMEEVENIMENT, SEARA,\n"
+        "INSERT INTO LACTATIEDETAILS (IDLACTATIE, IDOPERATOR, NRCONTROL, DATAEVENIMENT, TIMEEVENIMENT, "
+        "SEARA,\n"
         "DIMINEATA, PROCENTGRASIME, PROCENTPROTEINE, ISDIRTY, IDGLOBAL)\n"
         "VALUES (:IDLACTATIE, :IDOPERATOR, :NRCONTROL, :DATAEVENIMENT, :TIMEEVENIMENT, :SEARA, :DIMINEATA,\n"
         ":PROCENTGRASIME, :PROCENTPROTEINE, 1, :IDGLOBAL)");
+    // The recompute, prepared once for every lactation of the day.
+    TIB_Query recompute;
+    recompute.SetIB_Connection(aTransaction.IB_Connection());
+    recompute.SetIB_Transaction(&aTransaction);
+    recompute.SQL().SetText("EXECUTE PROCEDURE RECOMPUTELACTATIEDETAILS(:AIDLACTATIE)");
+    auto recomputeLactatie = [&recompute](int aIDLactatie) {
+      if (aIDLactatie < 1) return;
+      recompute.ParamByName("AIDLACTATIE").SetAsInteger(aIDLactatie);
+      recompute.ExecSQL();
+    };
     const std::size_t fat = FatCell(aDay.rules);
-    const bool seara = IsMulsoareSeara(static_cast<int>(std::floor((aDay.ora - std::floor(aDay.ora)) * 24.0 + 1e-9)));
+    const bool seara =
+        IsMulsoareSeara(static_cast<int>(std::floor((aDay.ora - std::floor(aDay.ora)) * 24.0 + 1e-9)));
     std::vector<int> lactatii;
     int written = 0;
     for (const TControlDayRow& row : aDay.rows) {
@@ -105,11 +118,11 @@ int SaveControlDay(TIB_Transaction& aTransaction, const TControlDay& aDay) {
       ++written;
       // A single milking's quantity depends on the lactation's controls before it.
       if (aDay.rules.single)
-        RecomputeLactatieDetails(aTransaction, row.idLactatie);
+        recomputeLactatie(row.idLactatie);
       else
         lactatii.push_back(row.idLactatie);
     }
-    for (int id : std::set<int>(lactatii.begin(), lactatii.end())) RecomputeLactatieDetails(aTransaction, id);
+    for (int id : std::set<int>(lactatii.begin(), lactatii.end())) recomputeLactatie(id);
     aTransaction.CommitRetaining();
     return written;
   } catch (const std::exception&) {
@@ -153,12 +166,12 @@ TfrmControlLactatie::TfrmControlLactatie(bool aSingle, QWidget* aParent)
   root->addLayout(header);
   sgMain = new QTableWidget(this);
   sgMain->setObjectName(QStringLiteral("sgMain"));
-  const QStringList titles = aSingle ? QStringList{QStringLiteral("ID"), QStringLiteral("Animal"),
-                                                   QStringLiteral("Cantitate"), QStringLiteral("Grasime %"),
-                                                   QStringLiteral("Proteine %")}
-                                     : QStringList{QStringLiteral("ID"), QStringLiteral("Animal"),
-                                                   QStringLiteral("Seara"), QStringLiteral("Dimineata"),
-                                                   QStringLiteral("Grasime %"), QStringLiteral("Proteine %")};
+  const QStringList titles =
+      aSingle ? QStringList{QStringLiteral("ID"), QStringLiteral("Animal"), QStringLiteral("Cantitate"),
+                            QStringLiteral("Grasime %"), QStringLiteral("Proteine %")}
+              : QStringList{QStringLiteral("ID"),        QStringLiteral("Animal"),
+                            QStringLiteral("Seara"),     QStringLiteral("Dimineata"),
+                            QStringLiteral("Grasime %"), QStringLiteral("Proteine %")};
   sgMain->setColumnCount(static_cast<int>(titles.size()));
   sgMain->setHorizontalHeaderLabels(titles);
   sgMain->setColumnHidden(0, true);
@@ -221,7 +234,8 @@ void TfrmControlLactatie::Setup(int aIDProprietar) {
     for (QTableWidgetItem* item : {id, animal}) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     sgMain->setItem(row, 0, id);
     sgMain->setItem(row, 1, animal);
-    for (int column = 2; column < sgMain->columnCount(); ++column) sgMain->setItem(row, column, new QTableWidgetItem());
+    for (int column = 2; column < sgMain->columnCount(); ++column)
+      sgMain->setItem(row, column, new QTableWidgetItem());
   }
   qAnimale.Close();
   trRead.Commit();

@@ -176,13 +176,17 @@ TfrmLactatie::TfrmLactatie() : TfrmMasterBovaris("TfrmLactatie") {
   // The selected cow: header, current lactation, controls and small chart.
   auto* middle = new QWidget(splitter);
   auto* middleLayout = new QVBoxLayout(middle);
-  auto* header = new QFormLayout();
-  AddValue(header, QStringLiteral("Rasa"));
-  AddValue(header, QStringLiteral("Cod Animal"));
-  AddValue(header, QStringLiteral("Matricol"));
-  AddValue(header, QStringLiteral("Data Nasterii"));
-  AddValue(header, QStringLiteral("Mama"));
-  AddValue(header, QStringLiteral("Tata"));
+  auto* header = new QHBoxLayout();
+  auto* headerLeft = new QFormLayout();
+  auto* headerRight = new QFormLayout();
+  AddValue(headerLeft, QStringLiteral("Rasa"));
+  AddValue(headerLeft, QStringLiteral("Cod Animal"));
+  AddValue(headerLeft, QStringLiteral("Matricol"));
+  AddValue(headerRight, QStringLiteral("Data Nasterii"));
+  AddValue(headerRight, QStringLiteral("Mama"));
+  AddValue(headerRight, QStringLiteral("Tata"));
+  header->addLayout(headerLeft, 1);
+  header->addLayout(headerRight, 1);
   middleLayout->addLayout(header);
   auto* current = new QGroupBox(QStringLiteral("Lactatia Curenta:"), middle);
   auto* currentLayout = new QHBoxLayout(current);

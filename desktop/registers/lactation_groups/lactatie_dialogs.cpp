@@ -42,7 +42,8 @@ TIB_norvaDateEdit* AddDate(TfrmMasterEventModify& aForm, QFormLayout* aLayout, c
   return edit;
 }
 
-TDBEdit* AddEdit(TfrmMasterEventModify& aForm, QFormLayout* aLayout, const char* aField, const char* aCaption) {
+TDBEdit* AddEdit(TfrmMasterEventModify& aForm, QFormLayout* aLayout, const char* aField,
+                 const char* aCaption) {
   auto* edit = new TDBEdit(aForm.pClient);
   edit->SetDataSource(aForm.dsLocal);
   edit->SetDataField(aField);
@@ -118,7 +119,8 @@ TfrmEventLactatie::TfrmEventLactatie(QWidget* aParent) : TfrmMasterEventModify(a
   cbEveniment->setObjectName(QStringLiteral("cbEveniment"));
   form->addRow(QStringLiteral("Eveniment"), cbEveniment);
   fDateEdit = deDataInceput;
-  if (auto* connection = static_cast<TIB_Connection*>(ibtLocal.Connection())) qEveniment.SetIB_Connection(connection);
+  if (auto* connection = static_cast<TIB_Connection*>(ibtLocal.Connection()))
+    qEveniment.SetIB_Connection(connection);
   qEveniment.SetIB_Transaction(&ibtLocal);
   // Kinds of the event-details code set: 13 calving, 11 abortion.
   qEveniment.SQL().SetText(
@@ -172,7 +174,8 @@ void TfrmEventLactatie::Setup(int aTypeOf, int aID) {
   OpenEventRow(aID < 0 ? dssInsert : dssEdit, aID, "SELECT * FROM LACTATIE WHERE ID = :ID", "ID",
                "ID=LACTATIE_GEN");
   if (aID >= 0) {
-    const int master = qLocal.FieldByName("IDMASTEREVENT").IsNull() ? -1 : qLocal.FieldByName("IDMASTEREVENT").AsInteger();
+    const int master =
+        qLocal.FieldByName("IDMASTEREVENT").IsNull() ? -1 : qLocal.FieldByName("IDMASTEREVENT").AsInteger();
     fFilling = true;
     for (std::size_t i = 0; i < evenimente.size(); ++i)
       if (evenimente[i].idEvent == master) cbEveniment->setCurrentIndex(static_cast<int>(i));
@@ -183,9 +186,9 @@ void TfrmEventLactatie::Setup(int aTypeOf, int aID) {
 
 void TfrmEventLactatie::FillOwnDefaults() {
   qLocal.FieldByName("NRLACTATIE").SetAsInteger(DmLactations().GetNextNrLactatie(ibtLocal, fIDAnimal));
-  for (const char* column : {"LAPTETOTAL", "PROCENTPROTEINE", "PROCENTGRASIME", "CANTITATEPROTEINE",
-                             "CANTITATEGRASIME", "LAPTETOTAL35", "PROCENTPROTEINE35", "PROCENTGRASIME35",
-                             "CANTITATEPROTEINE35", "CANTITATEGRASIME35"})
+  for (const char* column :
+       {"LAPTETOTAL", "PROCENTPROTEINE", "PROCENTGRASIME", "CANTITATEPROTEINE", "CANTITATEGRASIME",
+        "LAPTETOTAL35", "PROCENTPROTEINE35", "PROCENTGRASIME35", "CANTITATEPROTEINE35", "CANTITATEGRASIME35"})
     qLocal.FieldByName(column).SetAsFloat(0);
 }
 
@@ -323,7 +326,8 @@ void TfrmEventLactatieModify::FillNewRow() {
     qLocal.FieldByName("DATAEVENIMENT").SetAsDateTime(std::floor(now));
   }
   if (!LactatieOptionBool(kOptDetaliiExtinse))
-    for (const char* column : {"CELULESOMATICE", "UREE", "SUBSTANTAUSCATA"}) qLocal.FieldByName(column).SetAsFloat(0);
+    for (const char* column : {"CELULESOMATICE", "UREE", "SUBSTANTAUSCATA"})
+      qLocal.FieldByName(column).SetAsFloat(0);
 }
 
 void TfrmEventLactatieModify::showEvent(QShowEvent* aEvent) {
@@ -359,10 +363,13 @@ bool TfrmEventLactatieModify::Validate() {
   }
   if (Blank(edSeara)) return Warn(kIntroducetiSeara, edSeara);
   if (Blank(edDimineata)) return Warn(kIntroducetiDimineata, edDimineata);
-  if (fSingleMilking && MilkText(edSeara) != QStringLiteral("0") && MilkText(edDimineata) != QStringLiteral("0"))
+  if (fSingleMilking && MilkText(edSeara) != QStringLiteral("0") &&
+      MilkText(edDimineata) != QStringLiteral("0"))
     return Warn(kOSinguraMulsoare, edSeara);
-  if (LactatieOptionBool(kOptValidareGrasime) && Blank(edGrasime)) return Warn(kIntroducetiGrasime, edGrasime);
-  if (LactatieOptionBool(kOptValidareProteine) && Blank(edProteine)) return Warn(kIntroducetiProteine, edProteine);
+  if (LactatieOptionBool(kOptValidareGrasime) && Blank(edGrasime))
+    return Warn(kIntroducetiGrasime, edGrasime);
+  if (LactatieOptionBool(kOptValidareProteine) && Blank(edProteine))
+    return Warn(kIntroducetiProteine, edProteine);
   return CheckDates();
 }
 
@@ -371,7 +378,8 @@ bool TfrmEventLactatieModify::Save() {
   try {
     if (fInternalState == dssEdit) qLocal.FieldByName("ISDIRTY").SetAsInteger(1);
     const QTime time = edOra->time();
-    if (fSingleMilking && time != QTime(0, 0)) qLocal.FieldByName("TIMEEVENIMENT").SetAsDateTime(TimeOf(time));
+    if (fSingleMilking && time != QTime(0, 0))
+      qLocal.FieldByName("TIMEEVENIMENT").SetAsDateTime(TimeOf(time));
   } catch (const std::exception& e) {
     LogError(e);
     throw;
@@ -381,9 +389,9 @@ bool TfrmEventLactatieModify::Save() {
 
 void TfrmEventLactatieModify::ClearData() {
   if (!Editing(qLocal)) return;
-  for (const char* column :
-       {"NRCONTROL", "DATAEVENIMENT", "SEARA", "DIMINEATA", "PROCENTPROTEINE", "PROCENTGRASIME", "CELULESOMATICE",
-        "GERMENI", "REZERVAT1", "REZERVAT2", "REZERVAT3", "REZERVAT4", "UREE", "SUBSTANTAUSCATA"})
+  for (const char* column : {"NRCONTROL", "DATAEVENIMENT", "SEARA", "DIMINEATA", "PROCENTPROTEINE",
+                             "PROCENTGRASIME", "CELULESOMATICE", "GERMENI", "REZERVAT1", "REZERVAT2",
+                             "REZERVAT3", "REZERVAT4", "UREE", "SUBSTANTAUSCATA"})
     qLocal.FieldByName(column).Clear();
   fSearaIsTyped = fDimineataIsTyped = false;
 }

@@ -30,8 +30,12 @@ class LactatieDialogsTest : public GroupsFixture {
   ShownDialogs boxes;
   void SetUp() override {
     GroupsFixture::SetUp();
-    Exec("INSERT INTO OPERATORI_AUTORIZATI (ID, PRENUME, EMAIL, PAROLA, IDGLOBAL) VALUES (1, 'Ion', 'i@x', 'x', 'o1')");
-    Exec("INSERT INTO PROPRIETARI (ID, DENUMIRE, CODEXPLOATATIE, IDGLOBAL) VALUES (101, 'Ferma', 'RO1', 'p101')");
+    Exec(
+        "INSERT INTO OPERATORI_AUTORIZATI (ID, PRENUME, EMAIL, PAROLA, IDGLOBAL) VALUES (1, 'Ion', 'i@x', "
+        "'x', 'o1')");
+    Exec(
+        "INSERT INTO PROPRIETARI (ID, DENUMIRE, CODEXPLOATATIE, IDGLOBAL) VALUES (101, 'Ferma', 'RO1', "
+        "'p101')");
     Session().Update([](TSessionValues& v) {
       v.idProprietar = 101;
       v.proprietar = "Ferma";
@@ -42,12 +46,15 @@ class LactatieDialogsTest : public GroupsFixture {
     Cow(201, "M1");
     Cow(202, "M2");
     Cow(204, "M4");
-    Exec("INSERT INTO LACTATIE (ID, IDANIMAL, NRLACTATIE, DATALACTATIE, ORDERFIELD, IDGLOBAL) VALUES "
-         "(1, 201, 2, '2024-03-01', 1, 'l1')");
-    Exec("INSERT INTO LACTATIE (ID, IDANIMAL, NRLACTATIE, DATALACTATIE, DATASFARSIT, ORDERFIELD, IDGLOBAL) "
-         "VALUES (2, 202, 1, '2023-01-01', '2023-11-01', 2, 'l2')");
-    Exec("INSERT INTO LACTATIE (ID, IDANIMAL, NRLACTATIE, DATALACTATIE, ORDERFIELD, IDGLOBAL) VALUES "
-         "(3, 204, 1, '2024-05-01', 3, 'l3')");
+    Exec(
+        "INSERT INTO LACTATIE (ID, IDANIMAL, NRLACTATIE, DATALACTATIE, ORDERFIELD, IDGLOBAL) VALUES "
+        "(1, 201, 2, '2024-03-01', 1, 'l1')");
+    Exec(
+        "INSERT INTO LACTATIE (ID, IDANIMAL, NRLACTATIE, DATALACTATIE, DATASFARSIT, ORDERFIELD, IDGLOBAL) "
+        "VALUES (2, 202, 1, '2023-01-01', '2023-11-01', 2, 'l2')");
+    Exec(
+        "INSERT INTO LACTATIE (ID, IDANIMAL, NRLACTATIE, DATALACTATIE, ORDERFIELD, IDGLOBAL) VALUES "
+        "(3, 204, 1, '2024-05-01', 3, 'l3')");
     Control(10, 1, "2024-03-11", "07:00", "20", "0");
     Control(11, 1, "2024-04-10", "07:00", "30", "0");
     Exec("EXECUTE PROCEDURE RECOMPUTELACTATIEDETAILS(1)");
@@ -57,21 +64,24 @@ class LactatieDialogsTest : public GroupsFixture {
     int id = 1;
     for (int kind : {1, 2})
       for (int half = 20; half <= 28; ++half)
-        Exec("INSERT INTO COEFICIENTI_CONTROL_LACTATIE (ID, TYPEOF, VALUE_NUMERIC_1, VALUE_NUMERIC_2, "
-             "VALUE_NUMERIC_3, VALUE_NUMERIC_4) VALUES (" +
-             N(id++) + ", 2, 1, " + N(kind) + ", " + std::to_string(half / 2.0) + ", " + (kind == 1 ? "1.5" : "2") +
-             ")");
+        Exec(
+            "INSERT INTO COEFICIENTI_CONTROL_LACTATIE (ID, TYPEOF, VALUE_NUMERIC_1, VALUE_NUMERIC_2, "
+            "VALUE_NUMERIC_3, VALUE_NUMERIC_4) VALUES (" +
+            N(id++) + ", 2, 1, " + N(kind) + ", " + std::to_string(half / 2.0) + ", " +
+            (kind == 1 ? "1.5" : "2") + ")");
   }
   void Cow(int aID, const std::string& aMatricol) {
     Exec("INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, IDGLOBAL) VALUES (" + N(aID) +
          ", 101, 1, 'RO" + N(aID) + "', '" + aMatricol + "', 'a" + N(aID) + "')");
   }
-  void Control(int aID, int aLactatie, const std::string& aDate, const std::string& aTime, const std::string& aSeara,
-               const std::string& aDimineata) {
-    Exec("INSERT INTO LACTATIEDETAILS (ID, IDLACTATIE, IDOPERATOR, DATAEVENIMENT, TIMEEVENIMENT, SEARA, DIMINEATA, "
-         "NRCONTROL, IDGLOBAL) VALUES (" +
-         N(aID) + ", " + N(aLactatie) + ", 1, '" + aDate + "', '" + aTime + "', " + aSeara + ", " + aDimineata +
-         ", 'C" + N(aID) + "', 'd" + N(aID) + "')");
+  void Control(int aID, int aLactatie, const std::string& aDate, const std::string& aTime,
+               const std::string& aSeara, const std::string& aDimineata) {
+    Exec(
+        "INSERT INTO LACTATIEDETAILS (ID, IDLACTATIE, IDOPERATOR, DATAEVENIMENT, TIMEEVENIMENT, SEARA, "
+        "DIMINEATA, "
+        "NRCONTROL, IDGLOBAL) VALUES (" +
+        N(aID) + ", " + N(aLactatie) + ", 1, '" + aDate + "', '" + aTime + "', " + aSeara + ", " +
+        aDimineata + ", 'C" + N(aID) + "', 'd" + N(aID) + "')");
   }
   // Options set as the options window sets them: the method's combo (10071)
   // and its numeric copy (10072) are saved together by the store.
@@ -148,8 +158,12 @@ TEST(ControlRowRules, ValidAndWrittenRows) {
 }
 
 TEST_F(LactatieDialogsTest, NewLactationTakesTheNextNumberAndTheChosenCalving) {
-  Exec("INSERT INTO FATARI (ID, IDANIMAL, IDOPERATOR, DATAFATARII, IDGLOBAL) VALUES (71, 202, 1, '2024-03-12', 'f71')");
-  Exec("INSERT INTO AVORTURI (ID, IDANIMAL, IDOPERATOR, DATAAVORT, IDGLOBAL) VALUES (72, 202, 1, '2023-12-01', 'a72')");
+  Exec(
+      "INSERT INTO FATARI (ID, IDANIMAL, IDOPERATOR, DATAFATARII, IDGLOBAL) VALUES (71, 202, 1, "
+      "'2024-03-12', 'f71')");
+  Exec(
+      "INSERT INTO AVORTURI (ID, IDANIMAL, IDOPERATOR, DATAAVORT, IDGLOBAL) VALUES (72, 202, 1, "
+      "'2023-12-01', 'a72')");
   auto* window = Open();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(window->Module().SearchByField("M2"));
@@ -158,8 +172,10 @@ TEST_F(LactatieDialogsTest, NewLactationTakesTheNextNumberAndTheChosenCalving) {
     EXPECT_EQ(d.edNrLactatie->text(), "2");
     // The no-selection row, then the events newest first, with their kinds.
     std::vector<std::string> items;
-    for (int i = 0; i < d.cbEveniment->count(); ++i) items.push_back(d.cbEveniment->itemText(i).toStdString());
-    EXPECT_EQ(items, (std::vector<std::string>{"<fara selectie>", "12.03.2024 (Fatare)", "01.12.2023 (Avort)"}));
+    for (int i = 0; i < d.cbEveniment->count(); ++i)
+      items.push_back(d.cbEveniment->itemText(i).toStdString());
+    EXPECT_EQ(items,
+              (std::vector<std::string>{"<fara selectie>", "12.03.2024 (Fatare)", "01.12.2023 (Avort)"}));
     EXPECT_EQ(d.evenimente[1].typeOf, 13);
     EXPECT_EQ(d.evenimente[2].typeOf, 11);
     // Without a start date the save is refused.
@@ -173,9 +189,10 @@ TEST_F(LactatieDialogsTest, NewLactationTakesTheNextNumberAndTheChosenCalving) {
   });
   window->bbtnInsert->click();
   for (const auto& b : boxes.shown) ADD_FAILURE() << b.text;
-  EXPECT_EQ(Text("SELECT NRLACTATIE || '|' || DATALACTATIE || '|' || IDMASTEREVENT || '|' || TYPEOFMASTEREVENT || "
-                 "'|' || LAPTETOTAL || '|' || ISDIRTY FROM LACTATIE WHERE IDANIMAL = 202 AND ID <> 2"),
-            "2|2024-03-12|71|13|0.00|1");
+  EXPECT_EQ(
+      Text("SELECT NRLACTATIE || '|' || DATALACTATIE || '|' || IDMASTEREVENT || '|' || TYPEOFMASTEREVENT || "
+           "'|' || LAPTETOTAL || '|' || ISDIRTY FROM LACTATIE WHERE IDANIMAL = 202 AND ID <> 2"),
+      "2|2024-03-12|71|13|0.00|1");
   // The new lactation is the cow's open one now.
   EXPECT_GT(window->Module().GetIDLactatieActiva(), 3);
 
@@ -188,9 +205,11 @@ TEST_F(LactatieDialogsTest, NewLactationTakesTheNextNumberAndTheChosenCalving) {
     return Save(d);
   });
   window->bbtnEdit->click();
-  EXPECT_EQ(Text("SELECT COALESCE(IDMASTEREVENT, -1) || '|' || COALESCE(TYPEOFMASTEREVENT, -1) || '|' || ORDERFIELD "
-                 "FROM LACTATIE WHERE IDANIMAL = 202 AND ID <> 2"),
-            "-1|-1|7");
+  EXPECT_EQ(
+      Text(
+          "SELECT COALESCE(IDMASTEREVENT, -1) || '|' || COALESCE(TYPEOFMASTEREVENT, -1) || '|' || ORDERFIELD "
+          "FROM LACTATIE WHERE IDANIMAL = 202 AND ID <> 2"),
+      "-1|-1|7");
 }
 
 TEST_F(LactatieDialogsTest, AControlNeedsFiveDaysAfterTheStartAndRecomputesItsLactation) {
@@ -214,8 +233,10 @@ TEST_F(LactatieDialogsTest, AControlNeedsFiveDaysAfterTheStartAndRecomputesItsLa
       SaveScreenshot(&d, "frmEventLactatieModify");
       shell->messages.Clear();
       const int result = Save(d);
-      EXPECT_EQ(LastWarning(), c.accepted ? "" : "Data Controlului trebuie sa fie mai mare cu cel putin 5 zile de la "
-                                                 "data de inceput a lactatiei [01.03.2024]!");
+      EXPECT_EQ(LastWarning(), c.accepted
+                                   ? ""
+                                   : "Data Controlului trebuie sa fie mai mare cu cel putin 5 zile de la "
+                                     "data de inceput a lactatiei [01.03.2024]!");
       return result;
     });
     window->btnAddControl->click();
@@ -257,7 +278,8 @@ TEST_F(LactatieDialogsTest, SingleMilkingTakesOneMilkingAndTwelveIsTheEveningOne
     window->btnAddControl->click();
   }
   // No time: the milking given, morning, 12 x 2.
-  EXPECT_EQ(Text("SELECT TYPEOFMULSOARE || '|' || CANTITATE FROM LACTATIEDETAILS WHERE IDLACTATIE = 3"), "2|24.00000");
+  EXPECT_EQ(Text("SELECT TYPEOFMULSOARE || '|' || CANTITATE FROM LACTATIEDETAILS WHERE IDLACTATIE = 3"),
+            "2|24.00000");
 
   // 11:59 is the morning milking, 12:00 the evening one in the dialog...
   scripts.push_back([](QDialog& aDialog) {
@@ -381,7 +403,8 @@ TEST_F(LactatieDialogsTest, TheTwoMilkingListConfirmsInvalidRowsSavesAllOrNothin
     return d.result();
   });
   window->bbtnListaControl->click();
-  EXPECT_EQ(Text("SELECT IDLACTATIE || '|' || SEARA || '|' || DIMINEATA || '|' || CANTITATE || '|' || PROCENTGRASIME "
+  EXPECT_EQ(Text("SELECT IDLACTATIE || '|' || SEARA || '|' || DIMINEATA || '|' || CANTITATE || '|' || "
+                 "PROCENTGRASIME "
                  "FROM LACTATIEDETAILS WHERE NRCONTROL = 'L2'"),
             "1|9.00|11.00|20.00000|3.50");
   EXPECT_NE(Text("SELECT LAPTETOTAL FROM LACTATIE WHERE ID = 1"), before);
