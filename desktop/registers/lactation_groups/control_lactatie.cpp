@@ -15,6 +15,7 @@
 #include <set>
 
 #include "core/text/core_functions.h"
+#include "desktop/animals/captions.h"
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/herd_data/herd_texts.h"
 #include "desktop/herd_data/ib_routines.h"
@@ -239,6 +240,7 @@ void TfrmControlLactatie::Setup(int aIDProprietar) {
   }
   qAnimale.Close();
   trRead.Commit();
+  TranslateWindowCaptions(this);
 }
 
 std::vector<std::string> TfrmControlLactatie::RowCells(int aRow) const {

@@ -148,14 +148,17 @@ TdmLactatie::TdmLactatie()
         .SetAsString(aRow.FieldByName("PROPRIETAR").AsString() + " (" +
                      aRow.FieldByName("CODEXPLOATATIE").AsString() + ")");
     const TField& kind = aRow.FieldByName("TYPEOF");
-    aRow.FieldByName("STRINGANIMALTYPE").SetAsString(kind.IsNull() ? "" : GetTypeOfAnimalString(kind.AsInteger()));
+    aRow.FieldByName("STRINGANIMALTYPE")
+        .SetAsString(kind.IsNull() ? "" : GetTypeOfAnimalString(kind.AsInteger()));
     const TField& born = aRow.FieldByName("DATANASTERII");
     aRow.FieldByName("DATANASTERII_VARSTA")
         .SetAsString(born.IsNull() ? "" : GetDataNasteriiVarstaString(std::floor(born.AsDateTime())));
-    aRow.FieldByName("FULLMAMA").SetAsString(
-        GetFullParinte(aRow.FieldByName("AM_COD_ANIMAL").AsString(), aRow.FieldByName("AM_NUME").AsString()));
-    aRow.FieldByName("FULLTATA").SetAsString(
-        GetFullParinte(aRow.FieldByName("ANIT_COD_ANIMAL").AsString(), aRow.FieldByName("ANIT_NUME").AsString()));
+    aRow.FieldByName("FULLMAMA")
+        .SetAsString(GetFullParinte(aRow.FieldByName("AM_COD_ANIMAL").AsString(),
+                                    aRow.FieldByName("AM_NUME").AsString()));
+    aRow.FieldByName("FULLTATA")
+        .SetAsString(GetFullParinte(aRow.FieldByName("ANIT_COD_ANIMAL").AsString(),
+                                    aRow.FieldByName("ANIT_NUME").AsString()));
   };
 
   qMain.AddCalculatedField("FULLCOD", ftString, 120);

@@ -23,6 +23,7 @@
 #include <QValueAxis>
 #include <exception>
 
+#include "desktop/animals/captions.h"
 #include "desktop/herd_data/dm_lactations.h"
 #include "desktop/herd_data/options_snapshot.h"
 #include "desktop/herd_data/session.h"
@@ -418,6 +419,8 @@ void TfrmLactatie::Setup() {
   lProprietar->setText(QString::fromStdString(Session().Values().proprietar));
   dm->OpenRefresh(Selection(), cbOrderBy->currentIndex(), -1);
 }
+
+void TfrmLactatie::SetInterfaceByLanguage() { TranslateWindowCaptions(this); }
 
 int TfrmLactatie::Selection() const { return rgButtons->checkedId(); }
 

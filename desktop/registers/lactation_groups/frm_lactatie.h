@@ -62,6 +62,8 @@ class TfrmLactatie : public TfrmMasterBovaris {
   void Setup() override;
   void HideNoRightPages() override;
   void Refresh() override;
+  // The captions in the program language.
+  void SetInterfaceByLanguage() override;
   void SetRecCount();
   bool IsShowEvents() const;
   TdmLactatie& Module() { return *dm; }

@@ -11,6 +11,7 @@
 
 #include "core/text/core_functions.h"
 #include "core/text/universal_formats.h"
+#include "desktop/animals/captions.h"
 #include "desktop/herd_data/dm_lactations.h"
 #include "desktop/herd_data/dm_main.h"
 #include "desktop/herd_data/herd_texts.h"
@@ -102,6 +103,25 @@ TControlContext GetControlContext(int aIDLactatie) {
   q.Close();
   tr.Commit();
   return context;
+}
+
+namespace {
+
+void TranslateEventDialog(TfrmMasterEventModify& aDialog) {
+  TranslateWindowCaptions(aDialog.pTop);
+  TranslateWindowCaptions(aDialog.pClient);
+}
+
+}  // namespace
+
+void TfrmEventLactatie::SetInterfaceByLanguage() {
+  TfrmMasterEventModify::SetInterfaceByLanguage();
+  TranslateEventDialog(*this);
+}
+
+void TfrmEventLactatieModify::SetInterfaceByLanguage() {
+  TfrmMasterEventModify::SetInterfaceByLanguage();
+  TranslateEventDialog(*this);
 }
 
 // ---- lactation ----------------------------------------------------------------

@@ -55,6 +55,7 @@ class TfrmEventLactatie : public TfrmMasterEventModify {
   bool Validate() override;
   bool Save() override;
   void ClearData() override;
+  void SetInterfaceByLanguage() override;
 
   // The chosen event: its date goes into "Data Inceput".
   void cbEvenimentChange(int aIndex);
@@ -91,6 +92,7 @@ class TfrmEventLactatieModify : public TfrmMasterEventModify {
   bool Validate() override;
   bool Save() override;
   void ClearData() override;
+  void SetInterfaceByLanguage() override;
 
   // Leaving "Ora": the milking of that time is the one typed, the other is 0.
   void edOraExit();

@@ -14,6 +14,7 @@
 #include "desktop/registers/lactation_groups/frm_lactatie.h"
 #include "desktop/registers/lactation_groups/tests/groups_test_support.h"
 #include "desktop/shell/modal_openers.h"
+#include "desktop/shell/translator.h"
 #include "desktop/widgets/db_grid.h"
 
 namespace bovaris::testing {
@@ -129,12 +130,17 @@ TEST_F(FrmLactatieTest, ShowsTheOwnersCowsWithTheirLactationAndControls) {
 }
 
 TEST_F(FrmLactatieTest, TheCowHeaderShowsBreedBirthWithAgeAndParents) {
-  Exec("INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, NUME, IDGLOBAL) VALUES (301, 101, 1, "
-       "'RO301', 'D1', 'Joiana', 'mama301')");
-  Exec("INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, NUME, IDGLOBAL) VALUES (302, 101, 4, "
-       "'RO302', 'T1', '  ', 'tata302')");
-  Exec("UPDATE ANIMALE SET IDGLOBAL_MAMA = 'mama301', IDGLOBAL_TATA = 'tata302', RASA_DENUMIRE = 'Holstein', "
-       "DATANASTERII = '2020-02-01' WHERE ID = 201");
+  Exec(
+      "INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, NUME, IDGLOBAL) VALUES (301, "
+      "101, 1, "
+      "'RO301', 'D1', 'Joiana', 'mama301')");
+  Exec(
+      "INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, NUME, IDGLOBAL) VALUES (302, "
+      "101, 4, "
+      "'RO302', 'T1', '  ', 'tata302')");
+  Exec(
+      "UPDATE ANIMALE SET IDGLOBAL_MAMA = 'mama301', IDGLOBAL_TATA = 'tata302', RASA_DENUMIRE = 'Holstein', "
+      "DATANASTERII = '2020-02-01' WHERE ID = 201");
   auto* window = Open();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(window->Module().SearchByField("M1"));
@@ -152,6 +158,18 @@ TEST_F(FrmLactatieTest, TheCowHeaderShowsBreedBirthWithAgeAndParents) {
   ASSERT_TRUE(window->Module().SearchByField("M2"));
   EXPECT_EQ(Value(*window, "Mama"), "");
   EXPECT_EQ(Value(*window, "Rasa"), "");
+}
+
+TEST_F(FrmLactatieTest, CaptionsFollowTheProgramLanguage) {
+  SetCurrentLanguage("EN");
+  auto* window = Open();
+  SetCurrentLanguage("");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->bbtnInsert->text(), "Add");
+  EXPECT_EQ(window->btnCautare->text(), "Search");
+  // The cow's values keep their data.
+  EXPECT_EQ(Value(*window, "Matricol"), "M1");
+  SaveScreenshot(window, "frmLactatie_en");
 }
 
 TEST_F(FrmLactatieTest, SingleMilkingShowsTheKindColumnAndLabels) {
