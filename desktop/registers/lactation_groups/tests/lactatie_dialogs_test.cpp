@@ -9,6 +9,7 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
+#include "core/text/universal_formats.h"
 #include "desktop/registers/lactation_groups/control_lactatie.h"
 #include "desktop/registers/lactation_groups/dm_lactatie.h"
 #include "desktop/registers/lactation_groups/frm_lactatie.h"
@@ -324,6 +325,47 @@ TEST_F(LactatieDialogsTest, SingleMilkingTakesOneMilkingAndTwelveIsTheEveningOne
             "8.00|0.00|1|12.00000");
   // The list recomputes the lactation it adds to.
   EXPECT_NE(Text("SELECT LAPTETOTAL FROM LACTATIE WHERE ID = 3"), "0.00");
+}
+
+TEST_F(LactatieDialogsTest, ANewControlProposesTheBulletinAndADateDaysBack) {
+  SetOptions({{10095, "-"}, {10085, "2"}});
+  auto* window = Open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->Module().SearchByField("M4"));
+  scripts.push_back([](QDialog& aDialog) {
+    auto& d = dynamic_cast<TfrmEventLactatieModify&>(aDialog);
+    EXPECT_EQ(d.edNrControl->text(), "-");
+    EXPECT_EQ(d.deDataControl->text().toStdString(), FormatDate_DDMMYYYY(std::floor(Now()) - 2));
+    // The extended details are off: their panel is hidden.
+    EXPECT_TRUE(d.pDetaliiExtinse->isHidden());
+    d.sbtnCancelClick();
+    return d.result();
+  });
+  window->btnAddControl->click();
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LACTATIEDETAILS WHERE IDLACTATIE = 3"), 0);
+}
+
+TEST_F(LactatieDialogsTest, ASingleMilkingWithoutItsCoefficientIsRefusedByTheDatabaseAndNothingIsSaved) {
+  SetOptions({{10071, kMetoda2}});
+  Exec("DELETE FROM COEFICIENTI_CONTROL_LACTATIE");
+  auto* window = Open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->Module().SearchByField("M4"));
+  scripts.push_back([this](QDialog& aDialog) {
+    auto& d = dynamic_cast<TfrmEventLactatieModify&>(aDialog);
+    Type(d.deDataControl, "10.05.2024");
+    SetTime(d.edOra, 7, 0);
+    Type(d.edDimineata, "12");
+    d.sbtnSave->click();
+    // The dialog stays open with the database's refusal.
+    EXPECT_TRUE(d.isVisible());
+    const std::string shown = boxes.shown.empty() ? std::string() : boxes.shown.back().text;
+    EXPECT_EQ(shown.rfind(kDateleNuAuFostSalvate, 0), 0u) << shown;
+    d.sbtnCancelClick();
+    return d.result();
+  });
+  window->btnAddControl->click();
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LACTATIEDETAILS WHERE IDLACTATIE = 3"), 0);
 }
 
 TEST_F(LactatieDialogsTest, AnEditedEveningControlKeepsItsMilk) {
