@@ -12,6 +12,13 @@
 
 namespace bovaris {
 
+std::string GetFullParinte(const std::string& aCod, const std::string& aNume) {
+  std::string nume = aNume;
+  nume.erase(0, nume.find_first_not_of(" \t\r\n"));
+  nume.erase(nume.find_last_not_of(" \t\r\n") + 1);
+  return nume.empty() ? aCod : aCod + "(" + aNume + ")";
+}
+
 namespace {
 
 constexpr const char* kCRLF = "\r\n";
@@ -123,8 +130,36 @@ TdmLactatie::TdmLactatie()
       "SELECT * FROM LACTATIEDETAILS LS WHERE LS.IDLACTATIE = :ID ORDER BY LS.DATAEVENIMENT");
   qLactatii.SQL().SetText("SELECT * FROM LACTATIE WHERE IDANIMAL = :IDANIMAL ORDER BY DATALACTATIE");
   qDetaliiBaza.SQL().SetText(
-      "SELECT A.*, P.DENUMIRE AS PROPRIETAR, P.CODEXPLOATATIE FROM ANIMALE A\r\n"
-      "JOIN PROPRIETARI P ON P.ID = A.IDPROPRIETAR\r\nWHERE A.ID = :ID");
+      "SELECT A.*, P.DENUMIRE AS PROPRIETAR, P.CODEXPLOATATIE,\r\n"
+      "AM.COD_ANIMAL AS AM_COD_ANIMAL, AM.NUME AS AM_NUME,\r\n"
+      "ANIT.COD_ANIMAL AS ANIT_COD_ANIMAL, ANIT.NUME AS ANIT_NUME\r\n"
+      "FROM ANIMALE A\r\n"
+      "JOIN PROPRIETARI P ON P.ID = A.IDPROPRIETAR\r\n"
+      "LEFT JOIN ANIMALE AM ON AM.IDGLOBAL = A.IDGLOBAL_MAMA\r\n"
+      "LEFT JOIN ANIMALE ANIT ON ANIT.IDGLOBAL = A.IDGLOBAL_TATA\r\n"
+      "WHERE A.ID = :ID");
+  qDetaliiBaza.AddCalculatedField("FULLPROPRIETAR", ftString, 200);
+  qDetaliiBaza.AddCalculatedField("STRINGANIMALTYPE", ftString, 40);
+  qDetaliiBaza.AddCalculatedField("DATANASTERII_VARSTA", ftString, 60);
+  qDetaliiBaza.AddCalculatedField("FULLMAMA", ftString, 80);
+  qDetaliiBaza.AddCalculatedField("FULLTATA", ftString, 80);
+  qDetaliiBaza.OnCalcFields = [](TNativeDataSet& aRow) {
+    aRow.FieldByName("FULLPROPRIETAR")
+        .SetAsString(aRow.FieldByName("PROPRIETAR").AsString() + " (" +
+                     aRow.FieldByName("CODEXPLOATATIE").AsString() + ")");
+    const TField& kind = aRow.FieldByName("TYPEOF");
+    aRow.FieldByName("STRINGANIMALTYPE")
+        .SetAsString(kind.IsNull() ? "" : GetTypeOfAnimalString(kind.AsInteger()));
+    const TField& born = aRow.FieldByName("DATANASTERII");
+    aRow.FieldByName("DATANASTERII_VARSTA")
+        .SetAsString(born.IsNull() ? "" : GetDataNasteriiVarstaString(std::floor(born.AsDateTime())));
+    aRow.FieldByName("FULLMAMA")
+        .SetAsString(GetFullParinte(aRow.FieldByName("AM_COD_ANIMAL").AsString(),
+                                    aRow.FieldByName("AM_NUME").AsString()));
+    aRow.FieldByName("FULLTATA")
+        .SetAsString(GetFullParinte(aRow.FieldByName("ANIT_COD_ANIMAL").AsString(),
+                                    aRow.FieldByName("ANIT_NUME").AsString()));
+  };
 
   qMain.AddCalculatedField("FULLCOD", ftString, 120);
   qMain.AddCalculatedField("TYPEOFNEW", ftInteger);

@@ -38,6 +38,8 @@ int GetTypeOfNewLactatie(bool aDeleted, int aIDLactatieActiva);
 // "G (%D)": whole days from the mating to aNow when it is confirmed "G";
 // empty otherwise (aDataMontei 0: no mating).
 std::string GetLactatieInfo(TDateTime aDataMontei, const std::string& aConfirmare, TDateTime aNow);
+// A parent's text: code, then "(" name ")" when the name is not blank.
+std::string GetFullParinte(const std::string& aCod, const std::string& aNume);
 // The column of a chart measure 0 to 7 ("" for another).
 std::string GetChartMeasureField(int aMeasure);
 

@@ -23,6 +23,7 @@
 #include <QValueAxis>
 #include <exception>
 
+#include "desktop/animals/captions.h"
 #include "desktop/herd_data/dm_lactations.h"
 #include "desktop/herd_data/options_snapshot.h"
 #include "desktop/herd_data/session.h"
@@ -73,7 +74,7 @@ QString SettingsSection() { return SettingsGroupOf(SetFormStorageInstanceSection
 
 int GetMetodaCalculLactatie() {
   const auto options = CurrentOptions();
-  return options ? options->Int(10071, 1) : 1;
+  return options ? options->Int(10072, 1) : 1;
 }
 
 TfrmLactatie::TfrmLactatie() : TfrmMasterBovaris("TfrmLactatie") {
@@ -176,10 +177,17 @@ TfrmLactatie::TfrmLactatie() : TfrmMasterBovaris("TfrmLactatie") {
   // The selected cow: header, current lactation, controls and small chart.
   auto* middle = new QWidget(splitter);
   auto* middleLayout = new QVBoxLayout(middle);
-  auto* header = new QFormLayout();
-  AddValue(header, QStringLiteral("Cod Animal"));
-  AddValue(header, QStringLiteral("Matricol"));
-  AddValue(header, QStringLiteral("Data Nasterii"));
+  auto* header = new QHBoxLayout();
+  auto* headerLeft = new QFormLayout();
+  auto* headerRight = new QFormLayout();
+  AddValue(headerLeft, QStringLiteral("Rasa"));
+  AddValue(headerLeft, QStringLiteral("Cod Animal"));
+  AddValue(headerLeft, QStringLiteral("Matricol"));
+  AddValue(headerRight, QStringLiteral("Data Nasterii"));
+  AddValue(headerRight, QStringLiteral("Mama"));
+  AddValue(headerRight, QStringLiteral("Tata"));
+  header->addLayout(headerLeft, 1);
+  header->addLayout(headerRight, 1);
   middleLayout->addLayout(header);
   auto* current = new QGroupBox(QStringLiteral("Lactatia Curenta:"), middle);
   auto* currentLayout = new QHBoxLayout(current);
@@ -412,6 +420,8 @@ void TfrmLactatie::Setup() {
   dm->OpenRefresh(Selection(), cbOrderBy->currentIndex(), -1);
 }
 
+void TfrmLactatie::SetInterfaceByLanguage() { TranslateWindowCaptions(this); }
+
 int TfrmLactatie::Selection() const { return rgButtons->checkedId(); }
 
 void TfrmLactatie::Reload(bool aLocate) {
@@ -462,7 +472,10 @@ void TfrmLactatie::ShowLactatie() {
   TIB_Query& a = dm->qDetaliiBaza;
   values[QStringLiteral("Cod Animal")]->setText(Value(a, "COD_ANIMAL", false));
   values[QStringLiteral("Matricol")]->setText(Value(a, "MATRICOL", false));
-  values[QStringLiteral("Data Nasterii")]->setText(Value(a, "DATANASTERII", false));
+  values[QStringLiteral("Data Nasterii")]->setText(Value(a, "DATANASTERII_VARSTA", false));
+  values[QStringLiteral("Rasa")]->setText(Value(a, "RASA_DENUMIRE", false));
+  values[QStringLiteral("Mama")]->setText(Value(a, "FULLMAMA", false));
+  values[QStringLiteral("Tata")]->setText(Value(a, "FULLTATA", false));
   TIB_Query& l = dm->qLactatie;
   const std::pair<const char*, const char*> fields[] = {{"Data inceput", "DATALACTATIE"},
                                                         {"Numar lactatie", "NRLACTATIE"},

@@ -49,7 +49,8 @@ inline constexpr const char* kLactatieInvalida = "Acest animal nu are o lactatie
 inline constexpr const char* kSelectatiAnimalCuLactatie = "Selectati un animal cu o lactatie valida!";
 inline constexpr const char* kSelectatiControlValid = "Selectati un control valid!";
 
-// The lactation method of the options: 0, 1 or 2 (single milking); 1 when
+// The lactation method of the options: 0, 1 or 2 (single milking), as the
+// database reads it (the numeric copy of the method kept under 10072); 1 when
 // not set.
 int GetMetodaCalculLactatie();
 
@@ -61,6 +62,8 @@ class TfrmLactatie : public TfrmMasterBovaris {
   void Setup() override;
   void HideNoRightPages() override;
   void Refresh() override;
+  // The captions in the program language.
+  void SetInterfaceByLanguage() override;
   void SetRecCount();
   bool IsShowEvents() const;
   TdmLactatie& Module() { return *dm; }

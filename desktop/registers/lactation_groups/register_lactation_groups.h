@@ -4,5 +4,7 @@
 namespace bovaris {
 
 void RegisterLactationGroupWindows();
+// The lactation and control dialogs and the two control lists (part of the above).
+void RegisterLactationDialogs();
 
 }  // namespace bovaris

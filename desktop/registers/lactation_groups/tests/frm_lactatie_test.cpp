@@ -14,6 +14,7 @@
 #include "desktop/registers/lactation_groups/frm_lactatie.h"
 #include "desktop/registers/lactation_groups/tests/groups_test_support.h"
 #include "desktop/shell/modal_openers.h"
+#include "desktop/shell/translator.h"
 #include "desktop/widgets/db_grid.h"
 
 namespace bovaris::testing {
@@ -56,7 +57,7 @@ class FrmLactatieTest : public GroupsFixture {
   void TearDown() override {
     for (const char* name : {kEventLactatie, kEventLactatieModify, kControlLactatie, kControlLactatieSingle})
       ModalOpeners().Unregister(name);
-    shell->options.byTag.erase(10071);
+    shell->options.byTag.erase(10072);
     GroupsFixture::TearDown();
   }
   void Cow(int aID, const std::string& aMatricol) {
@@ -128,8 +129,51 @@ TEST_F(FrmLactatieTest, ShowsTheOwnersCowsWithTheirLactationAndControls) {
   SaveScreenshot(window, "frmLactatie_istoric");
 }
 
+TEST_F(FrmLactatieTest, TheCowHeaderShowsBreedBirthWithAgeAndParents) {
+  Exec(
+      "INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, NUME, IDGLOBAL) VALUES (301, "
+      "101, 1, "
+      "'RO301', 'D1', 'Joiana', 'mama301')");
+  Exec(
+      "INSERT INTO ANIMALE (ID, IDPROPRIETAR, TYPEOF, COD_ANIMAL, MATRICOL, NUME, IDGLOBAL) VALUES (302, "
+      "101, 4, "
+      "'RO302', 'T1', '  ', 'tata302')");
+  Exec(
+      "UPDATE ANIMALE SET IDGLOBAL_MAMA = 'mama301', IDGLOBAL_TATA = 'tata302', RASA_DENUMIRE = 'Holstein', "
+      "DATANASTERII = '2020-02-01' WHERE ID = 201");
+  auto* window = Open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->Module().SearchByField("M1"));
+  EXPECT_EQ(Value(*window, "Rasa"), "Holstein");
+  EXPECT_EQ(Value(*window, "Mama"), "RO301(Joiana)");
+  // A blank name leaves the code alone.
+  EXPECT_EQ(Value(*window, "Tata"), "RO302");
+  const std::string born = Value(*window, "Data Nasterii");
+  EXPECT_EQ(born.rfind("01.02.2020 (", 0), 0u) << born;
+  EXPECT_NE(born.find(" ani "), std::string::npos) << born;
+  EXPECT_EQ(window->Module().qDetaliiBaza.FieldByName("FULLPROPRIETAR").AsString(), "Ferma (RO1)");
+  EXPECT_EQ(window->Module().qDetaliiBaza.FieldByName("STRINGANIMALTYPE").AsString(), "Vaca");
+  // A cow without parents shows empty parents.
+  window->rgButtons->button(0)->click();
+  ASSERT_TRUE(window->Module().SearchByField("M2"));
+  EXPECT_EQ(Value(*window, "Mama"), "");
+  EXPECT_EQ(Value(*window, "Rasa"), "");
+}
+
+TEST_F(FrmLactatieTest, CaptionsFollowTheProgramLanguage) {
+  SetCurrentLanguage("EN");
+  auto* window = Open();
+  SetCurrentLanguage("");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->bbtnInsert->text(), "Add");
+  EXPECT_EQ(window->btnCautare->text(), "Search");
+  // The cow's values keep their data.
+  EXPECT_EQ(Value(*window, "Matricol"), "M1");
+  SaveScreenshot(window, "frmLactatie_en");
+}
+
 TEST_F(FrmLactatieTest, SingleMilkingShowsTheKindColumnAndLabels) {
-  shell->options.byTag[10071] = "2";
+  shell->options.byTag[10072] = "2";
   auto* window = Open();
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(window->gridDetails->ColumnHidden(window->gridDetails->ColumnByFieldName("TMSS")));
@@ -150,6 +194,8 @@ TEST_F(FrmLactatieTest, RightsAndTheDialogsThatAreNotBuiltYet) {
                         Case{6, true, true, true, true}}) {
     SCOPED_TRACE("role " + N(c.role) + (c.dialogs ? " with dialogs" : " without dialogs"));
     SetRole(c.role, c.vendor);
+    for (const char* name : {kEventLactatie, kEventLactatieModify, kControlLactatie})
+      ModalOpeners().Unregister(name);
     if (c.dialogs) FakeDialogs();
     auto* window = Open();
     ASSERT_NE(window, nullptr);

@@ -37,6 +37,7 @@ class GroupsFixture : public ShellDatabaseFixture {
       return true;
     }();
     (void)registered;
+    RegisterLactationDialogs();
     SetGroupDialogRunner([this](QDialog& aDialog) { return RunScript(aDialog); });
     SetQuickAddModalRunner([this](TfrmCustomModify& aDialog) { return RunScript(aDialog); });
     SetRole(1);
