@@ -44,10 +44,11 @@ int Rounds() {
 void WriteBook(const std::string& aFile, const std::string& aPrefix, int aLines) {
   lxw_workbook* book = workbook_new(aFile.c_str());
   lxw_worksheet* sheet = workbook_add_worksheet(book, "Import");
-  const char* header[] = {"CODANIMAL",      "TIPANIMAL",  "RASA",       "DATA NASTERII", "NUME ANIMAL",
-                          "COD MAMA",       "COD TATA",   "COD EXPLOATATIE", "PROPRIETAR", "ADRESA",
-                          "LOCALITATE",     "JUDET",      "ALTE INFO"};
-  for (int c = 0; c < 13; ++c) worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), header[c], nullptr);
+  const char* header[] = {
+      "CODANIMAL",       "TIPANIMAL",  "RASA",   "DATA NASTERII", "NUME ANIMAL", "COD MAMA", "COD TATA",
+      "COD EXPLOATATIE", "PROPRIETAR", "ADRESA", "LOCALITATE",    "JUDET",       "ALTE INFO"};
+  for (int c = 0; c < 13; ++c)
+    worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), header[c], nullptr);
   const char* kinds[] = {"V", "vd", "VG", "M"};
   for (int i = 1; i <= aLines; ++i) {
     const auto row = static_cast<lxw_row_t>(i);
@@ -178,8 +179,9 @@ int Run() {
     TIB_Query q;
     q.SetIB_Connection(&db);
     q.SetIB_Transaction(&tr);
-    q.SQL().SetText("INSERT INTO RASE (ID, DENUMIRE, COD_RASA, SIMBOL_RASA, IDGLOBAL) VALUES "
-                    "(900, 'Holstein', '010', 'HF', 'r900')");
+    q.SQL().SetText(
+        "INSERT INTO RASE (ID, DENUMIRE, COD_RASA, SIMBOL_RASA, IDGLOBAL) VALUES "
+        "(900, 'Holstein', '010', 'HF', 'r900')");
     tr.StartTransaction();
     q.ExecSQL();
     tr.Commit();

@@ -32,7 +32,8 @@ bool ExistaPeServer(IRemoteRecordAccess& aRemote, const std::string& aTable, con
 }
 
 // The local row of aTable with that IDGLOBAL, -1 when there is none.
-int GetLocalIDByIDGLOBAL(TIB_Transaction& aTransaction, const std::string& aTable, const std::string& aIDGlobal) {
+int GetLocalIDByIDGLOBAL(TIB_Transaction& aTransaction, const std::string& aTable,
+                         const std::string& aIDGlobal) {
   TIB_Query q;
   q.SetIB_Connection(aTransaction.IB_Connection());
   q.SetIB_Transaction(&aTransaction);
@@ -109,7 +110,8 @@ bool TfrmDSJudeteModify::Validate() {
     edCod->setFocus();
     return false;
   }
-  if (ExistaPeServer(*workREMOTE, "JUDETE", edName->text())) throw eNorvaBusinessException(kJudetExistaPeServer);
+  if (ExistaPeServer(*workREMOTE, "JUDETE", edName->text()))
+    throw eNorvaBusinessException(kJudetExistaPeServer);
   return true;
 }
 
@@ -225,7 +227,8 @@ bool TfrmDSLocalitatiModify::CopyRecord() {
   TNativeDataSet& server = workREMOTE->RemoteDataset();
   try {
     StartLocal(ibtLocal);
-    const int judet = GetLocalIDByIDGLOBAL(ibtLocal, "JUDETE", server.FieldByName("CODGLOBAL_JUDET").AsString());
+    const int judet =
+        GetLocalIDByIDGLOBAL(ibtLocal, "JUDETE", server.FieldByName("CODGLOBAL_JUDET").AsString());
     // A locality without its county here would be a broken row; it comes
     // with the next synchronisation instead.
     if (judet < 1) throw ENorvaError("Judetul localitatii nu exista in baza de date locala!");
@@ -251,7 +254,8 @@ bool TfrmDSLocalitatiModify::CopyRecord() {
 }
 
 void RegisterDSJudeteLocalitati() {
-  ModalOpeners().Register(kDSJudeteModify, [](TModalOpenArgs& aArgs) { return OpenDSModify<TfrmDSJudeteModify>(aArgs); });
+  ModalOpeners().Register(kDSJudeteModify,
+                          [](TModalOpenArgs& aArgs) { return OpenDSModify<TfrmDSJudeteModify>(aArgs); });
   ModalOpeners().Register(kDSLocalitatiModify,
                           [](TModalOpenArgs& aArgs) { return OpenDSModify<TfrmDSLocalitatiModify>(aArgs); });
 }

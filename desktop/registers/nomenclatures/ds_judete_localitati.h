@@ -13,16 +13,19 @@
 namespace bovaris {
 
 inline constexpr const char* kJudetExistaPeServer =
-    "Salvare Imposibila!\r\nAcesta denumire de judet exista deja pe server!\r\nEfectuati o sincronizare pentru a "
+    "Salvare Imposibila!\r\nAcesta denumire de judet exista deja pe server!\r\nEfectuati o sincronizare "
+    "pentru a "
     "prelua acest judet.";
 inline constexpr const char* kLocalitateExistaPeServer =
-    "Salvare Imposibila!\r\nAcesta denumire de localitate exista deja pe server!\r\nEfectuati o sincronizare pentru "
+    "Salvare Imposibila!\r\nAcesta denumire de localitate exista deja pe server!\r\nEfectuati o sincronizare "
+    "pentru "
     "a prelua acesta localitate.";
 
 class TfrmDSJudeteModify : public TfrmCustomDataSnapModify {
   Q_OBJECT
  public:
-  explicit TfrmDSJudeteModify(QWidget* aParent = nullptr, std::unique_ptr<IRemoteRecordAccess> aRemote = nullptr);
+  explicit TfrmDSJudeteModify(QWidget* aParent = nullptr,
+                              std::unique_ptr<IRemoteRecordAccess> aRemote = nullptr);
   bool Validate() override;
   bool Save() override;
   bool CopyRecord() override;

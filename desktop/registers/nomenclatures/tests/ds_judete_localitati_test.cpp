@@ -105,7 +105,8 @@ class TServerDouble : public IRemoteRecordAccess {
     return true;
   }
   bool GetRecordFromServerByTABLE_IDGLOBAL(const std::string& aTable, const std::string& aIDGlobal) override {
-    return GetRecordFromServerBySQL_IDGLOBAL("SELECT * FROM " + aTable + " WHERE IDGLOBAL = :AIDGLOBAL", aIDGlobal);
+    return GetRecordFromServerBySQL_IDGLOBAL("SELECT * FROM " + aTable + " WHERE IDGLOBAL = :AIDGLOBAL",
+                                             aIDGlobal);
   }
   bool GetRecordFromServerBySQL_IDGLOBAL(const std::string& aSQL, const std::string& aIDGlobal) override {
     fScript.lookups.push_back(aSQL + " | " + aIDGlobal);
@@ -150,7 +151,8 @@ class DSJudeteLocalitati : public RegistersFixture {
     server->Exec("SET GENERATOR LOCALITATI_GEN TO 900");
     server->Exec("INSERT INTO JUDETE (ID, NUME, COD, IDGLOBAL) VALUES (500, 'Bihor', 'BH', 'g-bihor')");
     server->Exec("INSERT INTO JUDETE (ID, NUME, COD, IDGLOBAL) VALUES (602, 'Cluj', 'CJ', 'g-cluj')");
-    server->Exec("INSERT INTO LOCALITATI (ID, NUME, IDJUDET, IDGLOBAL) VALUES (800, 'Oradea', 500, 'g-oradea')");
+    server->Exec(
+        "INSERT INTO LOCALITATI (ID, NUME, IDJUDET, IDGLOBAL) VALUES (800, 'Oradea', 500, 'g-oradea')");
     Exec("INSERT INTO JUDETE (ID, NUME, COD, IDGLOBAL) VALUES (500, 'Bihor', 'BH', 'g-bihor')");
     Exec("INSERT INTO JUDETE (ID, NUME, COD, IDGLOBAL) VALUES (12, 'Cluj', 'CJ', 'g-cluj')");
     factory = std::make_unique<TServerFactory>(*server, script);
@@ -195,7 +197,8 @@ class DSJudeteLocalitati : public RegistersFixture {
       Type(c.edCod, aCod);
     };
   }
-  static std::function<void(TfrmCustomDataSnapModify&)> Locality(const QString& aJudet, const QString& aName) {
+  static std::function<void(TfrmCustomDataSnapModify&)> Locality(const QString& aJudet,
+                                                                 const QString& aName) {
     return [aJudet, aName](TfrmCustomDataSnapModify& d) {
       auto& l = dynamic_cast<TfrmDSLocalitatiModify&>(d);
       if (!aJudet.isEmpty()) {
@@ -366,8 +369,9 @@ TEST_F(DSJudeteLocalitati, EachServerOutcomeDecidesTheMessageAndWhatIsWritten) {
     script.losesRow = c.loses;
     // A local county already holds the ID the server gives next.
     const int next = server->Int("SELECT GEN_ID(JUDETE_GEN, 0) + 1 FROM RDB$DATABASE WHERE 1 = 1");
-    if (c.localClash) Exec("INSERT INTO JUDETE (ID, NUME, COD, IDGLOBAL) VALUES (" + std::to_string(next) +
-                           ", 'Local', 'LC', 'g-local')");
+    if (c.localClash)
+      Exec("INSERT INTO JUDETE (ID, NUME, COD, IDGLOBAL) VALUES (" + std::to_string(next) +
+           ", 'Local', 'LC', 'g-local')");
     int result = 0;
     const QString name = QStringLiteral("Vrancea%1").arg(++round);
     auto* window = AddThrough("actJudete", Press(County(name, "VN"), &result));
