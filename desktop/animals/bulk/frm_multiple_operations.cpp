@@ -1,5 +1,7 @@
 #include "desktop/animals/bulk/frm_multiple_operations.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -311,8 +313,13 @@ void TfrmMultipleOperations::sbtnSaveClick() {
   // One run per opening; no second click while it goes on.
   sbtnSave->setEnabled(false);
   TWindowMemo memo(mInfo);
-  const TManyAnimalsRunResult r = fRun.Run(in, &memo);
-  gpMain->setValue(gpMain->maximum());
+  gpMain->setMaximum(100);
+  gpMain->setValue(0);
+  const TManyAnimalsRunResult r = fRun.Run(in, &memo, [this](int aDone, int aTotal) {
+    gpMain->setMaximum(std::max(1, aTotal));
+    gpMain->setValue(aDone);
+    QApplication::processEvents();
+  });
   if (r.committed) {
     ShowInfoMessage(r.message);
   } else {

@@ -97,18 +97,19 @@ void TfrmSelectieAnimaleOperationsLot::Setup() {
   for (int t : {1, 3, 2, 4}) cbTypeOfAnimal->addItem(QString::fromStdString(GetTypeOfAnimalString(t)));
   cbCategorieVarsta->addItem("Toate Tipurile");
   for (int c : CategoriiVarsta()) cbCategorieVarsta->addItem(QString::fromStdString(GetCategorieVarstaString(c)));
-  // The active owners, "Toti Proprietarii" first.
+  // The active owners after the procedure's row -1, "Toti Proprietarii".
   if (!ibtrRead.InTransaction()) ibtrRead.StartTransaction();
-  iblcProprietari->addItem("Toti Proprietarii", -1);
   TIB_Query q;
   q.SetIB_Connection(&dmMain->dbSource());
   q.SetIB_Transaction(&ibtrRead);
-  q.SQL().SetText("SELECT P.ID, P.DENUMIRE, P.CODEXPLOATATIE FROM PROPRIETARI P WHERE P.DATASTERGERE IS NULL "
-                  "ORDER BY P.DENUMIRE");
-  for (q.Open(); !q.Eof(); q.Next())
-    iblcProprietari->addItem(QString::fromStdString(q.FieldByName("DENUMIRE").AsString() + " (" +
-                                                    q.FieldByName("CODEXPLOATATIE").AsString() + ")"),
-                             q.FieldByName("ID").AsInteger());
+  q.SQL().SetText("SELECT P.ID, P.DENUMIRE, P.CODEXPLOATATIE FROM GETPROPRIETARI P WHERE P.DATASTERGERE IS NULL");
+  for (q.Open(); !q.Eof(); q.Next()) {
+    const int id = q.FieldByName("ID").AsInteger();
+    iblcProprietari->addItem(id == -1 ? QStringLiteral("Toti Proprietarii")
+                                      : QString::fromStdString(q.FieldByName("DENUMIRE").AsString() + " (" +
+                                                               q.FieldByName("CODEXPLOATATIE").AsString() + ")"),
+                             id);
+  }
   q.Close();
   const int current = iblcProprietari->findData(Session().IDProprietar());
   iblcProprietari->setCurrentIndex(current >= 0 ? current : 0);

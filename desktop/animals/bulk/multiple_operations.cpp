@@ -76,7 +76,8 @@ TMultipleOperationsRun::TMultipleOperationsRun(TIB_Connection& aConnection, TMan
                                                THealthOperations& aHealth)
     : fConnection(aConnection), fOperations(aOperations), fHealth(aHealth) {}
 
-TManyAnimalsRunResult TMultipleOperationsRun::Run(const TOperationInputs& in, IMemoLines* aMemo) {
+TManyAnimalsRunResult TMultipleOperationsRun::Run(const TOperationInputs& in, IMemoLines* aMemo,
+                                                  const std::function<void(int, int)>& aProgress) {
   if (fRunning) return {};
   fRunning = true;
   struct TReset {
@@ -87,8 +88,11 @@ TManyAnimalsRunResult TMultipleOperationsRun::Run(const TOperationInputs& in, IM
   THealthOperations& health = fHealth;
   const int medicament = in.medicamente ? 1 : 0;
   TManyAnimalsRun run(fConnection, ops);
+  int done = 0, total = -1;
   return run.Run(
       [&](TIB_Transaction& t, const TOperatieLotAnimal& a, IMemoLines* memo) {
+        // The list as the run reads it, in the run's transaction.
+        if (aProgress && total < 0) total = static_cast<int>(ops.GetOperatieLot(t).size());
         const int id = a.IDAnimal;
         const std::string& s = a.strAnimal;
         switch (in.code) {
@@ -119,6 +123,7 @@ TManyAnimalsRunResult TMultipleOperationsRun::Run(const TOperationInputs& in, IM
           case 35: ops.AsociereTaurAnimal(t, id, in.idTaur, in.pozitie, s, memo); break;
           default: break;
         }
+        if (aProgress) aProgress(++done, total);
       },
       aMemo);
 }

@@ -3,6 +3,7 @@
 // rights, the checks of the inputs and the run in one transaction.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,12 +62,14 @@ struct TOperationCheck {
 TOperationCheck ValidateOperation(const TOperationInputs& aInputs, TDateTime aToday);
 
 // Runs the operation over the list in one transaction. A second call while a
-// run is going is refused (answers a result with nothing done).
+// run is going is refused (answers a result with nothing done). aProgress
+// hears after each animal how many are done of how many the list holds.
 class TMultipleOperationsRun {
  public:
   TMultipleOperationsRun(TIB_Connection& aConnection, TManyAnimalsOperations& aOperations,
                          THealthOperations& aHealth);
-  TManyAnimalsRunResult Run(const TOperationInputs& aInputs, IMemoLines* aMemo);
+  TManyAnimalsRunResult Run(const TOperationInputs& aInputs, IMemoLines* aMemo,
+                            const std::function<void(int, int)>& aProgress = {});
   bool Running() const { return fRunning; }
 
  private:

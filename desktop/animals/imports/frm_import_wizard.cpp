@@ -198,6 +198,7 @@ TfrmImportWizard::TfrmImportWizard(std::unique_ptr<TImportWizard> aWizard, QWidg
   advgMain = new QTableWidget;
   advgMain->setObjectName("advgMain");
   advgMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  advgMain->horizontalHeader()->setMinimumSectionSize(1);
   l->addWidget(advgMain, 1);
   lErrorMessage = new QLabel("Eroare: ");
   lErrorMessage->setObjectName("lErrorMessage");
@@ -390,7 +391,9 @@ void TfrmImportWizard::ShowGrid() {
       if (QTableWidgetItem* s = advgMain->item(r - 1, w.VerdictColumn()))
         s->setBackground(mark == TLineMark::Red ? Qt::red : Qt::yellow);
   }
-  advgMain->setColumnWidth(0, 12);
+  const std::vector<int> widths = w.ColumnWidths();
+  for (int c = 0; c < static_cast<int>(widths.size()) && c < w.ColCount(); ++c)
+    advgMain->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
   for (int c : w.HiddenColumns()) advgMain->setColumnHidden(c, true);
 }
 

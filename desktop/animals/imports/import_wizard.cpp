@@ -111,6 +111,16 @@ std::string TImportWizard::Load(const TXLSFile& aFile) {
   return {};
 }
 
+std::vector<int> TImportWizard::ColumnWidths() const {
+  std::vector<int> widths(static_cast<std::size_t>(GridColumns()), 65);
+  widths[0] = 12;
+  const int data = static_cast<int>(Columns().size());
+  for (int c = 1; c <= data && c < GridColumns(); ++c) widths[static_cast<std::size_t>(c)] = c == 1 ? 125 : 90;
+  for (int c : HiddenColumns())
+    if (c >= 0 && c < GridColumns()) widths[static_cast<std::size_t>(c)] = 1;
+  return widths;
+}
+
 std::string TImportWizard::TotalsText() const {
   return "Total linii:" + std::to_string(fLines) + ", linii cu errori:" + std::to_string(fRefused);
 }

@@ -94,6 +94,9 @@ class TImportWizard {
   std::string Reason(int aRow) const;
   // Columns the window keeps hidden (flags, reasons).
   virtual std::vector<int> HiddenColumns() const = 0;
+  // The preview grid's widths by grid column: the narrow marker, the data
+  // columns (the first one wider), the verdicts; 1 for a hidden column.
+  virtual std::vector<int> ColumnWidths() const;
   int VerdictColumn() const { return StatusColumn(); }
 
  protected:

@@ -327,6 +327,7 @@ class TEvenimente : public TImportWizard {
   bool DateOrderOnFilePage() const override { return true; }
   std::vector<TOptionBox> Options() override { return {{"Adauga produsi in baza de date!", true, &produsi, 2, "ckAdaugaProdusi"}}; }
   std::vector<int> HiddenColumns() const override { return {10}; }
+  std::vector<int> ColumnWidths() const override { return {12, 125, 90, 90, 80, 80, 80, 80, 80, 80, 1, 65}; }
   TStorage Storage() const override { return {"Import Animale", true, false, true, true, true, true}; }
   bool produsi = false;
   void WriteFatare(TIB_Transaction& t, const TAnimalRecord& aAnimal, const TInsertFatareRecord& r);
@@ -505,6 +506,9 @@ class TControlLactatii : public TImportWizard {
   }
   bool HasGeneralDataPage() const override { return true; }
   std::vector<int> HiddenColumns() const override { return {1, 9, 10, 12, 14}; }
+  std::vector<int> ColumnWidths() const override {
+    return {12, 1, 125, 90, 80, 80, 80, 80, 80, 1, 1, 80, 1, 65, 1};
+  }
   TStorage Storage() const override { return {"Import Animale", true, false, false, false, false, true}; }
   bool useMatricol = false;
   TControlLactatie control;

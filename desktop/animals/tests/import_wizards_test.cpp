@@ -453,6 +453,53 @@ TEST_F(ImportWizards, WindowStepsFromFileToLog) {
   TfrmImportWizard::AskTemplateFile() = ask;
 }
 
+// The preview grid's widths: the marker, the data, the verdict; flags hidden.
+TEST_F(ImportWizards, PreviewColumnWidths) {
+  struct Case {
+    const char* wizard;
+    TRows rows;
+    std::string widths;  // per grid column, "h" for a hidden one
+  };
+  const std::vector<std::string> milk = {"NR CRT",   "COD ANIMAL", "CANTITATE LAPTE", "COD CUPA",
+                                         "GRASIME%", "PROTEINA%",  "CELULEx1000",     "UREE",
+                                         "LACTOZA%", "CONDUCTIVIT", "SUBST USC"};
+  const Case cases[] = {
+      {"TfrmImportInfoLibere",
+       {{"MATRICOL", "CODANIMAL", "DATA", "INFO"}, {"3879", "", "05.03.2024", "a"}},
+       "12 125 90 90 90 65 h h h "},
+      {"TfrmImportEvenimenteAnimale",
+       {{"CODANIMAL", "DATAMONTEI", "NUMARMONTA", "CG", "NUMETAUR", "CODTAUR", "RASATAUR", "CODRASATAUR",
+         "SIMBOLRASATAUR"},
+        {"RO3879", "05.03.2024", "1", "", "", "", "", "", ""}},
+       "12 125 90 90 80 80 80 80 80 80 h 65 "},
+      {"TfrmImportControlLactatii",
+       {milk, {"1", "RO3879", "20", "C1", "3.9", "3.3", "120", "25", "4.8", "", "12"}},
+       "12 h 125 90 80 80 80 80 80 h h 80 h 65 h "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wizard);
+    const std::string file = Book(std::string(c.wizard) + ".xlsx", c.rows);
+    std::string widths;
+    AnswerDialogs([&](QDialog& d) {
+      auto& w = dynamic_cast<TfrmImportWizard&>(d);
+      w.edFilePath->setText(QString::fromStdString(file));
+      w.btnFwdClick();
+      if (w.Wizard().HasGeneralDataPage()) {
+        w.edNumarControl->setText("5");
+        w.edOraControl->setTime(QTime(8, 0));
+        w.btnFwdClick();
+      }
+      for (int col = 0; col < w.advgMain->columnCount(); ++col)
+        widths += (w.advgMain->isColumnHidden(col) ? std::string("h") : std::to_string(w.advgMain->columnWidth(col))) +
+                  " ";
+      SaveWindowPicture(d, QString::fromStdString(std::string(c.wizard) + "_preview_widths"));
+      return 0;
+    });
+    ModalOpeners().Open(c.wizard);
+    EXPECT_EQ(widths, c.widths);
+  }
+}
+
 TEST_F(ImportWizards, TheEventWizardRemembersItsChoices) {
   AnswerDialogs([&](QDialog& d) {
     auto& w = dynamic_cast<TfrmImportWizard&>(d);

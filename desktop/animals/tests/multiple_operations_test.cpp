@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include "desktop/animals/bulk/frm_multiple_operations.h"
@@ -213,7 +214,7 @@ TEST_F(MultipleOperations, ASecondRunIsRefusedWhileOneGoesOn) {
 
 // The window: panels follow the operation, the rights gate "Salvare", one run per opening.
 TEST_F(MultipleOperations, WindowRunsOneOperationPerOpening) {
-  std::string caption, memo;
+  std::string caption, memo, progress;
   bool savedAfter = true, heatWithoutRight = false, inactivationWithoutRight = true;
   SetRole(3);
   AnswerDialogs([&](QDialog& d) {
@@ -226,6 +227,10 @@ TEST_F(MultipleOperations, WindowRunsOneOperationPerOpening) {
     w.cbOperatieTypeOfCloseUp();
     heatWithoutRight = w.sbtnSave->isEnabled();
     EXPECT_EQ(w.lDataEvent->text().toStdString(), "Data Eveniment");
+    // The progress moves one step per animal of the list.
+    QObject::connect(w.gpMain, &QProgressBar::valueChanged, &w, [&](int aValue) {
+      if (aValue > 0) progress += std::to_string(aValue) + "/" + std::to_string(w.gpMain->maximum()) + " ";
+    });
     w.sbtnSave->click();
     memo = w.mInfo->toPlainText().toStdString();
     savedAfter = w.sbtnSave->isEnabled();
@@ -240,6 +245,7 @@ TEST_F(MultipleOperations, WindowRunsOneOperationPerOpening) {
   EXPECT_EQ(memo.rfind("Succes!", 0), 0u) << memo;
   EXPECT_FALSE(savedAfter);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM CALDURI"), 10);
+  EXPECT_EQ(progress, "1/10 2/10 3/10 4/10 5/10 6/10 7/10 8/10 9/10 10/10 ");
 }
 
 TEST_F(MultipleOperations, WindowShowsTheErrorAfterTheFixedSentence) {

@@ -17,6 +17,7 @@ class SelectieOperatii : public AnimalsFixture {
     AnimalsFixture::SetUp();
     Owner(10, "Ferma Deal", "RO100");
     Owner(11, "Ferma Vale", "RO200");
+    Owner(12, "Ferma Abandonata", "RO300", true);
     Animal(1, 10, 1, "1001", ", LOT, DATANASTERII", ", 'A', '2020-01-01'");
     Animal(2, 10, 2, "1002", ", LOT, DATANASTERII", ", '', CURRENT_DATE - 30");
     Animal(3, 10, 2, "1003", ", DATANASTERII", ", CURRENT_DATE - 200");
@@ -50,6 +51,15 @@ class SelectieOperatii : public AnimalsFixture {
 TEST_F(SelectieOperatii, FiltersAddAndExclude) {
   WithWindow([&](TfrmSelectieAnimaleOperationsLot& w) {
     EXPECT_EQ(w.windowTitle().toStdString(), "Selectati optiunile...");
+    // Every owner choice first, then the active owners by name; the current one chosen.
+    std::string owners;
+    for (int i = 0; i < w.iblcProprietari->count(); ++i)
+      owners += w.iblcProprietari->itemText(i).toStdString() + "=" +
+                std::to_string(w.iblcProprietari->itemData(i).toInt()) + ";";
+    EXPECT_EQ(owners,
+              "Toti Proprietarii=-1;Ferma Deal (RO100)=10;Ferma Vale (RO200)=11;"
+              "PROPRIETAR GENERIC (PROPRIETAR GENERIC)=1;");
+    EXPECT_EQ(w.iblcProprietari->currentData().toInt(), 10);
     EXPECT_EQ(w.lInfoAnimaleFiltrate->text().toStdString(), "Total animale filtrate: 4");
     // Adding twice keeps each animal once.
     w.sbtnSave->click();

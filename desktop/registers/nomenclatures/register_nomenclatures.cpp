@@ -3,6 +3,7 @@
 #include <QMdiArea>
 #include "desktop/registers/nomenclatures/afectiuni_tratamente.h"
 #include "desktop/registers/nomenclatures/analiza_rapoarte.h"
+#include "desktop/registers/nomenclatures/ds_judete_localitati.h"
 #include "desktop/registers/nomenclatures/medicamente.h"
 #include "desktop/registers/nomenclatures/rase.h"
 #include "desktop/registers/nomenclatures/registers_common.h"
@@ -41,6 +42,7 @@ void RegisterNomenclatureWindows() {
   RegisterNomenclatureDialog(TratamenteModifyDef(), false);
   RegisterNomenclatureDialog(JudeteModifyDef(), true);
   RegisterNomenclatureDialog(LocalitatiModifyDef(), true);
+  RegisterDSJudeteLocalitati();
   RegisterNomenclatureDialog(ClasificareModifyDef(), true);
   RegisterNomenclatureDialog(ClasificareAfectiuniModifyDef(), true);
   RegisterNomenclatureDialog(ClasificareMedicamenteModifyDef(), true);

@@ -2,8 +2,8 @@
 // the groupings editor), affliction and medicine classifications: the hard
 // delete pattern. With synchronisation on, a new county or locality is
 // created on the server first through the remote dialogs registered under
-// kDSJudeteModify / kDSLocalitatiModify; until those are registered "Adauga"
-// of the two windows is disabled and the warning label says why.
+// kDSJudeteModify / kDSLocalitatiModify; without them "Adauga" of the two
+// windows is disabled and the warning label says why.
 #pragma once
 
 #include <QComboBox>

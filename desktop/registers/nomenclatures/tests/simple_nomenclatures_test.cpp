@@ -204,25 +204,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "SELECT COUNT(*) FROM FURNIZORI WHERE OTHER_INFO = 'Cluj' AND ID = "}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SimpleNomenclatures, WithSynchronisationAddingCountiesWaitsForTheServerDialog) {
-  shell->options.byTag[10200] = "1";
-  for (const char* action : {"actJudete", "actLocalitati"}) {
-    auto* window = OpenByAction<TfrmJudeteLocalitati>(action);
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->lAtentie->isVisible());
-    EXPECT_EQ(window->lAtentie->text(), kAdaugareDoarConectat);
-    EXPECT_FALSE(window->bbtnInsert->isEnabled());
-    EXPECT_TRUE(window->bbtnEdit->isEnabled());
-    SaveScreenshot(window, std::string(action) + "_sincronizare");
-    window->close();
-  }
-  shell->options.byTag[10200] = "0";
-  auto* window = OpenByAction<TfrmJudeteLocalitati>("actJudete");
-  ASSERT_NE(window, nullptr);
-  EXPECT_FALSE(window->lAtentie->isVisible());
-  EXPECT_TRUE(window->bbtnInsert->isEnabled());
-}
-
 TEST(ServerRecords, NamesAreCutAndTheCodeIsSentAsTyped) {
   EXPECT_EQ(JudetServerRecord("G1", "Caras-Severin-Judetul-Lung", "cse"),
             "{\"TABLE_NAME\":\"JUDETE\",\"IDGLOBAL\":\"G1\",\"NUME\":\"Caras-Severin-Judetu\","
