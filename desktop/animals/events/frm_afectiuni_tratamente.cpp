@@ -286,7 +286,15 @@ void TfrmAfectiuniTratamente::SetVizualizareState(int Value) {
 
 // ---- commands ------------------------------------------------------------------
 
+// With no animal shown an entry would belong to none.
+bool TfrmAfectiuniTratamente::HasAnimal() {
+  if (fData.GetID() >= 1) return true;
+  ShowWarningMessage("Selectati un animal!");
+  return false;
+}
+
 void TfrmAfectiuniTratamente::AdaugaAfectiuneClick() {
+  if (!HasAnimal()) return;
   TfrmAnimalAfectiuniModify dialog(this);
   dialog.SetTYPEOF(kAfectiune);
   const int id = OpenEventDialog(dialog, fData.GetID(), dssInsert, -1);
@@ -336,6 +344,7 @@ void TfrmAfectiuniTratamente::AdaugaTratamentClick() {
 }
 
 void TfrmAfectiuniTratamente::AdaugaRapelClick() {
+  if (!HasAnimal()) return;
   TfrmAATODO_Modify dialog(this);
   const int id = OpenEventDialog(dialog, fData.GetID(), dssInsert, -1);
   if (id >= 0) OpenRefreshAfectiuni(id, kRapel);

@@ -66,6 +66,7 @@ class TfrmAfectiuniTratamente : public QWidget {
   QPushButton* btnVizualizare = nullptr;
 
  private:
+  bool HasAnimal();
   void BuildTree();
   // Runs a click's action; an error is shown.
   void Run(void (TfrmAfectiuniTratamente::*aAction)());

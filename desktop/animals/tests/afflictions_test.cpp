@@ -300,6 +300,39 @@ TEST_F(Afflictions, AnAfflictionAddedFromTheRegisterIsListedInTheGridAndTheTree)
   EXPECT_EQ(page->ibgMain->Model()->rowCount(), 1);
 }
 
+TEST_F(Afflictions, NothingIsAddedWhileNoAnimalIsShown) {
+  // An owner with no animals: the register shows none, so there is no animal to add to.
+  Owner(11, "Beta", "RO2");
+  Session().Update([](TSessionValues& v) {
+    v.idProprietar = 11;
+    v.proprietar = "Beta";
+  });
+  std::string error;
+  auto* w = dynamic_cast<TfrmAnimale*>(WindowFactories().Open("TfrmAnimale", &error));
+  ASSERT_NE(w, nullptr) << error;
+  w->pcAnimaleDetails->setCurrentWidget(w->frmAfectiuniTratamente);
+  TfrmAfectiuniTratamente* page = w->frmAfectiuniTratamente;
+  int shown = 0;
+  AnswerDialogs([&](QDialog& dialog) {
+    ++shown;
+    if (auto* d = dynamic_cast<TfrmAnimalAfectiuniModify*>(&dialog)) {
+      Choose(d->iblcAfectiune, QStringLiteral("(P1) Pneumonie"));
+      d->sbtnSaveClick();
+    } else if (auto* d = dynamic_cast<TfrmAATODO_Modify*>(&dialog)) {
+      d->sbtnSaveClick();
+    }
+    return dialog.result();
+  });
+  for (QPushButton* button : {page->btnAdaugaAfectiune, page->btnAdaugaRapel}) {
+    shell->messages.Clear();
+    button->click();
+    EXPECT_EQ(Warnings(), "Selectati un animal!\n") << button->text().toStdString();
+  }
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI"), 0);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TODO"), 0);
+}
+
 TEST_F(Afflictions, TheAfflictionDialogsDateAndDuplicateRules) {
   Entry(500, 1, Day(-10));
   struct Case {
