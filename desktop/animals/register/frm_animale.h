@@ -31,6 +31,7 @@ class TDataSource;
 class TfrmFemele;
 class TfrmMasculi;
 class TfrmMasculiAvansate;
+class TfrmFemeleAvansate;
 class TDBGrid;
 struct TAnimalRecord;
 
@@ -99,6 +100,7 @@ class TfrmAnimale : public TfrmMasterBovaris {
   TfrmFemele* frmFemele = nullptr;
   TfrmMasculi* frmMasculi = nullptr;
   TfrmMasculiAvansate* frmMasculiAvansate = nullptr;
+  TfrmFemeleAvansate* frmFemeleAvansate = nullptr;
   QLabel* PedigreeWidget(const std::string& aName) const;
   QString DetailText(const std::string& aField) const;
   QFont DetailFont(const std::string& aField) const;
