@@ -93,7 +93,8 @@ void ShowOptionMessage(QLabel* aLabel, int aTextTag, const char* aDefault, TFont
   const auto options = CurrentOptions();
   std::string text = options->Text(aTextTag);
   if (IsBlank(text)) text = aDefault;
-  aLabel->setText(QString::fromStdString(text));
+  const QString caption = QString::fromStdString(text);
+  if (aLabel->text() != caption) aLabel->setText(caption);
   QFont font = aLabel->font();
   font.setPointSize(std::max(1, options->Int(aFont.size, 12)));
   const std::string style = options->Text(aFont.style);
@@ -102,14 +103,19 @@ void ShowOptionMessage(QLabel* aLabel, int aTextTag, const char* aDefault, TFont
   font.setItalic(styled && style[1] == '1');
   font.setUnderline(styled && style[2] == '1');
   font.setStrikeOut(styled && style[3] == '1');
-  aLabel->setFont(font);
+  if (aLabel->font() != font) aLabel->setFont(font);
   const auto colour = static_cast<std::uint32_t>(options->Int(aFont.colour, 0));
-  QPalette p = aLabel->palette();
-  p.setColor(QPalette::WindowText, QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
-  aLabel->setPalette(p);
+  const QColor ink(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  if (aLabel->palette().color(QPalette::WindowText) != ink) {
+    QPalette p = aLabel->palette();
+    p.setColor(QPalette::WindowText, ink);
+    aLabel->setPalette(p);
+  }
 }
 
+// A palette change restyles every child: only when the colour changes.
 void Paint(QWidget* aArea, const QColor& aColour) {
+  if (aArea->palette().color(QPalette::Window) == aColour) return;
   QPalette p = aArea->palette();
   p.setColor(QPalette::Window, aColour);
   aArea->setPalette(p);
@@ -187,7 +193,9 @@ std::string GestatieText(int aTypeOfEvent, const std::string& aConfirmare, TDate
 TfrmFemele::TfrmFemele(TdmAnimale& aData, QWidget* aParent)
     : QWidget(aParent), trRead(dmMain ? &dmMain->dbSource() : nullptr), fData(aData) {
   setObjectName(QStringLiteral("frmFemele"));
+  // Read committed and read-only: kept open, each reopen sees the latest commits.
   trRead.SetIsolation(tiCommitted);
+  trRead.SetReadOnly(true);
   for (TIB_Query* q : {&qLastEventMajor, &qEvents, &qIsGestanta, &qMiscariHarem}) {
     if (dmMain) q->SetIB_Connection(&dmMain->dbSource());
     q->SetIB_Transaction(&trRead);
@@ -490,19 +498,29 @@ void TfrmFemele::SetTypeOfViewEvents(bool aAll) {
     const QSignalBlocker a(twEvents);
     twEvents->clearSelection();
     if (selectedTypeOfEvent == 4) selectedTypeOfEvent = 1;
-  } else if (selectedTypeOfEvent == 1 && twEvents->rowCount() > 0) {
-    const QSignalBlocker a(twEvents);
-    twEvents->selectRow(0);
-    selectedTypeOfEvent = 4;
+  } else {
+    FitEventColumns();
+    if (selectedTypeOfEvent == 1 && twEvents->rowCount() > 0) {
+      const QSignalBlocker a(twEvents);
+      twEvents->selectRow(0);
+      selectedTypeOfEvent = 4;
+    }
   }
   SetControlsByTypeOf();
+  // The other area takes the room at once.
+  for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(pEvents)})
+    if (w->layout()) w->layout()->activate();
+}
+
+void TfrmFemele::FitEventColumns() {
+  twEvents->resizeColumnToContents(0);
+  twEvents->resizeColumnToContents(1);
 }
 
 void TfrmFemele::RefreshInfo(int aIDEvent) {
   const int animal = fData.GetID();
   try {
-    if (trRead.InTransaction()) trRead.Commit();
-    trRead.StartTransaction();
+    if (!trRead.InTransaction()) trRead.StartTransaction();
     fData.OpenRefreshDetaliiBaza();
     TIB_Query& d = fData.qDetaliiBaza;
     const bool row = d.Active() && !d.IsEmpty();
@@ -534,8 +552,7 @@ void TfrmFemele::RefreshInfo(int aIDEvent) {
       twEvents->setItem(r, 2, new QTableWidgetItem(QString::fromStdString(EventDetails(qEvents))));
       for (int c = 0; c < 3; ++c) twEvents->item(r, c)->setBackground(EventKindColor(kind));
     }
-    twEvents->resizeColumnToContents(0);
-    twEvents->resizeColumnToContents(1);
+    if (typeOfViewEvents) FitEventColumns();
     if (twEvents->rowCount() == 0) selectedTypeOfEvent = 0;
     OpenRefreshMiscariHarem();
     // The event a dialog saved is selected.
@@ -558,46 +575,50 @@ void TfrmFemele::RefreshInfo(int aIDEvent) {
 }
 
 void TfrmFemele::SetControlsEventMajor() {
-  for (int c = 0; c < 2; ++c)
-    for (QLabel* l : {lProdusMort[c], lProdusSex[c], lProdusMatricol[c], lProdusCod[c], imgProdus[c]}) {
-      l->hide();
-      if (auto* cap = qobject_cast<QLabel*>(l->property("captionLabel").value<QObject*>())) cap->hide();
-    }
   fIDMajor = 0;
   fTypeOfMajor = 0;
   TIB_Query& q = qLastEventMajor;
-  if (!q.Active() || q.Eof()) return;
-  fIDMajor = q.FieldByName("IDEVENT").AsInteger();
-  fTypeOfMajor = q.FieldByName("TYPEOFEVENT").AsInteger();
-  const QString date = QString::fromStdString(DateAndDays(q.FieldByName("DATAEVENT").AsDateTime()));
-  if (fTypeOfMajor == kEventAvort) {
-    lDataAvort->setText(date);
-    lModAvort->setText(QString::fromStdString(q.FieldByName("MODAVORT").AsString()));
-    return;
+  if (q.Active() && !q.Eof()) {
+    fIDMajor = q.FieldByName("IDEVENT").AsInteger();
+    fTypeOfMajor = q.FieldByName("TYPEOFEVENT").AsInteger();
   }
-  if (fTypeOfMajor != kEventFatare) return;
-  lDataFatare->setText(date);
-  lModFatare->setText(QString::fromStdString(q.FieldByName("MODFATARE").AsString()));
+  const bool fatare = fTypeOfMajor == kEventFatare;
+  if (fTypeOfMajor == kEventAvort || fatare) {
+    const QString date = QString::fromStdString(DateAndDays(q.FieldByName("DATAEVENT").AsDateTime()));
+    if (fatare) {
+      lDataFatare->setText(date);
+      lModFatare->setText(QString::fromStdString(q.FieldByName("MODFATARE").AsString()));
+    } else {
+      lDataAvort->setText(date);
+      lModAvort->setText(QString::fromStdString(q.FieldByName("MODAVORT").AsString()));
+    }
+  }
+  // Each calf's controls are set once to their final state (no hide-then-show: that relays the panel out).
   for (int c = 0; c < 2; ++c) {
     const std::string n = std::to_string(c + 1);
-    const std::string sex = q.FieldByName("PRODUS" + n + "_SEX").AsString();
-    if (q.FieldByName("ISMORT" + n).AsInteger() == 1) {
+    const bool mort = fatare && q.FieldByName("ISMORT" + n).AsInteger() == 1;
+    const std::string sex = fatare && !mort ? q.FieldByName("PRODUS" + n + "_SEX").AsString() : std::string();
+    const bool viu = !IsBlank(sex);
+    if (mort)
       lProdusMort[c]->setText(q.FieldByName("ISNEVIABIL" + n).AsInteger() == 1 ? QStringLiteral("FATAT MORT (NEVIABIL)")
                                                                                  : QStringLiteral("FATAT MORT"));
-      lProdusMort[c]->show();
-    } else if (!IsBlank(sex)) {
+    lProdusMort[c]->setVisible(mort);
+    if (viu) {
       lProdusSex[c]->setText(QString::fromStdString(sex));
       lProdusMatricol[c]->setText(QString::fromStdString(q.FieldByName("PRODUS" + n + "_MATRICOL").AsString()));
       lProdusCod[c]->setText(QString::fromStdString(q.FieldByName("PRODUS" + n + "_COD_ANIMAL").AsString()));
-      for (QLabel* l : {lProdusSex[c], lProdusMatricol[c], lProdusCod[c]}) {
-        l->show();
-        if (auto* cap = qobject_cast<QLabel*>(l->property("captionLabel").value<QObject*>())) cap->show();
-      }
+    }
+    for (QLabel* l : {lProdusSex[c], lProdusMatricol[c], lProdusCod[c]}) {
+      l->setVisible(viu);
+      if (auto* cap = qobject_cast<QLabel*>(l->property("captionLabel").value<QObject*>())) cap->setVisible(viu);
+    }
+    const QString shown = viu ? QString::fromStdString(sex) : QString();
+    if (imgProdus[c]->property("sex").toString() != shown) {
       const QPixmap picture = CalfPicture(sex);
       imgProdus[c]->setPixmap(picture);
-      imgProdus[c]->setProperty("sex", QString::fromStdString(sex));
-      imgProdus[c]->setVisible(!picture.isNull());
+      imgProdus[c]->setProperty("sex", shown);
     }
+    imgProdus[c]->setVisible(viu && !imgProdus[c]->pixmap().isNull());
   }
 }
 
@@ -661,8 +682,6 @@ void TfrmFemele::SetControlsByTypeOf() {
   const QColor face = palette().color(QPalette::Button);
   Paint(pEvents, selectedTypeOfEvent == 1 || selectedTypeOfEvent == 4 ? kAqua : face);
   Paint(pMajor, selectedTypeOfEvent == 2 ? kAqua : face);
-  for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(pMajor), static_cast<QWidget*>(pEvents)})
-    if (w->layout()) w->layout()->activate();
 
   const TSessionValues v = Session().Values();
   const bool change = v.isVendor || v.idRole < 4;

@@ -123,6 +123,8 @@ class TfrmFemele : public QWidget {
   void SetControlsByTypeOf();
   void SetControlsEventMajor();
   void SetControlsEventOther();
+  // The kind and date columns fitted to their texts (while the grid is shown).
+  void FitEventColumns();
   void Select(int aArea);
   // The area a widget belongs to (0, 1 or 2), -1 for none.
   int AreaOf(QObject* aWidget) const;

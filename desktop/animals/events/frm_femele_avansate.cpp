@@ -109,8 +109,14 @@ void TfrmDetaliiFemeleAvansatModify::ClearData() {
   for (const char* f : kDetaliiFemeleColumns) qLocal.FieldByName(f).Clear();
 }
 
-TfrmFemeleAvansate::TfrmFemeleAvansate(TdmAnimale& aData, QWidget* aParent) : QWidget(aParent), fData(aData) {
+TfrmFemeleAvansate::TfrmFemeleAvansate(TdmAnimale& aData, QWidget* aParent)
+    : QWidget(aParent), trRead(dmMain ? &dmMain->dbSource() : nullptr), fData(aData) {
   setObjectName(QStringLiteral("frmFemeleAvansate"));
+  trRead.SetIsolation(tiCommitted);
+  trRead.SetReadOnly(true);
+  if (dmMain) qDetalii.SetIB_Connection(&dmMain->dbSource());
+  qDetalii.SetIB_Transaction(&trRead);
+  qDetalii.SQL().SetText("SELECT * FROM DETALIIFEMELEAVANSATE WHERE IDANIMAL = :IDANIMAL");
   auto* v = new QVBoxLayout(this);
   v->addWidget(DetailGroups(this, [this](std::size_t i, QWidget* aGroup) {
     lValues[i] = new QLabel(aGroup);
@@ -126,27 +132,27 @@ TfrmFemeleAvansate::TfrmFemeleAvansate(TdmAnimale& aData, QWidget* aParent) : QW
   connect(btnModificaDetalii, &QPushButton::clicked, this, [this] { ModificaDetaliiClick(); });
 }
 
+TfrmFemeleAvansate::~TfrmFemeleAvansate() {
+  qDetalii.Close();
+  RollbackRetainingIfActive(trRead);
+}
+
 void TfrmFemeleAvansate::RefreshInfo() {
   for (QLabel* l : lValues) l->clear();
   cbCOP->setChecked(false);
   if (!dmMain || fData.GetID() < 1) return;
   try {
-    TIB_Transaction tr(&dmMain->dbSource());
-    tr.SetIsolation(tiCommitted);
-    tr.StartTransaction();
-    auto q = CreateQuery(tr);
-    q->SQL().SetText("SELECT * FROM DETALIIFEMELEAVANSATE WHERE IDANIMAL = :IDANIMAL");
-    q->ParamByName("IDANIMAL").SetAsInteger(fData.GetID());
-    q->Open();
-    if (!q->Eof()) {
+    if (!trRead.InTransaction()) trRead.StartTransaction();
+    qDetalii.Close();
+    qDetalii.ParamByName("IDANIMAL").SetAsInteger(fData.GetID());
+    qDetalii.Open();
+    if (!qDetalii.Eof()) {
       // The COP values stand in for the typed ones while the animal uses them.
-      cbCOP->setChecked(q->FieldByName("TYPEOFDETAILS").AsInteger() == 1);
+      cbCOP->setChecked(qDetalii.FieldByName("TYPEOFDETAILS").AsInteger() == 1);
       const std::string prefix = cbCOP->isChecked() ? "COP" : "";
       for (std::size_t i = 0; i < lValues.size(); ++i)
-        lValues[i]->setText(QString::fromStdString(q->FieldByName(prefix + kDetaliiFemeleColumns[i]).AsString()));
+        lValues[i]->setText(QString::fromStdString(qDetalii.FieldByName(prefix + kDetaliiFemeleColumns[i]).AsString()));
     }
-    q->Close();
-    tr.Commit();
   } catch (const std::exception& e) {
     ShowErrorMessage(e.what());
   }

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <array>
 
+#include "core/database/ib_obj_components.h"
 #include "desktop/animals/events/frm_master_event_modify.h"
 
 class QCheckBox;
@@ -44,12 +45,17 @@ class TfrmFemeleAvansate : public QWidget {
   Q_OBJECT
  public:
   TfrmFemeleAvansate(TdmAnimale& aData, QWidget* aParent = nullptr);
+  ~TfrmFemeleAvansate() override;
   void RefreshInfo();
   void ModificaDetaliiClick();
 
   std::array<QLabel*, 12> lValues{};
   QCheckBox* cbCOP = nullptr;
   QPushButton* btnModificaDetalii = nullptr;
+
+  // Read committed and read-only, kept open: each reopen sees the latest commits.
+  TIB_Transaction trRead;
+  TIB_Query qDetalii;
 
  private:
   TdmAnimale& fData;
