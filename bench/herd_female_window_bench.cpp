@@ -2,8 +2,8 @@
 // - stepping the animal register through 200 cows with the female window
 //   shown (its last major event, events since it, pregnancy line, texts and
 //   the advanced details refreshed at each step) against the same refresh
-//   statements run bare through the Firebird OO API, prepared once, one
-//   transaction per step;
+//   statements run bare through the Firebird OO API, prepared once, in one
+//   read-only read-committed transaction (as the window reads);
 // - saving a mating with semen stocks kept (the mating hook, the post, the
 //   straw exit, the bull's card marked and recomputed, the change-over date,
 //   the commit) through the mating dialog against the same statements bare,
@@ -137,18 +137,22 @@ TInterleaved StepRegister(THerdBenchModule& bench, IAttachment* att, CheckStatus
   if (bareRows != ourRows) throw std::runtime_error("the two ways read different events");
   std::printf("events read per pass: %d\n", ourRows);
 
+  // As the window's reads: one read-only read-committed transaction kept open.
+  IXpbBuilder* tpb = Master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
+  tpb->insertTag(&st, isc_tpb_read);
+  tpb->insertTag(&st, isc_tpb_read_committed);
+  tpb->insertTag(&st, isc_tpb_rec_version);
+  ITransaction* read = att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+  tpb->dispose();
+  Check(st);
   auto bare = [&] {
     return TimeOnce([&] {
       for (int id : ids) {
-        ITransaction* tra = att->startTransaction(&st, 0, nullptr);
-        Check(st);
-        details.Run(tra, id);
-        major.Run(tra, id);
-        events.Run(tra, id);
-        gestanta.Run(tra, id);
-        avansate.Run(tra, id);
-        tra->commit(&st);
-        Check(st);
+        details.Run(read, id);
+        major.Run(read, id);
+        events.Run(read, id);
+        gestanta.Run(read, id);
+        avansate.Run(read, id);
       }
     });
   };
@@ -160,6 +164,8 @@ TInterleaved StepRegister(THerdBenchModule& bench, IAttachment* att, CheckStatus
     });
   };
   const TInterleaved r = RunInterleavedTimed(2, 11, bare, ours);
+  read->commit(&st);
+  Check(st);
   delete w;
   (void)bench;
   return r;
