@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -439,6 +440,11 @@ TfrmFemele::TfrmFemele(TdmAnimale& aData, QWidget* aParent)
     Select(4);
     ModificaEvenimentClick();
   });
+  // The listener stays with the data module, which may outlive this window: guarded.
+  QPointer<TfrmFemele> self(this);
+  fData.qDetaliiBaza.AddListener([self](TDataEvent e) {
+    if (self && e == TDataEvent::Opened) self->ShowMemos();
+  });
 }
 
 TfrmFemele::~TfrmFemele() {
@@ -517,18 +523,33 @@ void TfrmFemele::FitEventColumns() {
   twEvents->resizeColumnToContents(1);
 }
 
+void TfrmFemele::ShowMemos() {
+  TIB_Query& d = fData.qDetaliiBaza;
+  const bool row = d.Active() && !d.IsEmpty();
+  auto show = [&](QPlainTextEdit* aMemo, const char* aField) {
+    const QString text = row ? QString::fromStdString(d.FieldByName(aField).AsString()) : QString();
+    if (aMemo->toPlainText() != text) aMemo->setPlainText(text);
+  };
+  show(mTratamente, "TRATAMENTE");
+  show(mObservatii, "OBSERVATII");
+  show(mOtherInfo, "OTHER_INFO");
+  mTratamente->setVisible(!animal_options::IsUseAfectiuniTratamenteDetaliat());
+}
+
 void TfrmFemele::RefreshInfo(int aIDEvent) {
+  try {
+    // The memos follow the base details (their reopen shows them).
+    fData.OpenRefreshDetaliiBaza();
+  } catch (const std::exception& e) {
+    if (auto* m = ShellServices().messages) m->WriteErrorLogFile(e.what());
+  }
+  RefreshEvents(aIDEvent);
+}
+
+void TfrmFemele::RefreshEvents(int aIDEvent) {
   const int animal = fData.GetID();
   try {
     if (!trRead.InTransaction()) trRead.StartTransaction();
-    fData.OpenRefreshDetaliiBaza();
-    TIB_Query& d = fData.qDetaliiBaza;
-    const bool row = d.Active() && !d.IsEmpty();
-    mTratamente->setPlainText(row ? QString::fromStdString(d.FieldByName("TRATAMENTE").AsString()) : QString());
-    mObservatii->setPlainText(row ? QString::fromStdString(d.FieldByName("OBSERVATII").AsString()) : QString());
-    mOtherInfo->setPlainText(row ? QString::fromStdString(d.FieldByName("OTHER_INFO").AsString()) : QString());
-    const bool detailed = animal_options::IsUseAfectiuniTratamenteDetaliat();
-    mTratamente->setVisible(!detailed);
 
     qLastEventMajor.Close();
     qLastEventMajor.ParamByName("IDANIMAL").SetAsInteger(animal);

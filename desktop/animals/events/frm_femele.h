@@ -43,6 +43,8 @@ class TfrmFemele : public QWidget {
 
   // Reloads everything for the current animal; aIDEvent is selected in the grid.
   void RefreshInfo(int aIDEvent);
+  // The same without reopening the base details (for a caller that reopens them next).
+  void RefreshEvents(int aIDEvent);
   void HideNoRightPages();
   int GetIDEventSelected();
   int GetTypeOfEventSelected();
@@ -123,6 +125,7 @@ class TfrmFemele : public QWidget {
   void SetControlsByTypeOf();
   void SetControlsEventMajor();
   void SetControlsEventOther();
+  void ShowMemos();
   // The kind and date columns fitted to their texts (while the grid is shown).
   void FitEventColumns();
   void Select(int aArea);

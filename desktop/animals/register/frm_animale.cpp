@@ -654,7 +654,8 @@ void TfrmAnimale::ShowFemale() {
   frmFemele->setVisible(female);
   frmFemeleAvansate->setVisible(female);
   if (female) {
-    frmFemele->RefreshInfo(-1);
+    // The data module reopens the base details right after this (the memos follow them).
+    frmFemele->RefreshEvents(-1);
     frmFemeleAvansate->RefreshInfo();
   }
   const bool male = type == 4;
