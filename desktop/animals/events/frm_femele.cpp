@@ -158,9 +158,9 @@ QColor EventKindColor(int aTypeOfEvent) {
   }
 }
 
-QPixmap CalfPicture(const std::string& aSex) {
-  const bool female = aSex == "F";
-  if (!female && aSex != "M") return {};
+namespace {
+
+QPixmap DrawCalfPicture(bool female) {
   QPixmap pixmap(40, 40);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
@@ -180,6 +180,17 @@ QPixmap CalfPicture(const std::string& aSex) {
     painter.drawLine(QPointF(36, 4), QPointF(36, 16));
   }
   return pixmap;
+}
+
+}  // namespace
+
+QPixmap CalfPicture(const std::string& aSex) {
+  // Drawn once per sex; kept to the end of the process (no pixmap may outlive the application object).
+  static const QPixmap* const female = new QPixmap(DrawCalfPicture(true));
+  static const QPixmap* const male = new QPixmap(DrawCalfPicture(false));
+  if (aSex == "F") return *female;
+  if (aSex == "M") return *male;
+  return {};
 }
 
 std::string GestatieText(int aTypeOfEvent, const std::string& aConfirmare, TDateTime aDataMontei, int aTermen,
