@@ -29,6 +29,7 @@
 #include "desktop/animals/captions.h"
 #include "desktop/animals/events/frm_afectiuni_tratamente.h"
 #include "desktop/animals/events/frm_femele.h"
+#include "desktop/animals/events/frm_femele_avansate.h"
 #include "desktop/animals/events/frm_masculi.h"
 #include "desktop/animals/register/frm_animal_generic.h"
 #include "desktop/animals/register/frm_base_insert.h"
@@ -243,6 +244,9 @@ TfrmAnimale::TfrmAnimale(QWidget* aParent)
     frmMasculiAvansate = new TfrmMasculiAvansate(*fData, avansate);
     frmMasculiAvansate->setVisible(false);
     av->addWidget(frmMasculiAvansate);
+    frmFemeleAvansate = new TfrmFemeleAvansate(*fData, avansate);
+    frmFemeleAvansate->setVisible(false);
+    av->addWidget(frmFemeleAvansate);
     av->addStretch(1);
     pcAnimaleDetails->addTab(avansate, QStringLiteral("Detalii Avansate"));
   }
@@ -653,7 +657,12 @@ void TfrmAnimale::ShowFemale() {
   const int type = fData->GetID() >= 1 ? fData->GetTypeOf() : 0;
   const bool female = type >= 1 && type <= 3;
   frmFemele->setVisible(female);
-  if (female) frmFemele->RefreshInfo(-1);
+  frmFemeleAvansate->setVisible(female);
+  if (female) {
+    // The data module reopens the base details right after this (the memos follow them).
+    frmFemele->RefreshEvents(-1);
+    frmFemeleAvansate->RefreshInfo();
+  }
   const bool male = type == 4;
   frmMasculi->setVisible(male);
   frmMasculiAvansate->setVisible(male);

@@ -32,6 +32,7 @@ class TfrmAfectiuniTratamente;
 class TfrmFemele;
 class TfrmMasculi;
 class TfrmMasculiAvansate;
+class TfrmFemeleAvansate;
 class TDBGrid;
 struct TAnimalRecord;
 
@@ -100,6 +101,7 @@ class TfrmAnimale : public TfrmMasterBovaris {
   TfrmFemele* frmFemele = nullptr;
   TfrmMasculi* frmMasculi = nullptr;
   TfrmMasculiAvansate* frmMasculiAvansate = nullptr;
+  TfrmFemeleAvansate* frmFemeleAvansate = nullptr;
   QLabel* PedigreeWidget(const std::string& aName) const;
   QString DetailText(const std::string& aField) const;
   QFont DetailFont(const std::string& aField) const;

@@ -92,7 +92,7 @@ TEST_F(FemeleWindow, AHeatAddedFromTheFemaleWindowConfirmsTheMatingAndIsListed) 
   EXPECT_EQ(Texts(TMessageKind::Info).size(), 1u);
   EXPECT_NE(MessagesText().find("Confirmat monta anterioara ca N."), std::string::npos) << MessagesText();
   EXPECT_EQ(Kinds(f.twEvents), (std::vector<std::string>{"Caldura", "Monta"}));
-  EXPECT_EQ(f.selectedTypeOfEvent, 4);
+  EXPECT_EQ(f.selectedTypeOfEvent, 1);  // the newest-event panel
   EXPECT_EQ(f.GetTypeOfEventSelected(), 5);
   // The selected heat is deleted; nothing is selected after.
   shell->messages.confirmResult = kMessageResultYes;
