@@ -156,7 +156,8 @@ TFarmTestServer::TFarmTestServer(TCloudTestServer& cloud, std::string clientCode
                   tp.readOnly = true;
                   tx->Start(tp);
                   auto stmt = fDatabase.Backend().Prepare(
-                      tx.get(), "SELECT FIRST 1 ID FROM INVENTAR_MATERIALSEMINAL WHERE DATAINCHIDERII IS NULL");
+                      tx.get(),
+                      "SELECT FIRST 1 ID FROM INVENTAR_MATERIALSEMINAL WHERE DATAINCHIDERII IS NULL");
                   stmt->Execute(tx.get(), nullptr);
                   TRowStore rows;
                   rows.Reset(stmt->Columns().size());
@@ -168,7 +169,8 @@ TFarmTestServer::TFarmTestServer(TCloudTestServer& cloud, std::string clientCode
                 const TJSONValue insert = {
                     {"sql",
                      "INSERT INTO INVENTAR_MATERIALSEMINAL (ID, IDGLOBAL, NRINVENTAR, DATABEGIN, IDOPERATOR) "
-                     "VALUES (GEN_ID(INVENTAR_MATERIALSEMINAL_GEN, 1), :G, :NR, TIMESTAMP '2024-03-01 00:00:00', "
+                     "VALUES (GEN_ID(INVENTAR_MATERIALSEMINAL_GEN, 1), :G, :NR, TIMESTAMP '2024-03-01 "
+                     "00:00:00', "
                      ":OP)"},
                     {"params",
                      {{"G", {{"type", "string"}, {"value", idGlobal}}},

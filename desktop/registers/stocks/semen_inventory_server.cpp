@@ -35,7 +35,8 @@ class TConnected {
 
 }  // namespace
 
-TRemoteSemenInventoryServer::TRemoteSemenInventoryServer(TAccessSource aSource) : fSource(std::move(aSource)) {}
+TRemoteSemenInventoryServer::TRemoteSemenInventoryServer(TAccessSource aSource)
+    : fSource(std::move(aSource)) {}
 
 std::unique_ptr<IRemoteRecordAccess> TRemoteSemenInventoryServer::Access() {
   auto access = fSource ? fSource() : nullptr;

@@ -20,7 +20,8 @@ class TRemoteSemenInventoryServer : public ISemenInventoryServer {
   bool FindOpenInventory(std::string& aNume, std::string& aPrenume) override;
   // Sends {"OPERATOR_IDGLOBAL": aIDOperator}; a reply whose RESULT is not 1,
   // or that lacks a number, a date or a global key, is a refusal.
-  bool CreateInventory(int aIDOperator, int& aNrInventar, TDateTime& aDataBegin, std::string& aIDGlobal) override;
+  bool CreateInventory(int aIDOperator, int& aNrInventar, TDateTime& aDataBegin,
+                       std::string& aIDGlobal) override;
   void DeleteInventory(const std::string& aIDGlobal) override;
 
  private:

@@ -95,10 +95,14 @@ TEST_F(SemenInventoryServerTest, TheOpenInventoryOnTheServerAndItsOpener) {
   };
   const Case cases[] = {
       {"", false, "", ""},
-      {"(1, 'A', 1, TIMESTAMP '2024-01-01 00:00:00', 501, TIMESTAMP '2024-01-09 00:00:00')", false, "", ""},
-      {"(2, 'B', 2, TIMESTAMP '2024-02-01 00:00:00', 501, NULL)", true, "Popescu", "Ion"},
+      {"(GEN_ID(INVENTAR_MATERIALSEMINAL_GEN, 1), 'A', 1, TIMESTAMP '2024-01-01 00:00:00', 501, TIMESTAMP "
+       "'2024-01-09 00:00:00')",
+       false, "", ""},
+      {"(GEN_ID(INVENTAR_MATERIALSEMINAL_GEN, 1), 'B', 2, TIMESTAMP '2024-02-01 00:00:00', 501, NULL)", true,
+       "Popescu", "Ion"},
       // An opener the server does not know: still an open inventory.
-      {"(3, 'C', 3, TIMESTAMP '2024-02-01 00:00:00', 999, NULL)", true, "", ""},
+      {"(GEN_ID(INVENTAR_MATERIALSEMINAL_GEN, 1), 'C', 3, TIMESTAMP '2024-02-01 00:00:00', 999, NULL)", true,
+       "", ""},
   };
   auto server = ServerOf("RO7");
   for (const Case& c : cases) {
@@ -129,9 +133,10 @@ TEST_F(SemenInventoryServerTest, CreationOnTheServerAndItsRefusal) {
   EXPECT_EQ(date, EncodeDate(2024, 3, 1));
   EXPECT_EQ(idGlobal.rfind("INV-RO7-", 0), 0u);
   // The server keeps the row with the number it gave and the opener sent.
-  EXPECT_EQ(ServerRows("SELECT NRINVENTAR || '|' || IDOPERATOR FROM INVENTAR_MATERIALSEMINAL WHERE IDGLOBAL = '" +
-                       idGlobal + "'"),
-            (std::vector<std::string>{std::to_string(nr) + "|501"}));
+  EXPECT_EQ(
+      ServerRows("SELECT NRINVENTAR || '|' || IDOPERATOR FROM INVENTAR_MATERIALSEMINAL WHERE IDGLOBAL = '" +
+                 idGlobal + "'"),
+      (std::vector<std::string>{std::to_string(nr) + "|501"}));
   bool sent = false;
   for (const auto& r : sFarms["RO7"]->Requests())
     if (r.target.find("CreateInventarMaterialSeminal") != std::string::npos) {
@@ -218,17 +223,22 @@ TEST_F(SemenInventoryServerTest, TheRepliesACreationMayGet) {
     enum { Done, Refused, Raises } outcome;
   };
   const Case cases[] = {
-      {R"({"RESULT":1,"NRINVENTAR":12,"DATABEGIN":"2025.06.02 08:30:00","RESULT_IDGLOBAL":"G12"})", Case::Done},
+      {R"({"RESULT":1,"NRINVENTAR":12,"DATABEGIN":"2025.06.02 08:30:00","RESULT_IDGLOBAL":"G12"})",
+       Case::Done},
       // A reply without RESULT counts as done.
       {R"({"NRINVENTAR":12,"DATABEGIN":"2025.06.02 08:30:00","RESULT_IDGLOBAL":"G12"})", Case::Done},
-      {R"({"RESULT":0,"NRINVENTAR":12,"DATABEGIN":"2025.06.02 08:30:00","RESULT_IDGLOBAL":"G12"})", Case::Refused},
+      {R"({"RESULT":0,"NRINVENTAR":12,"DATABEGIN":"2025.06.02 08:30:00","RESULT_IDGLOBAL":"G12"})",
+       Case::Refused},
       {R"({"RESULT":2})", Case::Refused},
       // A row the server did not describe is not kept.
-      {R"({"RESULT":1,"NRINVENTAR":12,"DATABEGIN":"2025.06.02 08:30:00","RESULT_IDGLOBAL":""})", Case::Refused},
-      {R"({"RESULT":1,"NRINVENTAR":0,"DATABEGIN":"2025.06.02 08:30:00","RESULT_IDGLOBAL":"G12"})", Case::Refused},
+      {R"({"RESULT":1,"NRINVENTAR":12,"DATABEGIN":"2025.06.02 08:30:00","RESULT_IDGLOBAL":""})",
+       Case::Refused},
+      {R"({"RESULT":1,"NRINVENTAR":0,"DATABEGIN":"2025.06.02 08:30:00","RESULT_IDGLOBAL":"G12"})",
+       Case::Refused},
       {R"({"RESULT":1,"NRINVENTAR":12,"DATABEGIN":"","RESULT_IDGLOBAL":"G12"})", Case::Refused},
       {R"({"RESULT":1,"DATABEGIN":"2025.06.02 08:30:00","RESULT_IDGLOBAL":"G12"})", Case::Raises},
-      {R"({"RESULT":1,"NRINVENTAR":12,"DATABEGIN":"2025.13.40 08:30:00","RESULT_IDGLOBAL":"G12"})", Case::Raises},
+      {R"({"RESULT":1,"NRINVENTAR":12,"DATABEGIN":"2025.13.40 08:30:00","RESULT_IDGLOBAL":"G12"})",
+       Case::Raises},
       {"not json", Case::Raises},
   };
   for (const Case& c : cases) {
@@ -266,8 +276,9 @@ TEST_F(SemenInventoryServerTest, InstalledOverTheProgramsFactory) {
   const TTerminalInfo saved = ProcessTerminalInfo();
   ProcessTerminalInfo().COD_CLIENT = "RO7";
   TerminalAdminToken = sCloud->IssueToken("RO7");
-  ServerExec("INSERT INTO INVENTAR_MATERIALSEMINAL (ID, IDGLOBAL, NRINVENTAR, DATABEGIN, IDOPERATOR) "
-             "VALUES (8, 'H', 8, TIMESTAMP '2024-02-01 00:00:00', 501)");
+  ServerExec(
+      "INSERT INTO INVENTAR_MATERIALSEMINAL (ID, IDGLOBAL, NRINVENTAR, DATABEGIN, IDOPERATOR) "
+      "VALUES (GEN_ID(INVENTAR_MATERIALSEMINAL_GEN, 1), 'H', 8, TIMESTAMP '2024-02-01 00:00:00', 501)");
   std::string nume, prenume;
   EXPECT_TRUE(SemenInventoryServer()->FindOpenInventory(nume, prenume));
   EXPECT_EQ(nume + " " + prenume, "Popescu Ion");
