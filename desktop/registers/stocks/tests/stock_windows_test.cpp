@@ -596,6 +596,12 @@ TEST_F(StockWindows, SemenInventoryThroughTheFarmServer) {
   EXPECT_FALSE(opened);
   EXPECT_EQ(shell->messages.Of(TMessageKind::Error).size(), 1u);
   EXPECT_EQ(Num("SELECT COUNT(*) FROM INVENTAR_MATERIALSEMINAL WHERE DATAINCHIDERII IS NULL"), 0);
+  // Nor is a never-synchronised inventory deleted here.
+  const int local = Document(f, "9", "2024-04-01");
+  w->Module().Refresh(local);
+  w->btnDelete->click();
+  EXPECT_EQ(shell->messages.Of(TMessageKind::Error).size(), 2u);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM INVENTAR_MATERIALSEMINAL WHERE ID = " + std::to_string(local)), 1);
   delete w;
 }
 
