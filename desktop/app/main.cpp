@@ -9,6 +9,7 @@
 #include "desktop/registers/nomenclatures/register_nomenclatures.h"
 #include "desktop/registers/operators/register_operators.h"
 #include "desktop/reports/report_setup.h"
+#include "desktop/registers/stocks/semen_inventory_server.h"
 #include "desktop/registers/stocks/stock_windows.h"
 #include "desktop/registers/lactation_groups/register_lactation_groups.h"
 #include "desktop/shell/frm_control_panel.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
   // the endpoint addresses from the program's INI.
   bovaris::RegisterRemoteDatabaseDrivers();
   bovaris::InstallCloudServices();
+  // Semen inventories under synchronisation go through the farm's server.
+  bovaris::InstallSemenInventoryServer();
   std::error_code ec;
   const std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
   bovaris::SetupCloudEndpointsOfProgram(exe);

@@ -147,10 +147,40 @@ TFarmTestServer::TFarmTestServer(TCloudTestServer& cloud, std::string clientCode
               guarded([this](const TJSONValue& body, httplib::Response& res) {
                 const TJSONValue p = StringToSuperObject(body.value("aJSON_PARAMS", ""));
                 if (!p.contains("OPERATOR_IDGLOBAL")) throw ERemoteRefused("Invalid Segment OPERATOR_IDGLOBAL!");
+                // One open inventory per farm: a second one is refused.
+                bool open = false;
+                {
+                  std::lock_guard lock(fDatabase.Mutex());
+                  auto tx = fDatabase.Backend().NewTransaction();
+                  TTransactionParams tp;
+                  tp.readOnly = true;
+                  tx->Start(tp);
+                  auto stmt = fDatabase.Backend().Prepare(
+                      tx.get(),
+                      "SELECT FIRST 1 ID FROM INVENTAR_MATERIALSEMINAL WHERE DATAINCHIDERII IS NULL");
+                  stmt->Execute(tx.get(), nullptr);
+                  TRowStore rows;
+                  rows.Reset(stmt->Columns().size());
+                  open = stmt->Fetch(rows);
+                  tx->Commit(false);
+                }
+                if (open) return SendValue(res, TJSONValue{{"RESULT", 0}}.dump());
+                const std::string idGlobal = "INV-" + fClientCode + "-" + std::to_string(fNextInventory);
+                const TJSONValue insert = {
+                    {"sql",
+                     "INSERT INTO INVENTAR_MATERIALSEMINAL (ID, IDGLOBAL, NRINVENTAR, DATABEGIN, IDOPERATOR) "
+                     "VALUES (GEN_ID(INVENTAR_MATERIALSEMINAL_GEN, 1), :G, :NR, TIMESTAMP '2024-03-01 "
+                     "00:00:00', "
+                     ":OP)"},
+                    {"params",
+                     {{"G", {{"type", "string"}, {"value", idGlobal}}},
+                      {"NR", {{"type", "integer"}, {"value", fNextInventory}}},
+                      {"OP", {{"type", "string"}, {"value", JSONValueText(p["OPERATOR_IDGLOBAL"])}}}}}};
+                fDatabase.ExecuteBatch(TJSONValue::array({insert}));
                 TJSONValue reply = {{"RESULT", 1},
                                     {"NRINVENTAR", fNextInventory},
                                     {"DATABEGIN", "2024.03.01 00:00:00"},
-                                    {"RESULT_IDGLOBAL", "INV-" + fClientCode + "-" + std::to_string(fNextInventory)}};
+                                    {"RESULT_IDGLOBAL", idGlobal}};
                 ++fNextInventory;
                 SendValue(res, reply.dump());
               }));

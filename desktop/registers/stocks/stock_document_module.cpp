@@ -31,7 +31,7 @@ constexpr const char* kStockUpdated = "Stoc actualizat cu succes.";
 constexpr const char* kOpenDocument =
     "In momentul de fata exista documentul de tip %S cu numarul %S din data %S in lucru!\r\n\r\n";
 constexpr const char* kServerOpen =
-    "In momentul de fata exista un inventar pe server deschis de utilizatorul %s!\r\n\r\nPentru a putea "
+    "In momentul de fata exista un inventar pe server deschis de utilizatorul %s %s!\r\n\r\nPentru a putea "
     "deschide "
     "un nou inventar este nevoie sa se finalizeze (sau sterge) inventarul de pe server!";
 
@@ -43,6 +43,13 @@ void Warn(const std::string& aText) {
 }
 void Info(const std::string& aText) {
   if (auto* m = Messages()) m->ShowInfoMessage(aText);
+}
+// A server step that failed: its error is shown and the command stops.
+void ServerFailed(const std::exception& aError) {
+  if (auto* m = Messages()) {
+    m->WriteErrorLogFile(aError.what());
+    m->ShowErrorMessage(aError.what());
+  }
 }
 bool Confirm(const std::string& aText) {
   auto* m = Messages();
@@ -234,9 +241,16 @@ bool TStockDocumentCommands::New() {
                       "stergeti."))
     return false;
   if (fModule.Family().family == TStockFamily::Semen && inventory && SyncOn()) {
-    const std::string opener = SemenInventoryServer()->OpenInventoryOpener();
-    if (!opener.empty()) {
-      Warn(FormatMsg(kServerOpen, {opener}));
+    std::string nume, prenume;
+    bool open = false;
+    try {
+      open = SemenInventoryServer()->FindOpenInventory(nume, prenume);
+    } catch (const std::exception& e) {
+      ServerFailed(e);
+      return false;
+    }
+    if (open) {
+      Warn(FormatMsg(kServerOpen, {nume, prenume}));
       return false;
     }
   }
@@ -281,7 +295,12 @@ bool TStockDocumentCommands::Delete() {
     tr.Commit();
     if (recVersion == 0) {
       if (!SemenInventoryServer()) return Warn(kSemenInventoryNeedsServer), false;
-      if (!idGlobal.empty()) SemenInventoryServer()->DeleteInventory(idGlobal);
+      try {
+        if (!idGlobal.empty()) SemenInventoryServer()->DeleteInventory(idGlobal);
+      } catch (const std::exception& e) {
+        ServerFailed(e);
+        return false;
+      }
     }
   }
   TStockDocuments docs = Documents();

@@ -107,12 +107,15 @@ class IStockDocumentDialogs {
 class ISemenInventoryServer {
  public:
   virtual ~ISemenInventoryServer() = default;
-  // "" when none is open there, else the opener's "NUME PRENUME".
-  virtual std::string OpenInventoryOpener() = 0;
+  // Whether an inventory is open there; its opener's NUME and PRENUME
+  // (empty when the server knows no such operator).
+  virtual bool FindOpenInventory(std::string& aNume, std::string& aPrenume) = 0;
   // Creates the inventory on the server; false when refused.
   virtual bool CreateInventory(int aIDOperator, int& aNrInventar, TDateTime& aDataBegin,
                                std::string& aIDGlobal) = 0;
+  // Deletes the server's copy, when it has one.
   virtual void DeleteInventory(const std::string& aIDGlobal) = 0;
+  // Each raises the server's error when the server cannot be reached.
 };
 ISemenInventoryServer* SemenInventoryServer();
 void SetSemenInventoryServer(ISemenInventoryServer* aServer);

@@ -317,10 +317,15 @@ TEST_F(StockCommands, SemenInventoryWithSynchronisationNeedsTheServer) {
 // nothing, and deleting a never-synchronised inventory deletes its server copy.
 TEST_F(StockCommands, SemenInventoryThroughTheServer) {
   struct TFakeServer : ISemenInventoryServer {
-    std::string opener;
+    std::string nume, prenume;
+    bool open = false;
     bool refuse = false;
     std::vector<std::string> deleted;
-    std::string OpenInventoryOpener() override { return opener; }
+    bool FindOpenInventory(std::string& aNume, std::string& aPrenume) override {
+      aNume = nume;
+      aPrenume = prenume;
+      return open;
+    }
     bool CreateInventory(int, int& aNr, TDateTime& aDate, std::string& aIDGlobal) override {
       if (refuse) return false;
       aNr = 41;
@@ -335,7 +340,9 @@ TEST_F(StockCommands, SemenInventoryThroughTheServer) {
   const auto& f = InventarMaterialSeminalFamily();
   auto w = Open(f);
   EXPECT_EQ(w->commands.NewBlockedReason(), "");
-  server.opener = "Popescu Ion";
+  server.open = true;
+  server.nume = "Popescu";
+  server.prenume = "Ion";
   EXPECT_FALSE(w->commands.New());
   EXPECT_EQ(
       LastWarning(),

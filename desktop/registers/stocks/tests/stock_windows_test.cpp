@@ -20,8 +20,14 @@
 #include <QToolButton>
 #include <functional>
 
+#include "db/fresh_farm_db.h"
+#include "desktop/cloud_sync/client/api_data_info.h"
+#include "desktop/cloud_sync/cloud_services.h"
+#include "desktop/cloud_sync/test_server/cloud_test_server.h"
 #include "desktop/herd_data/dm_main.h"
+#include "desktop/herd_data/dm_sync.h"
 #include "desktop/registers/stocks/feed_products.h"
+#include "desktop/registers/stocks/semen_inventory_server.h"
 #include "desktop/registers/stocks/stock_windows.h"
 #include "desktop/registers/stocks/tests/stock_test_support.h"
 #include "desktop/shell/main_window.h"
@@ -460,6 +466,143 @@ TEST_F(StockWindows, SemenInventoryUnderSynchronisationShowsWhyAddIsOff) {
   delete w;
   auto* receipts = OpenWindow(IntrariMaterialSeminalFamily());
   EXPECT_TRUE(receipts->btnAdd->isEnabled());
+}
+
+// With synchronisation on and the farm's server installed as the program
+// does, "Adauga" is available: it names the server's opener while an
+// inventory is open there, else the new inventory takes the server's number,
+// date and IDGLOBAL; deleting it before any synchronisation removes the
+// server's copy; an unreachable server stops "Adauga" with its error.
+TEST_F(StockWindows, SemenInventoryThroughTheFarmServer) {
+  ShownDialogs shown;
+  TempDir dir("bovaris_semen_window_");
+  TCloudTestServer cloud;
+  TFarmTestServer& farm = cloud.AddFarm("RO7", "op", "pw", FreshFarmDatabase(dir.Path()));
+  auto& api = TNorva_xData_ApiDataInfo::GetInstance();
+  api.fAPI_AUTH_NORVA_SOFT = cloud.Address();
+  api.fAPI_INFRASTRUCTURA_NORVA_SOFT = cloud.Address();
+  TBovaris_RemoteDB_ApiDataInfo::GetInstance().fAPI_SYNC_REMOTE_DB = TCloudTestServer::RemoteTemplate();
+  TRemoteRecordAccessFactory factory;
+  struct TProgramCloud {
+    TTerminalInfo saved = ProcessTerminalInfo();
+    ~TProgramCloud() {
+      ProcessTerminalInfo() = saved;
+      TerminalAdminToken.clear();
+      SetSemenInventoryServer(nullptr);
+      SetRemoteRecordAccessFactory(nullptr);
+    }
+  } restore;
+  SetRemoteRecordAccessFactory(&factory);
+  ProcessTerminalInfo().COD_CLIENT = "RO7";
+  TerminalAdminToken = cloud.IssueToken("RO7");
+  InstallSemenInventoryServer();
+  shell->options.byTag[10200] = "1";
+  const auto serverExec = [&](const std::string& aSQL) {
+    return farm.Database().ExecuteBatch(TJSONValue::array({TJSONValue{{"sql", aSQL}}}));
+  };
+  serverExec(
+      "INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA) "
+      "VALUES (601, 'Ionescu', 'Maria', 'maria@ferma', 'x')");
+  serverExec(
+      "INSERT INTO INVENTAR_MATERIALSEMINAL (ID, IDGLOBAL, NRINVENTAR, DATABEGIN, IDOPERATOR) "
+      "VALUES (GEN_ID(INVENTAR_MATERIALSEMINAL_GEN, 1), 'OTHER', 40, TIMESTAMP '2024-02-01 00:00:00', 601)");
+  const auto& f = InventarMaterialSeminalFamily();
+  // Here the next number would be 8 and the date today.
+  Document(f, "7", "2024-01-05", "2024-01-06 10:00:00");
+  const int a = Bull("RO8801", "Alfa", 5), b = Bull("RO8802", "Beta", 12);
+  const int op = Insert("OPERATORI_AUTORIZATI", "NUME, PRENUME, EMAIL, PAROLA",
+                        "'Pop', 'Ana', 'ana" + std::to_string(++sSerial) + "@ferma', 'x'");
+  Session().Update([op](TSessionValues& v) { v.idOperatorAuth = op; });
+
+  auto* w = OpenWindow(f);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->btnAdd->isEnabled());
+  EXPECT_TRUE(w->lBlocked->isHidden());
+  // Open on the server: its opener is named and no dialog opens.
+  bool opened = false;
+  QTimer::singleShot(50, [&] {
+    if (auto* d = QApplication::activeModalWidget()) {
+      opened = true;
+      d->close();
+    }
+  });
+  w->btnAdd->click();
+  QTest::qWait(100);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(
+      LastWarning(),
+      "In momentul de fata exista un inventar pe server deschis de utilizatorul Ionescu Maria!\r\n\r\n"
+      "Pentru a putea deschide un nou inventar este nevoie sa se finalizeze (sau sterge) inventarul de pe "
+      "server!");
+  serverExec("UPDATE INVENTAR_MATERIALSEMINAL SET DATAINCHIDERII = CURRENT_TIMESTAMP");
+  bool seen = false;
+  WhenModal<TfrmStockInventoryModify>(
+      [&](TfrmStockInventoryModify* d) {
+        d->btnAllRight->click();
+        d->sbtnSave->click();
+      },
+      &seen);
+  w->btnAdd->click();
+  ASSERT_TRUE(seen);
+  for (const auto& m : shown.shown) ADD_FAILURE() << m.text;
+  const int id =
+      static_cast<int>(Num("SELECT ID FROM INVENTAR_MATERIALSEMINAL WHERE DATAINCHIDERII IS NULL"));
+  ASSERT_GT(id, 0);
+  const std::string where = " FROM INVENTAR_MATERIALSEMINAL WHERE ID = " + std::to_string(id);
+  EXPECT_EQ(Num("SELECT NRINVENTAR" + where), 1);
+  EXPECT_EQ(Num("SELECT COUNT(*)" + where + " AND IDGLOBAL = 'INV-RO7-1'"), 1);
+  EXPECT_EQ(Num("SELECT COUNT(*)" + where + " AND DATABEGIN = '2024-03-01 00:00:00'"), 1);
+  EXPECT_EQ(Num("SELECT COUNT(*)" + where + " AND IDOPERATOR = " + std::to_string(op)), 1);
+  for (const auto& [bull, stock] : {std::pair{a, 5}, std::pair{b, 12}})
+    EXPECT_EQ(Num("SELECT SCRIPTIC FROM INVENTARITEMS_MATERIALSEMINAL WHERE IDINVENTAR = " +
+                  std::to_string(id) + " AND FAPTIC = SCRIPTIC AND IDTAUR = " + std::to_string(bull)),
+              stock);
+  // The server keeps its copy, opened by this operator.
+  EXPECT_EQ(serverExec("UPDATE INVENTAR_MATERIALSEMINAL SET NRINVENTAR = NRINVENTAR WHERE IDGLOBAL = "
+                       "'INV-RO7-1' AND DATAINCHIDERII IS NULL AND IDOPERATOR = " +
+                       std::to_string(op))[0]
+                .value("rowsAffected", 0),
+            1);
+  // The list shows it, selected.
+  EXPECT_EQ(w->Module().GetID(), id);
+  const int row = w->gridDocuments->currentRow();
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(w->gridDocuments->item(row, 2)->text(), "1");
+  EXPECT_EQ(w->gridDocuments->item(row, 1)->text().toStdString(), DisplayDateText(EncodeDate(2024, 3, 1)));
+  EXPECT_TRUE(SaveWindowPicture(*w, "TfrmInventarMaterialSeminal_server"));
+
+  // Never synchronised: deleting it here deletes the server's copy.
+  w->btnDelete->click();
+  EXPECT_EQ(Num("SELECT COUNT(*)" + where), 0);
+  EXPECT_EQ(serverExec("DELETE FROM INVENTAR_MATERIALSEMINAL WHERE IDGLOBAL = 'INV-RO7-1'")[0].value(
+                "rowsAffected", -1),
+            0);
+  EXPECT_EQ(
+      serverExec("UPDATE INVENTAR_MATERIALSEMINAL SET NRINVENTAR = NRINVENTAR")[0].value("rowsAffected", 0),
+      1);
+
+  // The server out of reach: its error is shown and nothing opens.
+  farm.Stop();
+  shell->messages.Clear();
+  opened = false;
+  QTimer::singleShot(50, [&] {
+    if (auto* d = QApplication::activeModalWidget()) {
+      opened = true;
+      d->close();
+    }
+  });
+  w->btnAdd->click();
+  QTest::qWait(100);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(shell->messages.Of(TMessageKind::Error).size(), 1u);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM INVENTAR_MATERIALSEMINAL WHERE DATAINCHIDERII IS NULL"), 0);
+  // Nor is a never-synchronised inventory deleted here.
+  const int local = Document(f, "9", "2024-04-01");
+  w->Module().Refresh(local);
+  w->btnDelete->click();
+  EXPECT_EQ(shell->messages.Of(TMessageKind::Error).size(), 2u);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM INVENTAR_MATERIALSEMINAL WHERE ID = " + std::to_string(local)), 1);
+  delete w;
 }
 
 }  // namespace
