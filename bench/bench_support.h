@@ -46,6 +46,27 @@ inline IAttachment* AttachDatabase(CheckStatusWrapper& st, const std::string& pa
   return att;
 }
 
+// Prepares and runs a SELECT, keeping a copy of every row as a dataset keeps
+// it; the number of rows.
+inline int FetchAllBare(IAttachment* att, ITransaction* tra, CheckStatusWrapper& st, const std::string& sql,
+                        std::vector<std::vector<unsigned char>>& rows) {
+  IStatement* stmt = att->prepare(&st, tra, 0, sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+  Check(st);
+  IMessageMetadata* meta = stmt->getOutputMetadata(&st);
+  Check(st);
+  std::vector<unsigned char> buf(meta->getMessageLength(&st));
+  IResultSet* rs = stmt->openCursor(&st, tra, nullptr, nullptr, meta, 0);
+  Check(st);
+  rows.clear();
+  while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK) rows.push_back(buf);
+  Check(st);
+  rs->close(&st);
+  meta->release();
+  stmt->free(&st);
+  Check(st);
+  return static_cast<int>(rows.size());
+}
+
 // A statement prepared once through the bare OO API: parameters set by
 // position into its input buffer, the first row read from its output buffer
 // by position (Column gives the position of a name). The offsets and types of

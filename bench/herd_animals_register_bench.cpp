@@ -19,27 +19,6 @@
 namespace bovaris::bench {
 namespace {
 
-// Prepares and runs a SELECT, keeping a copy of every row as the dataset
-// keeps it; the number of rows.
-int FetchAllBare(IAttachment* att, ITransaction* tra, CheckStatusWrapper& st, const std::string& sql,
-                 std::vector<std::vector<unsigned char>>& rows) {
-  IStatement* stmt = att->prepare(&st, tra, 0, sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-  Check(st);
-  IMessageMetadata* meta = stmt->getOutputMetadata(&st);
-  Check(st);
-  std::vector<unsigned char> buf(meta->getMessageLength(&st));
-  IResultSet* rs = stmt->openCursor(&st, tra, nullptr, nullptr, meta, 0);
-  Check(st);
-  rows.clear();
-  while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK) rows.push_back(buf);
-  Check(st);
-  rs->close(&st);
-  meta->release();
-  stmt->free(&st);
-  Check(st);
-  return static_cast<int>(rows.size());
-}
-
 std::string ListSQL(int aOwner, const std::string& aCategory) {
   return "SELECT A.ID, TYPEOF, NUME, COD_ANIMAL, MATRICOL, NUMAR, LOT, DATANASTERII, ISREFORMA, DENUMIRE AS "
          "PROPRIETAR, A.DATASTERGERE, A.CAUZA_STERGERE, A.DATASTERGERE_EFECTIVA FROM ANIMALE A JOIN PROPRIETARI P "

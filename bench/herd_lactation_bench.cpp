@@ -27,25 +27,6 @@
 namespace bovaris::bench {
 namespace {
 
-int FetchAllBare(IAttachment* att, ITransaction* tra, CheckStatusWrapper& st, const std::string& sql,
-                 std::vector<std::vector<unsigned char>>& rows) {
-  IStatement* stmt = att->prepare(&st, tra, 0, sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-  Check(st);
-  IMessageMetadata* meta = stmt->getOutputMetadata(&st);
-  Check(st);
-  std::vector<unsigned char> buf(meta->getMessageLength(&st));
-  IResultSet* rs = stmt->openCursor(&st, tra, nullptr, nullptr, meta, 0);
-  Check(st);
-  rows.clear();
-  while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK) rows.push_back(buf);
-  Check(st);
-  rs->close(&st);
-  meta->release();
-  stmt->free(&st);
-  Check(st);
-  return static_cast<int>(rows.size());
-}
-
 // A SELECT with one integer parameter, prepared once; each run fetches every
 // row into a copy, as a dataset keeps them.
 class TBareFetch {
