@@ -218,9 +218,6 @@ class Afflictions : public AnimalsFixture {
         ", " + aDate + ", " + std::to_string(aCantitate) + ", '" + aMod + "', 10, 'td" + std::to_string(aID) +
         "')");
   }
-  static std::string Day(int aDaysFromToday) {
-    return "DATEADD(" + std::to_string(aDaysFromToday) + " DAY TO CURRENT_DATE)";
-  }
   static void TypeDate(TIB_norvaDateEdit* aEdit, TDateTime aDate) {
     aEdit->setText(QString::fromStdString(DisplayDateText(aDate)));
     aEdit->DataLink().SetModified(true);

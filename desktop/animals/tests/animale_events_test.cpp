@@ -57,9 +57,6 @@ class AnimaleEvents : public AnimalsFixture {
     aEdit->DataLink().SetModified(true);
     aEdit->DataLink().UpdateData();
   }
-  static std::string Day(int aDaysFromToday) {
-    return "DATEADD(" + std::to_string(aDaysFromToday) + " DAY TO CURRENT_DATE)";
-  }
   void Mating(int aID, int aDaysFromToday) {
     Exec("INSERT INTO MONTE (ID, IDANIMAL, IDOPERATOR, IDTAUR, DATAMONTEI, NUMARMONTA, IDGLOBAL) VALUES (" +
          std::to_string(aID) + ", 100, 0, 7, " + Day(aDaysFromToday) + ", 1, 'm" + std::to_string(aID) + "')");

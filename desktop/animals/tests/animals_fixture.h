@@ -12,6 +12,7 @@
 
 #include "desktop/animals/animals_common.h"
 #include "desktop/animals/animals_registration.h"
+#include "desktop/animals/register/frm_animale.h"
 #include "desktop/shell/tests/framework_test_support.h"
 #include "desktop/shell/tests/shell_window_test_support.h"
 #include "desktop/shell/window_host.h"
@@ -53,6 +54,20 @@ class AnimalsFixture : public ShellDatabaseFixture {
          ") VALUES (" + std::to_string(aID) + ", " + std::to_string(aOwner) + ", " + std::to_string(aTypeOf) +
          ", 'RO" + aMatricol + "', '" + aMatricol + "', 'N" + aMatricol + "', 'a" + std::to_string(aID) + "'" +
          aExtraValues + ")");
+  }
+  // The register, open on the animal.
+  TfrmAnimale* OpenOn(int aID) {
+    std::string error;
+    auto* w = dynamic_cast<TfrmAnimale*>(WindowFactories().Open("TfrmAnimale", &error));
+    EXPECT_NE(w, nullptr) << error;
+    if (w) {
+      EXPECT_TRUE(w->LocateAnimal(aID));
+    }
+    return w;
+  }
+  // A date aDaysFromToday away from the server's today, as SQL.
+  static std::string Day(int aDaysFromToday) {
+    return "DATEADD(" + std::to_string(aDaysFromToday) + " DAY TO CURRENT_DATE)";
   }
   void SetRole(int aRole, bool aVendor = false) {
     Session().Update([&](TSessionValues& v) {

@@ -40,9 +40,6 @@ class EventDialogs : public AnimalsFixture {
     aEdit->DataLink().SetModified(true);
     aEdit->DataLink().UpdateData();
   }
-  static std::string Day(int aDaysFromToday) {
-    return "DATEADD(" + std::to_string(aDaysFromToday) + " DAY TO CURRENT_DATE)";
-  }
 };
 
 // Makes the next post of the dialog's row fail once the row is written.

@@ -34,9 +34,6 @@ class EventFatare : public AnimalsFixture {
     aEdit->DataLink().SetModified(true);
     aEdit->DataLink().UpdateData();
   }
-  static std::string Day(int aDaysFromToday) {
-    return "DATEADD(" + std::to_string(aDaysFromToday) + " DAY TO CURRENT_DATE)";
-  }
   void Mating(int aID, int aBull, int aDaysFromToday) {
     Exec("INSERT INTO MONTE (ID, IDANIMAL, IDOPERATOR, IDTAUR, DATAMONTEI, NUMARMONTA, IDGLOBAL) VALUES (" +
          std::to_string(aID) + ", 100, 0, " + std::to_string(aBull) + ", " + Day(aDaysFromToday) + ", 1, 'm" +

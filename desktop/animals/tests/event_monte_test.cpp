@@ -33,9 +33,6 @@ class EventMonte : public AnimalsFixture {
     aEdit->DataLink().SetModified(true);
     aEdit->DataLink().UpdateData();
   }
-  static std::string Day(int aDaysFromToday) {
-    return "DATEADD(" + std::to_string(aDaysFromToday) + " DAY TO CURRENT_DATE)";
-  }
   void Mating(int aID, int aAnimal, int aDaysFromToday, int aNumber) {
     Exec("INSERT INTO MONTE (ID, IDANIMAL, IDOPERATOR, IDTAUR, DATAMONTEI, NUMARMONTA, IDGLOBAL) VALUES (" +
          std::to_string(aID) + ", " + std::to_string(aAnimal) + ", 0, 8, " + Day(aDaysFromToday) + ", " +

@@ -36,18 +36,6 @@ class FemelePictures : public AnimalsFixture {
     if (TfrmMaster* w = WindowFactories().Find("TfrmAnimale")) delete w;
     AnimalsFixture::TearDown();
   }
-  TfrmAnimale* OpenOn(int aID) {
-    std::string error;
-    auto* w = dynamic_cast<TfrmAnimale*>(WindowFactories().Open("TfrmAnimale", &error));
-    EXPECT_NE(w, nullptr) << error;
-    if (w) {
-      EXPECT_TRUE(w->LocateAnimal(aID));
-    }
-    return w;
-  }
-  static std::string Day(int aDaysFromToday) {
-    return "DATEADD(" + std::to_string(aDaysFromToday) + " DAY TO CURRENT_DATE)";
-  }
   // A calving of animal 100, 60 days ago: calf 1 dead and not viable, calf 2
   // a female whose animal row is aCalf2 (0 for none).
   void Calving(int aCalf2) {

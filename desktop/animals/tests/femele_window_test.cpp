@@ -52,18 +52,6 @@ class FemeleWindow : public AnimalsFixture {
     if (TfrmMaster* w = WindowFactories().Find("TfrmAnimale")) delete w;
     AnimalsFixture::TearDown();
   }
-  TfrmAnimale* OpenOn(int aID) {
-    std::string error;
-    auto* w = dynamic_cast<TfrmAnimale*>(WindowFactories().Open("TfrmAnimale", &error));
-    EXPECT_NE(w, nullptr) << error;
-    if (w) {
-      EXPECT_TRUE(w->LocateAnimal(aID));
-    }
-    return w;
-  }
-  static std::string Day(int aDaysFromToday) {
-    return "DATEADD(" + std::to_string(aDaysFromToday) + " DAY TO CURRENT_DATE)";
-  }
   static std::vector<std::string> Kinds(QTableWidget* t) {
     std::vector<std::string> out;
     for (int r = 0; r < t->rowCount(); ++r) out.push_back(t->item(r, 0)->text().toStdString());
