@@ -68,6 +68,26 @@ void StartLocal(TIB_Transaction& aTransaction) {
   if (!aTransaction.InTransaction()) aTransaction.StartTransaction();
 }
 
+// Writes the server's row here: aFill inserts the row into aLocal, sets its
+// fields and gives its ID; the row is posted, left clean and committed. On an
+// error nothing stays and the error goes on.
+template <class TFill>
+int CopyServerRow(TIB_Query& aLocal, TIB_Transaction& aTransaction, const std::string& aTable, TFill aFill) {
+  try {
+    StartLocal(aTransaction);
+    const int id = aFill();
+    aLocal.FieldByName("ISDIRTY").SetAsInteger(0);
+    aLocal.Post();
+    MarkClean(aTransaction, aTable, id);
+    aTransaction.CommitRetaining();
+    return id;
+  } catch (const std::exception&) {
+    if (aLocal.State() == dssInsert) aLocal.Cancel();
+    RollbackRetainingIfActive(aTransaction);
+    throw;
+  }
+}
+
 template <class TDialog>
 int OpenDSModify(TModalOpenArgs& aArgs) {
   TDialog dialog(aArgs.parent);
@@ -124,8 +144,7 @@ bool TfrmDSJudeteModify::Save() {
 bool TfrmDSJudeteModify::CopyRecord() {
   if (!workREMOTE->GetRecordFromServerByTABLE_IDGLOBAL(fTableName, resultIDGlobal)) return false;
   TNativeDataSet& server = workREMOTE->RemoteDataset();
-  try {
-    StartLocal(ibtLocal);
+  fResultID = CopyServerRow(qLocal, ibtLocal, fTableName, [&] {
     OpenEmpty(qLocal, fTableName);
     qLocal.Insert();
     // The county keeps the server's ID.
@@ -135,17 +154,9 @@ bool TfrmDSJudeteModify::CopyRecord() {
     qLocal.FieldByName("COD").SetAsVariant(server.FieldByName("COD").AsVariant());
     qLocal.FieldByName("IDGLOBAL").SetAsString(server.FieldByName("IDGLOBAL").AsString());
     qLocal.FieldByName("REC_VERSION").SetAsVariant(server.FieldByName("REC_VERSION").AsVariant());
-    qLocal.FieldByName("ISDIRTY").SetAsInteger(0);
-    qLocal.Post();
-    MarkClean(ibtLocal, fTableName, id);
-    ibtLocal.CommitRetaining();
-    fResultID = id;
-    return true;
-  } catch (const std::exception&) {
-    if (qLocal.State() == dssInsert) qLocal.Cancel();
-    RollbackRetainingIfActive(ibtLocal);
-    throw;
-  }
+    return id;
+  });
+  return true;
 }
 
 // -------------------------------------------------------------- locality
@@ -225,8 +236,7 @@ bool TfrmDSLocalitatiModify::Save() {
 bool TfrmDSLocalitatiModify::CopyRecord() {
   if (!workREMOTE->GetRecordFromServerBySQL_IDGLOBAL(kLocalitateDeLaServer, resultIDGlobal)) return false;
   TNativeDataSet& server = workREMOTE->RemoteDataset();
-  try {
-    StartLocal(ibtLocal);
+  fResultID = CopyServerRow(qLocal, ibtLocal, fTableName, [&] {
     const int judet =
         GetLocalIDByIDGLOBAL(ibtLocal, "JUDETE", server.FieldByName("CODGLOBAL_JUDET").AsString());
     // A locality without its county here would be a broken row; it comes
@@ -240,17 +250,9 @@ bool TfrmDSLocalitatiModify::CopyRecord() {
     qLocal.FieldByName("NUME").SetAsVariant(server.FieldByName("NUME").AsVariant());
     qLocal.FieldByName("IDGLOBAL").SetAsString(server.FieldByName("IDGLOBAL").AsString());
     qLocal.FieldByName("REC_VERSION").SetAsVariant(server.FieldByName("REC_VERSION").AsVariant());
-    qLocal.FieldByName("ISDIRTY").SetAsInteger(0);
-    qLocal.Post();
-    MarkClean(ibtLocal, fTableName, id);
-    ibtLocal.CommitRetaining();
-    fResultID = id;
-    return true;
-  } catch (const std::exception&) {
-    if (qLocal.State() == dssInsert) qLocal.Cancel();
-    RollbackRetainingIfActive(ibtLocal);
-    throw;
-  }
+    return id;
+  });
+  return true;
 }
 
 void RegisterDSJudeteLocalitati() {
