@@ -773,8 +773,11 @@ void TfrmAnimale::SetInterface() {
   if (row && page == ibgTauriAsociati->parentWidget()) fData->OpenRefreshTauriAsociati();
   if (fLastActivePage == 0) return;
   static const char* kColours[] = {"", "blue", "gray", "green", "red"};
-  if (fLastActivePage >= 1 && fLastActivePage <= 4)
-    lCategoria->setStyleSheet(QStringLiteral("color: %1").arg(QString::fromUtf8(kColours[fLastActivePage])));
+  if (fLastActivePage >= 1 && fLastActivePage <= 4) {
+    // A style sheet change restyles the label: only when the colour changes.
+    const QString style = QStringLiteral("color: %1").arg(QString::fromUtf8(kColours[fLastActivePage]));
+    if (lCategoria->styleSheet() != style) lCategoria->setStyleSheet(style);
+  }
   if (page == ibgInfoLibere->parentWidget()) fData->OpenRefreshInfoLibere(GetInfoLiberOrdonare(), -1);
   if (page == frmAfectiuniTratamente) frmAfectiuniTratamente->RefreshInfo();
 }
