@@ -1,7 +1,6 @@
 #include "desktop/animals/events/frm_femele.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QEvent>
 #include <QFormLayout>
 #include <QFrame>
@@ -701,21 +700,20 @@ void TfrmFemele::SetShown(QWidget* aWidget, bool aShown) {
 }
 
 void TfrmFemele::ApplyShown() {
-  // Showing a widget lays the whole window out at once: an area that shows several is hidden meanwhile and
-  // shown once (not while it holds the focus, which a hide would move).
-  QWidget* focus = QApplication::focusWidget();
-  for (QWidget* area : {static_cast<QWidget*>(pMajor), static_cast<QWidget*>(pEvents)}) {
-    int shows = 0;
-    for (const auto& [w, shown] : fShown) shows += shown && area->isAncestorOf(w) ? 1 : 0;
-    const bool batch = shows > 1 && area->isVisible() && !(focus && area->isAncestorOf(focus));
-    if (batch) area->hide();
-    for (bool pass : {false, true})
-      for (const auto& [w, shown] : fShown)
-        if (shown == pass && area->isAncestorOf(w)) w->setVisible(shown);
-    if (batch) area->show();
-  }
+  if (fShown.empty()) return;
+  // Showing a widget lays its whole window out at once, once per widget: the layouts above the changed
+  // widgets are held meanwhile and lay the window out once, at the layout request the changes posted.
+  std::vector<QLayout*> held;
   for (const auto& [w, shown] : fShown)
-    if (!pMajor->isAncestorOf(w) && !pEvents->isAncestorOf(w)) w->setVisible(shown);
+    for (QWidget* p = w->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget())
+      if (QLayout* l = p->layout(); l && l->isEnabled()) {
+        l->setEnabled(false);
+        held.push_back(l);
+      }
+  for (bool pass : {false, true})
+    for (const auto& [w, shown] : fShown)
+      if (shown == pass) w->setVisible(shown);
+  for (QLayout* l : held) l->setEnabled(true);
   fShown.clear();
 }
 
