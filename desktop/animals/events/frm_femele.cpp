@@ -701,19 +701,7 @@ void TfrmFemele::SetShown(QWidget* aWidget, bool aShown) {
 
 void TfrmFemele::ApplyShown() {
   if (fShown.empty()) return;
-  // Showing a widget lays its whole window out at once, once per widget: the layouts above the changed
-  // widgets are held meanwhile and lay the window out once, at the layout request the changes posted.
-  std::vector<QLayout*> held;
-  for (const auto& [w, shown] : fShown)
-    for (QWidget* p = w->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget())
-      if (QLayout* l = p->layout(); l && l->isEnabled()) {
-        l->setEnabled(false);
-        held.push_back(l);
-      }
-  for (bool pass : {false, true})
-    for (const auto& [w, shown] : fShown)
-      if (shown == pass) w->setVisible(shown);
-  for (QLayout* l : held) l->setEnabled(true);
+  SetVisibleTogether(fShown);
   fShown.clear();
 }
 
