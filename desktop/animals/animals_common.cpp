@@ -79,7 +79,6 @@ void SetRezolutieHeight(int aHeight) { gRezolutieHeight = aHeight; }
 
 void SetVisibleTogether(const std::vector<std::pair<QWidget*, bool>>& aChanges) {
   std::vector<QLayout*> held;
-  std::vector<QWidget*> shown;
   auto hold = [&](QWidget* aWidget) {
     if (QLayout* l = aWidget->layout(); l && l->isEnabled()) {
       l->setEnabled(false);
@@ -88,20 +87,21 @@ void SetVisibleTogether(const std::vector<std::pair<QWidget*, bool>>& aChanges) 
   };
   for (const auto& [w, visible] : aChanges) {
     if (w->isHidden() != visible) continue;
-    if (visible) {
-      hold(w);
-      shown.push_back(w);
-    }
+    if (visible) hold(w);
     for (QWidget* p = w->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget()) hold(p);
   }
   // Hides first, then shows.
   for (bool pass : {false, true})
     for (const auto& [w, visible] : aChanges)
       if (visible == pass && w->isHidden() == visible) w->setVisible(visible);
-  for (QLayout* l : held) l->setEnabled(true);
-  // A shown widget's own layout was not laid out: at the next layout request.
-  for (QWidget* w : shown)
-    if (w->layout()) QCoreApplication::postEvent(w, new QEvent(QEvent::LayoutRequest));
+  // Every held layout (a shown widget's own among them) lays out at the next layout request, its widget's
+  // size hint renewed for the layout above it (inner ones first).
+  for (QLayout* l : held) {
+    l->setEnabled(true);
+    l->invalidate();
+    l->parentWidget()->updateGeometry();
+    QCoreApplication::postEvent(l->parentWidget(), new QEvent(QEvent::LayoutRequest));
+  }
 }
 
 }  // namespace bovaris
