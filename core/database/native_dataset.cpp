@@ -762,6 +762,7 @@ void TNativeDataSet::EnsurePrepared() {
     fParsed.bindNames = std::move(dollar.bindNames);
   }
   fStmt = backend.Prepare(tx, sql);
+  ++fPrepareCount;
   fStmtVersion = fParseCount;
   fBoundParsedVersion = ~0ull;
   if (fStmt->ParamCount() != fParsed.bindNames.size())
@@ -779,6 +780,10 @@ const TVariant* const* TNativeDataSet::BoundValues() {
 }
 
 void TNativeDataSet::BuildFields() {
+  // The same prepared statement: the same fields.
+  if (fFieldsBuiltFor == fPrepareCount && !fColumns.empty() && fFields.Count() == static_cast<int>(fColumns.size()))
+    return;
+  fFieldsBuiltFor = fPrepareCount;
   std::vector<TBackendColumn> cols = fStmt->Columns();
   fDataColumns = cols.size();
   // unique names: a repeated name gets "_1", "_2", ...
@@ -821,6 +826,7 @@ void TNativeDataSet::AddCalculatedField(const std::string& name, TFieldType type
   c.size = size;
   fCalcColumns.push_back(std::move(c));
   fColumns.clear();
+  fFieldsBuiltFor = ~0ull;
 }
 
 bool TNativeDataSet::FetchOne() {

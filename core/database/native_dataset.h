@@ -452,6 +452,8 @@ class TNativeDataSet : public TNorvaBaseClass {
 
   std::unique_ptr<IBackendStatement> fStmt;
   std::uint64_t fStmtVersion = ~0ull;
+  std::uint64_t fPrepareCount = 0;       // bumps with every prepared statement
+  std::uint64_t fFieldsBuiltFor = ~0ull;  // the prepare the fields were last built for
   std::vector<const TVariant*> fBound;
   std::uint64_t fBoundParamsVersion = ~0ull;
   std::uint64_t fBoundParsedVersion = ~0ull;

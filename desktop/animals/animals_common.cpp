@@ -1,9 +1,13 @@
 #include "desktop/animals/animals_common.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
+#include <QWidget>
 
 #include "core/database/native_dataset.h"
 #include "desktop/herd_data/options_snapshot.h"
@@ -72,5 +76,32 @@ int RezolutieHeight() {
 }
 
 void SetRezolutieHeight(int aHeight) { gRezolutieHeight = aHeight; }
+
+void SetVisibleTogether(const std::vector<std::pair<QWidget*, bool>>& aChanges) {
+  std::vector<QLayout*> held;
+  auto hold = [&](QWidget* aWidget) {
+    if (QLayout* l = aWidget->layout(); l && l->isEnabled()) {
+      l->setEnabled(false);
+      held.push_back(l);
+    }
+  };
+  for (const auto& [w, visible] : aChanges) {
+    if (w->isHidden() != visible) continue;
+    if (visible) hold(w);
+    for (QWidget* p = w->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget()) hold(p);
+  }
+  // Hides first, then shows.
+  for (bool pass : {false, true})
+    for (const auto& [w, visible] : aChanges)
+      if (visible == pass && w->isHidden() == visible) w->setVisible(visible);
+  // Every held layout (a shown widget's own among them) lays out at the next layout request, its widget's
+  // size hint renewed for the layout above it (inner ones first).
+  for (QLayout* l : held) {
+    l->setEnabled(true);
+    l->invalidate();
+    l->parentWidget()->updateGeometry();
+    QCoreApplication::postEvent(l->parentWidget(), new QEvent(QEvent::LayoutRequest));
+  }
+}
 
 }  // namespace bovaris

@@ -4,11 +4,13 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/text/types.h"
 
 class QDialog;
+class QWidget;
 
 namespace bovaris {
 
@@ -52,6 +54,11 @@ std::string EscapeLike(const std::string& aText);
 // The registry type through which the animal window's owner label follows
 // the current owner.
 inline constexpr const char* kAnimaleOwnerLabelType = "TfrmAnimale.Proprietar";
+
+// Shows and hides the widgets (those already so are left alone) with the layouts above and inside them held:
+// a shown widget otherwise lays its whole window out at once; the window is laid out once, at its next
+// layout request.
+void SetVisibleTogether(const std::vector<std::pair<QWidget*, bool>>& aChanges);
 
 inline constexpr const char* kNuEsteSelectataInregistrare = "Nu este selectata o inregistrare valida!";
 

@@ -634,15 +634,15 @@ void TfrmFemele::SetControlsEventMajor() {
     if (mort)
       lProdusMort[c]->setText(q.FieldByName("ISNEVIABIL" + n).AsInteger() == 1 ? QStringLiteral("FATAT MORT (NEVIABIL)")
                                                                                  : QStringLiteral("FATAT MORT"));
-    lProdusMort[c]->setVisible(mort);
+    SetShown(lProdusMort[c], mort);
     if (viu) {
       lProdusSex[c]->setText(QString::fromStdString(sex));
       lProdusMatricol[c]->setText(QString::fromStdString(q.FieldByName("PRODUS" + n + "_MATRICOL").AsString()));
       lProdusCod[c]->setText(QString::fromStdString(q.FieldByName("PRODUS" + n + "_COD_ANIMAL").AsString()));
     }
     for (QLabel* l : {lProdusSex[c], lProdusMatricol[c], lProdusCod[c]}) {
-      l->setVisible(viu);
-      if (auto* cap = qobject_cast<QLabel*>(l->property("captionLabel").value<QObject*>())) cap->setVisible(viu);
+      SetShown(l, viu);
+      if (auto* cap = qobject_cast<QLabel*>(l->property("captionLabel").value<QObject*>())) SetShown(cap, viu);
     }
     const QString shown = viu ? QString::fromStdString(sex) : QString();
     if (imgProdus[c]->property("sex").toString() != shown) {
@@ -650,7 +650,7 @@ void TfrmFemele::SetControlsEventMajor() {
       imgProdus[c]->setPixmap(picture);
       imgProdus[c]->setProperty("sex", shown);
     }
-    imgProdus[c]->setVisible(viu && !imgProdus[c]->pixmap().isNull());
+    SetShown(imgProdus[c], viu && !imgProdus[c]->pixmap().isNull());
   }
 }
 
@@ -659,7 +659,7 @@ void TfrmFemele::SetControlsEventOther() {
   if (!any || !qEvents.Active()) {
     lTipEveniment->clear();
     lDataEveniment->clear();
-    pMontaDetails->hide();
+    SetShown(pMontaDetails, false);
     lGestatie->clear();
     return;
   }
@@ -668,7 +668,7 @@ void TfrmFemele::SetControlsEventOther() {
   const int kind = qEvents.FieldByName("TYPEOFEVENT").AsInteger();
   lTipEveniment->setText(QString::fromStdString(EventKindName(kind)));
   lDataEveniment->setText(QString::fromStdString(DateAndDays(qEvents.FieldByName("DATAEVENT").AsDateTime())));
-  pMontaDetails->setVisible(kind == kEventMonta);
+  SetShown(pMontaDetails, kind == kEventMonta);
   if (kind == kEventMonta) {
     lNumarMonta->setText(QString::number(qEvents.FieldByName("NUMARMONTA").AsInteger()));
     lTaur->setText(QString::fromStdString(GetFullCodTaur(qEvents, "TAUR_MATRICOL", "TAUR_NUME", "TAUR_COD_ANIMAL")));
@@ -676,8 +676,8 @@ void TfrmFemele::SetControlsEventOther() {
     lObservatii->setText(QString::fromStdString(qEvents.FieldByName("OBS_INFO").AsString()));
     const auto options = CurrentOptions();
     const bool pret = options->Bool(kOptionUseStocMaterialSeminal) && options->Bool(kOptionPretAchizitieMS);
-    lPretAchizitieCaption->setVisible(pret);
-    lPretAchizitie->setVisible(pret);
+    SetShown(lPretAchizitieCaption, pret);
+    SetShown(lPretAchizitie, pret);
     lPretAchizitie->setText(pret ? QString::fromStdString(GetPretAchizitieMontaString(
                                        trRead, qEvents.FieldByName("IDEVENT").AsInteger()))
                                  : QString());
@@ -694,18 +694,31 @@ void TfrmFemele::SetControlsEventOther() {
                                                                CurrentOptions()->Int(kOptionTermenNastere), Today())));
 }
 
+void TfrmFemele::SetShown(QWidget* aWidget, bool aShown) {
+  std::erase_if(fShown, [aWidget](const auto& aPending) { return aPending.first == aWidget; });
+  if (aWidget->isHidden() == aShown) fShown.emplace_back(aWidget, aShown);
+}
+
+void TfrmFemele::ApplyShown() {
+  if (fShown.empty()) return;
+  SetVisibleTogether(fShown);
+  fShown.clear();
+}
+
 void TfrmFemele::HideNoRightPages() { SetControlsByTypeOf(); }
 
 void TfrmFemele::SetControlsByTypeOf() {
-  pAvort->setVisible(fTypeOfMajor == kEventAvort);
-  pFatare->setVisible(fTypeOfMajor == kEventFatare);
-  lMajor->setVisible(fTypeOfMajor != kEventAvort && fTypeOfMajor != kEventFatare);
-  if (lMajor->isVisibleTo(this))
+  const bool noMajor = fTypeOfMajor != kEventAvort && fTypeOfMajor != kEventFatare;
+  SetShown(pAvort, fTypeOfMajor == kEventAvort);
+  SetShown(pFatare, fTypeOfMajor == kEventFatare);
+  SetShown(lMajor, noMajor);
+  if (noMajor)
     ShowOptionMessage(lMajor, kOptionNoEventMajor, "Animalul nu are nici un eveniment MAJOR!", kFontNoEventMajor);
   const bool any = twEvents->rowCount() > 0;
-  twEvents->setVisible(typeOfViewEvents && any);
-  pUltimul->setVisible(!typeOfViewEvents && any);
-  lNoEvent->setVisible(!any);
+  SetShown(twEvents, typeOfViewEvents && any);
+  SetShown(pUltimul, !typeOfViewEvents && any);
+  SetShown(lNoEvent, !any);
+  ApplyShown();
   if (!any)
     ShowOptionMessage(lNoEvent, kOptionNoEventFromMajor,
                       "Animalul nu are nici un eveniment de la ultimul eveniment MAJOR!", kFontNoEventFromMajor);

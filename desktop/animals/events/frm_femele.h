@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QWidget>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/database/ib_obj_components.h"
 #include "core/text/types.h"
@@ -123,6 +125,9 @@ class TfrmFemele : public QWidget {
 
  private:
   void SetControlsByTypeOf();
+  // Visibility changes are gathered and applied together (ApplyShown).
+  void SetShown(QWidget* aWidget, bool aShown);
+  void ApplyShown();
   void SetControlsEventMajor();
   void SetControlsEventOther();
   void ShowMemos();
@@ -138,6 +143,7 @@ class TfrmFemele : public QWidget {
   // The last major event, read at the refresh.
   int fIDMajor = 0;
   int fTypeOfMajor = 0;
+  std::vector<std::pair<QWidget*, bool>> fShown;
 };
 
 }  // namespace bovaris

@@ -753,7 +753,7 @@ void TfrmAnimale::SetRecCount() {
   TIB_Query& q = fData->qMain;
   const int count = q.Active() ? q.RecordCount() : 0;
   lRecCount->setText(QString::fromStdString(FormatProgress(q.Active() && !q.IsEmpty() ? q.RecNo() : 0, count)));
-  btnReactivare->setVisible(q.Active() && !q.IsEmpty() && !fData->IsActiv());
+  SetVisibleTogether({{btnReactivare, q.Active() && !q.IsEmpty() && !fData->IsActiv()}});
   const std::string caption = fData->GetStergereCaption();
   btnSterge->setText(QString::fromStdString(TranslateCaption(caption.empty() ? "Inactivare" : caption)));
 }
@@ -762,19 +762,22 @@ void TfrmAnimale::SetInterface() {
   TIB_Query& q = fData->qMain;
   const bool row = q.Active() && !q.IsEmpty();
   const bool inactive = row && !fData->IsActiv();
-  pInactivare->setVisible(inactive);
-  lInactiv->setVisible(inactive);
-  lReforma->setVisible(fData->IsReforma());
   const TDateTime birth = row && !q.FieldByName("DATANASTERII").IsNull() ? q.FieldByName("DATANASTERII").AsDateTime() : 0;
-  lIntarcat->setVisible(birth > 0 && std::floor(Today()) - std::floor(birth) < 121);
+  SetVisibleTogether({{pInactivare, inactive},
+                      {lInactiv, inactive},
+                      {lReforma, fData->IsReforma()},
+                      {lIntarcat, birth > 0 && std::floor(Today()) - std::floor(birth) < 121}});
   fLastActivePage = GetAnimalTypeOf();
   QWidget* page = pcAnimaleDetails->currentWidget();
   if (row && page == ibgGreutati->parentWidget()) fData->OpenRefreshGreutati(fData->GetIDGreutate());
   if (row && page == ibgTauriAsociati->parentWidget()) fData->OpenRefreshTauriAsociati();
   if (fLastActivePage == 0) return;
   static const char* kColours[] = {"", "blue", "gray", "green", "red"};
-  if (fLastActivePage >= 1 && fLastActivePage <= 4)
-    lCategoria->setStyleSheet(QStringLiteral("color: %1").arg(QString::fromUtf8(kColours[fLastActivePage])));
+  if (fLastActivePage >= 1 && fLastActivePage <= 4) {
+    // A style sheet change restyles the label: only when the colour changes.
+    const QString style = QStringLiteral("color: %1").arg(QString::fromUtf8(kColours[fLastActivePage]));
+    if (lCategoria->styleSheet() != style) lCategoria->setStyleSheet(style);
+  }
   if (page == ibgInfoLibere->parentWidget()) fData->OpenRefreshInfoLibere(GetInfoLiberOrdonare(), -1);
   if (page == frmAfectiuniTratamente) frmAfectiuniTratamente->RefreshInfo();
 }

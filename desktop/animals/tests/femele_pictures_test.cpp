@@ -1,6 +1,7 @@
 // The female window's last major event (calf pictures, dead calves, going to
 // a calf), its two views of the events since it and their colours, and the
 // selection of its areas.
+#include <QCoreApplication>
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
@@ -133,6 +134,11 @@ TEST_F(FemelePictures, AnAbortionIsTheMajorEventAndTheOptionTextsStandForNone) {
   EXPECT_FALSE(f.lMajor->isVisibleTo(w));
   EXPECT_EQ(f.lModAvort->text(), "Spontan");
   EXPECT_TRUE(f.lDataAvort->text().endsWith("(10)"));
+  // The panel shown on the refresh is laid out with the next layout request: its rows one under the other.
+  QCoreApplication::processEvents();
+  EXPECT_GT(f.lModAvort->geometry().top(), f.lDataAvort->geometry().bottom());
+  EXPECT_GT(f.lDataAvort->geometry().left(), 0);
+  EXPECT_GE(f.pAvort->height(), f.pAvort->minimumSizeHint().height());
 }
 
 TEST_F(FemelePictures, TheTwoViewsOfTheEventsTheirColoursAndTheStoredChoice) {
