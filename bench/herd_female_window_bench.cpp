@@ -158,9 +158,14 @@ TInterleaved StepRegister(THerdBenchModule& bench, IAttachment* att, CheckStatus
   };
   auto ours = [&] {
     list.Last();  // away from the first cow, not timed
+    // Each step also lays the window out, as the event loop does before the user sees it.
     return TimeOnce([&] {
       list.First();
-      for (int i = 1; i < kSteps; ++i) list.Next();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      for (int i = 1; i < kSteps; ++i) {
+        list.Next();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      }
     });
   };
   const TInterleaved r = RunInterleavedTimed(2, 11, bare, ours);
