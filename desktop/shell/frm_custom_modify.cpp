@@ -125,6 +125,20 @@ void TfrmCustomModify::SetCaptionByState() {
 
 bool TfrmCustomModify::Save() { return false; }
 
+bool TfrmCustomModify::SavePosted(const std::function<void()>& aAfterPost) {
+  try {
+    qLocal.Post();
+    fResultID = qLocal.FieldByName("ID").AsInteger();
+    if (aAfterPost) aAfterPost();
+    ibtLocal.CommitRetaining();
+    return true;
+  } catch (const std::exception& e) {
+    if (IMessageBoxes* m = ShellServices().messages) m->WriteErrorLogFile(e.what());
+    fResultID = -1;
+    throw;
+  }
+}
+
 bool TfrmCustomModify::Cancel() {
   if (qLocal.Active() && (qLocal.State() == dssEdit || qLocal.State() == dssInsert)) {
     try {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -82,6 +83,10 @@ class TfrmCustomModify : public QDialog {
   std::string fSearchStr;
 
  protected:
+  // Post, aAfterPost, result ID, commit retaining; an error is logged and
+  // raised again (the framework returns to its savepoint with the row still
+  // pending).
+  bool SavePosted(const std::function<void()>& aAfterPost = {});
   virtual void ChangeColorByState(int /*aState*/) {}
   // "Modificare" for dssEdit, "Adaugare" for dssInsert.
   virtual void SetCaptionByState();

@@ -161,20 +161,6 @@ bool TfrmMasterEventModify::SaveInsertWithOperation(const THerdOperation& aOpera
   }
 }
 
-bool TfrmMasterEventModify::SavePosted(const std::function<void()>& aAfterPost) {
-  try {
-    qLocal.Post();
-    fResultID = qLocal.FieldByName("ID").AsInteger();
-    if (aAfterPost) aAfterPost();
-    ibtLocal.CommitRetaining();
-    return true;
-  } catch (const std::exception& e) {
-    LogError(e);
-    fResultID = -1;
-    throw;
-  }
-}
-
 bool TfrmMasterEventModify::Cancel() {
   try {
     if (qLocal.Active() && (qLocal.State() == dssEdit || qLocal.State() == dssInsert)) qLocal.Cancel();

@@ -79,9 +79,6 @@ class TfrmMasterEventModify : public TfrmCustomModifyBovaris {
   // is raised again. aResultBeforePost takes strResult before the post.
   bool SaveInsertWithOperation(const THerdOperation& aOperation, const std::vector<std::string>& aRemembered,
                                const std::function<void()>& aAfterPost = {}, bool aResultBeforePost = false);
-  // Post, aAfterPost, result ID, commit; an error is logged and raised again
-  // (the framework returns to its savepoint with the row still pending).
-  bool SavePosted(const std::function<void()>& aAfterPost = {});
   // Writes the error to the error log.
   static void LogError(const std::exception& e);
 

@@ -82,15 +82,7 @@ bool TfrmDetaliiRegistruExploatatie::Validate() {
 }
 
 bool TfrmDetaliiRegistruExploatatie::Save() {
-  try {
-    qLocal.Post();
-    fResultID = qLocal.FieldByName("ID").AsInteger();
-    ibtLocal.CommitRetaining();
-    return true;
-  } catch (const std::exception& e) {
-    if (auto* m = ShellServices().messages) m->WriteErrorLogFile(e.what());
-    throw;
-  }
+  return SavePosted();
 }
 
 bool TfrmDetaliiRegistruExploatatie::Cancel() {

@@ -208,15 +208,7 @@ bool TfrmDocumenteLapteModify::Validate() {
 
 bool TfrmDocumenteLapteModify::Save() {
   if (qLocal.State() != dssEdit && qLocal.State() != dssInsert) return false;
-  try {
-    qLocal.Post();
-    fResultID = qLocal.FieldByName("ID").AsInteger();
-    ibtLocal.CommitRetaining();
-  } catch (const std::exception& e) {
-    if (IMessageBoxes* m = ShellServices().messages) m->WriteErrorLogFile(e.what());
-    throw;
-  }
-  return true;
+  return SavePosted();
 }
 
 bool TfrmDocumenteLapteModify::Cancel() {

@@ -246,15 +246,7 @@ bool TfrmLoturiAnimaleModify::Validate() {
 }
 
 bool TfrmLoturiAnimaleModify::Save() {
-  try {
-    qLocal.Post();
-    fResultID = qLocal.FieldByName("ID").AsInteger();
-    ibtLocal.CommitRetaining();
-  } catch (const std::exception& e) {
-    if (IMessageBoxes* m = ShellServices().messages) m->WriteErrorLogFile(e.what());
-    throw;
-  }
-  return true;
+  return SavePosted();
 }
 
 // ---- TPanelUtilityManager -----------------------------------------------------

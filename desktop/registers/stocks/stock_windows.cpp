@@ -994,15 +994,7 @@ bool TfrmStockInventoryItemModify::Validate() {
 
 bool TfrmStockInventoryItemModify::Save() {
   if (qLocal.State() != dssEdit) return false;
-  try {
-    qLocal.Post();
-    fResultID = qLocal.FieldByName("ID").AsInteger();
-    ibtLocal.CommitRetaining();
-    return true;
-  } catch (const std::exception& e) {
-    if (auto* m = ShellServices().messages) m->WriteErrorLogFile(e.what());
-    throw;
-  }
+  return SavePosted();
 }
 
 // ---- Registration ----------------------------------------------------------------------
