@@ -32,14 +32,6 @@ namespace bovaris {
 
 namespace {
 
-TGridColumn Column(const char* aField, const QString& aCaption, int aWidth = 0) {
-  TGridColumn column;
-  column.fieldName = aField;
-  column.caption = aCaption;
-  column.width = aWidth;
-  return column;
-}
-
 QIcon Square(const QColor& aColor) {
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);

@@ -41,25 +41,6 @@ namespace bovaris {
 
 namespace {
 
-TGridColumn Column(const char* aField, const QString& aCaption, int aWidth = 0) {
-  TGridColumn column;
-  column.fieldName = aField;
-  column.caption = aCaption;
-  column.width = aWidth;
-  return column;
-}
-
-QIcon Disc(const QColor& aColor) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(aColor);
-  painter.setPen(aColor.darker());
-  painter.drawEllipse(2, 2, 12, 12);
-  return QIcon(pixmap);
-}
-
 QString Value(TIB_Query& aQuery, const char* aField, bool aNumber) {
   if (!aQuery.Active() || aQuery.Eof()) return QString();
   TIB_Column* column = aQuery.FindField(aField);
@@ -135,9 +116,9 @@ TfrmLactatie::TfrmLactatie() : TfrmMasterBovaris("TfrmLactatie") {
   gridMain->Model()->AddColumn(Column("ORDERFIELD", QStringLiteral("Ord")));
   gridMain->Model()->AddColumn(Column("INFO", QStringLiteral("Info")));
   SetupReadOnlyGridView(gridMain);
-  gridMain->SetColumnImages(0, {{kIconAnimalSters, Disc(QColor(0xD0, 0x30, 0x30))},
-                                {kIconLactatieActiva, Disc(QColor(0x2E, 0xA0, 0x44))},
-                                {kIconFaraLactatie, Disc(QColor(0xA0, 0xA0, 0xA0))}});
+  gridMain->SetColumnImages(0, {{kIconAnimalSters, Disc(QColor(0xD0, 0x30, 0x30), 12)},
+                                {kIconLactatieActiva, Disc(QColor(0x2E, 0xA0, 0x44), 12)},
+                                {kIconFaraLactatie, Disc(QColor(0xA0, 0xA0, 0xA0), 12)}});
   gridMain->View()->setColumnWidth(0, 24);
   gridMain->View()->setColumnWidth(1, 130);
   gridMain->View()->setColumnWidth(2, 45);

@@ -2,9 +2,14 @@
 // how their modal dialogs are run and the texts they all use.
 #pragma once
 
+#include <QIcon>
+#include <QString>
 #include <functional>
 #include <string>
 
+#include "desktop/widgets/dataset_model.h"
+
+class QColor;
 class QDialog;
 
 namespace bovaris {
@@ -26,5 +31,11 @@ TGroupRights CurrentGroupRights();
 using TGroupDialogRunner = std::function<int(QDialog&)>;
 void SetGroupDialogRunner(TGroupDialogRunner aRunner);
 int RunGroupDialog(QDialog& aDialog);
+
+// A grid column over a field (width 0: the view's default).
+TGridColumn Column(const char* aField, const QString& aCaption, int aWidth = 0);
+
+// A 16-pixel icon with a disc of the colour in its middle.
+QIcon Disc(const QColor& aColor, int aDiameter);
 
 }  // namespace bovaris

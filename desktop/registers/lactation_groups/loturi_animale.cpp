@@ -52,14 +52,6 @@ int ComboValue(const QComboBox* aCombo) {
   return aCombo->currentIndex() < 0 ? 0 : aCombo->currentData().toInt();
 }
 
-TGridColumn Column(const char* aField, const QString& aCaption, int aWidth) {
-  TGridColumn column;
-  column.fieldName = aField;
-  column.caption = aCaption;
-  column.width = aWidth;
-  return column;
-}
-
 void SelectComboValue(QComboBox* aCombo, int aValue) { aCombo->setCurrentIndex(aCombo->findData(aValue)); }
 
 }  // namespace

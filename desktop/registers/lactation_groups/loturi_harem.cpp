@@ -32,25 +32,6 @@ namespace bovaris {
 
 namespace {
 
-TGridColumn Column(const char* aField, const QString& aCaption, int aWidth = 0) {
-  TGridColumn column;
-  column.fieldName = aField;
-  column.caption = aCaption;
-  column.width = aWidth;
-  return column;
-}
-
-QIcon Disc(const QColor& aColor) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(aColor);
-  painter.setPen(aColor.darker());
-  painter.drawEllipse(3, 3, 10, 10);
-  return QIcon(pixmap);
-}
-
 QString FilterKey() {
   return SettingsGroupOf(SetFormStorageInstanceSection("", "Loturi Harem")) + QStringLiteral("/rgSelectie");
 }
@@ -323,7 +304,7 @@ TfrmLoturiHarem::TfrmLoturiHarem() : TfrmMasterBovaris("TfrmLoturiHarem") {
   ibgMain->Model()->AddColumn(Column("MATRICOL", QStringLiteral("Matricol")));
   ibgMain->Model()->AddColumn(Column("COD_ANIMAL", QStringLiteral("Cod Animal")));
   StyleGrid(ibgMain);
-  ibgMain->SetColumnImages(0, {{101, Disc(QColor(0x2E, 0xA0, 0x44))}, {102, Disc(QColor(0xB0, 0xB0, 0xB0))}});
+  ibgMain->SetColumnImages(0, {{101, Disc(QColor(0x2E, 0xA0, 0x44), 10)}, {102, Disc(QColor(0xB0, 0xB0, 0xB0), 10)}});
   ibgMain->View()->setColumnWidth(0, 24);
   left->addWidget(ibgMain, 1);
   root->addLayout(left, 4);
