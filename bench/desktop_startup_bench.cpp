@@ -40,14 +40,14 @@
 #include "core/settings/md5.h"
 #include "core/text/core_functions.h"
 #include "db/fresh_farm_db.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/ib_routines.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/shell/login_logic.h"
-#include "desktop/shell/login_window.h"
-#include "desktop/shell/main_window.h"
-#include "desktop/shell/options_store.h"
-#include "desktop/shell/program.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/module/ib_routines.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/shell/startup/login_logic.h"
+#include "desktop/shell/startup/login_window.h"
+#include "desktop/shell/main_window/main_window.h"
+#include "desktop/shell/options/options_store.h"
+#include "desktop/shell/startup/program.h"
 
 extern char** environ;
 

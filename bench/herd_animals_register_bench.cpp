@@ -14,7 +14,7 @@
 #include "bench/herd_bench_support.h"
 #include "bench/herd_generator.h"
 #include "desktop/animals/register/dm_animale.h"
-#include "desktop/herd_data/session.h"
+#include "desktop/herd_data/module/session.h"
 
 namespace bovaris::bench {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/database/firebird_db_conn.h"
 #include "core/logging/log.h"
 #include "db/fresh_farm_db.h"
-#include "desktop/herd_data/dm_main.h"
+#include "desktop/herd_data/module/dm_main.h"
 #include "desktop/herd_data/tests/shell_doubles.h"
 
 namespace bovaris::bench {

@@ -10,7 +10,7 @@
 #include "bench/herd_bench_support.h"
 #include "bench/herd_generator.h"
 #include "core/database/ib_obj_components.h"
-#include "desktop/herd_data/stock_cards_sql.h"
+#include "desktop/herd_data/stocks/stock_cards_sql.h"
 #include "desktop/registers/stocks/bulls.h"
 
 namespace bovaris::bench {

@@ -21,7 +21,7 @@
 #include "bench/herd_bench_support.h"
 #include "bench/herd_generator.h"
 #include "core/text/core_functions.h"
-#include "desktop/herd_data/herd_domain.h"
+#include "desktop/herd_data/lookups/herd_domain.h"
 
 namespace bovaris::bench {
 namespace {

@@ -12,9 +12,9 @@
 #include "bench/herd_generator.h"
 #include "core/database/ib_obj_components.h"
 #include "core/text/core_functions.h"
-#include "desktop/herd_data/lot_conditions.h"
-#include "desktop/herd_data/recipes.h"
-#include "desktop/herd_data/stock_cards_sql.h"
+#include "desktop/herd_data/events/lot_conditions.h"
+#include "desktop/herd_data/stocks/recipes.h"
+#include "desktop/herd_data/stocks/stock_cards_sql.h"
 #include "desktop/registers/stocks/feeding_plans.h"
 
 namespace bovaris::bench {

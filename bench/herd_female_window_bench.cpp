@@ -31,9 +31,9 @@
 #include "desktop/animals/events/frm_femele.h"
 #include "desktop/animals/register/dm_animale.h"
 #include "desktop/animals/register/frm_animale.h"
-#include "desktop/herd_data/options_snapshot.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/shell/window_host.h"
+#include "desktop/herd_data/module/options_snapshot.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/shell/framework/window_host.h"
 
 namespace bovaris::bench {
 namespace {

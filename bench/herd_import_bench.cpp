@@ -15,8 +15,8 @@
 #include "bench/bench_support.h"
 #include "bench/herd_bench_support.h"
 #include "core/text/core_functions.h"
-#include "desktop/herd_data/imports.h"
-#include "desktop/herd_data/stock_cards_sql.h"
+#include "desktop/herd_data/exchange/imports.h"
+#include "desktop/herd_data/stocks/stock_cards_sql.h"
 
 namespace bovaris::bench {
 namespace {

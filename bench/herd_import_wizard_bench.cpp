@@ -19,11 +19,11 @@
 #include "core/database/ib_obj_components.h"
 #include "core/text/types.h"
 #include "desktop/animals/imports/import_wizard.h"
-#include "desktop/herd_data/dm_events.h"
-#include "desktop/herd_data/herd_texts.h"
-#include "desktop/herd_data/imports.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/shell/utilities_excel.h"
+#include "desktop/herd_data/events/dm_events.h"
+#include "desktop/herd_data/lookups/herd_texts.h"
+#include "desktop/herd_data/exchange/imports.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/shell/exchange/utilities_excel.h"
 #include "desktop/widgets/date_text.h"
 
 namespace bovaris::bench {

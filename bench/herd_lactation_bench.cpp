@@ -20,7 +20,7 @@
 #include "bench/herd_generator.h"
 #include "core/database/ib_obj_components.h"
 #include "core/text/core_functions.h"
-#include "desktop/herd_data/session.h"
+#include "desktop/herd_data/module/session.h"
 #include "desktop/registers/lactation_groups/control_lactatie.h"
 #include "desktop/registers/lactation_groups/dm_lactatie.h"
 

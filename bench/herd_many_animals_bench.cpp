@@ -21,10 +21,10 @@
 #include "bench/herd_bench_support.h"
 #include "bench/herd_generator.h"
 #include "core/text/core_functions.h"
-#include "desktop/herd_data/many_animals.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/herd_data/stock_exits.h"
-#include "desktop/herd_data/window_registry.h"
+#include "desktop/herd_data/events/many_animals.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/herd_data/stocks/stock_exits.h"
+#include "desktop/herd_data/module/window_registry.h"
 
 namespace bovaris::bench {
 namespace {

@@ -13,7 +13,7 @@
 #include "bench/bench_support.h"
 #include "bench/herd_bench_support.h"
 #include "bench/herd_generator.h"
-#include "desktop/herd_data/stock_cards_sql.h"
+#include "desktop/herd_data/stocks/stock_cards_sql.h"
 #include "desktop/registers/nomenclatures/medicamente.h"
 #include "desktop/registers/operators/sql_console.h"
 #include "desktop/widgets/dataset_model.h"

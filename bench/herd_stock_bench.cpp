@@ -15,8 +15,8 @@
 #include "bench/bench_support.h"
 #include "bench/herd_bench_support.h"
 #include "bench/herd_generator.h"
-#include "desktop/herd_data/stock_cards.h"
-#include "desktop/herd_data/stock_cards_sql.h"
+#include "desktop/herd_data/stocks/stock_cards.h"
+#include "desktop/herd_data/stocks/stock_cards_sql.h"
 
 namespace bovaris::bench {
 namespace {

@@ -15,7 +15,7 @@
 #include "bench/herd_bench_support.h"
 #include "bench/herd_generator.h"
 #include "core/database/ib_obj_components.h"
-#include "desktop/herd_data/session.h"
+#include "desktop/herd_data/module/session.h"
 #include "desktop/reports/report_environment.h"
 #include "desktop/reports/top_lactations.h"
 

@@ -11,16 +11,26 @@ function(bovaris_library target)
 endfunction()
 
 # One test program of the folder's tests/*.cpp, labelled for `ctest -L label`.
+# Either bovaris_tests(target label libs...) or, for a folder whose tests lie
+# in sub-folders of tests/ too, bovaris_tests(target label SUBDIRS dirs... LIBS libs...).
 function(bovaris_tests target label)
   if(NOT BOVARIS_BUILD_TESTS)
     return()
   endif()
+  cmake_parse_arguments(_bt "" "" "SUBDIRS;LIBS" ${ARGN})
+  if(NOT _bt_SUBDIRS AND NOT _bt_LIBS)
+    set(_bt_LIBS ${ARGN})
+  endif()
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  foreach(_dir ${_bt_SUBDIRS})
+    file(GLOB _dir_src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${_dir}/*.cpp)
+    list(APPEND _src ${_dir_src})
+  endforeach()
   if(NOT _src)
     return()
   endif()
   add_executable(${target} ${_src})
-  target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock Threads::Threads)
+  target_link_libraries(${target} PRIVATE ${_bt_LIBS} GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${target} PRIVATE
     BOVARIS_TEST_FIREBIRD_ROOT="${CMAKE_BINARY_DIR}/firebird_root"

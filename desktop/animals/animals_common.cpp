@@ -10,8 +10,8 @@
 #include <QWidget>
 
 #include "core/database/native_dataset.h"
-#include "desktop/herd_data/options_snapshot.h"
-#include "desktop/herd_data/session.h"
+#include "desktop/herd_data/module/options_snapshot.h"
+#include "desktop/herd_data/module/session.h"
 
 namespace bovaris {
 

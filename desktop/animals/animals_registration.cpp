@@ -11,11 +11,11 @@
 #include "desktop/animals/owners/frm_proprietari.h"
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/animals/register/frm_base_insert.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/shell/animal_navigation.h"
-#include "desktop/shell/message_boxes.h"
-#include "desktop/shell/modal_openers.h"
-#include "desktop/shell/window_host.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/shell/framework/animal_navigation.h"
+#include "desktop/shell/framework/message_boxes.h"
+#include "desktop/shell/framework/modal_openers.h"
+#include "desktop/shell/framework/window_host.h"
 
 namespace bovaris {
 

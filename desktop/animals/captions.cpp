@@ -9,7 +9,7 @@
 #include <QVariant>
 #include <map>
 
-#include "desktop/shell/translator.h"
+#include "desktop/shell/framework/translator.h"
 
 namespace bovaris {
 

@@ -3,7 +3,7 @@
 
 #include <QComboBox>
 
-#include "desktop/herd_data/items_control.h"
+#include "desktop/herd_data/module/items_control.h"
 
 namespace bovaris {
 

@@ -12,8 +12,8 @@
 #include "desktop/registers/stocks/semen_inventory_server.h"
 #include "desktop/registers/stocks/stock_windows.h"
 #include "desktop/registers/lactation_groups/register_lactation_groups.h"
-#include "desktop/shell/frm_control_panel.h"
-#include "desktop/shell/program.h"
+#include "desktop/shell/control_panel/frm_control_panel.h"
+#include "desktop/shell/startup/program.h"
 
 BOVARIS_EMBED_FILE_VERSION("8.0.0.1");
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "desktop/cloud_sync/remote_record_access.h"
-#include "desktop/herd_data/shell_services.h"
+#include "desktop/herd_data/module/shell_services.h"
 
 namespace bovaris {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/database/native_dataset.h"
-#include "desktop/herd_data/terminal_info.h"
+#include "desktop/herd_data/module/terminal_info.h"
 
 namespace bovaris {
 

@@ -21,11 +21,11 @@
 #include <QVBoxLayout>
 
 #include "core/text/core_functions.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/options_snapshot.h"
-#include "desktop/herd_data/session.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/module/options_snapshot.h"
+#include "desktop/herd_data/module/session.h"
 #include "desktop/reports/report_environment.h"
-#include "desktop/shell/message_boxes.h"
+#include "desktop/shell/framework/message_boxes.h"
 
 namespace bovaris {
 

@@ -5,14 +5,14 @@
 
 #include "core/database/ib_obj_components.h"
 #include "core/text/core_functions.h"
-#include "desktop/herd_data/herd_domain.h"
-#include "desktop/herd_data/herd_texts.h"
-#include "desktop/herd_data/items_control.h"
-#include "desktop/herd_data/options_snapshot.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/herd_data/shell_services.h"
+#include "desktop/herd_data/lookups/herd_domain.h"
+#include "desktop/herd_data/lookups/herd_texts.h"
+#include "desktop/herd_data/module/items_control.h"
+#include "desktop/herd_data/module/options_snapshot.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/herd_data/module/shell_services.h"
 #include "desktop/reports/report_environment.h"
-#include "desktop/shell/options_binder.h"
+#include "desktop/shell/options/options_binder.h"
 
 namespace bovaris {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/text/types.h"
-#include "desktop/herd_data/herd_records.h"
+#include "desktop/herd_data/lookups/herd_records.h"
 
 namespace bovaris {
 

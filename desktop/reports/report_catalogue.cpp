@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "desktop/herd_data/shell_services.h"
+#include "desktop/herd_data/module/shell_services.h"
 #include "desktop/reports/report_environment.h"
 
 namespace bovaris {

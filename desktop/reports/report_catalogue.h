@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/shell/frm_master.h"
-#include "desktop/shell/report_start.h"
+#include "desktop/shell/framework/frm_master.h"
+#include "desktop/shell/framework/report_start.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -6,11 +6,11 @@
 #include <stdexcept>
 
 #include "core/settings/core_info.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/options_snapshot.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/shell/main_actions.h"
-#include "desktop/shell/text_logs.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/module/options_snapshot.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/shell/main_window/main_actions.h"
+#include "desktop/shell/main_window/text_logs.h"
 
 namespace bovaris {
 

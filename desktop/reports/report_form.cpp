@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "core/database/native_types.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/herd_reports.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/exchange/herd_reports.h"
 #include "desktop/reports/report_environment.h"
 
 namespace bovaris {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/database/ib_obj_components.h"
-#include "desktop/herd_data/herd_records.h"
+#include "desktop/herd_data/lookups/herd_records.h"
 #include "desktop/reports/report_engine.h"
 
 namespace bovaris {

@@ -1,13 +1,13 @@
 #include "desktop/reports/report_forms.h"
 
 #include "core/text/core_functions.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/herd_domain.h"
-#include "desktop/herd_data/herd_reports.h"
-#include "desktop/herd_data/herd_texts.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/lookups/herd_domain.h"
+#include "desktop/herd_data/exchange/herd_reports.h"
+#include "desktop/herd_data/lookups/herd_texts.h"
 #include "desktop/reports/report_environment.h"
-#include "desktop/shell/shared_lookups.h"
-#include "desktop/shell/utilities.h"
+#include "desktop/shell/framework/shared_lookups.h"
+#include "desktop/shell/exchange/utilities.h"
 
 namespace bovaris {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "desktop/herd_data/herd_records.h"
+#include "desktop/herd_data/lookups/herd_records.h"
 #include "desktop/reports/report_form.h"
 
 namespace bovaris {

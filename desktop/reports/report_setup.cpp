@@ -11,7 +11,7 @@
 #include "desktop/reports/report_forms.h"
 #include "desktop/reports/report_starter.h"
 #include "desktop/reports/report_windows.h"
-#include "desktop/shell/window_host.h"
+#include "desktop/shell/framework/window_host.h"
 
 namespace bovaris {
 

@@ -1,7 +1,7 @@
 #include "desktop/reports/report_starter.h"
 
 #include "desktop/reports/report_environment.h"
-#include "desktop/shell/main_actions.h"
+#include "desktop/shell/main_window/main_actions.h"
 
 namespace bovaris {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "desktop/herd_data/herd_records.h"
+#include "desktop/herd_data/lookups/herd_records.h"
 #include "desktop/reports/report_form.h"
-#include "desktop/shell/report_start.h"
+#include "desktop/shell/framework/report_start.h"
 
 namespace bovaris {
 

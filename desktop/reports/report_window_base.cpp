@@ -1,7 +1,7 @@
 #include "desktop/reports/report_window_base.h"
 
 #include "core/text/types.h"
-#include "desktop/herd_data/dm_main.h"
+#include "desktop/herd_data/module/dm_main.h"
 #include "desktop/reports/report_environment.h"
 #include "desktop/reports/report_form.h"
 

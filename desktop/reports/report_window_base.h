@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/database/ib_obj_components.h"
-#include "desktop/herd_data/herd_records.h"
+#include "desktop/herd_data/lookups/herd_records.h"
 #include "desktop/reports/report_engine.h"
 
 namespace bovaris {

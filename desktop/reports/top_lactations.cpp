@@ -5,7 +5,7 @@
 #include "core/database/ib_obj_components.h"
 #include "core/settings/core_info.h"
 #include "core/text/types.h"
-#include "desktop/herd_data/dm_main.h"
+#include "desktop/herd_data/module/dm_main.h"
 #include "desktop/reports/report_environment.h"
 #include "desktop/reports/report_form.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/herd_data/herd_records.h"
+#include "desktop/herd_data/lookups/herd_records.h"
 #include "desktop/reports/option_models.h"
 #include "desktop/reports/report_window_base.h"
 

@@ -2,13 +2,13 @@
 
 #include "core/text/core_functions.h"
 #include "desktop/animals/animals_common.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/herd_domain.h"
-#include "desktop/herd_data/window_registry.h"
-#include "desktop/shell/animal_navigation.h"
-#include "desktop/shell/excel_export.h"
-#include "desktop/shell/message_boxes.h"
-#include "desktop/shell/shared_lookups.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/lookups/herd_domain.h"
+#include "desktop/herd_data/module/window_registry.h"
+#include "desktop/shell/framework/animal_navigation.h"
+#include "desktop/shell/exchange/excel_export.h"
+#include "desktop/shell/framework/message_boxes.h"
+#include "desktop/shell/framework/shared_lookups.h"
 
 namespace bovaris {
 

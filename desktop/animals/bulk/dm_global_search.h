@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/database/ib_obj_components.h"
-#include "desktop/shell/dm_master.h"
+#include "desktop/shell/framework/dm_master.h"
 
 namespace bovaris {
 

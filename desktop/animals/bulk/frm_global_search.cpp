@@ -14,12 +14,12 @@
 #include <QVBoxLayout>
 
 #include "desktop/animals/animals_common.h"
-#include "desktop/shell/main_actions.h"
-#include "desktop/shell/message_boxes.h"
-#include "desktop/shell/shared_lookups.h"
-#include "desktop/shell/text_logs.h"
-#include "desktop/shell/utilities.h"
-#include "desktop/shell/window_placement.h"
+#include "desktop/shell/main_window/main_actions.h"
+#include "desktop/shell/framework/message_boxes.h"
+#include "desktop/shell/framework/shared_lookups.h"
+#include "desktop/shell/main_window/text_logs.h"
+#include "desktop/shell/exchange/utilities.h"
+#include "desktop/shell/framework/window_placement.h"
 #include "desktop/widgets/data_source.h"
 #include "desktop/widgets/dataset_model.h"
 #include "desktop/widgets/db_grid.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "desktop/animals/bulk/dm_global_search.h"
-#include "desktop/shell/frm_master.h"
+#include "desktop/shell/framework/frm_master.h"
 
 class QCheckBox;
 class QComboBox;

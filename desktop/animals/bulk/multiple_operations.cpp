@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "desktop/herd_data/health_operations.h"
+#include "desktop/herd_data/events/health_operations.h"
 
 namespace bovaris {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/text/types.h"
-#include "desktop/herd_data/many_animals.h"
+#include "desktop/herd_data/events/many_animals.h"
 
 namespace bovaris {
 

@@ -3,11 +3,11 @@
 #include <exception>
 
 #include "core/database/ib_obj_components.h"
-#include "desktop/herd_data/dm_animal_changes.h"
-#include "desktop/herd_data/dm_deletes.h"
-#include "desktop/herd_data/herd_texts.h"
-#include "desktop/herd_data/ib_routines.h"
-#include "desktop/herd_data/stock_cards.h"
+#include "desktop/herd_data/events/dm_animal_changes.h"
+#include "desktop/herd_data/events/dm_deletes.h"
+#include "desktop/herd_data/lookups/herd_texts.h"
+#include "desktop/herd_data/module/ib_routines.h"
+#include "desktop/herd_data/stocks/stock_cards.h"
 
 namespace bovaris {
 

@@ -5,7 +5,7 @@
 #include "core/text/core_functions.h"
 #include "desktop/animals/animals_common.h"
 #include "desktop/animals/events/frm_master_event_modify.h"
-#include "desktop/shell/message_boxes.h"
+#include "desktop/shell/framework/message_boxes.h"
 
 namespace bovaris {
 

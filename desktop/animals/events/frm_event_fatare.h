@@ -5,7 +5,7 @@
 #include <string>
 
 #include "desktop/animals/events/frm_master_event_modify.h"
-#include "desktop/herd_data/herd_records.h"
+#include "desktop/herd_data/lookups/herd_records.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -11,9 +11,9 @@
 #include "core/text/core_functions.h"
 #include "desktop/animals/events/event_opener.h"
 #include "desktop/animals/register/dm_animale.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/ib_routines.h"
-#include "desktop/shell/message_boxes.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/module/ib_routines.h"
+#include "desktop/shell/framework/message_boxes.h"
 #include "desktop/widgets/db_controls.h"
 
 namespace bovaris {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/text/types.h"
-#include "desktop/herd_data/herd_domain.h"
-#include "desktop/shell/frm_custom_modify.h"
+#include "desktop/herd_data/lookups/herd_domain.h"
+#include "desktop/shell/framework/frm_custom_modify.h"
 
 class QFrame;
 class QLabel;

@@ -7,11 +7,11 @@
 #include <QVBoxLayout>
 
 #include "desktop/animals/animals_common.h"
-#include "desktop/herd_data/dm_components.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/ib_routines.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/shell/message_boxes.h"
+#include "desktop/herd_data/module/dm_components.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/module/ib_routines.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/shell/framework/message_boxes.h"
 
 namespace bovaris {
 

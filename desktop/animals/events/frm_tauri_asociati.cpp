@@ -6,12 +6,12 @@
 
 #include "core/text/core_functions.h"
 #include "desktop/animals/animals_common.h"
-#include "desktop/herd_data/dm_components.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/herd_texts.h"
-#include "desktop/herd_data/ib_routines.h"
-#include "desktop/herd_data/shell_services.h"
-#include "desktop/shell/message_boxes.h"
+#include "desktop/herd_data/module/dm_components.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/lookups/herd_texts.h"
+#include "desktop/herd_data/module/ib_routines.h"
+#include "desktop/herd_data/module/shell_services.h"
+#include "desktop/shell/framework/message_boxes.h"
 
 namespace bovaris {
 

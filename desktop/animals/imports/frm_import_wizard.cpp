@@ -20,11 +20,11 @@
 
 #include "core/database/ib_obj_components.h"
 #include "desktop/animals/animals_common.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/shell/message_boxes.h"
-#include "desktop/shell/modal_openers.h"
-#include "desktop/shell/utilities_excel.h"
-#include "desktop/shell/window_placement.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/shell/framework/message_boxes.h"
+#include "desktop/shell/framework/modal_openers.h"
+#include "desktop/shell/exchange/utilities_excel.h"
+#include "desktop/shell/framework/window_placement.h"
 
 #include <QSettings>
 

@@ -6,7 +6,7 @@
 
 #include "core/database/ib_obj_components.h"
 #include "core/text/types.h"
-#include "desktop/shell/utilities_excel.h"
+#include "desktop/shell/exchange/utilities_excel.h"
 #include "desktop/widgets/date_text.h"
 
 namespace bovaris {

@@ -2,10 +2,10 @@
 
 #include "core/text/core_functions.h"
 #include "desktop/animals/animals_common.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/ib_routines.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/herd_data/window_registry.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/module/ib_routines.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/herd_data/module/window_registry.h"
 
 namespace bovaris {
 

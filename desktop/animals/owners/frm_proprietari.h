@@ -11,7 +11,7 @@
 #include <string>
 
 #include "desktop/animals/owners/dm_proprietari.h"
-#include "desktop/shell/frm_master.h"
+#include "desktop/shell/framework/frm_master.h"
 
 class QCheckBox;
 class QFrame;

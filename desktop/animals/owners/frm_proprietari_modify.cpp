@@ -11,11 +11,11 @@
 #include "desktop/animals/animals_common.h"
 #include "desktop/animals/duplicate_check.h"
 #include "core/database/uni_dac_components.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/ib_routines.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/shell/message_boxes.h"
-#include "desktop/shell/quick_add.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/module/ib_routines.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/shell/framework/message_boxes.h"
+#include "desktop/shell/framework/quick_add.h"
 #include "desktop/widgets/db_controls.h"
 
 namespace bovaris {

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "desktop/shell/frm_custom_modify.h"
+#include "desktop/shell/framework/frm_custom_modify.h"
 
 class QCheckBox;
 class QFrame;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "desktop/herd_data/herd_records.h"
-#include "desktop/herd_data/herd_texts.h"
-#include "desktop/shell/utilities.h"
+#include "desktop/herd_data/lookups/herd_records.h"
+#include "desktop/herd_data/lookups/herd_texts.h"
+#include "desktop/shell/exchange/utilities.h"
 
 namespace bovaris {
 

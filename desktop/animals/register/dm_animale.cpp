@@ -3,13 +3,13 @@
 #include "core/text/core_functions.h"
 #include "desktop/animals/animals_common.h"
 #include "desktop/animals/register/animal_texts.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/herd_domain.h"
-#include "desktop/herd_data/herd_texts.h"
-#include "desktop/herd_data/ib_routines.h"
-#include "desktop/herd_data/options_snapshot.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/shell/message_boxes.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/lookups/herd_domain.h"
+#include "desktop/herd_data/lookups/herd_texts.h"
+#include "desktop/herd_data/module/ib_routines.h"
+#include "desktop/herd_data/module/options_snapshot.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/shell/framework/message_boxes.h"
 
 namespace bovaris {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "desktop/animals/register/dm_animale.h"
-#include "desktop/shell/frm_master.h"
+#include "desktop/shell/framework/frm_master.h"
 
 class QCheckBox;
 class QComboBox;

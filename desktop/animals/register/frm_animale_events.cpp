@@ -9,13 +9,13 @@
 #include "desktop/animals/events/frm_miscari_harem.h"
 #include "desktop/animals/events/frm_operator_monta.h"
 #include "desktop/animals/events/frm_tauri_asociati.h"
-#include "desktop/herd_data/dm_events.h"
+#include "desktop/herd_data/events/dm_events.h"
 #include "desktop/animals/register/dm_animale.h"
 #include "desktop/animals/register/frm_animale.h"
-#include "desktop/herd_data/dm_deletes.h"
-#include "desktop/herd_data/ib_routines.h"
-#include "desktop/herd_data/shell_services.h"
-#include "desktop/shell/message_boxes.h"
+#include "desktop/herd_data/events/dm_deletes.h"
+#include "desktop/herd_data/module/ib_routines.h"
+#include "desktop/herd_data/module/shell_services.h"
+#include "desktop/shell/framework/message_boxes.h"
 
 namespace bovaris {
 

@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <cmath>
 
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/ib_routines.h"
-#include "desktop/shell/message_boxes.h"
-#include "desktop/shell/shared_lookups.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/module/ib_routines.h"
+#include "desktop/shell/framework/message_boxes.h"
+#include "desktop/shell/framework/shared_lookups.h"
 #include "desktop/widgets/db_controls.h"
 #include "desktop/widgets/norva_date_edit.h"
 

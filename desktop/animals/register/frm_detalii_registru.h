@@ -2,7 +2,7 @@
 // animal entered the holding and how it left it.
 #pragma once
 
-#include "desktop/shell/frm_custom_modify.h"
+#include "desktop/shell/framework/frm_custom_modify.h"
 
 class QComboBox;
 

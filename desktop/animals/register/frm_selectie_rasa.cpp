@@ -10,10 +10,10 @@
 
 #include "core/text/core_functions.h"
 #include "desktop/animals/animals_common.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/herd_texts.h"
-#include "desktop/shell/message_boxes.h"
-#include "desktop/shell/utilities.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/lookups/herd_texts.h"
+#include "desktop/shell/framework/message_boxes.h"
+#include "desktop/shell/exchange/utilities.h"
 
 namespace bovaris {
 

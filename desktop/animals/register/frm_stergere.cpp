@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/shell/shared_lookups.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/shell/framework/shared_lookups.h"
 #include "desktop/widgets/data_source.h"
 #include "desktop/widgets/db_controls.h"
 #include "desktop/widgets/norva_date_edit.h"

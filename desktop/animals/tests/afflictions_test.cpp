@@ -25,7 +25,7 @@
 #include "desktop/animals/register/dm_animale.h"
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/animals/tests/animals_fixture.h"
-#include "desktop/herd_data/session.h"
+#include "desktop/herd_data/module/session.h"
 #include "desktop/reports/report_environment.h"
 #include "desktop/reports/report_setup.h"
 #include "desktop/widgets/date_text.h"

@@ -15,7 +15,7 @@
 #include "desktop/animals/register/dm_animale.h"
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/animals/tests/animals_fixture.h"
-#include "desktop/herd_data/session.h"
+#include "desktop/herd_data/module/session.h"
 #include "desktop/widgets/date_text.h"
 #include "desktop/widgets/db_controls.h"
 #include "desktop/widgets/norva_date_edit.h"

@@ -16,9 +16,9 @@
 #include "desktop/animals/register/frm_selectie_animal.h"
 #include "desktop/animals/register/frm_stergere.h"
 #include "desktop/animals/tests/animals_fixture.h"
-#include "desktop/herd_data/window_registry.h"
-#include "desktop/shell/animal_navigation.h"
-#include "desktop/shell/shared_lookups.h"
+#include "desktop/herd_data/module/window_registry.h"
+#include "desktop/shell/framework/animal_navigation.h"
+#include "desktop/shell/framework/shared_lookups.h"
 #include "desktop/widgets/db_controls.h"
 
 namespace bovaris::testing {

@@ -15,8 +15,8 @@
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/shell/tests/framework_test_support.h"
 #include "desktop/shell/tests/shell_window_test_support.h"
-#include "desktop/shell/window_host.h"
-#include "desktop/shell/window_placement.h"
+#include "desktop/shell/framework/window_host.h"
+#include "desktop/shell/framework/window_placement.h"
 
 namespace bovaris::testing {
 

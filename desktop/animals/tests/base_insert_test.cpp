@@ -7,7 +7,7 @@
 #include "core/text/core_functions.h"
 #include "desktop/animals/register/frm_base_insert.h"
 #include "desktop/animals/register/frm_selectie_animal.h"
-#include "desktop/shell/modal_openers.h"
+#include "desktop/shell/framework/modal_openers.h"
 #include "desktop/animals/tests/animals_fixture.h"
 #include "desktop/widgets/db_controls.h"
 

@@ -11,7 +11,7 @@
 #include "desktop/animals/register/frm_animal_generic.h"
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/animals/tests/animals_fixture.h"
-#include "desktop/shell/translator.h"
+#include "desktop/shell/framework/translator.h"
 #include "desktop/widgets/dataset_model.h"
 #include "desktop/widgets/db_grid.h"
 

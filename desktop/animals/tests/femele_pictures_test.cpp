@@ -14,7 +14,7 @@
 #include "desktop/animals/register/dm_animale.h"
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/animals/tests/animals_fixture.h"
-#include "desktop/herd_data/session.h"
+#include "desktop/herd_data/module/session.h"
 
 namespace bovaris::testing {
 namespace {

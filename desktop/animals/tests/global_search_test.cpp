@@ -12,9 +12,9 @@
 #include "desktop/animals/bulk/frm_global_search.h"
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/animals/tests/animals_fixture.h"
-#include "desktop/shell/shared_lookups.h"
-#include "desktop/herd_data/window_registry.h"
-#include "desktop/shell/main_actions.h"
+#include "desktop/shell/framework/shared_lookups.h"
+#include "desktop/herd_data/module/window_registry.h"
+#include "desktop/shell/main_window/main_actions.h"
 #include "desktop/widgets/dataset_model.h"
 #include "desktop/widgets/db_grid.h"
 

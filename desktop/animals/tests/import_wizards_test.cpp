@@ -18,10 +18,10 @@
 #include "desktop/animals/imports/frm_import_wizard.h"
 #include "desktop/animals/imports/import_wizard.h"
 #include "desktop/animals/tests/animals_fixture.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/shell/main_actions.h"
-#include "desktop/shell/modal_openers.h"
-#include "desktop/shell/utilities_excel.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/shell/main_window/main_actions.h"
+#include "desktop/shell/framework/modal_openers.h"
+#include "desktop/shell/exchange/utilities_excel.h"
 
 namespace bovaris::testing {
 namespace {

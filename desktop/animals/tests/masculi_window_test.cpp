@@ -6,7 +6,7 @@
 #include "desktop/animals/events/frm_masculi.h"
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/animals/tests/animals_fixture.h"
-#include "desktop/herd_data/session.h"
+#include "desktop/herd_data/module/session.h"
 #include "desktop/widgets/db_controls.h"
 
 namespace bovaris::testing {

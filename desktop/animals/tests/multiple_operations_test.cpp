@@ -10,10 +10,10 @@
 
 #include "desktop/animals/bulk/frm_multiple_operations.h"
 #include "desktop/animals/bulk/multiple_operations.h"
-#include "desktop/shell/modal_openers.h"
+#include "desktop/shell/framework/modal_openers.h"
 #include "desktop/animals/tests/animals_fixture.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/session.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/module/session.h"
 
 namespace bovaris::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include "desktop/animals/owners/frm_proprietari.h"
 #include "desktop/animals/owners/frm_proprietari_modify.h"
 #include "desktop/animals/tests/animals_fixture.h"
-#include "desktop/herd_data/window_registry.h"
-#include "desktop/shell/modal_openers.h"
+#include "desktop/herd_data/module/window_registry.h"
+#include "desktop/shell/framework/modal_openers.h"
 #include "desktop/widgets/db_controls.h"
 
 namespace bovaris::testing {

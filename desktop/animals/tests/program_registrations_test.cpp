@@ -22,7 +22,7 @@
 #include "desktop/reports/report_environment.h"
 #include "desktop/reports/report_setup.h"
 #include "desktop/reports/report_windows.h"
-#include "desktop/shell/quick_add.h"
+#include "desktop/shell/framework/quick_add.h"
 #include "desktop/widgets/db_controls.h"
 
 namespace bovaris::testing {

@@ -5,8 +5,8 @@
 
 #include "desktop/animals/bulk/frm_selectie_operatii.h"
 #include "desktop/animals/tests/animals_fixture.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/shell/modal_openers.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/shell/framework/modal_openers.h"
 
 namespace bovaris::testing {
 namespace {

@@ -13,11 +13,11 @@
 #include "core/database/ib_obj_components.h"
 #include "core/settings/md5.h"
 #include "db/fresh_farm_db.h"
-#include "desktop/herd_data/ib_routines.h"
+#include "desktop/herd_data/module/ib_routines.h"
 #include "core/testing/qt_test_application.h"
-#include "desktop/shell/options_store.h"
-#include "desktop/shell/program.h"
-#include "desktop/shell/single_instance.h"
+#include "desktop/shell/options/options_store.h"
+#include "desktop/shell/startup/program.h"
+#include "desktop/shell/startup/single_instance.h"
 
 namespace bovaris {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "core/remote_db/remote_db.h"
 #include "desktop/cloud_sync/client/xdata_functions.h"
-#include "desktop/herd_data/terminal_info.h"
+#include "desktop/herd_data/module/terminal_info.h"
 
 namespace bovaris {
 

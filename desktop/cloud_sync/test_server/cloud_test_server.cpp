@@ -4,7 +4,7 @@
 
 #include "core/database/native_sql.h"
 #include "core/text/core_functions.h"
-#include "desktop/herd_data/herd_domain.h"
+#include "desktop/herd_data/lookups/herd_domain.h"
 
 namespace bovaris::testing {
 

@@ -15,7 +15,7 @@
 #include "core/logging/log.h"
 #include "core/settings/core_info.h"
 #include "db/fresh_farm_db.h"
-#include "desktop/herd_data/dm_main.h"
+#include "desktop/herd_data/module/dm_main.h"
 #include "desktop/herd_data/tests/shell_doubles.h"
 
 namespace bovaris::testing {

@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/herd_data/options_snapshot.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/herd_data/shell_services.h"
-#include "desktop/herd_data/window_registry.h"
+#include "desktop/herd_data/module/options_snapshot.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/herd_data/module/shell_services.h"
+#include "desktop/herd_data/module/window_registry.h"
 
 namespace bovaris::testing {
 

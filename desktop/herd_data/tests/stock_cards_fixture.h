@@ -13,8 +13,8 @@
 #include "core/database/ib_obj_components.h"
 #include "core/text/core_functions.h"
 #include "db/fresh_farm_db.h"
-#include "desktop/herd_data/shell_services.h"
-#include "desktop/herd_data/stock_cards_sql.h"
+#include "desktop/herd_data/module/shell_services.h"
+#include "desktop/herd_data/stocks/stock_cards_sql.h"
 
 namespace bovaris::testing {
 

@@ -3,9 +3,9 @@
 #include <QMdiArea>
 #include "desktop/registers/nomenclatures/nomenclature_window.h"
 #include "desktop/registers/nomenclatures/registers_common.h"
-#include "desktop/shell/quick_add.h"
+#include "desktop/shell/framework/quick_add.h"
 
-#include "desktop/shell/window_host.h"
+#include "desktop/shell/framework/window_host.h"
 
 namespace bovaris {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <exception>
 
-#include "desktop/herd_data/dm_deletes.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/herd_texts.h"
-#include "desktop/herd_data/ib_routines.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/shell/message_boxes.h"
+#include "desktop/herd_data/events/dm_deletes.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/lookups/herd_texts.h"
+#include "desktop/herd_data/module/ib_routines.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/shell/framework/message_boxes.h"
 
 namespace bovaris {
 

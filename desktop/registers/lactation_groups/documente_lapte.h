@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "core/database/ib_obj_components.h"
-#include "desktop/shell/frm_custom_modify.h"
-#include "desktop/shell/frm_master.h"
+#include "desktop/shell/framework/frm_custom_modify.h"
+#include "desktop/shell/framework/frm_master.h"
 
 class QComboBox;
 class QLabel;

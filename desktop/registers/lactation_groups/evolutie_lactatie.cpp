@@ -25,12 +25,12 @@
 #include <exception>
 
 #include "core/text/core_functions.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/herd_texts.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/lookups/herd_texts.h"
 #include "desktop/registers/lactation_groups/dm_lactatie.h"
 #include "desktop/registers/lactation_groups/groups_common.h"
-#include "desktop/shell/shared_lookups.h"
-#include "desktop/shell/window_placement.h"
+#include "desktop/shell/framework/shared_lookups.h"
+#include "desktop/shell/framework/window_placement.h"
 
 namespace bovaris {
 

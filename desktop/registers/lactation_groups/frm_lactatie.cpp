@@ -24,17 +24,17 @@
 #include <exception>
 
 #include "desktop/animals/captions.h"
-#include "desktop/herd_data/dm_lactations.h"
-#include "desktop/herd_data/options_snapshot.h"
-#include "desktop/herd_data/session.h"
+#include "desktop/herd_data/events/dm_lactations.h"
+#include "desktop/herd_data/module/options_snapshot.h"
+#include "desktop/herd_data/module/session.h"
 #include "desktop/registers/lactation_groups/dm_lactatie.h"
 #include "desktop/registers/lactation_groups/evolutie_lactatie.h"
 #include "desktop/registers/lactation_groups/groups_common.h"
-#include "desktop/shell/message_boxes.h"
-#include "desktop/shell/modal_openers.h"
-#include "desktop/shell/report_start.h"
-#include "desktop/shell/utilities.h"
-#include "desktop/shell/window_placement.h"
+#include "desktop/shell/framework/message_boxes.h"
+#include "desktop/shell/framework/modal_openers.h"
+#include "desktop/shell/framework/report_start.h"
+#include "desktop/shell/exchange/utilities.h"
+#include "desktop/shell/framework/window_placement.h"
 #include "desktop/widgets/db_grid.h"
 
 namespace bovaris {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "desktop/shell/frm_master.h"
+#include "desktop/shell/framework/frm_master.h"
 
 class QAbstractButton;
 class QButtonGroup;

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "desktop/herd_data/session.h"
+#include "desktop/herd_data/module/session.h"
 
 namespace bovaris {
 

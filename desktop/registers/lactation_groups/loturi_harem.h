@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/database/ib_obj_components.h"
-#include "desktop/shell/frm_custom_modify.h"
-#include "desktop/shell/frm_master.h"
+#include "desktop/shell/framework/frm_custom_modify.h"
+#include "desktop/shell/framework/frm_master.h"
 #include "desktop/registers/lactation_groups/loturi_animale.h"
 
 class QLabel;

@@ -10,9 +10,9 @@
 #include "desktop/registers/lactation_groups/lactatie_dialogs.h"
 #include "desktop/registers/lactation_groups/loturi_animale.h"
 #include "desktop/registers/lactation_groups/loturi_harem.h"
-#include "desktop/shell/modal_openers.h"
-#include "desktop/shell/quick_add.h"
-#include "desktop/shell/window_host.h"
+#include "desktop/shell/framework/modal_openers.h"
+#include "desktop/shell/framework/quick_add.h"
+#include "desktop/shell/framework/window_host.h"
 
 namespace bovaris {
 

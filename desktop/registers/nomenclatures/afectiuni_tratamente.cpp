@@ -4,9 +4,9 @@
 #include <QSplitter>
 
 #include "desktop/registers/nomenclatures/registers_common.h"
-#include "desktop/shell/quick_add.h"
-#include "desktop/shell/translator.h"
-#include "desktop/shell/window_placement.h"
+#include "desktop/shell/framework/quick_add.h"
+#include "desktop/shell/framework/translator.h"
+#include "desktop/shell/framework/window_placement.h"
 #include "desktop/widgets/dataset_model.h"
 
 namespace bovaris {

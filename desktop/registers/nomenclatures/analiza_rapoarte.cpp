@@ -5,7 +5,7 @@
 
 #include <QMdiArea>
 
-#include "desktop/shell/window_host.h"
+#include "desktop/shell/framework/window_host.h"
 
 namespace bovaris {
 

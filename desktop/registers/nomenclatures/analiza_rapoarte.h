@@ -2,7 +2,7 @@
 // with no content yet.
 #pragma once
 
-#include "desktop/shell/frm_master.h"
+#include "desktop/shell/framework/frm_master.h"
 
 namespace bovaris {
 

@@ -5,12 +5,12 @@
 
 #include "core/text/core_functions.h"
 #include "core/text/types.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/ib_routines.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/module/ib_routines.h"
 #include "desktop/registers/nomenclatures/registers_common.h"
 #include "desktop/registers/nomenclatures/simple_nomenclatures.h"
-#include "desktop/shell/message_boxes.h"
-#include "desktop/shell/modal_openers.h"
+#include "desktop/shell/framework/message_boxes.h"
+#include "desktop/shell/framework/modal_openers.h"
 
 namespace bovaris {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "desktop/shell/frm_custom_datasnap_modify.h"
+#include "desktop/shell/framework/frm_custom_datasnap_modify.h"
 #include "desktop/widgets/db_controls.h"
 
 namespace bovaris {

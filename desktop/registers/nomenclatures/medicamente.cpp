@@ -2,12 +2,12 @@
 
 #include <QHeaderView>
 
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/herd_texts.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/lookups/herd_texts.h"
 #include "desktop/registers/nomenclatures/registers_common.h"
-#include "desktop/shell/message_boxes.h"
-#include "desktop/shell/quick_add.h"
-#include "desktop/shell/report_start.h"
+#include "desktop/shell/framework/message_boxes.h"
+#include "desktop/shell/framework/quick_add.h"
+#include "desktop/shell/framework/report_start.h"
 #include "desktop/widgets/dataset_model.h"
 
 namespace bovaris {

@@ -5,10 +5,10 @@
 #include <QLabel>
 
 #include "core/text/core_functions.h"
-#include "desktop/herd_data/ib_routines.h"
+#include "desktop/herd_data/module/ib_routines.h"
 #include "desktop/registers/nomenclatures/registers_common.h"
-#include "desktop/shell/message_boxes.h"
-#include "desktop/shell/quick_add.h"
+#include "desktop/shell/framework/message_boxes.h"
+#include "desktop/shell/framework/quick_add.h"
 
 namespace bovaris {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/shell/frm_custom_modify.h"
-#include "desktop/shell/modal_openers.h"
+#include "desktop/shell/framework/frm_custom_modify.h"
+#include "desktop/shell/framework/modal_openers.h"
 #include "desktop/widgets/db_controls.h"
 
 namespace bovaris {

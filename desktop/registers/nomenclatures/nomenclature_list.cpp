@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "desktop/herd_data/dm_deletes.h"
-#include "desktop/herd_data/dm_main.h"
+#include "desktop/herd_data/events/dm_deletes.h"
+#include "desktop/herd_data/module/dm_main.h"
 #include "desktop/registers/nomenclatures/registers_common.h"
-#include "desktop/shell/message_boxes.h"
-#include "desktop/shell/modal_openers.h"
-#include "desktop/shell/utilities.h"
+#include "desktop/shell/framework/message_boxes.h"
+#include "desktop/shell/framework/modal_openers.h"
+#include "desktop/shell/exchange/utilities.h"
 
 namespace bovaris {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "desktop/registers/nomenclatures/nomenclature_list.h"
-#include "desktop/shell/frm_master.h"
+#include "desktop/shell/framework/frm_master.h"
 #include "desktop/widgets/data_source.h"
 #include "desktop/widgets/db_grid.h"
 

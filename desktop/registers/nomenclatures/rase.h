@@ -12,7 +12,7 @@
 #include "core/database/ib_obj_components.h"
 #include "desktop/registers/nomenclatures/nomenclature_dialog.h"
 #include "desktop/registers/nomenclatures/nomenclature_list.h"
-#include "desktop/shell/frm_master.h"
+#include "desktop/shell/framework/frm_master.h"
 #include "desktop/widgets/db_grid.h"
 
 class QLabel;

@@ -9,7 +9,7 @@
 #include "desktop/registers/nomenclatures/registers_common.h"
 #include "desktop/registers/nomenclatures/simple_nomenclatures.h"
 
-#include "desktop/shell/window_host.h"
+#include "desktop/shell/framework/window_host.h"
 
 namespace bovaris {
 

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "desktop/herd_data/options_snapshot.h"
-#include "desktop/herd_data/session.h"
+#include "desktop/herd_data/module/options_snapshot.h"
+#include "desktop/herd_data/module/session.h"
 
 namespace bovaris {
 

@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 
 #include "core/text/json_segments.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/ib_routines.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/module/ib_routines.h"
 #include "desktop/registers/nomenclatures/registers_common.h"
-#include "desktop/shell/message_boxes.h"
-#include "desktop/shell/modal_openers.h"
-#include "desktop/shell/quick_add.h"
+#include "desktop/shell/framework/message_boxes.h"
+#include "desktop/shell/framework/modal_openers.h"
+#include "desktop/shell/framework/quick_add.h"
 #include "desktop/widgets/dataset_model.h"
 
 namespace bovaris {

@@ -1,4 +1,4 @@
-#include "desktop/herd_data/terminal_info.h"
+#include "desktop/herd_data/module/terminal_info.h"
 #include "desktop/registers/operators/operatori.h"
 
 namespace bovaris {

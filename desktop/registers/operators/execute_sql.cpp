@@ -8,13 +8,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/session.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/module/session.h"
 #include "desktop/registers/nomenclatures/registers_common.h"
-#include "desktop/shell/excel_export.h"
-#include "desktop/shell/message_boxes.h"
-#include "desktop/shell/shared_lookups.h"
-#include "desktop/shell/utilities.h"
+#include "desktop/shell/exchange/excel_export.h"
+#include "desktop/shell/framework/message_boxes.h"
+#include "desktop/shell/framework/shared_lookups.h"
+#include "desktop/shell/exchange/utilities.h"
 
 namespace bovaris {
 

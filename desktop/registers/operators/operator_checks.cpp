@@ -1,6 +1,6 @@
 #include "core/database/uni_dac_components.h"
 #include "core/database/validation.h"
-#include "desktop/herd_data/dm_components.h"
+#include "desktop/herd_data/module/dm_components.h"
 #include "desktop/registers/operators/operatori.h"
 
 namespace bovaris {

@@ -5,12 +5,12 @@
 #include <QVBoxLayout>
 
 #include "core/text/core_functions.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/ib_routines.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/shell/message_boxes.h"
-#include "desktop/shell/scrambler.h"
-#include "desktop/shell/translator.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/module/ib_routines.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/shell/framework/message_boxes.h"
+#include "desktop/shell/startup/scrambler.h"
+#include "desktop/shell/framework/translator.h"
 #include "desktop/widgets/db_controls.h"
 
 namespace bovaris {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "desktop/shell/frm_custom_modify.h"
+#include "desktop/shell/framework/frm_custom_modify.h"
 
 namespace bovaris {
 

@@ -11,14 +11,14 @@
 
 #include "core/settings/md5.h"
 #include "core/text/core_functions.h"
-#include "desktop/herd_data/dm_deletes.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/herd_texts.h"
-#include "desktop/herd_data/ib_routines.h"
-#include "desktop/herd_data/session.h"
+#include "desktop/herd_data/events/dm_deletes.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/lookups/herd_texts.h"
+#include "desktop/herd_data/module/ib_routines.h"
+#include "desktop/herd_data/module/session.h"
 #include "desktop/registers/nomenclatures/registers_common.h"
-#include "desktop/shell/message_boxes.h"
-#include "desktop/shell/modal_openers.h"
+#include "desktop/shell/framework/message_boxes.h"
+#include "desktop/shell/framework/modal_openers.h"
 #include "desktop/widgets/dataset_model.h"
 
 namespace bovaris {

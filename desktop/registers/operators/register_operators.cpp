@@ -6,8 +6,8 @@
 #include "desktop/registers/operators/execute_sql.h"
 #include "desktop/registers/operators/operator_dialogs.h"
 #include "desktop/registers/operators/operatori.h"
-#include "desktop/shell/modal_openers.h"
-#include "desktop/shell/window_host.h"
+#include "desktop/shell/framework/modal_openers.h"
+#include "desktop/shell/framework/window_host.h"
 
 namespace bovaris {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <cctype>
 
-#include "desktop/herd_data/herd_texts.h"
+#include "desktop/herd_data/lookups/herd_texts.h"
 
 namespace bovaris {
 

@@ -18,17 +18,17 @@
 #include <algorithm>
 
 #include "core/text/core_functions.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/ib_routines.h"
-#include "desktop/herd_data/options_snapshot.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/herd_data/stock_cards.h"
-#include "desktop/herd_data/stock_cards_sql.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/module/ib_routines.h"
+#include "desktop/herd_data/module/options_snapshot.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/herd_data/stocks/stock_cards.h"
+#include "desktop/herd_data/stocks/stock_cards_sql.h"
 #include "desktop/registers/stocks/stock_document_module.h"
-#include "desktop/shell/modal_openers.h"
-#include "desktop/shell/quick_add.h"
-#include "desktop/shell/report_start.h"
-#include "desktop/shell/window_host.h"
+#include "desktop/shell/framework/modal_openers.h"
+#include "desktop/shell/framework/quick_add.h"
+#include "desktop/shell/framework/report_start.h"
+#include "desktop/shell/framework/window_host.h"
 #include "desktop/widgets/db_controls.h"
 
 namespace bovaris {

@@ -12,15 +12,15 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/feeding.h"
-#include "desktop/herd_data/recipes.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/herd_data/stock_cards_sql.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/stocks/feeding.h"
+#include "desktop/herd_data/stocks/recipes.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/herd_data/stocks/stock_cards_sql.h"
 #include "desktop/registers/stocks/stock_document_module.h"
-#include "desktop/shell/frm_custom_modify.h"
-#include "desktop/shell/shared_lookups.h"
-#include "desktop/shell/window_host.h"
+#include "desktop/shell/framework/frm_custom_modify.h"
+#include "desktop/shell/framework/shared_lookups.h"
+#include "desktop/shell/framework/window_host.h"
 #include "desktop/widgets/date_text.h"
 #include "desktop/widgets/norva_date_edit.h"
 

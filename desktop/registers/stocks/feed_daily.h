@@ -11,7 +11,7 @@
 
 #include "core/database/ib_obj_components.h"
 #include "core/text/types.h"
-#include "desktop/shell/frm_master.h"
+#include "desktop/shell/framework/frm_master.h"
 
 class QComboBox;
 class QLabel;

@@ -1,7 +1,7 @@
 #include "desktop/registers/stocks/feeding_plan_duplicates.h"
 
 #include "core/database/validation.h"
-#include "desktop/herd_data/stock_cards_sql.h"
+#include "desktop/herd_data/stocks/stock_cards_sql.h"
 
 namespace bovaris {
 

@@ -13,18 +13,18 @@
 #include <exception>
 
 #include "core/text/core_functions.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/herd_texts.h"
-#include "desktop/herd_data/ib_routines.h"
-#include "desktop/herd_data/lot_conditions.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/herd_data/stock_cards_sql.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/lookups/herd_texts.h"
+#include "desktop/herd_data/module/ib_routines.h"
+#include "desktop/herd_data/events/lot_conditions.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/herd_data/stocks/stock_cards_sql.h"
 #include "desktop/registers/stocks/feeding_plan_duplicates.h"
 #include "desktop/registers/stocks/stock_document_module.h"
-#include "desktop/shell/animal_navigation.h"
-#include "desktop/shell/modal_openers.h"
-#include "desktop/shell/options_binder.h"
-#include "desktop/shell/window_host.h"
+#include "desktop/shell/framework/animal_navigation.h"
+#include "desktop/shell/framework/modal_openers.h"
+#include "desktop/shell/options/options_binder.h"
+#include "desktop/shell/framework/window_host.h"
 
 namespace bovaris {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "core/text/core_functions.h"
 #include "core/text/json_segments.h"
-#include "desktop/herd_data/dm_sync.h"
-#include "desktop/herd_data/terminal_info.h"
+#include "desktop/herd_data/sync/dm_sync.h"
+#include "desktop/herd_data/module/terminal_info.h"
 
 namespace bovaris {
 

@@ -4,14 +4,14 @@
 #include <exception>
 
 #include "core/text/core_functions.h"
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/options_snapshot.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/herd_data/shell_services.h"
-#include "desktop/herd_data/stock_cards.h"
-#include "desktop/herd_data/stock_cards_sql.h"
-#include "desktop/herd_data/window_registry.h"
-#include "desktop/shell/shared_lookups.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/module/options_snapshot.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/herd_data/module/shell_services.h"
+#include "desktop/herd_data/stocks/stock_cards.h"
+#include "desktop/herd_data/stocks/stock_cards_sql.h"
+#include "desktop/herd_data/module/window_registry.h"
+#include "desktop/shell/framework/shared_lookups.h"
 #include "desktop/widgets/date_text.h"
 
 namespace bovaris {

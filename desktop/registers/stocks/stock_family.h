@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/text/types.h"
-#include "desktop/herd_data/stock_documents.h"
+#include "desktop/herd_data/stocks/stock_documents.h"
 
 namespace bovaris {
 

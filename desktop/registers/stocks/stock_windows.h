@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "desktop/registers/stocks/stock_document_module.h"
-#include "desktop/shell/frm_custom_modify.h"
-#include "desktop/shell/frm_master.h"
+#include "desktop/shell/framework/frm_custom_modify.h"
+#include "desktop/shell/framework/frm_master.h"
 
 class QCheckBox;
 class QComboBox;

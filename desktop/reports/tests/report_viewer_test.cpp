@@ -11,7 +11,7 @@
 #include "desktop/reports/report_forms.h"
 #include "desktop/reports/report_windows.h"
 #include "desktop/reports/tests/reports_fixture.h"
-#include "desktop/shell/text_logs.h"
+#include "desktop/shell/main_window/text_logs.h"
 
 namespace bovaris::testing {
 namespace {

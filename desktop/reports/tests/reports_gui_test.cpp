@@ -16,13 +16,13 @@
 #include <QToolButton>
 
 #include "desktop/reports/option_dialogs.h"
-#include "desktop/shell/report_start.h"
+#include "desktop/shell/framework/report_start.h"
 #include "desktop/reports/report_catalogue.h"
 #include "desktop/reports/report_setup.h"
 #include "desktop/reports/report_windows.h"
 #include "desktop/reports/tests/reports_fixture.h"
-#include "desktop/shell/main_actions.h"
-#include "desktop/shell/window_host.h"
+#include "desktop/shell/main_window/main_actions.h"
+#include "desktop/shell/framework/window_host.h"
 
 namespace bovaris::testing {
 namespace {

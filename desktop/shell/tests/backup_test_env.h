@@ -13,7 +13,7 @@
 
 #include "core/database/ib_obj_components.h"
 #include "db/fresh_farm_db.h"
-#include "desktop/herd_data/ib_routines.h"
+#include "desktop/herd_data/module/ib_routines.h"
 
 namespace bovaris::testing {
 

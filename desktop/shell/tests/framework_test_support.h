@@ -13,7 +13,7 @@
 #include "core/settings/core_info.h"
 #include "core/testing/qt_test_application.h"
 #include "desktop/herd_data/tests/herd_fixture.h"
-#include "desktop/shell/text_logs.h"
+#include "desktop/shell/main_window/text_logs.h"
 #include "desktop/widgets/tests/widgets_test_support.h"
 #include "desktop/widgets/ui_dialogs.h"
 

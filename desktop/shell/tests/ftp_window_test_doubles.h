@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/herd_data/shell_services.h"
-#include "desktop/shell/ftp_window.h"
+#include "desktop/herd_data/module/shell_services.h"
+#include "desktop/shell/ftp/ftp_window.h"
 
 namespace bovaris::testing {
 

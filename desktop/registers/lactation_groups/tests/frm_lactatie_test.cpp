@@ -13,8 +13,8 @@
 #include "desktop/registers/lactation_groups/dm_lactatie.h"
 #include "desktop/registers/lactation_groups/frm_lactatie.h"
 #include "desktop/registers/lactation_groups/tests/groups_test_support.h"
-#include "desktop/shell/modal_openers.h"
-#include "desktop/shell/translator.h"
+#include "desktop/shell/framework/modal_openers.h"
+#include "desktop/shell/framework/translator.h"
 #include "desktop/widgets/db_grid.h"
 
 namespace bovaris::testing {

@@ -13,15 +13,15 @@
 #include <functional>
 #include <string>
 
-#include "desktop/herd_data/session.h"
+#include "desktop/herd_data/module/session.h"
 #include "desktop/registers/lactation_groups/groups_common.h"
 #include "desktop/registers/lactation_groups/register_lactation_groups.h"
-#include "desktop/shell/frm_custom_modify.h"
-#include "desktop/shell/frm_master.h"
-#include "desktop/shell/main_actions.h"
-#include "desktop/shell/quick_add.h"
+#include "desktop/shell/framework/frm_custom_modify.h"
+#include "desktop/shell/framework/frm_master.h"
+#include "desktop/shell/main_window/main_actions.h"
+#include "desktop/shell/framework/quick_add.h"
 #include "desktop/shell/tests/framework_test_support.h"
-#include "desktop/shell/window_host.h"
+#include "desktop/shell/framework/window_host.h"
 
 namespace bovaris::testing {
 

@@ -15,7 +15,7 @@
 #include "desktop/registers/lactation_groups/frm_lactatie.h"
 #include "desktop/registers/lactation_groups/lactatie_dialogs.h"
 #include "desktop/registers/lactation_groups/tests/groups_test_support.h"
-#include "desktop/shell/options_store.h"
+#include "desktop/shell/options/options_store.h"
 #include "desktop/widgets/db_controls.h"
 #include "desktop/widgets/norva_date_edit.h"
 

@@ -3,8 +3,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include "desktop/shell/animal_navigation.h"
-#include "desktop/herd_data/lot_conditions.h"
+#include "desktop/shell/framework/animal_navigation.h"
+#include "desktop/herd_data/events/lot_conditions.h"
 #include "desktop/registers/lactation_groups/loturi_animale.h"
 #include "desktop/registers/lactation_groups/tests/groups_test_support.h"
 #include "desktop/widgets/db_controls.h"

@@ -5,12 +5,12 @@
 #include <QLineEdit>
 
 #include "core/text/json_segments.h"
-#include "desktop/herd_data/terminal_info.h"
+#include "desktop/herd_data/module/terminal_info.h"
 #include "desktop/registers/nomenclatures/ds_judete_localitati.h"
 #include "desktop/registers/nomenclatures/simple_nomenclatures.h"
 #include "desktop/registers/nomenclatures/tests/registers_test_support.h"
-#include "desktop/shell/frm_custom_modify.h"
-#include "desktop/shell/modal_openers.h"
+#include "desktop/shell/framework/frm_custom_modify.h"
+#include "desktop/shell/framework/modal_openers.h"
 
 namespace bovaris::testing {
 namespace {

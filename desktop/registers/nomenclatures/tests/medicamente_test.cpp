@@ -4,8 +4,8 @@
 #include <QCheckBox>
 #include <QHeaderView>
 
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/stock_documents.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/stocks/stock_documents.h"
 #include "desktop/registers/nomenclatures/medicamente.h"
 #include "desktop/registers/nomenclatures/tests/registers_test_support.h"
 

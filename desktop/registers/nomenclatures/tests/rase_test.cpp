@@ -4,7 +4,7 @@
 
 #include "desktop/registers/nomenclatures/rase.h"
 #include "desktop/registers/nomenclatures/tests/registers_test_support.h"
-#include "desktop/shell/window_placement.h"
+#include "desktop/shell/framework/window_placement.h"
 
 namespace bovaris::testing {
 namespace {

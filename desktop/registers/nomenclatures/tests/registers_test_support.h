@@ -18,10 +18,10 @@
 #include "desktop/registers/nomenclatures/nomenclature_window.h"
 #include "desktop/registers/nomenclatures/register_nomenclatures.h"
 #include "desktop/registers/nomenclatures/registers_common.h"
-#include "desktop/shell/main_actions.h"
-#include "desktop/shell/quick_add.h"
+#include "desktop/shell/main_window/main_actions.h"
+#include "desktop/shell/framework/quick_add.h"
 #include "desktop/shell/tests/framework_test_support.h"
-#include "desktop/shell/window_host.h"
+#include "desktop/shell/framework/window_host.h"
 
 namespace bovaris::testing {
 

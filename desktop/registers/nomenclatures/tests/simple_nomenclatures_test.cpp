@@ -5,7 +5,7 @@
 
 #include "desktop/registers/nomenclatures/simple_nomenclatures.h"
 #include "desktop/registers/nomenclatures/tests/registers_test_support.h"
-#include "desktop/shell/modal_openers.h"
+#include "desktop/shell/framework/modal_openers.h"
 
 namespace bovaris::testing {
 namespace {

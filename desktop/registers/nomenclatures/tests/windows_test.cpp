@@ -6,9 +6,9 @@
 
 #include "desktop/registers/nomenclatures/analiza_rapoarte.h"
 #include "desktop/registers/nomenclatures/tests/registers_test_support.h"
-#include "desktop/shell/modal_openers.h"
-#include "desktop/shell/translator.h"
-#include "desktop/shell/window_placement.h"
+#include "desktop/shell/framework/modal_openers.h"
+#include "desktop/shell/framework/translator.h"
+#include "desktop/shell/framework/window_placement.h"
 
 namespace bovaris::testing {
 namespace {

@@ -9,9 +9,9 @@
 #include "desktop/registers/operators/operator_dialogs.h"
 #include "desktop/registers/operators/register_operators.h"
 #include "desktop/registers/operators/sql_console.h"
-#include "desktop/shell/modal_openers.h"
-#include "desktop/shell/scrambler.h"
-#include "desktop/shell/shared_lookups.h"
+#include "desktop/shell/framework/modal_openers.h"
+#include "desktop/shell/startup/scrambler.h"
+#include "desktop/shell/framework/shared_lookups.h"
 
 namespace bovaris::testing {
 namespace {

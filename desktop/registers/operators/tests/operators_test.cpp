@@ -9,8 +9,8 @@
 #include "desktop/registers/operators/operator_dialogs.h"
 #include "desktop/registers/operators/operatori.h"
 #include "desktop/registers/operators/register_operators.h"
-#include "desktop/shell/login_logic.h"
-#include "desktop/shell/modal_openers.h"
+#include "desktop/shell/startup/login_logic.h"
+#include "desktop/shell/framework/modal_openers.h"
 
 namespace bovaris::testing {
 namespace {

@@ -18,14 +18,14 @@
 #include "desktop/animals/animals_common.h"
 #include "desktop/animals/animals_registration.h"
 #include "desktop/animals/register/frm_base_insert.h"
-#include "desktop/herd_data/dm_main.h"
+#include "desktop/herd_data/module/dm_main.h"
 #include "desktop/registers/stocks/bulls.h"
 #include "desktop/registers/stocks/stock_windows.h"
 #include "desktop/registers/stocks/tests/stock_test_support.h"
-#include "desktop/shell/main_window.h"
-#include "desktop/shell/quick_add.h"
+#include "desktop/shell/main_window/main_window.h"
+#include "desktop/shell/framework/quick_add.h"
 #include "desktop/shell/tests/shell_window_test_support.h"
-#include "desktop/shell/window_host.h"
+#include "desktop/shell/framework/window_host.h"
 #include "desktop/widgets/db_controls.h"
 
 namespace bovaris::testing {

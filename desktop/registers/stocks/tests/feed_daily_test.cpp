@@ -12,14 +12,14 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/feeding.h"
-#include "desktop/herd_data/recipes.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/stocks/feeding.h"
+#include "desktop/herd_data/stocks/recipes.h"
 #include "desktop/registers/stocks/feed_daily.h"
 #include "desktop/registers/stocks/stock_windows.h"
 #include "desktop/registers/stocks/tests/stock_test_support.h"
 #include "desktop/shell/tests/shell_window_test_support.h"
-#include "desktop/shell/window_host.h"
+#include "desktop/shell/framework/window_host.h"
 
 namespace bovaris::testing {
 namespace {

@@ -14,13 +14,13 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "desktop/herd_data/dm_main.h"
+#include "desktop/herd_data/module/dm_main.h"
 #include "desktop/registers/stocks/feed_products.h"
 #include "desktop/registers/stocks/stock_windows.h"
 #include "desktop/registers/stocks/tests/stock_test_support.h"
-#include "desktop/shell/main_window.h"
+#include "desktop/shell/main_window/main_window.h"
 #include "desktop/shell/tests/shell_window_test_support.h"
-#include "desktop/shell/window_host.h"
+#include "desktop/shell/framework/window_host.h"
 #include "desktop/widgets/db_controls.h"
 
 namespace bovaris::testing {

@@ -10,15 +10,15 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/recipes.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/stocks/recipes.h"
 #include "desktop/registers/stocks/feeding_plans.h"
 #include "desktop/registers/stocks/stock_windows.h"
 #include "desktop/registers/stocks/tests/stock_test_support.h"
-#include "desktop/shell/animal_navigation.h"
-#include "desktop/shell/options_binder.h"
+#include "desktop/shell/framework/animal_navigation.h"
+#include "desktop/shell/options/options_binder.h"
 #include "desktop/shell/tests/shell_window_test_support.h"
-#include "desktop/shell/window_host.h"
+#include "desktop/shell/framework/window_host.h"
 
 namespace bovaris::testing {
 namespace {

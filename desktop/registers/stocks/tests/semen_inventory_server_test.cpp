@@ -14,7 +14,7 @@
 #include "desktop/cloud_sync/client/api_data_info.h"
 #include "desktop/cloud_sync/cloud_services.h"
 #include "desktop/cloud_sync/test_server/cloud_test_server.h"
-#include "desktop/herd_data/dm_sync.h"
+#include "desktop/herd_data/sync/dm_sync.h"
 #include "desktop/registers/stocks/semen_inventory_server.h"
 
 namespace bovaris::testing {

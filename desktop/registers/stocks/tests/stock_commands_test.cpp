@@ -3,8 +3,8 @@
 // of positions, rights by role and the inventory selection.
 #include <gtest/gtest.h>
 
-#include "desktop/herd_data/dm_main.h"
-#include "desktop/herd_data/options_snapshot.h"
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/module/options_snapshot.h"
 #include "desktop/registers/stocks/stock_document_module.h"
 #include "desktop/registers/stocks/tests/stock_test_support.h"
 

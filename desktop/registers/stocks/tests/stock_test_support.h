@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/text/core_functions.h"
-#include "desktop/herd_data/session.h"
-#include "desktop/herd_data/stock_cards_sql.h"
+#include "desktop/herd_data/module/session.h"
+#include "desktop/herd_data/stocks/stock_cards_sql.h"
 #include "desktop/registers/stocks/stock_document_module.h"
 #include "desktop/shell/tests/framework_test_support.h"
 

@@ -1,0 +1,290 @@
+#include "desktop/shell/backup/backup.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "core/testing/firebird_test_server.h"
+#include "desktop/shell/backup/firebird_services.h"
+#include "desktop/shell/backup/backup_windows.h"
+#include "desktop/shell/tests/backup_test_env.h"
+#include "desktop/shell/tests/watchdog.h"
+#include "core/testing/qt_test_application.h"
+
+namespace bovaris::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(BackupNames, ParseNamesOfBackupFiles) {
+  struct Case {
+    const char* name;
+    bool ok;
+    TDateTime expected;
+  };
+  const Case cases[] = {
+      {"Bovaris_2025_03_07_09_05_41.gbk", true, EncodeDateTime(2025, 3, 7, 9, 5, 41)},
+      {"BOVARIS_REC_2025_03_01_08_00_00.gbk", true, EncodeDateTime(2025, 3, 1, 8, 0, 0)},
+      {"bovaris_2024_12_31_23_59_59.GBK", true, EncodeDateTime(2024, 12, 31, 23, 59, 59)},
+      {"Bovaris_2025_02_30_10_00_00.gbk", false, 0},
+      {"Bovaris_backup.gbk", false, 0},
+      {"Bovaris_2025_03.gbk", false, 0},
+  };
+  for (const Case& c : cases) {
+    TDateTime d = 0;
+    EXPECT_EQ(GetBackupDateFromFileName(c.name, d), c.ok) << c.name;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(d, c.expected) << c.name;
+    }
+  }
+  EXPECT_EQ(FormatBackupFileName("", EncodeDateTime(2024, 3, 2, 9, 5, 7)), "backup_2024_03_02_09_05_07.gbk");
+  EXPECT_EQ(BuildBackupFileNameByServerDate(EncodeDateTime(2025, 3, 7, 9, 5, 41)),
+            "Bovaris_2025_03_07_09_05_41.gbk");
+}
+
+TEST(BackupNames, NewestBackupOfAFolderAndWhenOneIsDue) {
+  TempDir dir("shell_bkp_names");
+  EXPECT_EQ(GetLastBackupDate(dir.Path()), 0);
+  EXPECT_TRUE(IsAutomaticBackupDue(0, 10, Now()));
+  for (const char* name : {"Bovaris_2025_03_01_08_00_00.gbk", "bovaris_2025_03_05_08_00_00.gbk",
+                           "Bovaris_2025_02_30_10_00_00.gbk", "Bovaris_backup.gbk",
+                           "backup_2026_01_01_00_00_00.gbk", "Bovaris_2027_01_01_00_00_00.zip"})
+    std::ofstream(dir.File(name)) << "x";
+  fs::create_directories(dir.File("Bovaris_2028_01_01_00_00_00.gbk"));  // a folder never counts
+  const TDateTime last = GetLastBackupDate(dir.Path());
+  EXPECT_DOUBLE_EQ(last, EncodeDateTime(2025, 3, 5, 8, 0, 0));
+  EXPECT_FALSE(IsAutomaticBackupDue(last, 10, EncodeDateTime(2025, 3, 15, 8, 0, 0)));
+  EXPECT_TRUE(IsAutomaticBackupDue(last, 10, EncodeDateTime(2025, 3, 15, 8, 0, 1)));
+  EXPECT_TRUE(IsAutomaticBackupDue(last, 0, EncodeDateTime(2025, 3, 5, 8, 0, 1)));
+}
+
+TEST(BackupNames, ArchiveUpperCasesOnlyTheFileName) {
+  EXPECT_EQ(BackupArchivePath("/home/Ferma/Bkp/Bovaris_2025_03_07_09_05_41.gbk"),
+            "/home/Ferma/Bkp/BOVARIS_2025_03_07_09_05_41.ZIP");
+  EXPECT_EQ(BackupArchivePath("/tmp/copie.FBK"), "/tmp/COPIE.ZIP");
+}
+
+// Names of the entries of a ZIP archive.
+std::vector<std::string> ZipEntries(const std::string& aArchive) {
+  std::vector<std::string> names;
+  int err = 0;
+  zip_t* z = zip_open(aArchive.c_str(), ZIP_RDONLY, &err);
+  if (!z) return names;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) names.push_back(zip_get_name(z, i, 0));
+  zip_close(z);
+  return names;
+}
+
+class RecordingMemo : public IBackupMemo {
+ public:
+  void Clear() override { lines.clear(); }
+  void AddLine(const std::string& t) override { lines.push_back(t); }
+  void AppendToLastLine(const std::string& t) override { lines.back() += t; }
+  void ProcessMessages() override { ++processed; }
+  std::vector<std::string> lines;
+  int processed = 0;
+};
+
+class RecordingBackupView : public IAutomaticBackupView {
+ public:
+  void ShowProgress() override { Add("show"); }
+  void SignalProgress() override { Add("progress"); }
+  void SignalZip() override { Add("zip"); }
+  void SignalInsertDatabase() override { Add("insert"); }
+  void CloseProgress() override { Add("close"); }
+  void SignalFinish() override { Add("finish"); }
+  std::vector<std::string> Calls() {
+    std::lock_guard lock(fMutex);
+    return fCalls;
+  }
+  // The calls without the progress steps.
+  std::vector<std::string> Steps() {
+    std::vector<std::string> out;
+    for (const auto& c : Calls())
+      if (c != "progress") out.push_back(c);
+    return out;
+  }
+
+ private:
+  void Add(const std::string& c) {
+    std::lock_guard lock(fMutex);
+    fCalls.push_back(c);
+  }
+  std::mutex fMutex;
+  std::vector<std::string> fCalls;
+};
+
+class BackupDatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WorkerTestRoot();
+    dir = std::make_unique<TempDir>("shell_bkp");
+    database = FreshFarmDatabase(dir->Path());
+    connection = EmbeddedConnection(database);
+  }
+  std::unique_ptr<TempDir> dir;
+  std::string database;
+  TDatabaseConnectionInfo connection;
+};
+
+TEST_F(BackupDatabaseTest, ManualBackupRestoresToAnEqualDatabase) {
+  ExecSql(connection,
+          "INSERT INTO INTERNAL_SEMAFOARE (ID, TYPEOF, LAST_EVENT, IDOPERATOR) VALUES (77, 2, '2025-01-02 "
+          "03:04:05', 5)");
+  const auto before = TableCounts(connection);
+  RecordingMemo memo;
+  const std::string target = dir->File("sub folder/backup_2025_01_02_03_04_05.gbk");
+  const TManualBackupResult r = RunManualBackup(connection, target, memo);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.message, "Copie efectuata cu succes.");
+  EXPECT_EQ(r.archive, dir->File("sub folder/BACKUP_2025_01_02_03_04_05.ZIP"));
+  EXPECT_EQ(ZipEntries(r.archive), std::vector<std::string>{"backup_2025_01_02_03_04_05.gbk"});
+  ASSERT_GE(memo.lines.size(), 3u);
+  EXPECT_EQ(memo.lines[1], "Back-Up in progres ...");
+  EXPECT_EQ(memo.lines[2].substr(0, 1), ".");  // the first output line is a progress step
+  EXPECT_EQ(memo.lines.back(), "Back-Up Incheiat ...");
+  EXPECT_EQ(
+      QueryText(connection,
+                "SELECT FILEPATH || '|' || ISSENT || '|' || COALESCE(DATASENT, 'none') FROM BACKUPFILES"),
+      r.archive + "|0|none");
+
+  const std::string restored = dir->File("restored.fdb");
+  FirebirdRestore(connection, target, restored, false);
+  const auto restoredConnection = EmbeddedConnection(restored);
+  auto after = TableCounts(restoredConnection);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(QueryText(restoredConnection,
+                      "SELECT TYPEOF || '|' || LAST_EVENT || '|' || IDOPERATOR FROM "
+                      "INTERNAL_SEMAFOARE WHERE ID = 77"),
+            "2|2025-01-02 03:04:05.0000|5");
+}
+
+TEST_F(BackupDatabaseTest, ManualBackupFailuresAreReportedAsSuch) {
+  RecordingMemo memo;
+  // The service cannot read the database: its error, and no file left.
+  const std::string target = dir->File("bad.gbk");
+  TManualBackupResult r = RunManualBackup(EmbeddedConnection(dir->File("missing.fdb")), target, memo);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find("missing.fdb"), std::string::npos) << r.message;
+  EXPECT_FALSE(fs::exists(target));
+
+  // Backed up and archived, but the row cannot be written: not a success.
+  ExecSql(connection, "DROP TABLE BACKUPFILES");
+  r = RunManualBackup(connection, dir->File("backup_x.gbk"), memo);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message, "Copie efectuata cu succes.");
+  EXPECT_EQ(r.message.rfind("Copia de siguranta nu a putut fi inregistrata in baza de date!", 0), 0u)
+      << r.message;
+  EXPECT_TRUE(fs::exists(dir->File("BACKUP_X.ZIP")));
+}
+
+TEST_F(BackupDatabaseTest, AutomaticBackupMakesArchivesAndRecordsThem) {
+  const std::string folder = dir->File("BKP/");
+  fs::create_directories(folder);
+  RecordingBackupView view;
+  {
+    TThreadAutomaticBackup thread({connection, folder}, view);
+    thread.ServerDate = [] { return EncodeDateTime(2025, 3, 7, 9, 5, 41); };
+    thread.Start();
+    thread.WaitFor();
+    ASSERT_EQ(thread.Outcome(), TAutomaticBackupOutcome::Done) << thread.LastError();
+    EXPECT_EQ(thread.BackupFile(), folder + "Bovaris_2025_03_07_09_05_41.gbk");
+    EXPECT_EQ(thread.Archive(), folder + "BOVARIS_2025_03_07_09_05_41.ZIP");
+    EXPECT_TRUE(fs::exists(thread.BackupFile()));
+    EXPECT_TRUE(fs::exists(thread.Archive()));
+  }
+  EXPECT_EQ(view.Steps(), (std::vector<std::string>{"show", "zip", "insert", "close", "finish"}));
+  EXPECT_EQ(view.Calls()[1], "progress");
+  EXPECT_EQ(QueryText(connection, "SELECT FILEPATH FROM BACKUPFILES WHERE ISSENT = 0"),
+            folder + "BOVARIS_2025_03_07_09_05_41.ZIP");
+  // Now the folder's newest backup is that one: not due within the days.
+  EXPECT_DOUBLE_EQ(GetLastBackupDate(folder), EncodeDateTime(2025, 3, 7, 9, 5, 41));
+}
+
+TEST_F(BackupDatabaseTest, AutomaticBackupThatEndsEarlyStillSignalsTheEnd) {
+  const std::string folder = dir->File("BKP/");
+  fs::create_directories(folder);
+  struct Case {
+    const char* what;
+    TAutomaticBackupSettings settings;
+    bool terminate;
+    TAutomaticBackupOutcome outcome;
+  };
+  const Case cases[] = {
+      {"abandoned", {connection, folder}, true, TAutomaticBackupOutcome::Abandoned},
+      {"service error",
+       {EmbeddedConnection(dir->File("missing.fdb")), folder},
+       false,
+       TAutomaticBackupOutcome::BackupFailed},
+      {"no folder", {connection, dir->File("none/")}, false, TAutomaticBackupOutcome::NoFolder},
+  };
+  for (const Case& c : cases) {
+    RecordingBackupView view;
+    TThreadAutomaticBackup thread(c.settings, view);
+    if (c.terminate) thread.Terminate();
+    thread.Execute();
+    EXPECT_EQ(thread.Outcome(), c.outcome) << c.what;
+    EXPECT_EQ(view.Steps().back(), "finish") << c.what;
+    // No file is left that would pass for the newest backup.
+    EXPECT_EQ(GetLastBackupDate(folder), 0) << c.what;
+  }
+  EXPECT_EQ(QueryInt(connection, "SELECT COUNT(*) FROM BACKUPFILES"), 0);
+}
+
+// Quitting while the automatic backup runs: the main thread no longer serves
+// events and waits for the worker, which must end by itself and leave no
+// file that would pass for a backup.
+TEST_F(BackupDatabaseTest, QuitDuringTheAutomaticBackupEndsAndLeavesNoPartialFile) {
+  EnsureApplication();
+  const std::string folder = dir->File("BKP/");
+  fs::create_directories(folder);
+  {
+    TfrmAutomaticBackup window;
+    window.Setup();
+    TThreadAutomaticBackup thread({connection, folder}, window);
+    window.SetMainThread(&thread);
+    TWatchdog watchdog("the automatic backup after quitting", std::chrono::seconds(60));
+    thread.Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    window.btnIesireClick();
+    thread.WaitFor();
+    EXPECT_EQ(thread.Outcome(), TAutomaticBackupOutcome::Abandoned);
+  }
+  for (const auto& entry : fs::directory_iterator(folder)) ADD_FAILURE() << entry.path();
+  EXPECT_EQ(QueryInt(connection, "SELECT COUNT(*) FROM BACKUPFILES"), 0);
+  // A work file left by a killed run never counts as a backup.
+  std::ofstream(folder + "Bovaris_2030_01_01_00_00_00.gbk.part") << "x";
+  EXPECT_EQ(GetLastBackupDate(folder), 0);
+}
+
+TEST(BackupOnServer, ManualBackupThroughAFirebirdServer) {
+  WorkerTestRoot();
+  std::unique_ptr<TFirebirdTestServer> server;
+  try {
+    server = std::make_unique<TFirebirdTestServer>();
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << "Firebird server could not be started here: " << e.what();
+  }
+  const std::string database = FreshFarmDatabase(server->DataFolder());
+  TDatabaseConnectionInfo c;
+  c.mServerName = server->Server();
+  c.mDatabasePath = database;
+  c.mFirebirdUser = server->User();
+  c.mFirebirdPass = server->Password();
+  RecordingMemo memo;
+  const std::string target = server->DataFolder() + "/backup_server.gbk";
+  const TManualBackupResult r = RunManualBackup(c, target, memo);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(QueryText(c, "SELECT FILEPATH FROM BACKUPFILES"), server->DataFolder() + "/BACKUP_SERVER.ZIP");
+  // A wrong password is refused by the server.
+  c.mFirebirdPass = "wrong";
+  const TManualBackupResult refused = RunManualBackup(c, server->DataFolder() + "/refused.gbk", memo);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_FALSE(fs::exists(server->DataFolder() + "/refused.gbk"));
+}
+
+}  // namespace
+}  // namespace bovaris::testing
