@@ -13,7 +13,7 @@
 
 #include "bench/herd_bench_support.h"
 #include "bench/herd_generator.h"
-#include "desktop/shell/backup/firebird_services.h"
+#include "core/database/firebird_services.h"
 
 namespace {
 

@@ -2,18 +2,9 @@
 
 #include "core/database/uni_dac_components.h"
 #include "core/database/uni_dac_functions.h"
-#include "core/database/universal_query.h"
+#include "core/database/home_version.h"
 
 namespace bovaris {
-
-int ReadHomeDBVersion(TUniTransaction* aTransaction) {
-  TUniversalQuery query(aTransaction);
-  query.SQL().SetText("SELECT * FROM HOME");
-  query.Open();
-  const int version = query.IsEmpty() ? 0 : query.FieldByName("DBVERSION")->GetAsInteger();
-  query.Close();
-  return version;
-}
 
 int GetLocalDBVersion(const std::string& aConnectionJSON) {
   // Declared in this order, freed in the reverse one: the transaction before
@@ -32,7 +23,7 @@ int GetLocalDBVersion(const std::string& aConnectionJSON) {
   connection->Disconnect();
   SetupUniDacConnection(connection.get(), aConnectionJSON);
   connection->Connect();
-  return ReadHomeDBVersion(transaction.get());
+  return GetHomeDBVersion(transaction.get());
 }
 
 }  // namespace bovaris

@@ -6,13 +6,9 @@
 
 namespace bovaris {
 
-class TUniTransaction;
-
 // Opens a connection from the JSON form of a connection descriptor, reads
 // HOME.DBVERSION (0 when HOME has no row) and closes everything again, also
 // when a step raises; errors reach the caller.
 int GetLocalDBVersion(const std::string& aConnectionJSON);
-// DBVERSION of the first row of HOME through the transaction (0 without a row).
-int ReadHomeDBVersion(TUniTransaction* aTransaction);
 
 }  // namespace bovaris

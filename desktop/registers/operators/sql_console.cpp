@@ -1,7 +1,6 @@
 #include "desktop/registers/operators/sql_console.h"
 
 #include <QString>
-#include <cctype>
 
 #include "desktop/herd_data/lookups/herd_texts.h"
 
@@ -16,92 +15,10 @@ std::string Trim(const std::string& aText) {
   return aText.substr(begin, end - begin + 1);
 }
 
-bool StartsWithWordCI(const std::string& aText, std::size_t aAt, const std::string& aWord) {
-  if (aText.size() < aAt + aWord.size()) return false;
-  for (std::size_t i = 0; i < aWord.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(aText[aAt + i])) != aWord[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 bool IsSelect(const std::string& aText) {
   return QString::fromStdString(aText).trimmed().toUpper().startsWith(QStringLiteral("SELECT"));
-}
-
-std::vector<std::string> SplitSqlStatements(const std::string& aScript) {
-  std::vector<std::string> out;
-  std::string term = ";";
-  std::string current;
-  auto flush = [&out, &current] {
-    std::string s = Trim(current);
-    if (!s.empty()) out.push_back(s);
-    current.clear();
-  };
-  std::size_t i = 0;
-  const std::size_t n = aScript.size();
-  while (i < n) {
-    const char c = aScript[i];
-    // Quoted strings and identifiers are copied whole ('' and "" inside).
-    if (c == '\'' || c == '"') {
-      std::size_t j = i + 1;
-      while (j < n) {
-        if (aScript[j] == c) {
-          if (j + 1 < n && aScript[j + 1] == c) {
-            j += 2;
-            continue;
-          }
-          break;
-        }
-        ++j;
-      }
-      current.append(aScript, i, std::min(j + 1, n) - i);
-      i = std::min(j + 1, n);
-      continue;
-    }
-    if (c == '-' && i + 1 < n && aScript[i + 1] == '-') {
-      const auto end = aScript.find('\n', i);
-      current.append(aScript, i, (end == std::string::npos ? n : end) - i);
-      i = end == std::string::npos ? n : end;
-      continue;
-    }
-    if (c == '/' && i + 1 < n && aScript[i + 1] == '*') {
-      const auto end = aScript.find("*/", i + 2);
-      const std::size_t stop = end == std::string::npos ? n : end + 2;
-      current.append(aScript, i, stop - i);
-      i = stop;
-      continue;
-    }
-    // SET TERM <new><old> at the start of a statement.
-    if (Trim(current).empty() && StartsWithWordCI(aScript, i, "SET")) {
-      std::size_t j = i + 3;
-      while (j < n && std::isspace(static_cast<unsigned char>(aScript[j]))) ++j;
-      if (j > i + 3 && StartsWithWordCI(aScript, j, "TERM")) {
-        std::size_t k = j + 4;
-        while (k < n && std::isspace(static_cast<unsigned char>(aScript[k]))) ++k;
-        const auto end = aScript.find(term, k);
-        if (end != std::string::npos) {
-          const std::string next = Trim(aScript.substr(k, end - k));
-          if (!next.empty()) {
-            // The old terminator ends the SET TERM statement itself.
-            i = end + term.size();
-            term = next;
-            current.clear();
-            continue;
-          }
-        }
-      }
-    }
-    if (aScript.compare(i, term.size(), term) == 0) {
-      flush();
-      i += term.size();
-      continue;
-    }
-    current += c;
-    ++i;
-  }
-  flush();
-  return out;
 }
 
 std::string QuoteIdentifier(const std::string& aName) {

@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "core/database/ib_obj_components.h"
+#include "core/database/sql_script.h"
 
 namespace bovaris {
 
 // The trimmed text, upper-cased, begins with SELECT.
 bool IsSelect(const std::string& aText);
-// The statements of a script, in order, without their terminators; "SET
-// TERM" changes the terminator and is not itself a statement.
-std::vector<std::string> SplitSqlStatements(const std::string& aScript);
 // A name as a quoted identifier (trailing blanks trimmed, quotes doubled).
 std::string QuoteIdentifier(const std::string& aName);
 

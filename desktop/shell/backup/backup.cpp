@@ -6,7 +6,7 @@
 #include "core/logging/log.h"
 #include "core/text/core_functions.h"
 #include "desktop/herd_data/module/ib_routines.h"
-#include "desktop/shell/backup/firebird_services.h"
+#include "core/database/firebird_services.h"
 
 namespace bovaris {
 

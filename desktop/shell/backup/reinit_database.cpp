@@ -9,7 +9,7 @@
 #include "desktop/herd_data/module/ib_routines.h"
 #include "desktop/herd_data/module/shell_services.h"
 #include "desktop/shell/backup/backup.h"
-#include "desktop/shell/backup/firebird_services.h"
+#include "core/database/firebird_services.h"
 #include "desktop/shell/ftp/ftp_window.h"
 
 namespace bovaris {

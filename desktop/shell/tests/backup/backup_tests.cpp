@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "core/testing/firebird_test_server.h"
-#include "desktop/shell/backup/firebird_services.h"
+#include "core/database/firebird_services.h"
 #include "desktop/shell/backup/backup_windows.h"
 #include "desktop/shell/tests/backup_test_env.h"
 #include "desktop/shell/tests/watchdog.h"

@@ -1,4 +1,4 @@
-#include "desktop/shell/backup/firebird_services.h"
+#include "core/database/firebird_services.h"
 
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -39,8 +39,14 @@ class ServiceStatus {
   ServiceStatus& operator=(const ServiceStatus&) = delete;
   CheckStatusWrapper* operator&() { return &fWrap; }
   bool Failed() { return (fWrap.getState() & IStatus::STATE_ERRORS) != 0; }
-  void Check() {
+  // With aTolerated, that one error counts as success.
+  void Check(ISC_STATUS aTolerated = 0) {
     if (!Failed()) return;
+    const ISC_STATUS* errors = fWrap.getErrors();
+    if (aTolerated != 0 && errors[0] == isc_arg_gds && errors[1] == aTolerated) {
+      fWrap.init();
+      return;
+    }
     char buf[4096];
     const unsigned n = Master()->getUtilInterface()->formatStatus(buf, sizeof buf - 1, &fWrap);
     buf[std::min<unsigned>(n, sizeof buf - 1)] = 0;
@@ -92,9 +98,9 @@ class ServiceManager {
   ServiceManager(const ServiceManager&) = delete;
   ServiceManager& operator=(const ServiceManager&) = delete;
 
-  void Start(Builder& request, ServiceStatus& st) {
+  void Start(Builder& request, ServiceStatus& st, ISC_STATUS aTolerated = 0) {
     fSvc->start(&st, request.Length(), request.Buffer());
-    st.Check();
+    st.Check(aTolerated);
   }
 
   // Reads the verbose output to its end, handing over whole lines.
@@ -146,11 +152,64 @@ class ServiceManager {
     if (!pending.empty() && onLine) onLine(pending);
   }
 
+  // Polls every 10 ms until the service reports that it no longer runs.
+  void WaitWhileRunning(ISC_STATUS aTolerated = 0) {
+    const unsigned char items[] = {isc_info_svc_running};
+    for (;;) {
+      unsigned char buffer[64] = {};
+      ServiceStatus st;
+      fSvc->query(&st, 0, nullptr, sizeof items, items, sizeof buffer, buffer);
+      st.Check(aTolerated);
+      if (buffer[0] != isc_info_svc_running) return;
+      if (isc_vax_integer(reinterpret_cast<const char*>(buffer + 1), 4) == 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
  private:
   IService* fSvc = nullptr;
 };
 
 }  // namespace
+
+struct TFirebirdServiceManager::Impl {
+  explicit Impl(const TDatabaseConnectionInfo& c) : manager(c) {}
+  ServiceManager manager;
+
+  void Properties(const std::string& aDatabaseFile, const std::function<void(Builder&, ServiceStatus&)>& fill,
+                  ISC_STATUS aTolerated = 0) {
+    ServiceStatus st;
+    Builder request(st, IXpbBuilder::SPB_START);
+    request->insertTag(&st, isc_action_svc_properties);
+    request->insertString(&st, isc_spb_dbname, aDatabaseFile.c_str());
+    fill(request, st);
+    st.Check();
+    manager.Start(request, st, aTolerated);
+    manager.WaitWhileRunning(aTolerated);
+  }
+};
+
+TFirebirdServiceManager::TFirebirdServiceManager(const TDatabaseConnectionInfo& aConnection)
+    : f(new Impl(aConnection)) {}
+
+TFirebirdServiceManager::~TFirebirdServiceManager() { delete f; }
+
+void TFirebirdServiceManager::ShutdownDatabase(const std::string& aDatabaseFile) {
+  // A database already in that state is shut down as asked.
+  f->Properties(
+      aDatabaseFile,
+      [](Builder& request, ServiceStatus& st) {
+        request->insertBytes(&st, isc_spb_prp_shutdown_mode, "\x01", 1);  // isc_spb_prp_sm_multi
+        request->insertInt(&st, isc_spb_prp_force_shutdown, 0);
+      },
+      isc_bad_shutdown_mode);
+}
+
+void TFirebirdServiceManager::BringDatabaseOnline(const std::string& aDatabaseFile) {
+  f->Properties(aDatabaseFile, [](Builder& request, ServiceStatus& st) {
+    request->insertBytes(&st, isc_spb_prp_online_mode, "\x00", 1);  // isc_spb_prp_sm_normal
+  });
+}
 
 std::string ServiceManagerName(const TDatabaseConnectionInfo& aConnection) {
   const std::string server = Trim(aConnection.mServerName);

@@ -1,5 +1,5 @@
-// Backup and restore of a Firebird database through the engine's services
-// interface (IService of the client library). The services manager is the
+// Backup, restore, shutdown and bring-online of a Firebird database through
+// the engine's services interface (IService of the client library). The services manager is the
 // embedded engine's for a connection without a server, else the server's
 // ("host[/port]:service_mgr"). User and password travel in the attach
 // parameters only, never on a command line.
@@ -35,6 +35,27 @@ void FirebirdBackup(const TDatabaseConnectionInfo& aConnection, const std::strin
 void FirebirdRestore(const TDatabaseConnectionInfo& aConnection, const std::string& aBackupFile,
                      const std::string& aDatabaseFile, bool aReplace,
                      const TServiceLineHandler& aOnLine = {});
+
+// An attached services manager for the database-state requests; detached by
+// the destructor. Attaching raises EFirebirdServiceError.
+class TFirebirdServiceManager {
+ public:
+  explicit TFirebirdServiceManager(const TDatabaseConnectionInfo& aConnection);
+  ~TFirebirdServiceManager();
+  TFirebirdServiceManager(const TFirebirdServiceManager&) = delete;
+  TFirebirdServiceManager& operator=(const TFirebirdServiceManager&) = delete;
+
+  // Forced shutdown without waiting: other attachments end at once and the
+  // database stays open to SYSDBA and its owner only ("multi" state).
+  // Returns when the service has finished. Raises EFirebirdServiceError.
+  void ShutdownDatabase(const std::string& aDatabaseFile);
+  // Back to normal operation. Raises EFirebirdServiceError.
+  void BringDatabaseOnline(const std::string& aDatabaseFile);
+
+ private:
+  struct Impl;
+  Impl* f;
+};
 
 // Counts service output lines and tells when a progress step is due: at the
 // first line and at every 500th after it.
