@@ -61,12 +61,13 @@ struct TChildResult {
   std::string err;
 };
 
-// Starts the program with its standard output and error in files; returns the pid.
+// Starts the program with its standard output and error in files (and its
+// standard input from a file); returns the pid.
 inline pid_t StartChild(const std::vector<std::string>& args, const std::string& outFile,
-                        const std::string& errFile) {
+                        const std::string& errFile, const std::string& inFile = "/dev/null") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, inFile.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> copy = args;
@@ -96,10 +97,11 @@ inline int WaitChild(pid_t pid, int timeoutMs = 30000) {
   }
 }
 
-inline TChildResult RunChild(const std::vector<std::string>& args, const std::string& folder) {
+inline TChildResult RunChild(const std::vector<std::string>& args, const std::string& folder,
+                             const std::string& inFile = "/dev/null") {
   const std::string out = folder + "/child.out", err = folder + "/child.err";
   TChildResult r;
-  r.exitCode = WaitChild(StartChild(args, out, err));
+  r.exitCode = WaitChild(StartChild(args, out, err, inFile));
   r.out = ReadFile(out);
   r.err = ReadFile(err);
   return r;

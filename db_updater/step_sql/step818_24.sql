@@ -1,0 +1,16 @@
+/* Step 818: every closed receipt, then every closed exit, goes into the dirty
+   queues, from which the emptied stock, card, evolution, report and cost data
+   is computed again. */
+SET TERM ^ ;
+
+EXECUTE BLOCK
+AS
+  DECLARE VARIABLE VID INTEGER;
+BEGIN
+  FOR SELECT M.ID FROM MANAGEMENT_INTRARI M WHERE M.EVENT_CLOSED IS NOT NULL ORDER BY M.ID INTO :VID
+  DO EXECUTE PROCEDURE ADD_DIRTY_QUEUE_M_INTRARE(:VID);
+  FOR SELECT E.ID FROM MANAGEMENT_IESIRI E WHERE E.EVENT_CLOSED IS NOT NULL ORDER BY E.ID INTO :VID
+  DO EXECUTE PROCEDURE ADD_DIRTY_QUEUE_M_IESIRE(:VID);
+END^
+
+SET TERM ; ^
