@@ -178,5 +178,22 @@ TEST_F(SafeUpgrade, AFailedFinalRenameEndsWith10WithTheCopyInPlace) {
   EXPECT_EQ(FilesIn(Folder("BKP")), std::vector<std::string>{});
 }
 
+TEST_F(SafeUpgrade, AnUpgradeFileThatCannotBeReachedGoesBackUnderTheProductionName) {
+  // Once the file is moved and copied, the connection to it is refused (a
+  // server that does not answer); the shutdowns still reach the engine.
+  int onlineRequests = 0;
+  u.dm.hooks.appendLogLine = [&](const std::string& aLine) {
+    u.lines.push_back(aLine);
+    if (aLine.find("Aducere Database Online.") != std::string::npos && ++onlineRequests == 2)
+      u.dm.OriginalConnection.SetDB_SERVER("127.0.0.1/1");
+  };
+  Run();
+  EXPECT_EQ(u.dm.errorCode, kResultNoConnection) << u.Joined();
+  EXPECT_NE(error, "");
+  EXPECT_EQ(DBVersionOf(production), 800);
+  EXPECT_EQ(ShutdownModeOf(production), "0");
+  EXPECT_FALSE(fs::exists(Upgraded()));
+}
+
 }  // namespace
 }  // namespace bovaris::testing
