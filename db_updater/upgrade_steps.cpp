@@ -379,7 +379,9 @@ void Step813(TStepContext& s) {
 
 void Step814(TStepContext& s) {
   s.Script(Final("step814_1", K::Procedure, "GET_DETALII_DOC_FD_PRODUCTS"));
-  s.Script(StepForm("step814_2", 814, K::Procedure, "RECOMPUTE_FISA_DEPOZIT"));
+  // The card procedure of step 808 once more, compiled against the final
+  // document texts.
+  s.Script(StepForm("step814_2", 808, K::Procedure, "RECOMPUTE_FISA_DEPOZIT"));
 }
 
 void Step815(TStepContext& s) {
