@@ -336,8 +336,10 @@ TEST_F(Bulls, WindowFromItsAction) {
   w->Refresh();
   for (int row = 0; row < w->gridTauri->rowCount(); ++row) {
     EXPECT_EQ(w->gridTauri->item(row, 0)->text(), "Activ");
-    const std::string kind = w->gridTauri->item(row, 3)->text() == "RO6001" ? "MN" : "IA";
-    EXPECT_EQ(w->gridTauri->item(row, 1)->text().toStdString(), kind) << row;
+    const std::string cod = w->gridTauri->item(row, 3)->text().toStdString();
+    const bool natural = Num("SELECT T.TYPEOF FROM TAURI T JOIN ANIMALE A ON A.ID = T.IDANIMAL WHERE A.COD_ANIMAL = '" +
+                             cod + "'") == 1;
+    EXPECT_EQ(w->gridTauri->item(row, 1)->text().toStdString(), natural ? "MN" : "IA") << cod;
   }
   for (const char* cod : {"RO6001", "RO6002"})
     for (int row = 0; row < w->gridTauri->rowCount(); ++row)
