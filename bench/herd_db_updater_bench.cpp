@@ -32,7 +32,9 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-double Seconds(Clock::time_point aStart) { return std::chrono::duration<double>(Clock::now() - aStart).count(); }
+double Seconds(Clock::time_point aStart) {
+  return std::chrono::duration<double>(Clock::now() - aStart).count();
+}
 
 void Gbak(std::initializer_list<const char*> aArgs) {
   const pid_t pid = ::fork();
@@ -208,7 +210,8 @@ int main() {
       std::vector<double> bare, ours;
       TRun longest;
     };
-    std::vector<TCase> cases = {{"db_updater_800_818", at800, {}, {}, {}}, {"db_updater_818_month", at817, {}, {}, {}}};
+    std::vector<TCase> cases = {{"db_updater_800_818", at800, {}, {}, {}},
+                                {"db_updater_818_month", at817, {}, {}, {}}};
     for (TCase& c : cases) {
       BareRoundTrip(c.database, root.Path());
       SafeUpgrade(c.database, root.File("run"));
@@ -218,10 +221,12 @@ int main() {
         c.ours.push_back(run.seconds);
         if (run.longestSeconds > c.longest.longestSeconds) c.longest = run;
       }
-      std::printf("%s: %lld bytes, gbak backup and restore median %.3f s, safe upgrade median %.3f s, longest step %d "
-                  "%.3f s\n",
-                  c.name, static_cast<long long>(fs::file_size(c.database)), Median(c.bare), Median(c.ours),
-                  c.longest.longestStep, c.longest.longestSeconds);
+      std::printf(
+          "%s: %lld bytes, gbak backup and restore median %.3f s, safe upgrade median %.3f s, longest step "
+          "%d "
+          "%.3f s\n",
+          c.name, static_cast<long long>(fs::file_size(c.database)), Median(c.bare), Median(c.ours),
+          c.longest.longestStep, c.longest.longestSeconds);
     }
     for (const TCase& c : cases) std::printf("ratio %s %.2f\n", c.name, Median(c.ours) / Median(c.bare));
     return 0;

@@ -16,7 +16,7 @@ namespace bovaris {
 namespace {
 
 std::string ReadOwnerOnlyFile(const std::string& aPath) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(aPath.c_str(), &st) != 0)
     RaiseError("Fisierul conexiunii nu poate fi citit: " + aPath + " (" + std::strerror(errno) + ")");
   if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
@@ -26,7 +26,8 @@ std::string ReadOwnerOnlyFile(const std::string& aPath) {
     RaiseError("Fisierul conexiunii poate fi citit de alti utilizatori si a fost sters: " + aPath);
   }
   const int fd = ::open(aPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) RaiseError("Fisierul conexiunii nu poate fi citit: " + aPath + " (" + std::strerror(errno) + ")");
+  if (fd < 0)
+    RaiseError("Fisierul conexiunii nu poate fi citit: " + aPath + " (" + std::strerror(errno) + ")");
   std::string text;
   char buffer[4096];
   for (;;) {

@@ -21,7 +21,8 @@ std::string DefaultIndexName(const std::string& aTable, const std::string& aColu
   return aTable + "_" + aColumn;
 }
 
-std::string IndexNameOrDefault(const std::string& aTable, const std::string& aColumn, const std::string& aIndexName) {
+std::string IndexNameOrDefault(const std::string& aTable, const std::string& aColumn,
+                               const std::string& aIndexName) {
   return aIndexName.empty() ? DefaultIndexName(aTable, aColumn) : aIndexName;
 }
 
@@ -81,8 +82,8 @@ void CreateGenerator(TUniTransaction* aTransaction, const std::string& aName) {
   ExecuteOnTransaction(aTransaction, CreateGeneratorText(aName));
 }
 
-void CreateIndex(TUniTransaction* aTransaction, const std::string& aTable, const std::string& aColumns, bool aUnique,
-                 const std::string& aIndexName) {
+void CreateIndex(TUniTransaction* aTransaction, const std::string& aTable, const std::string& aColumns,
+                 bool aUnique, const std::string& aIndexName) {
   ExecuteOnTransaction(aTransaction, CreateIndexText(aTable, aColumns, aUnique, aIndexName));
 }
 
@@ -97,8 +98,8 @@ void CreateBeforeInsertTrigger(TUniTransaction* aTransaction, const std::string&
   ExecuteOnTransaction(aTransaction, sql);
 }
 
-void ChangeColumnPosition(TUniTransaction* aTransaction, const std::string& aTable, const std::string& aColumn,
-                          int aPosition) {
+void ChangeColumnPosition(TUniTransaction* aTransaction, const std::string& aTable,
+                          const std::string& aColumn, int aPosition) {
   ExecuteOnTransaction(aTransaction, ChangeColumnPositionText(aTable, aColumn, aPosition));
 }
 

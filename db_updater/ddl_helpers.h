@@ -14,7 +14,8 @@ class TUniTransaction;
 // "<table>_<column>".
 std::string DefaultIndexName(const std::string& aTable, const std::string& aColumn);
 // The index name when it is not empty, else DefaultIndexName.
-std::string IndexNameOrDefault(const std::string& aTable, const std::string& aColumn, const std::string& aIndexName);
+std::string IndexNameOrDefault(const std::string& aTable, const std::string& aColumn,
+                               const std::string& aIndexName);
 
 // Statement texts. A blank table, column or index raises "Invalid TABLE!",
 // "Invalid COLUMN!" or "Invalid INDEX!" (in that order of checks).
@@ -32,13 +33,13 @@ std::string DropTableColumnText(const std::string& aTable, const std::string& aC
 void ExecuteOnTransaction(TUniTransaction* aTransaction, const std::string& aSql);
 
 void CreateGenerator(TUniTransaction* aTransaction, const std::string& aName);
-void CreateIndex(TUniTransaction* aTransaction, const std::string& aTable, const std::string& aColumns, bool aUnique,
-                 const std::string& aIndexName);
+void CreateIndex(TUniTransaction* aTransaction, const std::string& aTable, const std::string& aColumns,
+                 bool aUnique, const std::string& aIndexName);
 void CreatePrimaryKey(TUniTransaction* aTransaction, const std::string& aTable);
 // The trigger dated today.
 void CreateBeforeInsertTrigger(TUniTransaction* aTransaction, const std::string& aTable);
-void ChangeColumnPosition(TUniTransaction* aTransaction, const std::string& aTable, const std::string& aColumn,
-                          int aPosition);
+void ChangeColumnPosition(TUniTransaction* aTransaction, const std::string& aTable,
+                          const std::string& aColumn, int aPosition);
 void SetGenerator(TUniTransaction* aTransaction, const std::string& aName, long long aValue);
 void DropTableColumn(TUniTransaction* aTransaction, const std::string& aTable, const std::string& aColumn);
 

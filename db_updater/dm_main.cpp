@@ -101,7 +101,8 @@ void TdmMain::SignalUpdate(int aValue) {
 
 std::string TdmMain::ServiceServer() const {
   const std::string server = Trim(edDB_SERVER);
-  if (server.empty() || OriginalConnection.DB_PORT() <= 0 || server.find('/') != std::string::npos) return server;
+  if (server.empty() || OriginalConnection.DB_PORT() <= 0 || server.find('/') != std::string::npos)
+    return server;
   return server + "/" + std::to_string(OriginalConnection.DB_PORT());
 }
 
@@ -148,7 +149,9 @@ void TStepContext::ColumnPosition(const std::string& aTable, int aPosition, cons
 
 void TStepContext::Script(const TScriptComponent& aScript) { fMain.ExecuteScript(fTransaction, aScript); }
 
-void TStepContext::ScriptByLine(const TScriptComponent& aScript) { fMain.ExecuteScriptByLine(fTransaction, aScript); }
+void TStepContext::ScriptByLine(const TScriptComponent& aScript) {
+  fMain.ExecuteScriptByLine(fTransaction, aScript);
+}
 
 void TStepContext::Sql(const std::string& aText) { fMain.ExecuteSQLText(fQuery, aText); }
 

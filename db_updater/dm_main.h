@@ -46,7 +46,8 @@ class TStepContext {
   void PrimaryKey(const std::string& aTable);
   void BeforeInsertTrigger(const std::string& aTable);
   // An empty index name gives the default "<table>_<column>".
-  void Index(const std::string& aTable, bool aUnique, const std::string& aIndexName, const std::string& aColumns);
+  void Index(const std::string& aTable, bool aUnique, const std::string& aIndexName,
+             const std::string& aColumns);
   void ColumnPosition(const std::string& aTable, int aPosition, const std::string& aColumn);
   void Script(const TScriptComponent& aScript);
   void ScriptByLine(const TScriptComponent& aScript);

@@ -41,7 +41,7 @@ bool MoveFile(const std::string& aFrom, const std::string& aTo, bool aNoReplace)
 void CopyNewFile(const std::string& aFrom, const std::string& aTo) {
   const int in = ::open(aFrom.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) throw std::runtime_error(std::strerror(errno));
-  struct stat st{};
+  struct stat st {};
   if (::fstat(in, &st) != 0) {
     const int e = errno;
     ::close(in);
@@ -83,8 +83,8 @@ void CopyNewFile(const std::string& aFrom, const std::string& aTo) {
 std::string ElapsedText(std::chrono::steady_clock::duration aElapsed) {
   const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(aElapsed).count();
   char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
-                ms % 1000);
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", ms / 3600000, ms / 60000 % 60,
+                ms / 1000 % 60, ms % 1000);
   return text;
 }
 
@@ -109,7 +109,8 @@ bool TdmMain::ShutDownDatabase(const std::string& aServer, const std::string& aP
       done = false;
     }
     if (done)
-      LogUpdateMessage("Shut Down Database incheiat. Acces exclusiv este necesar pentru operatiile urmatoare.", false);
+      LogUpdateMessage(
+          "Shut Down Database incheiat. Acces exclusiv este necesar pentru operatiile urmatoare.", false);
   } catch (...) {
     LogUpdateMessage("", true);
     throw;
@@ -151,7 +152,9 @@ void TdmMain::RenameDatabase_UPGRADE() {
   upgradeDatabaseName = folder + "BOVARIS_UPGRADE_" + GetDateStamp() + ".FDB";
   fs::remove(upgradeDatabaseName, ec);
   if (!MoveFile(edDB_DATABASE, upgradeDatabaseName, true))
-    RaiseError("Nu s-a putut redenumi fisierul de baza de date!\r\nVerificati si inchideti conexiunile la baza de date!");
+    RaiseError(
+        "Nu s-a putut redenumi fisierul de baza de date!\r\nVerificati si inchideti conexiunile la baza de "
+        "date!");
 }
 
 void TdmMain::CopyDatabase_UPGRADE() {
@@ -197,13 +200,14 @@ void TdmMain::PerformSafeUpgrade() {
   // Puts the untouched moved file back under the production name.
   auto moveBack = [&] {
     if (!MoveFile(upgradeDatabaseName, edDB_DATABASE, true))
-      LogUpdateMessage("Error : fisierul " + upgradeDatabaseName + " nu a putut fi pus inapoi in " + edDB_DATABASE, false);
+      LogUpdateMessage(
+          "Error : fisierul " + upgradeDatabaseName + " nu a putut fi pus inapoi in " + edDB_DATABASE, false);
   };
   // The safety copy takes the production name.
   auto restoreCopy = [&] {
     RenameDatabase_PRODUCTIE(true);
-    LogUpdateMessage("Upgrade-ul bazei de date a esuat!\r\nBaza de date a fost \"restaurata\" in forma originala.",
-                     true);
+    LogUpdateMessage(
+        "Upgrade-ul bazei de date a esuat!\r\nBaza de date a fost \"restaurata\" in forma originala.", true);
   };
   try {
     ConnectToDatabaseOriginal();
@@ -212,14 +216,17 @@ void TdmMain::PerformSafeUpgrade() {
     if (version < kMinimumDBVersion) {
       errorCode = kResultVersionTooOld;
       LogUpdateMessage(
-          "ATENTIE! Baza de date nu are versiunea minima pentru a putea fi actualizata\r\nVa rugam sa va informati mai "
+          "ATENTIE! Baza de date nu are versiunea minima pentru a putea fi actualizata\r\nVa rugam sa va "
+          "informati mai "
           "in detaliu asupra acestei situatii de la personalul autorizat in domeniu.",
           true);
     } else if (IsUpdateInProgress()) {
       errorCode = kResultUpgradeInProgress;
       LogUpdateMessage(
-          "ATENTIE! Baza de date este semnata pentru upgrade de catre un proces anterior! cu acesta baza de date NU SE "
-          "POATE LUCRA.\r\nVa rugam sa va informati mai in detaliu asupra acestei situatii de la personalul autorizat "
+          "ATENTIE! Baza de date este semnata pentru upgrade de catre un proces anterior! cu acesta baza de "
+          "date NU SE "
+          "POATE LUCRA.\r\nVa rugam sa va informati mai in detaliu asupra acestei situatii de la personalul "
+          "autorizat "
           "in domeniu.",
           true);
     } else {

@@ -91,11 +91,13 @@ void TdmMain::ExecuteScriptByLine(TUniTransaction* aTransaction, const TScriptCo
         query->ExecSQL();
       }
     } catch (...) {
-      LogUpdateMessage(FormatMsg("Eroare la linia %d din componenta %s", {std::to_string(i), aScript.name}), false);
+      LogUpdateMessage(FormatMsg("Eroare la linia %d din componenta %s", {std::to_string(i), aScript.name}),
+                       false);
       throw;
     }
     if (i % 500 == 0)
-      LogUpdateMessage(FormatMsg("S-au procesat %d din %d", {std::to_string(i), std::to_string(count)}), false);
+      LogUpdateMessage(FormatMsg("S-au procesat %d din %d", {std::to_string(i), std::to_string(count)}),
+                       false);
   }
   LogUpdateMessage(FormatMsg("S-a executat scriptul din componenta %s.", {aScript.name}), false);
 }
@@ -113,16 +115,18 @@ void TdmMain::LogServicesWithoutSource(TUniQuery* aQuery) {
   aQuery->SetParamCheck(true);
   aQuery->SQL().SetText(
       "SELECT E.INT_DOC_NUMBER, E.INT_DOC_DATE, EI.NAME, EI.QTY FROM MANAGEMENT_IESIRI_ITEMS EI INNER JOIN "
-      "MANAGEMENT_IESIRI E ON E.ID = EI.IDIESIRE WHERE EI.PRODUCT_TYPEOF = 2 AND   EI.ID_ITEM_SOURCE IS NULL ORDER BY "
+      "MANAGEMENT_IESIRI E ON E.ID = EI.IDIESIRE WHERE EI.PRODUCT_TYPEOF = 2 AND   EI.ID_ITEM_SOURCE IS NULL "
+      "ORDER BY "
       "E.INT_DOC_DATE, E.ID, EI.ID");
   aQuery->Open();
   if (aQuery->IsEmpty()) LogUpdateMessage("Nu exista servicii fara document sursa.", false);
   for (; !aQuery->Eof(); aQuery->Next()) {
-    LogUpdateMessage(FormatMsg("Consum nr. %s din %s: %s x %s - sters (serviciu fara document sursa)",
-                               {aQuery->FieldByName("INT_DOC_NUMBER").AsString(),
-                                FormatDateTime("yyyy-mm-dd", aQuery->FieldByName("INT_DOC_DATE").AsDateTime()),
-                                aQuery->FieldByName("NAME").AsString(), aQuery->FieldByName("QTY").AsString()}),
-                     false);
+    LogUpdateMessage(
+        FormatMsg("Consum nr. %s din %s: %s x %s - sters (serviciu fara document sursa)",
+                  {aQuery->FieldByName("INT_DOC_NUMBER").AsString(),
+                   FormatDateTime("yyyy-mm-dd", aQuery->FieldByName("INT_DOC_DATE").AsDateTime()),
+                   aQuery->FieldByName("NAME").AsString(), aQuery->FieldByName("QTY").AsString()}),
+        false);
   }
   aQuery->Close();
 }
@@ -136,7 +140,8 @@ void TdmMain::DoCreateIndex(TUniTransaction* aTransaction, const std::string& aT
                             const std::string& aIndexName, const std::string& aColumn) {
   const std::string index = IndexNameOrDefault(aTable, aColumn, aIndexName);
   CreateIndex(aTransaction, aTable, aColumn, aUnique, index);
-  LogUpdateMessage(FormatMsg("S-a creat indexul %s pentru tabela %s si coloana %s.", {index, aTable, aColumn}), false);
+  LogUpdateMessage(
+      FormatMsg("S-a creat indexul %s pentru tabela %s si coloana %s.", {index, aTable, aColumn}), false);
 }
 
 void TdmMain::DoCreatePrimaryKey(TUniTransaction* aTransaction, const std::string& aTable) {
@@ -152,7 +157,8 @@ void TdmMain::DoCreateBeforeInsertTrigger(TUniTransaction* aTransaction, const s
 void TdmMain::DoChangeColumnPosition(TUniTransaction* aTransaction, const std::string& aTable, int aPosition,
                                      const std::string& aColumn) {
   ChangeColumnPosition(aTransaction, aTable, aColumn, aPosition);
-  LogUpdateMessage(FormatMsg("S-a modificat pozitia coloanei %s la %d.", {aColumn, std::to_string(aPosition)}), false);
+  LogUpdateMessage(
+      FormatMsg("S-a modificat pozitia coloanei %s la %d.", {aColumn, std::to_string(aPosition)}), false);
 }
 
 }  // namespace bovaris

@@ -49,10 +49,12 @@ TfrmMain::TfrmMain(TdmMain& aMain, QWidget* aParent) : QWidget(aParent), fMain(a
     QMessageBox::critical(this, windowTitle(), QString::fromStdString(aMessage));
   };
   chooseDatabase = [this] {
-    return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.FDB *.fdb;;*.*")).toStdString();
+    return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.FDB *.fdb;;*.*"))
+        .toStdString();
   };
   chooseLogFile = [this] {
-    return QFileDialog::getSaveFileName(this, QString(), QStringLiteral("UpdateLog.txt"), QStringLiteral("*.txt"))
+    return QFileDialog::getSaveFileName(this, QString(), QStringLiteral("UpdateLog.txt"),
+                                        QStringLiteral("*.txt"))
         .toStdString();
   };
 
@@ -62,8 +64,9 @@ TfrmMain::TfrmMain(TdmMain& aMain, QWidget* aParent) : QWidget(aParent), fMain(a
   auto* step1 = new QWidget;
   auto* l1 = new QVBoxLayout(step1);
   l1->addWidget(Title("PAS 1"));
-  l1->addWidget(Wrapped("In acest pas trebuie sa selectati o baza de date valida. Doar dupa ce acest lucru este "
-                        "validat puteti trece la pasul urmator."));
+  l1->addWidget(
+      Wrapped("In acest pas trebuie sa selectati o baza de date valida. Doar dupa ce acest lucru este "
+              "validat puteti trece la pasul urmator."));
   auto* form = new QFormLayout;
   edDB_USER = new QLineEdit(QStringLiteral("SYSDBA"));
   edDB_PASS = new QLineEdit;
@@ -157,7 +160,9 @@ TfrmMain::TfrmMain(TdmMain& aMain, QWidget* aParent) : QWidget(aParent), fMain(a
   connect(edDB_DATABASE, &QLineEdit::textChanged, this, &TfrmMain::edDB_DATABASEChange);
   connect(pcMain, &QStackedWidget::currentChanged, this, &TfrmMain::pcMainPageChanged);
 
-  fMain.hooks.appendLogLine = [this](const std::string& aLine) { mDebug->appendPlainText(QString::fromStdString(aLine)); };
+  fMain.hooks.appendLogLine = [this](const std::string& aLine) {
+    mDebug->appendPlainText(QString::fromStdString(aLine));
+  };
   fMain.hooks.clearLog = [this] { mDebug->clear(); };
   fMain.hooks.processMessages = [] { QCoreApplication::processEvents(); };
   fMain.hooks.sequenceEnded = [this](int aCode) { SequenceEnded(aCode); };
@@ -213,7 +218,8 @@ void TfrmMain::btnFwdClick() {
       fMain.dbSource().Disconnect();
       if (!open)
         RaiseError(
-            "Nu sa putut face conexiunea cu baza de date!\rTrebuie sa selectati o baza de date corecta pentru o "
+            "Nu sa putut face conexiunea cu baza de date!\rTrebuie sa selectati o baza de date corecta "
+            "pentru o "
             "conexiune reusita!");
     });
     if (!connected) return;

@@ -159,7 +159,8 @@ TSqlStatement ClassifySqlStatement(const std::string& aFile, const std::string& 
     i += 2;
     object = WordAt(w, i);
   }
-  if (object == "UNIQUE" || object == "ASC" || object == "ASCENDING" || object == "DESC" || object == "DESCENDING") {
+  if (object == "UNIQUE" || object == "ASC" || object == "ASCENDING" || object == "DESC" ||
+      object == "DESCENDING") {
     ++i;
     if (WordAt(w, i) == "ASC" || WordAt(w, i) == "ASCENDING" || WordAt(w, i) == "DESC" ||
         WordAt(w, i) == "DESCENDING")
@@ -279,7 +280,8 @@ std::string TSqlScriptSet::PrimaryKeyOf(const std::string& aTable) const {
   return "ALTER TABLE " + table + " ADD CONSTRAINT " + m[1].str() + " PRIMARY KEY (" + m[2].str() + ")";
 }
 
-std::vector<std::string> TSqlScriptSet::RowsOf(const std::string& aTable, const std::vector<int>& aIds) const {
+std::vector<std::string> TSqlScriptSet::RowsOf(const std::string& aTable,
+                                               const std::vector<int>& aIds) const {
   static const std::regex idValue(R"(^INSERT\s+INTO\s+\w+\s*\(\s*ID\s*,[^)]*\)\s*VALUES\s*\(\s*(-?\d+)\s*,)",
                                   std::regex::icase);
   const std::string table = UpperCase(aTable);
@@ -300,7 +302,8 @@ std::vector<std::string> TSqlScriptSet::RowsOf(const std::string& aTable, const 
   std::vector<std::string> rows;
   for (int id : aIds) {
     const auto it = byId.find(id);
-    if (it == byId.end()) RaiseError("Randul " + std::to_string(id) + " al tabelei " + aTable + " lipseste din scripturi");
+    if (it == byId.end())
+      RaiseError("Randul " + std::to_string(id) + " al tabelei " + aTable + " lipseste din scripturi");
     rows.push_back(it->second);
   }
   return rows;

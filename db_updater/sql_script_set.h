@@ -11,8 +11,8 @@
 namespace bovaris {
 
 enum class TSqlObjectKind {
-  None,        // a comment only
-  IsqlCommand, // SET SQL DIALECT, SET NAMES, COMMIT
+  None,         // a comment only
+  IsqlCommand,  // SET SQL DIALECT, SET NAMES, COMMIT
   Table,
   PrimaryKey,  // ALTER TABLE .. ADD [CONSTRAINT n] PRIMARY KEY
   Constraint,  // ALTER TABLE .. ADD CONSTRAINT n (foreign key, unique, check)
@@ -67,7 +67,8 @@ class TSqlScriptSet {
   const TSqlStatement& Object(TSqlObjectKind aKind, const std::string& aName) const;
   bool Has(TSqlObjectKind aKind, const std::string& aName) const;
   // The same, looked up among the statements of one file.
-  const TSqlStatement& ObjectInFile(const std::string& aFile, TSqlObjectKind aKind, const std::string& aName) const;
+  const TSqlStatement& ObjectInFile(const std::string& aFile, TSqlObjectKind aKind,
+                                    const std::string& aName) const;
   // The one statement of a file that holds exactly one.
   const std::string& OnlyStatementOf(const std::string& aFile) const;
 

@@ -56,7 +56,8 @@ void DoUpgradeUnderMaster(TdmMain& aMain) {
   if (!aMain.dbSource().Connected()) {
     aMain.errorCode = kResultNoConnection;
     RaiseError(
-        "Nu sa putut face conexiunea cu baza de date!\rTrebuie sa selectati o baza de date corecta pentru o conexiune "
+        "Nu sa putut face conexiunea cu baza de date!\rTrebuie sa selectati o baza de date corecta pentru o "
+        "conexiune "
         "reusita!");
   }
   aMain.dbSource().Disconnect();

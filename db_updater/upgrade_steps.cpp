@@ -29,7 +29,9 @@ TScriptComponent StepForm(const std::string& aName, int aStep, K aKind, const st
   return {aName, Own().ObjectInFile("step" + std::to_string(aStep) + ".sql", aKind, aObject).text};
 }
 // A script of its own file ("step818_22.sql").
-TScriptComponent OwnScript(const std::string& aName) { return {aName, Own().OnlyStatementOf(aName + ".sql")}; }
+TScriptComponent OwnScript(const std::string& aName) {
+  return {aName, Own().OnlyStatementOf(aName + ".sql")};
+}
 
 struct TRows {
   const char* table;
@@ -47,7 +49,9 @@ std::vector<int> Range(int aFirst, int aLast) {
   for (int id = aFirst; id <= aLast; ++id) ids.push_back(id);
   return ids;
 }
-std::string StepName(int aStep, int aOrder) { return "step" + std::to_string(aStep) + "_" + std::to_string(aOrder); }
+std::string StepName(int aStep, int aOrder) {
+  return "step" + std::to_string(aStep) + "_" + std::to_string(aOrder);
+}
 
 void Generators(TStepContext& s, std::initializer_list<const char*> aNames) {
   for (const char* name : aNames) s.Generator(name);
@@ -64,11 +68,12 @@ void Step801(TStepContext&) {}
 void Step802(TStepContext& s) { s.DropColumn("OPERATORI_AUTORIZATI", "TYPEOF"); }
 
 void Step803(TStepContext& s) {
-  Generators(s, {"COUNTRY_CITIES_GEN", "VAT_RATES_GEN", "UNITS_OF_MEASURE_GEN", "CLIENTS_GEN", "SUPPLIERS_GEN",
-                 "PRODUCTS_GEN", "OPTIONS_MANAGEMENT_GEN", "DOCUMENTS_TYPEOF_GEN", "MANAGEMENT_INTRARI_GEN",
-                 "MANAGEMENT_INTRARI_ITEMS_GEN", "GLOBAL_TRANSACTION_GEN"});
-  const char* domains[] = {"DOMAIN_DISCOUNT_PERCENT", "DOMAIN_ACQ",       "DOMAIN_SALE_NO_VAT",    "DOMAIN_SALE_WITH_VAT",
-                           "DOMAIN_QTY",              "DOMAIN_VAT_PERCENT", "DOMAIN_DISCOUNT_VALUE", "DOMAIN_SALE_VAT"};
+  Generators(s, {"COUNTRY_CITIES_GEN", "VAT_RATES_GEN", "UNITS_OF_MEASURE_GEN", "CLIENTS_GEN",
+                 "SUPPLIERS_GEN", "PRODUCTS_GEN", "OPTIONS_MANAGEMENT_GEN", "DOCUMENTS_TYPEOF_GEN",
+                 "MANAGEMENT_INTRARI_GEN", "MANAGEMENT_INTRARI_ITEMS_GEN", "GLOBAL_TRANSACTION_GEN"});
+  const char* domains[] = {"DOMAIN_DISCOUNT_PERCENT", "DOMAIN_ACQ",     "DOMAIN_SALE_NO_VAT",
+                           "DOMAIN_SALE_WITH_VAT",    "DOMAIN_QTY",     "DOMAIN_VAT_PERCENT",
+                           "DOMAIN_DISCOUNT_VALUE",   "DOMAIN_SALE_VAT"};
   for (int i = 0; i < 8; ++i)
     s.Script(Final("step803_domain" + std::to_string(i + 1), K::Domain, domains[i]));
 
@@ -90,8 +95,8 @@ void Step803(TStepContext& s) {
     order += 3;
   }
   int fk = 21;
-  for (const char* c : {"FK_CLIENTS_BCC", "FK_CLIENTS_SCC", "FK_SUPPLIERS_COUNTRY_CITIES", "FK_PRODUCTS_VAT_RATES",
-                        "FK_PRODUCTS_SUPPLIERS", "FK_PRODUCTS_UM"})
+  for (const char* c : {"FK_CLIENTS_BCC", "FK_CLIENTS_SCC", "FK_SUPPLIERS_COUNTRY_CITIES",
+                        "FK_PRODUCTS_VAT_RATES", "FK_PRODUCTS_SUPPLIERS", "FK_PRODUCTS_UM"})
     s.Script(Final(StepName(803, fk++), K::Constraint, c));
   s.Script(Final("step803_27", K::Comment, "PRODUCTS.PRICE_TYPEOF"));
   s.Script(Final("step803_28", K::Comment, "PRODUCTS.DISCOUNT_TYPEOF"));
@@ -121,8 +126,8 @@ void Step803(TStepContext& s) {
   s.Script(Final("step803_45", K::Trigger, "MANAGEMENT_INTRARI_ITEMS_AU"));
   s.Script(Final("step803_46", K::Trigger, "MANAGEMENT_INTRARI_ITEMS_AD"));
 
-  for (const char* column : {"COUNTRY_CODE", "COUNTY_CODE", "HIERARCHY_LEVEL", "NAME_COMERCIAL", "NAME_ORIGINAL",
-                             "SIRUTA_ID", "SIRUTA_IDPARENT"})
+  for (const char* column : {"COUNTRY_CODE", "COUNTY_CODE", "HIERARCHY_LEVEL", "NAME_COMERCIAL",
+                             "NAME_ORIGINAL", "SIRUTA_ID", "SIRUTA_IDPARENT"})
     s.Index("COUNTRY_CITIES", false, "", column);
   s.Index("VAT_RATES", true, "VAT_RATES_UNIQ_LETTER", "VAT_LETTER");
   s.Index("VAT_RATES", true, "VAT_RATES_UNIQ_PERCENT", "VAT_PERCENT");
@@ -177,8 +182,9 @@ void Step804(TStepContext& s) {
 void Step805(TStepContext& s) { s.Script(Final("step805_1", K::Procedure, "GET_LAST_DAYS")); }
 
 void Step806(TStepContext& s) {
-  Generators(s, {"STOCK_PRODUCTS_GEN", "STOCK_PRODUCTS_ITEMS_GEN", "FISA_DEPOZIT_ITEMS_GEN", "EVOLUTIE_STOC_ITEMS_GEN",
-                 "USER_OPTIONS_GEN", "PRODUCTS_ACQ_FD_ES_DIRTY_GEN", "STACK_PRODUCTS_GEN"});
+  Generators(s, {"STOCK_PRODUCTS_GEN", "STOCK_PRODUCTS_ITEMS_GEN", "FISA_DEPOZIT_ITEMS_GEN",
+                 "EVOLUTIE_STOC_ITEMS_GEN", "USER_OPTIONS_GEN", "PRODUCTS_ACQ_FD_ES_DIRTY_GEN",
+                 "STACK_PRODUCTS_GEN"});
   s.Script({"step806_1", "ALTER TABLE MANAGEMENT_IESIRI ADD ISDIRTY_STOCK INTEGER"});
   s.Script({"step806_2", "ALTER TABLE MANAGEMENT_INTRARI ADD ISDIRTY_STOCK INTEGER"});
 
@@ -324,7 +330,8 @@ void Step809(TStepContext& s) {
 }
 
 void Step810(TStepContext& s) {
-  s.ScriptByLine(Rows("step810_AddValoriImplicite", {{"VAT_RATES", {2, 3}}, {"UNITS_OF_MEASURE", Range(102, 111)}}));
+  s.ScriptByLine(
+      Rows("step810_AddValoriImplicite", {{"VAT_RATES", {2, 3}}, {"UNITS_OF_MEASURE", Range(102, 111)}}));
   // New units must take ids after the e-invoice units 102 to 111.
   s.SetGenerator("UNITS_OF_MEASURE_GEN", Db().GeneratorValueOf("UNITS_OF_MEASURE_GEN"));
 }
@@ -334,7 +341,8 @@ void Step811(TStepContext& s) {
 }
 
 void Step812(TStepContext& s) {
-  Generators(s, {"PRODUCTION_COST_REPORT_GEN", "PCRI_GEN", "PRODUCTION_COST_SUMMARY_GEN", "PCSD_GEN", "PCSI_GEN"});
+  Generators(
+      s, {"PRODUCTION_COST_REPORT_GEN", "PCRI_GEN", "PRODUCTION_COST_SUMMARY_GEN", "PCSD_GEN", "PCSI_GEN"});
   s.Script(Table("step812_1", "PRODUCTION_COST_REPORT"));
   KeyAndTrigger(s, "PRODUCTION_COST_REPORT");
   s.Script(Table("step812_2", "PRODUCTION_COST_REPORT_ITEMS"));
@@ -406,7 +414,9 @@ void Step815(TStepContext& s) {
   s.SetGenerator("DOCUMENTS_TYPEOF_GEN", 100);
 }
 
-void Step816(TStepContext& s) { s.Script({"step816_1", "ALTER TABLE PRODUCTS ADD PRODUCT_CATEGORY INTEGER"}); }
+void Step816(TStepContext& s) {
+  s.Script({"step816_1", "ALTER TABLE PRODUCTS ADD PRODUCT_CATEGORY INTEGER"});
+}
 
 void Step817(TStepContext& s) {
   Generators(s, {"SCAN_CODE_LISTS_GEN", "SCAN_CODE_LIST_ITEMS_GEN"});
@@ -420,11 +430,12 @@ void Step817(TStepContext& s) {
 }
 
 void Step818(TStepContext& s) {
-  for (const char* sql : {"DELETE FROM MANAGEMENT_IESIRI_ITEMS_ACQ", "DELETE FROM STACK_PRODUCTS",
-                          "DELETE FROM FISA_DEPOZIT_ITEMS", "DELETE FROM EVOLUTIE_STOC_ITEMS",
-                          "DELETE FROM STOCK_PRODUCTS_ITEMS", "UPDATE STOCK_PRODUCTS SET STOCK = 0, ISREINITIALIZARE = 0",
-                          "DELETE FROM MANAGEMENT_RAPORT_GESTIUNE", "DELETE FROM PRODUCTION_COST_SUMMARY",
-                          "DELETE FROM PRODUCTS_ACQ_FD_ES_DIRTY"})
+  for (const char* sql :
+       {"DELETE FROM MANAGEMENT_IESIRI_ITEMS_ACQ", "DELETE FROM STACK_PRODUCTS",
+        "DELETE FROM FISA_DEPOZIT_ITEMS", "DELETE FROM EVOLUTIE_STOC_ITEMS",
+        "DELETE FROM STOCK_PRODUCTS_ITEMS", "UPDATE STOCK_PRODUCTS SET STOCK = 0, ISREINITIALIZARE = 0",
+        "DELETE FROM MANAGEMENT_RAPORT_GESTIUNE", "DELETE FROM PRODUCTION_COST_SUMMARY",
+        "DELETE FROM PRODUCTS_ACQ_FD_ES_DIRTY"})
     s.Sql(sql);
   s.CommitAndRestart();
 
@@ -434,14 +445,15 @@ void Step818(TStepContext& s) {
   KeyAndTrigger(s, "STOCK_DIRTY_DOCUMENTS");
   s.Index("STOCK_DIRTY_DOCUMENTS", false, "STOCK_DIRTY_DOCUMENTS_LINK", "IDLINK, TYPEOF_LINK");
 
-  for (const char* sql : {"ALTER TABLE STOCK_PRODUCTS_ITEMS ADD IDLINK_ITEM INTEGER NOT NULL",
-                          "ALTER TABLE FISA_DEPOZIT_ITEMS ADD IDLINK_ITEM INTEGER NOT NULL",
-                          "ALTER TABLE MANAGEMENT_IESIRI ADD ID_DOCUMENT_SOURCE INTEGER",
-                          "ALTER TABLE MANAGEMENT_IESIRI_ITEMS ADD ID_ITEM_SOURCE INTEGER",
-                          "ALTER TABLE PRODUCTION_COST_SUMMARY_ITEMS ADD IS_INCOMPLETE INTEGER DEFAULT 0 NOT NULL",
-                          "ALTER TABLE PRODUCTION_COST_SUMMARY_ITEMS ADD IS_INCOMPLETE_REASON VARCHAR(255)",
-                          "ALTER TABLE PRODUCTION_COST_SUMMARY_DOCS ADD IS_INCOMPLETE INTEGER DEFAULT 0 NOT NULL",
-                          "ALTER TABLE PRODUCTION_COST_SUMMARY ADD IS_INCOMPLETE INTEGER DEFAULT 0 NOT NULL"})
+  for (const char* sql :
+       {"ALTER TABLE STOCK_PRODUCTS_ITEMS ADD IDLINK_ITEM INTEGER NOT NULL",
+        "ALTER TABLE FISA_DEPOZIT_ITEMS ADD IDLINK_ITEM INTEGER NOT NULL",
+        "ALTER TABLE MANAGEMENT_IESIRI ADD ID_DOCUMENT_SOURCE INTEGER",
+        "ALTER TABLE MANAGEMENT_IESIRI_ITEMS ADD ID_ITEM_SOURCE INTEGER",
+        "ALTER TABLE PRODUCTION_COST_SUMMARY_ITEMS ADD IS_INCOMPLETE INTEGER DEFAULT 0 NOT NULL",
+        "ALTER TABLE PRODUCTION_COST_SUMMARY_ITEMS ADD IS_INCOMPLETE_REASON VARCHAR(255)",
+        "ALTER TABLE PRODUCTION_COST_SUMMARY_DOCS ADD IS_INCOMPLETE INTEGER DEFAULT 0 NOT NULL",
+        "ALTER TABLE PRODUCTION_COST_SUMMARY ADD IS_INCOMPLETE INTEGER DEFAULT 0 NOT NULL"})
     s.Sql(sql);
   s.ColumnPosition("STOCK_PRODUCTS_ITEMS", 6, "IDLINK_ITEM");
   s.ColumnPosition("FISA_DEPOZIT_ITEMS", 5, "IDLINK_ITEM");
@@ -457,16 +469,18 @@ void Step818(TStepContext& s) {
   s.CommitAndRestart();
 
   int order = 2;
-  for (const char* procedure : {"ADD_STOCK_DIRTY_DOCUMENT", "ADD_DIRTY_QUEUE_M_INTRARE", "ADD_DIRTY_QUEUE_M_IESIRE",
-                                "ADD_DIRTY_QUEUE_M_GENERAL_COST", "INSERT_UPDATE_M_INTRARE_STOCK",
-                                "INSERT_UPDATE_M_IESIRE_STOCK", "INSERT_FISA_DEPOZIT_ITEMS", "RECOMPUTE_FISA_DEPOZIT"})
+  for (const char* procedure :
+       {"ADD_STOCK_DIRTY_DOCUMENT", "ADD_DIRTY_QUEUE_M_INTRARE", "ADD_DIRTY_QUEUE_M_IESIRE",
+        "ADD_DIRTY_QUEUE_M_GENERAL_COST", "INSERT_UPDATE_M_INTRARE_STOCK", "INSERT_UPDATE_M_IESIRE_STOCK",
+        "INSERT_FISA_DEPOZIT_ITEMS", "RECOMPUTE_FISA_DEPOZIT"})
     s.Script(Final(StepName(818, order++), K::Procedure, procedure));
   s.Script(Final("step818_10", K::Trigger, "PCRI_AIUD"));
   s.Script(Final("step818_11", K::Trigger, "PRODUCTION_COST_REPORT_AU"));
   order = 12;
-  for (const char* procedure : {"GET_M_INTRARE_REMAINING", "GET_WRONG_LINES_M_IESIRE_SOURCE", "GET_M_INTRARE_ALLOCATIONS",
-                                "VALIDATE_M_IESIRE_SOURCE", "VALIDATE_M_INTRARE_ALLOCATIONS", "RECOMPUTE_PRODUCT_ACQ",
-                                "GET_M_INTRARI_NOT_CONSUMED", "GET_M_IITEMS_WITH_REMAINING", "RECOMPUTE_STACK_PRODUCTS"})
+  for (const char* procedure :
+       {"GET_M_INTRARE_REMAINING", "GET_WRONG_LINES_M_IESIRE_SOURCE", "GET_M_INTRARE_ALLOCATIONS",
+        "VALIDATE_M_IESIRE_SOURCE", "VALIDATE_M_INTRARE_ALLOCATIONS", "RECOMPUTE_PRODUCT_ACQ",
+        "GET_M_INTRARI_NOT_CONSUMED", "GET_M_IITEMS_WITH_REMAINING", "RECOMPUTE_STACK_PRODUCTS"})
     s.Script(Final(StepName(818, order++), K::Procedure, procedure));
   s.Script(Final("step818_21", K::Trigger, "MANAGEMENT_IESIRI_ITEMS_AU_PCS"));
   s.Sql("ALTER TABLE MANAGEMENT_INTRARI DROP ISDIRTY_STOCK");

@@ -10,8 +10,8 @@
 #include <QStackedWidget>
 #include <filesystem>
 
-#include "db_updater/form_main.h"
 #include "db/fresh_farm_db.h"
+#include "db_updater/form_main.h"
 #include "db_updater/tests/updater_test_support.h"
 #include "desktop/shell/tests/shell_window_test_support.h"
 

@@ -23,38 +23,55 @@ class Migration818 : public ::testing::Test {
     db = std::make_unique<FbTestClient>(database);
     db->Execute("UPDATE HOME SET UPDATEPROGRESS = 0");
     for (const auto& [id, name] : {std::pair{1001, "Transport"}, {1002, "Consultanta"}, {1003, "Reparatie"}})
-      db->Execute("INSERT INTO PRODUCTS (ID, NAME, PRODUCT_TYPEOF, IDUM, IDVAT, VAT_PERCENT, VAT_LETTER, PRICE_TYPEOF, "
-                  "PRICE_WITH_VAT, PRICE_NO_VAT, DISCOUNT_TYPEOF, PRICE_DISCOUNTED_WITH_VAT, PRICE_DISCOUNTED_NO_VAT, "
-                  "IDUSER_CREATED) VALUES (" + std::to_string(id) + ", '" + name + "', 2, 1, 1, 21, 'A', 1, 1, 0.82645, "
-                  "0, 1, 0.82645, 1)");
+      db->Execute(
+          "INSERT INTO PRODUCTS (ID, NAME, PRODUCT_TYPEOF, IDUM, IDVAT, VAT_PERCENT, VAT_LETTER, "
+          "PRICE_TYPEOF, "
+          "PRICE_WITH_VAT, PRICE_NO_VAT, DISCOUNT_TYPEOF, PRICE_DISCOUNTED_WITH_VAT, "
+          "PRICE_DISCOUNTED_NO_VAT, "
+          "IDUSER_CREATED) VALUES (" +
+          std::to_string(id) + ", '" + name +
+          "', 2, 1, 1, 21, 'A', 1, 1, 0.82645, "
+          "0, 1, 0.82645, 1)");
   }
 
   void Receipt(int aId, const char* aExtDate, std::initializer_list<std::pair<int, const char*>> aLines,
                bool aClosed = true) {
-    db->Execute(std::string("INSERT INTO MANAGEMENT_INTRARI (ID, TYPEOF, IDDOCUMENT_TYPEOF, EXT_DOC_TYPEOF, EXT_DOC_DATE, "
-                            "EXT_DOC_NUMBER, INT_DOC_DATE, INT_DOC_NUMBER, IDUSER_CREATED, EVENT_CLOSED) VALUES (") +
-                std::to_string(aId) + ", 1, 1, 1, '" + aExtDate + "', 'F" + std::to_string(aId) + "', '" + aExtDate +
-                "', 'R" + std::to_string(aId) + "', 1, " + (aClosed ? "CURRENT_TIMESTAMP" : "NULL") + ")");
+    db->Execute(
+        std::string(
+            "INSERT INTO MANAGEMENT_INTRARI (ID, TYPEOF, IDDOCUMENT_TYPEOF, EXT_DOC_TYPEOF, EXT_DOC_DATE, "
+            "EXT_DOC_NUMBER, INT_DOC_DATE, INT_DOC_NUMBER, IDUSER_CREATED, EVENT_CLOSED) VALUES (") +
+        std::to_string(aId) + ", 1, 1, 1, '" + aExtDate + "', 'F" + std::to_string(aId) + "', '" + aExtDate +
+        "', 'R" + std::to_string(aId) + "', 1, " + (aClosed ? "CURRENT_TIMESTAMP" : "NULL") + ")");
     for (const auto& [product, qty] : aLines)
-      db->Execute("INSERT INTO MANAGEMENT_INTRARI_ITEMS (IDINTRARE, IDPRODUCT, NAME, PRODUCT_TYPEOF, IDUM, SALE_IDVAT, "
-                  "SALE_VAT_PERCENT, SALE_VAT_LETTER, ACQ_IDVAT, ACQ_VAT_PERCENT, ACQ_VAT_LETTER, QTY_SCRIPTIC, "
-                  "QTY_FAPTIC, SALE_PRICE_TYPEOF, SALE_PRICE_WITH_VAT, SALE_PRICE_NO_VAT, ACQ_PRICE_NO_VAT, "
-                  "IDUSER_CREATED) SELECT " + std::to_string(aId) + ", P.ID, P.NAME, P.PRODUCT_TYPEOF, 1, 1, 21, 'A', "
-                  "1, 21, 'A', " + qty + ", " + qty + ", 1, 2, 1.65289, 1.5, 1 FROM PRODUCTS P WHERE P.ID = " +
-                  std::to_string(product));
+      db->Execute(
+          "INSERT INTO MANAGEMENT_INTRARI_ITEMS (IDINTRARE, IDPRODUCT, NAME, PRODUCT_TYPEOF, IDUM, "
+          "SALE_IDVAT, "
+          "SALE_VAT_PERCENT, SALE_VAT_LETTER, ACQ_IDVAT, ACQ_VAT_PERCENT, ACQ_VAT_LETTER, QTY_SCRIPTIC, "
+          "QTY_FAPTIC, SALE_PRICE_TYPEOF, SALE_PRICE_WITH_VAT, SALE_PRICE_NO_VAT, ACQ_PRICE_NO_VAT, "
+          "IDUSER_CREATED) SELECT " +
+          std::to_string(aId) +
+          ", P.ID, P.NAME, P.PRODUCT_TYPEOF, 1, 1, 21, 'A', "
+          "1, 21, 'A', " +
+          qty + ", " + qty +
+          ", 1, 2, 1.65289, 1.5, 1 FROM PRODUCTS P WHERE P.ID = " + std::to_string(product));
   }
 
   void Exit(int aId, const char* aDate, std::initializer_list<std::pair<int, const char*>> aLines,
             const char* aClosed = "CURRENT_TIMESTAMP", const char* aDeleted = "NULL") {
-    db->Execute(std::string("INSERT INTO MANAGEMENT_IESIRI (ID, TYPEOF, IDDOCUMENT_TYPEOF, INT_DOC_DATE, INT_DOC_NUMBER, "
-                            "IDUSER_CREATED, EVENT_CLOSED, EVENT_DELETED) VALUES (") +
-                std::to_string(aId) + ", 32, 8, '" + aDate + "', 'C" + std::to_string(aId) + "', 1, " + aClosed +
-                ", " + aDeleted + ")");
+    db->Execute(
+        std::string(
+            "INSERT INTO MANAGEMENT_IESIRI (ID, TYPEOF, IDDOCUMENT_TYPEOF, INT_DOC_DATE, INT_DOC_NUMBER, "
+            "IDUSER_CREATED, EVENT_CLOSED, EVENT_DELETED) VALUES (") +
+        std::to_string(aId) + ", 32, 8, '" + aDate + "', 'C" + std::to_string(aId) + "', 1, " + aClosed +
+        ", " + aDeleted + ")");
     for (const auto& [product, qty] : aLines)
-      db->Execute("INSERT INTO MANAGEMENT_IESIRI_ITEMS (IDIESIRE, IDPRODUCT, NAME, PRODUCT_TYPEOF, IDUM, SALE_IDVAT, "
-                  "SALE_VAT_PERCENT, SALE_VAT_LETTER, QTY, SALE_PRICE_TYPEOF, SALE_PRICE_WITH_VAT, SALE_PRICE_NO_VAT, "
-                  "IDUSER_CREATED) SELECT " + std::to_string(aId) + ", P.ID, P.NAME, P.PRODUCT_TYPEOF, 1, 1, 21, 'A', " +
-                  qty + ", 1, 2, 1.65289, 1 FROM PRODUCTS P WHERE P.ID = " + std::to_string(product));
+      db->Execute(
+          "INSERT INTO MANAGEMENT_IESIRI_ITEMS (IDIESIRE, IDPRODUCT, NAME, PRODUCT_TYPEOF, IDUM, SALE_IDVAT, "
+          "SALE_VAT_PERCENT, SALE_VAT_LETTER, QTY, SALE_PRICE_TYPEOF, SALE_PRICE_WITH_VAT, "
+          "SALE_PRICE_NO_VAT, "
+          "IDUSER_CREATED) SELECT " +
+          std::to_string(aId) + ", P.ID, P.NAME, P.PRODUCT_TYPEOF, 1, 1, 21, 'A', " + qty +
+          ", 1, 2, 1.65289, 1 FROM PRODUCTS P WHERE P.ID = " + std::to_string(product));
   }
 
   // Runs step 818 on the documents entered.
@@ -135,9 +152,11 @@ TEST_F(Migration818, UnsourcedServiceLinesAreListedAndDeletedWithTheExitsTheyLea
   EXPECT_EQ(db->Rows("SELECT ID FROM MANAGEMENT_IESIRI ORDER BY ID"), (std::vector<FbRow>{{"22"}}));
   // Its goods line matches no receipt line on its own: no source.
   EXPECT_EQ(LineSourcesOf(22), "2:-");
-  EXPECT_EQ(u->Count("Consum nr. C21 din 2024-07-01: Reparatie x 1 - sters (serviciu fara document sursa)"), 1)
+  EXPECT_EQ(u->Count("Consum nr. C21 din 2024-07-01: Reparatie x 1 - sters (serviciu fara document sursa)"),
+            1)
       << u->Joined();
-  EXPECT_EQ(u->Count("Consum nr. C22 din 2024-07-02: Reparatie x 2.5 - sters (serviciu fara document sursa)"), 1)
+  EXPECT_EQ(u->Count("Consum nr. C22 din 2024-07-02: Reparatie x 2.5 - sters (serviciu fara document sursa)"),
+            1)
       << u->Joined();
   EXPECT_EQ(u->Count("Nu exista servicii fara document sursa."), 0);
 }
@@ -149,16 +168,18 @@ TEST_F(Migration818, TheComputedDataIsEmptiedAndEveryClosedDocumentQueued) {
   Exit(32, "2024-03-11", {{2, "1"}}, "NULL");
   Exit(33, "2024-03-12", {{2, "1"}}, "CURRENT_TIMESTAMP", "CURRENT_TIMESTAMP");
   db->Execute("INSERT INTO STOCK_PRODUCTS (ID, IDPRODUCT, STOCK, ISREINITIALIZARE) VALUES (1, 2, 4, 1)");
-  db->Execute("INSERT INTO STOCK_PRODUCTS_ITEMS (IDSTOCK_PRODUCT, IDPRODUCT, IDLINK, TYPEOF_LINK, QTY) "
-              "VALUES (1, 2, 1, 1, 10)");
+  db->Execute(
+      "INSERT INTO STOCK_PRODUCTS_ITEMS (IDSTOCK_PRODUCT, IDPRODUCT, IDLINK, TYPEOF_LINK, QTY) "
+      "VALUES (1, 2, 1, 1, 10)");
   db->Execute("INSERT INTO PRODUCTS_ACQ_FD_ES_DIRTY (IDPRODUCT, EVENT_DATE) VALUES (3, '2020-01-01')");
   Upgrade();
 
-  for (const char* table : {"MANAGEMENT_IESIRI_ITEMS_ACQ", "STACK_PRODUCTS", "FISA_DEPOZIT_ITEMS",
-                            "EVOLUTIE_STOC_ITEMS", "STOCK_PRODUCTS_ITEMS", "MANAGEMENT_RAPORT_GESTIUNE",
-                            "PRODUCTION_COST_SUMMARY"})
+  for (const char* table :
+       {"MANAGEMENT_IESIRI_ITEMS_ACQ", "STACK_PRODUCTS", "FISA_DEPOZIT_ITEMS", "EVOLUTIE_STOC_ITEMS",
+        "STOCK_PRODUCTS_ITEMS", "MANAGEMENT_RAPORT_GESTIUNE", "PRODUCTION_COST_SUMMARY"})
     EXPECT_EQ(db->Scalar(std::string("SELECT COUNT(*) FROM ") + table), "0") << table;
-  EXPECT_EQ(db->Rows("SELECT STOCK, ISREINITIALIZARE FROM STOCK_PRODUCTS"), (std::vector<FbRow>{{"0.000", "0"}}));
+  EXPECT_EQ(db->Rows("SELECT STOCK, ISREINITIALIZARE FROM STOCK_PRODUCTS"),
+            (std::vector<FbRow>{{"0.000", "0"}}));
   // Receipts first, then exits, each in id order: the closed ones only,
   // the soft-deleted closed exit included.
   EXPECT_EQ(db->Rows("SELECT IDLINK, TYPEOF_LINK FROM STOCK_DIRTY_DOCUMENTS ORDER BY ID"),

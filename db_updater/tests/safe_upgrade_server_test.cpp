@@ -119,7 +119,8 @@ TEST_F(SafeUpgradeOnServer, AShutdownTheServerRefusesIsLoggedAndNothingIsMoved) 
     std::unique_ptr<TUniTransaction> t = CreateUniTransaction(&admin.dm.dbSource());
     std::unique_ptr<TUniQuery> q = CreateUniQueryWithUpdate(t.get());
     StartUniTransaction(t.get(), true);
-    for (const char* sql : {"CREATE OR ALTER USER UPD_READER PASSWORD 'cititor-1'", "GRANT SELECT ON HOME TO UPD_READER"}) {
+    for (const char* sql :
+         {"CREATE OR ALTER USER UPD_READER PASSWORD 'cititor-1'", "GRANT SELECT ON HOME TO UPD_READER"}) {
       q->SQL().SetText(sql);
       q->ExecSQL();
     }

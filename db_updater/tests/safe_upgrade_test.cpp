@@ -70,7 +70,8 @@ TEST_F(SafeUpgrade, SuccessLeavesTheUpgradedProductionFileOnlineAndTheCopyOfTheO
   EXPECT_EQ(ShutdownModeOf(copy), "0");
   EXPECT_EQ(u.Messages().at(0), "Database: [" + production + "]");
   EXPECT_EQ(u.Count("DB Version = 800."), 1);
-  EXPECT_EQ(u.Count("Shut Down Database incheiat. Acces exclusiv este necesar pentru operatiile urmatoare."), 3)
+  EXPECT_EQ(u.Count("Shut Down Database incheiat. Acces exclusiv este necesar pentru operatiile urmatoare."),
+            3)
       << u.Joined();
   EXPECT_EQ(u.Count("Baza de date este acum Online."), 3) << u.Joined();
   EXPECT_EQ(u.Messages().back().rfind("Timp de executie: ", 0), 0u);
@@ -158,7 +159,9 @@ TEST_F(SafeUpgrade, AMoveThatFailsEndsWith10AndLeavesTheProductionFileInPlace) {
   std::ofstream(Folder("UPGRADE")) << "not a folder";
   Run();
   EXPECT_EQ(u.dm.errorCode, kResultUpgradeFailed);
-  EXPECT_EQ(error, "Nu s-a putut redenumi fisierul de baza de date!\r\nVerificati si inchideti conexiunile la baza de date!");
+  EXPECT_EQ(error,
+            "Nu s-a putut redenumi fisierul de baza de date!\r\nVerificati si inchideti conexiunile la baza "
+            "de date!");
   EXPECT_EQ(DBVersionOf(production), 800);
   EXPECT_EQ(ShutdownModeOf(production), "0");
 }

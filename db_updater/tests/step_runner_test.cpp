@@ -9,8 +9,8 @@
 #include "core/database/uni_dac_functions.h"
 #include "core/database/universal_functions.h"
 #include "core/settings/core_info.h"
-#include "db_updater/ddl_helpers.h"
 #include "db/fresh_farm_db.h"
+#include "db_updater/ddl_helpers.h"
 #include "db_updater/tests/updater_test_support.h"
 #include "db_updater/upgrade_steps.h"
 
@@ -33,11 +33,12 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"generator", CreateGeneratorText("vat_rates_gen"), "CREATE GENERATOR VAT_RATES_GEN"},
         TextCase{"index", CreateIndexText("clients", "first_name", false, "clients_first_name"),
                  "CREATE  INDEX CLIENTS_FIRST_NAME ON CLIENTS (FIRST_NAME);"},
-        TextCase{"unique_index",
-                 CreateIndexText("Stock_Products_Items", "TYPEOF_LINK, idlink, IDLINK_ITEM", true,
-                                 "STOCK_PRODUCTS_ITEMS_UNIQ"),
-                 "CREATE  UNIQUE  INDEX STOCK_PRODUCTS_ITEMS_UNIQ ON STOCK_PRODUCTS_ITEMS (TYPEOF_LINK, IDLINK, "
-                 "IDLINK_ITEM);"},
+        TextCase{
+            "unique_index",
+            CreateIndexText("Stock_Products_Items", "TYPEOF_LINK, idlink, IDLINK_ITEM", true,
+                            "STOCK_PRODUCTS_ITEMS_UNIQ"),
+            "CREATE  UNIQUE  INDEX STOCK_PRODUCTS_ITEMS_UNIQ ON STOCK_PRODUCTS_ITEMS (TYPEOF_LINK, IDLINK, "
+            "IDLINK_ITEM);"},
         TextCase{"primary_key", CreatePrimaryKeyText("user_options"),
                  "ALTER TABLE USER_OPTIONS ADD CONSTRAINT PK_USER_OPTIONS PRIMARY KEY (ID);"},
         TextCase{"position", ChangeColumnPositionText("management_iesiri", "id_document_source", 5),
@@ -46,11 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "SET GENERATOR Products_Gen TO 1000"},
         TextCase{"drop_column", DropTableColumnText("operatori_autorizati", "typeof"),
                  "ALTER TABLE OPERATORI_AUTORIZATI DROP TYPEOF;"},
-        TextCase{"default_index_name", DefaultIndexName("MANAGEMENT_IESIRI", "TYPEOF"), "MANAGEMENT_IESIRI_TYPEOF"},
+        TextCase{"default_index_name", DefaultIndexName("MANAGEMENT_IESIRI", "TYPEOF"),
+                 "MANAGEMENT_IESIRI_TYPEOF"},
         TextCase{"default_index_name_country", IndexNameOrDefault("COUNTRY_CITIES", "COUNTRY_CODE", ""),
                  "COUNTRY_CITIES_COUNTRY_CODE"},
-        TextCase{"given_index_name", IndexNameOrDefault("CLIENTS", "BILLING_IDCOUNTRY_CITIES", "BICC_CLIENTS"),
-                 "BICC_CLIENTS"}),
+        TextCase{"given_index_name",
+                 IndexNameOrDefault("CLIENTS", "BILLING_IDCOUNTRY_CITIES", "BICC_CLIENTS"), "BICC_CLIENTS"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HelperTexts, TheBeforeInsertTriggerHasNineLinesDatedByTheCaller) {
@@ -95,9 +97,10 @@ TEST(ScriptStepIndex, ReadsTheStepAndOrderFromTheComponentName) {
     const char* name;
     int n, m;
   };
-  for (const Case& c : {Case{"step806_23", 806, 23}, Case{"STEP818_2", 818, 2}, Case{" Step803_domain1 ", 803, 0},
-                        Case{"step803_AddValoriImplicite", 803, 0}, Case{"step806", 0, 0}, Case{"pas806_1", 0, 0},
-                        Case{"step_5", 0, 5}, Case{"", 0, 0}}) {
+  for (const Case& c :
+       {Case{"step806_23", 806, 23}, Case{"STEP818_2", 818, 2}, Case{" Step803_domain1 ", 803, 0},
+        Case{"step803_AddValoriImplicite", 803, 0}, Case{"step806", 0, 0}, Case{"pas806_1", 0, 0},
+        Case{"step_5", 0, 5}, Case{"", 0, 0}}) {
     int n = -1, m = -1;
     GetScriptStepIndex(c.name, n, m);
     EXPECT_EQ(n, c.n) << c.name;
@@ -143,8 +146,10 @@ TEST_F(OnAStarter, TheHelperTriggerTakesTheKeyFromTheGeneratorWhenItIsNullOrZero
             (std::vector<FbRow>{{"1", "a"}, {"2", "b"}, {"7", "c"}, {"3", "d"}}));
   // The version line carries the day it was made.
   const std::string source = *db.Scalar(
-      "SELECT CAST(RDB$TRIGGER_SOURCE AS VARCHAR(500)) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'UPD_PROBE_BI'");
-  EXPECT_NE(source.find("-- VERSIUNE 1 @ " + FormatDateTime("dd.mm.yyyy", Now())), std::string::npos) << source;
+      "SELECT CAST(RDB$TRIGGER_SOURCE AS VARCHAR(500)) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "
+      "'UPD_PROBE_BI'");
+  EXPECT_NE(source.find("-- VERSIUNE 1 @ " + FormatDateTime("dd.mm.yyyy", Now())), std::string::npos)
+      << source;
 }
 
 TEST_F(OnAStarter, ScriptsByLineSkipBlankLinesAndReportTheirProgressEvery500Lines) {
@@ -152,7 +157,8 @@ TEST_F(OnAStarter, ScriptsByLineSkipBlankLinesAndReportTheirProgressEvery500Line
   CommitUniTransaction(transaction.get());
   StartUniTransaction(transaction.get(), true);
   std::string lines;
-  for (int i = 0; i < 1201; ++i) lines += i == 7 ? "  \n" : "INSERT INTO UPD_LINES (N) VALUES (" + std::to_string(i) + ")\n";
+  for (int i = 0; i < 1201; ++i)
+    lines += i == 7 ? "  \n" : "INSERT INTO UPD_LINES (N) VALUES (" + std::to_string(i) + ")\n";
   u.dm.ExecuteScriptByLine(transaction.get(), {"step899_Rows", lines});
   CommitUniTransaction(transaction.get());
   EXPECT_EQ(u.Messages(), (std::vector<std::string>{"S-au procesat 0 din 1201", "S-au procesat 500 din 1201",
@@ -163,11 +169,13 @@ TEST_F(OnAStarter, ScriptsByLineSkipBlankLinesAndReportTheirProgressEvery500Line
 }
 
 TEST_F(OnAStarter, AFailingLineNamesItsIndexAndComponent) {
-  EXPECT_THROW(u.dm.ExecuteScriptByLine(transaction.get(), {"step810_AddValoriImplicite",
-                                                           "SELECT 1 FROM RDB$DATABASE\n\nINSERT INTO NO_SUCH (A) VALUES (1)\n"}),
+  EXPECT_THROW(u.dm.ExecuteScriptByLine(
+                   transaction.get(), {"step810_AddValoriImplicite",
+                                       "SELECT 1 FROM RDB$DATABASE\n\nINSERT INTO NO_SUCH (A) VALUES (1)\n"}),
                std::exception);
-  EXPECT_EQ(u.Messages(), (std::vector<std::string>{"S-au procesat 0 din 3",
-                                                    "Eroare la linia 2 din componenta step810_AddValoriImplicite"}));
+  EXPECT_EQ(u.Messages(),
+            (std::vector<std::string>{"S-au procesat 0 din 3",
+                                      "Eroare la linia 2 din componenta step810_AddValoriImplicite"}));
 }
 
 TEST_F(OnAStarter, ScriptsLogTheirStepAndOrder) {
@@ -204,8 +212,8 @@ TEST(StepFrame, ADatabaseAt805SkipsTheStepsItHasAndRunsTheRest) {
   EXPECT_EQ(u.dm.errorCode, kResultSuccess) << u.Joined();
   for (int v = 801; v <= 805; ++v)
     EXPECT_EQ(u.Count("/* versiune " + std::to_string(v) + " deja realizata ...*/"), 1) << v;
-  EXPECT_EQ(StartedSteps(u), (std::vector<std::string>{"806", "807", "808", "809", "810", "811", "812", "813", "814",
-                                                       "815", "816", "817", "818"}));
+  EXPECT_EQ(StartedSteps(u), (std::vector<std::string>{"806", "807", "808", "809", "810", "811", "812", "813",
+                                                       "814", "815", "816", "817", "818"}));
   EXPECT_EQ(u.Count("/* versiune 815 realizata ...*/"), 1);
   EXPECT_EQ(u.Count("/* versiune 816 realizata */"), 1);
   EXPECT_EQ(u.Count("/* versiune 818 realizata */"), 1);
@@ -224,7 +232,9 @@ TEST(StepFrame, AFailureAt810LeavesTheDatabaseAt809AndRunsNoLaterStep) {
     ASSERT_EQ(DBVersionOf(db), 809) << first.Joined();
     FbTestClient fb(db);
     // Step 810 inserts the VAT rate 3 on its second line.
-    fb.Execute("INSERT INTO VAT_RATES (ID, VAT_PERCENT, VAT_LETTER, IS_DEFAULT, IDUSER_CREATED) VALUES (3, 5, 'C', 0, 1)");
+    fb.Execute(
+        "INSERT INTO VAT_RATES (ID, VAT_PERCENT, VAT_LETTER, IS_DEFAULT, IDUSER_CREATED) VALUES (3, 5, 'C', "
+        "0, 1)");
     fb.Execute("UPDATE HOME SET UPDATEPROGRESS = 0");
   }
   TUpdaterUnderTest u(db);

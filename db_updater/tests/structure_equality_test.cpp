@@ -4,8 +4,8 @@
 // starter built from db/sql.
 #include <gtest/gtest.h>
 
-#include "db_updater/tests/structure_snapshot.h"
 #include "db/fresh_farm_db.h"
+#include "db_updater/tests/structure_snapshot.h"
 #include "db_updater/tests/updater_test_support.h"
 
 namespace bovaris::testing {
@@ -25,7 +25,8 @@ void RaiseTo818(const std::string& aDatabase) {
 
 // Stops the steps after aVersion: an object the next step creates is put in
 // its way, the steps run and fail there, and the object is taken away again.
-void StopAt(const std::string& aDatabase, int aVersion, const std::string& aBlocker, const std::string& aUnblock) {
+void StopAt(const std::string& aDatabase, int aVersion, const std::string& aBlocker,
+            const std::string& aUnblock) {
   {
     FbTestClient db(aDatabase);
     db.Execute(aBlocker);
@@ -54,9 +55,10 @@ TEST(StructureEquality, ADatabaseStoppedAt805OrAt812GoesOnToTheSameStructure) {
     const char* blocker;
     const char* unblock;
   };
-  for (const Stop& stop : {Stop{805, "CREATE GENERATOR STOCK_PRODUCTS_GEN", "DROP GENERATOR STOCK_PRODUCTS_GEN"},
-                           Stop{812, "CREATE GENERATOR MANAGEMENT_RAPORT_GESTIUNE_GEN",
-                                "DROP GENERATOR MANAGEMENT_RAPORT_GESTIUNE_GEN"}}) {
+  for (const Stop& stop :
+       {Stop{805, "CREATE GENERATOR STOCK_PRODUCTS_GEN", "DROP GENERATOR STOCK_PRODUCTS_GEN"},
+        Stop{812, "CREATE GENERATOR MANAGEMENT_RAPORT_GESTIUNE_GEN",
+             "DROP GENERATOR MANAGEMENT_RAPORT_GESTIUNE_GEN"}}) {
     SCOPED_TRACE(stop.version);
     TempDir dir("upd_eq");
     const std::string db = Version800Database(dir.Path());
@@ -69,10 +71,12 @@ TEST(StructureEquality, ADatabaseStoppedAt805OrAt812GoesOnToTheSameStructure) {
 TEST(StructureEquality, TheVersion800DatabaseDiffersFromTheDirectBuild) {
   // Guards the comparison itself: what the steps change is seen.
   TempDir dir("upd_eq");
-  const std::string diff = DescribeDifferences(DirectBuild(), ReadStructureSnapshot(Version800Database(dir.Path())), 100000);
-  for (const char* key : {"RELATION VAT_RATES", "COLUMN OPERATORI_AUTORIZATI.TYPEOF", "PROCEDURE GET_LAST_DAYS",
-                          "PROCEDURE RAP_ANIMALE_REFORMA", "GENERATOR UNITS_OF_MEASURE_GEN", "DOMAIN DOMAIN_QTY",
-                          "EXCEPTION INVALID_SOURCE_ALLOCATION", "ROW HOME #1"})
+  const std::string diff =
+      DescribeDifferences(DirectBuild(), ReadStructureSnapshot(Version800Database(dir.Path())), 100000);
+  for (const char* key :
+       {"RELATION VAT_RATES", "COLUMN OPERATORI_AUTORIZATI.TYPEOF", "PROCEDURE GET_LAST_DAYS",
+        "PROCEDURE RAP_ANIMALE_REFORMA", "GENERATOR UNITS_OF_MEASURE_GEN", "DOMAIN DOMAIN_QTY",
+        "EXCEPTION INVALID_SOURCE_ALLOCATION", "ROW HOME #1"})
     EXPECT_NE(diff.find(std::string(key) + "\n"), std::string::npos) << key;
 }
 

@@ -26,8 +26,7 @@ bool IsSystemName(const std::string& aName) {
 // A blob text column read whole, in pieces the client can take as text.
 std::string BlobText(FbTestClient& db, const std::string& aTable, const std::string& aColumn,
                      const std::string& aWhere) {
-  const FbValue length =
-      db.Scalar("SELECT CHAR_LENGTH(" + aColumn + ") FROM " + aTable + " WHERE " + aWhere);
+  const FbValue length = db.Scalar("SELECT CHAR_LENGTH(" + aColumn + ") FROM " + aTable + " WHERE " + aWhere);
   if (!length) return "<null>";
   const int total = std::stoi(*length);
   std::string text;
@@ -67,14 +66,15 @@ void ReadRelations(FbTestClient& db, TStructureSnapshot& s, std::vector<std::str
     s["RELATION " + name] = d;
   }
   std::map<std::string, std::string> order;
-  for (const FbRow& r : db.Rows(std::string("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), "
-                                            "TRIM(RF.RDB$FIELD_SOURCE), RF.RDB$NULL_FLAG, RF.RDB$COLLATION_ID, ") +
-                                kFieldType +
-                                ", F.RDB$NULL_FLAG, IIF(F.RDB$COMPUTED_BLR IS NULL, 0, 1) "
-                                "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                                "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
-                                "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
-                                "ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION")) {
+  for (const FbRow& r :
+       db.Rows(std::string("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), "
+                           "TRIM(RF.RDB$FIELD_SOURCE), RF.RDB$NULL_FLAG, RF.RDB$COLLATION_ID, ") +
+               kFieldType +
+               ", F.RDB$NULL_FLAG, IIF(F.RDB$COMPUTED_BLR IS NULL, 0, 1) "
+               "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+               "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+               "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
+               "ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION")) {
     const std::string table = V(r[0]);
     const std::string column = V(r[1]);
     const std::string source = V(r[2]);
@@ -114,35 +114,39 @@ std::map<std::string, std::string> ReadIndexes(FbTestClient& db, TStructureSnaps
   for (const FbRow& r : rows) {
     const std::string name = V(r[0]);
     const std::string foreign = V(r[5]);
-    s["INDEX " + names[name]] = "on " + V(r[1]) + " (" + segments[name] + ") unique " + V(r[2]) + " descending " +
-                                V(r[3]) + " inactive " + V(r[4]) + " references " +
+    s["INDEX " + names[name]] = "on " + V(r[1]) + " (" + segments[name] + ") unique " + V(r[2]) +
+                                " descending " + V(r[3]) + " inactive " + V(r[4]) + " references " +
                                 (names.count(foreign) ? names[foreign] : foreign);
   }
   return names;
 }
 
-void ReadConstraints(FbTestClient& db, TStructureSnapshot& s, const std::map<std::string, std::string>& aIndexes) {
+void ReadConstraints(FbTestClient& db, TStructureSnapshot& s,
+                     const std::map<std::string, std::string>& aIndexes) {
   auto index = [&](const std::string& aName) {
     const auto it = aIndexes.find(aName);
     return it == aIndexes.end() ? aName : it->second;
   };
   std::map<std::string, std::string> names;
   const auto rows = db.Rows(
-      "SELECT TRIM(RDB$CONSTRAINT_NAME), TRIM(RDB$CONSTRAINT_TYPE), TRIM(RDB$RELATION_NAME), TRIM(RDB$INDEX_NAME) "
+      "SELECT TRIM(RDB$CONSTRAINT_NAME), TRIM(RDB$CONSTRAINT_TYPE), TRIM(RDB$RELATION_NAME), "
+      "TRIM(RDB$INDEX_NAME) "
       "FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE <> 'NOT NULL' ORDER BY 1");
   for (const FbRow& r : rows) {
     const std::string name = V(r[0]);
     names[name] = IsSystemName(name) ? "<" + V(r[1]) + " " + V(r[2]) + " " + index(V(r[3])) + ">" : name;
   }
   std::map<std::string, std::string> rules;
-  for (const FbRow& r : db.Rows("SELECT TRIM(RDB$CONSTRAINT_NAME), TRIM(RDB$CONST_NAME_UQ), TRIM(RDB$UPDATE_RULE), "
-                                "TRIM(RDB$DELETE_RULE) FROM RDB$REF_CONSTRAINTS"))
-    rules[V(r[0])] = " references " + (names.count(V(r[1])) ? names[V(r[1])] : V(r[1])) + " update " + V(r[2]) +
-                     " delete " + V(r[3]);
+  for (const FbRow& r :
+       db.Rows("SELECT TRIM(RDB$CONSTRAINT_NAME), TRIM(RDB$CONST_NAME_UQ), TRIM(RDB$UPDATE_RULE), "
+               "TRIM(RDB$DELETE_RULE) FROM RDB$REF_CONSTRAINTS"))
+    rules[V(r[0])] = " references " + (names.count(V(r[1])) ? names[V(r[1])] : V(r[1])) + " update " +
+                     V(r[2]) + " delete " + V(r[3]);
   std::map<std::string, std::string> checks;
-  for (const FbRow& r : db.Rows("SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$TRIGGER_NAME) FROM RDB$CHECK_CONSTRAINTS C "
-                                "JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
-                                "WHERE RC.RDB$CONSTRAINT_TYPE = 'CHECK'"))
+  for (const FbRow& r :
+       db.Rows("SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$TRIGGER_NAME) FROM RDB$CHECK_CONSTRAINTS C "
+               "JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
+               "WHERE RC.RDB$CONSTRAINT_TYPE = 'CHECK'"))
     checks[V(r[0])] += " " + NormaliseSource(BlobText(db, "RDB$TRIGGERS", "RDB$TRIGGER_SOURCE",
                                                       "RDB$TRIGGER_NAME = " + Quoted(V(r[1]))));
   for (const FbRow& r : rows) {
@@ -162,13 +166,15 @@ void ReadGenerators(FbTestClient& db, TStructureSnapshot& s) {
 }
 
 void ReadDomainsAndExceptions(FbTestClient& db, TStructureSnapshot& s) {
-  for (const FbRow& r : db.Rows(std::string("SELECT TRIM(F.RDB$FIELD_NAME), ") + kFieldType +
-                                ", F.RDB$NULL_FLAG FROM RDB$FIELDS F WHERE COALESCE(F.RDB$SYSTEM_FLAG, 0) = 0 "
-                                "AND F.RDB$FIELD_NAME NOT STARTING WITH 'RDB$' ORDER BY 1")) {
+  for (const FbRow& r :
+       db.Rows(std::string("SELECT TRIM(F.RDB$FIELD_NAME), ") + kFieldType +
+               ", F.RDB$NULL_FLAG FROM RDB$FIELDS F WHERE COALESCE(F.RDB$SYSTEM_FLAG, 0) = 0 "
+               "AND F.RDB$FIELD_NAME NOT STARTING WITH 'RDB$' ORDER BY 1")) {
     const std::string name = V(r[0]);
     const std::string where = "RDB$FIELD_NAME = " + Quoted(name);
     s["DOMAIN " + name] = TypeText(r, 1) + " not_null " + V(r[9]) + " default " +
-                          NormaliseSource(BlobText(db, "RDB$FIELDS", "RDB$DEFAULT_SOURCE", where)) + " check " +
+                          NormaliseSource(BlobText(db, "RDB$FIELDS", "RDB$DEFAULT_SOURCE", where)) +
+                          " check " +
                           NormaliseSource(BlobText(db, "RDB$FIELDS", "RDB$VALIDATION_SOURCE", where));
   }
   for (const FbRow& r : db.Rows("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
@@ -180,16 +186,17 @@ void ReadRoutines(FbTestClient& db, TStructureSnapshot& s) {
   for (const FbRow& r : db.Rows("SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_TYPE FROM RDB$PROCEDURES "
                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) {
     const std::string name = V(r[0]);
-    s["PROCEDURE " + name] =
-        "type " + V(r[1]) + " source " +
-        NormaliseSource(BlobText(db, "RDB$PROCEDURES", "RDB$PROCEDURE_SOURCE", "RDB$PROCEDURE_NAME = " + Quoted(name)));
+    s["PROCEDURE " + name] = "type " + V(r[1]) + " source " +
+                             NormaliseSource(BlobText(db, "RDB$PROCEDURES", "RDB$PROCEDURE_SOURCE",
+                                                      "RDB$PROCEDURE_NAME = " + Quoted(name)));
   }
-  for (const FbRow& r :
-       db.Rows(std::string("SELECT TRIM(P.RDB$PROCEDURE_NAME), TRIM(P.RDB$PARAMETER_NAME), P.RDB$PARAMETER_TYPE, "
-                           "P.RDB$PARAMETER_NUMBER, TRIM(P.RDB$FIELD_SOURCE), P.RDB$NULL_FLAG, P.RDB$PARAMETER_MECHANISM, ") +
-               kFieldType +
-               " FROM RDB$PROCEDURE_PARAMETERS P JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE "
-               "WHERE COALESCE(P.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1, 3, 4")) {
+  for (const FbRow& r : db.Rows(
+           std::string("SELECT TRIM(P.RDB$PROCEDURE_NAME), TRIM(P.RDB$PARAMETER_NAME), P.RDB$PARAMETER_TYPE, "
+                       "P.RDB$PARAMETER_NUMBER, TRIM(P.RDB$FIELD_SOURCE), P.RDB$NULL_FLAG, "
+                       "P.RDB$PARAMETER_MECHANISM, ") +
+           kFieldType +
+           " FROM RDB$PROCEDURE_PARAMETERS P JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE "
+           "WHERE COALESCE(P.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1, 3, 4")) {
     const std::string source = V(r[4]);
     s["PARAMETER " + V(r[0]) + " " + (V(r[2]) == "0" ? "in " : "out ") + V(r[3])] =
         V(r[1]) + " " + TypeText(r, 7) + " domain " + (IsSystemName(source) ? std::string("-") : source) +
@@ -199,16 +206,17 @@ void ReadRoutines(FbTestClient& db, TStructureSnapshot& s) {
                                 "RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS "
                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) {
     const std::string name = V(r[0]);
-    s["TRIGGER " + name] =
-        "on " + V(r[1]) + " type " + V(r[2]) + " position " + V(r[3]) + " inactive " + V(r[4]) + " source " +
-        NormaliseSource(BlobText(db, "RDB$TRIGGERS", "RDB$TRIGGER_SOURCE", "RDB$TRIGGER_NAME = " + Quoted(name)));
+    s["TRIGGER " + name] = "on " + V(r[1]) + " type " + V(r[2]) + " position " + V(r[3]) + " inactive " +
+                           V(r[4]) + " source " +
+                           NormaliseSource(BlobText(db, "RDB$TRIGGERS", "RDB$TRIGGER_SOURCE",
+                                                    "RDB$TRIGGER_NAME = " + Quoted(name)));
   }
   for (const FbRow& r : db.Rows("SELECT TRIM(RDB$FUNCTION_NAME), TRIM(RDB$MODULE_NAME), TRIM(RDB$ENTRYPOINT) "
                                 "FROM RDB$FUNCTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) {
     const std::string name = V(r[0]);
-    s["FUNCTION " + name] =
-        "module " + V(r[1]) + " entry " + V(r[2]) + " source " +
-        NormaliseSource(BlobText(db, "RDB$FUNCTIONS", "RDB$FUNCTION_SOURCE", "RDB$FUNCTION_NAME = " + Quoted(name)));
+    s["FUNCTION " + name] = "module " + V(r[1]) + " entry " + V(r[2]) + " source " +
+                            NormaliseSource(BlobText(db, "RDB$FUNCTIONS", "RDB$FUNCTION_SOURCE",
+                                                     "RDB$FUNCTION_NAME = " + Quoted(name)));
   }
 }
 
@@ -222,13 +230,15 @@ void ReadRows(FbTestClient& db, TStructureSnapshot& s, const std::vector<std::st
              "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, "
              "IIF(RF.RDB$DEFAULT_SOURCE IS NOT NULL AND F.RDB$FIELD_TYPE = 35, 1, 0), F.RDB$FIELD_SUB_TYPE "
              "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-             "WHERE RF.RDB$RELATION_NAME = " + Quoted(table) + " ORDER BY RF.RDB$FIELD_POSITION")) {
+             "WHERE RF.RDB$RELATION_NAME = " +
+             Quoted(table) + " ORDER BY RF.RDB$FIELD_POSITION")) {
       const std::string column = V(r[0]);
-      if (V(r[2]) == "1" || column == "INSERT_TIMESTAMP" || column == "UPDATE_TIMESTAMP" || column == "IDGLOBAL")
+      if (V(r[2]) == "1" || column == "INSERT_TIMESTAMP" || column == "UPDATE_TIMESTAMP" ||
+          column == "IDGLOBAL")
         continue;
       columns.push_back(column);
-      expressions.push_back(V(r[1]) == "261" ? "CAST(SUBSTRING(" + column + " FROM 1 FOR 2000) AS VARCHAR(2000))"
-                                             : column);
+      expressions.push_back(
+          V(r[1]) == "261" ? "CAST(SUBSTRING(" + column + " FROM 1 FOR 2000) AS VARCHAR(2000))" : column);
     }
     if (columns.empty()) continue;
     std::string select;
@@ -278,7 +288,8 @@ TStructureSnapshot ReadStructureSnapshot(const std::string& aDatabase) {
   return s;
 }
 
-std::string DescribeDifferences(const TStructureSnapshot& aExpected, const TStructureSnapshot& aActual, int aLimit) {
+std::string DescribeDifferences(const TStructureSnapshot& aExpected, const TStructureSnapshot& aActual,
+                                int aLimit) {
   std::set<std::string> keys;
   for (const auto& [k, v] : aExpected) keys.insert(k);
   for (const auto& [k, v] : aActual) keys.insert(k);

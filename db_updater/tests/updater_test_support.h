@@ -22,7 +22,8 @@ namespace bovaris::testing {
 inline std::string Version800Database(const std::string& aFolder, const std::string& aName = "BOVARIS.FDB") {
   const std::string target = aFolder + "/" + aName;
   std::filesystem::copy_file(BOVARIS_VERSION_800_DB, target);
-  std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+  std::filesystem::permissions(target,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
   return target;
 }
@@ -51,7 +52,8 @@ class TUpdaterUnderTest {
     std::vector<std::string> out;
     for (const std::string& line : lines) {
       // "hh:nn:ss.zzz: "
-      const bool stamped = line.size() >= 14 && line[2] == ':' && line[5] == ':' && line[8] == '.' && line[12] == ':';
+      const bool stamped =
+          line.size() >= 14 && line[2] == ':' && line[5] == ':' && line[8] == '.' && line[12] == ':';
       out.push_back(stamped ? line.substr(14) : line);
     }
     return out;

@@ -13,7 +13,8 @@ namespace bovaris::testing {
 namespace {
 
 const TVersion800Differences& Differences() {
-  static const TVersion800Differences d = ReadVersion800Differences(BOVARIS_SOURCE_DIR "/db/fixtures/version_800.txt");
+  static const TVersion800Differences d =
+      ReadVersion800Differences(BOVARIS_SOURCE_DIR "/db/fixtures/version_800.txt");
   return d;
 }
 
@@ -45,7 +46,8 @@ TEST(Version800Fixture, EveryLineNamesAnObjectOfTheScriptsOnce) {
     EXPECT_TRUE(names.insert(SqlObjectKindName(a.kind) + " " + a.name).second) << a.name << " twice";
   }
   for (const auto& o : Differences().older) EXPECT_TRUE(farm.Has(o.kind, o.name)) << o.name;
-  for (const auto& c : Differences().columns) EXPECT_TRUE(farm.Has(TSqlObjectKind::Table, c.table)) << c.table;
+  for (const auto& c : Differences().columns)
+    EXPECT_TRUE(farm.Has(TSqlObjectKind::Table, c.table)) << c.table;
   EXPECT_EQ(Differences().version, 800);
 }
 
@@ -70,7 +72,8 @@ TEST(Version800Fixture, TheScriptsKeepTheBaseAndLeaveOutTheManagementSchema) {
 
 TEST(Version800Fixture, ALineTheReaderDoesNotKnowIsRefused) {
   TempDir dir("upd_fix");
-  for (const char* line : {"absent TABEL X 803", "absent TABLE X 799", "column NODOT INTEGER 802", "gone TABLE X 803"}) {
+  for (const char* line :
+       {"absent TABEL X 803", "absent TABLE X 799", "column NODOT INTEGER 802", "gone TABLE X 803"}) {
     const std::string file = dir.File("d.txt");
     std::ofstream(file) << "version 800\n" << line << "\n";
     EXPECT_THROW(ReadVersion800Differences(file), std::runtime_error) << line;
