@@ -3,8 +3,8 @@
 // columns in order (types, nullability, defaults, domains, comments),
 // indexes with their segments, keys and constraints, generators with their
 // values, domains, exceptions with their texts, procedures and triggers with
-// their parameters and sources (blanks normalised, the date of the
-// before-insert helper's version line left out), and the rows of every table
+// their parameters, sources (blanks normalised, the before-insert helper's
+// version line left out) and compiled forms, and the rows of every table
 // (the columns the time of the run fills left out).
 #pragma once
 
