@@ -206,9 +206,13 @@ void TFirebirdServiceManager::ShutdownDatabase(const std::string& aDatabaseFile)
 }
 
 void TFirebirdServiceManager::BringDatabaseOnline(const std::string& aDatabaseFile) {
-  f->Properties(aDatabaseFile, [](Builder& request, ServiceStatus& st) {
-    request->insertBytes(&st, isc_spb_prp_online_mode, "\x00", 1);  // isc_spb_prp_sm_normal
-  });
+  // A database already online is online as asked.
+  f->Properties(
+      aDatabaseFile,
+      [](Builder& request, ServiceStatus& st) {
+        request->insertBytes(&st, isc_spb_prp_online_mode, "\x00", 1);  // isc_spb_prp_sm_normal
+      },
+      isc_bad_shutdown_mode);
 }
 
 std::string ServiceManagerName(const TDatabaseConnectionInfo& aConnection) {

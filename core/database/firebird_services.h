@@ -46,10 +46,12 @@ class TFirebirdServiceManager {
   TFirebirdServiceManager& operator=(const TFirebirdServiceManager&) = delete;
 
   // Forced shutdown without waiting: other attachments end at once and the
-  // database stays open to SYSDBA and its owner only ("multi" state).
-  // Returns when the service has finished. Raises EFirebirdServiceError.
+  // database stays open to SYSDBA and its owner only ("multi" state); one
+  // in that state already is left so. Returns when the service has
+  // finished. Raises EFirebirdServiceError.
   void ShutdownDatabase(const std::string& aDatabaseFile);
-  // Back to normal operation. Raises EFirebirdServiceError.
+  // Back to normal operation (nothing to do for one that is online).
+  // Raises EFirebirdServiceError.
   void BringDatabaseOnline(const std::string& aDatabaseFile);
 
  private:

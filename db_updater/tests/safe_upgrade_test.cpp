@@ -96,6 +96,8 @@ TEST_F(SafeUpgrade, AFailedStepPutsTheUntouchedCopyBackAndKeepsTheHalfUpgradedFi
   }
   EXPECT_EQ(FilesIn(Folder("BKP")), std::vector<std::string>{});
   EXPECT_TRUE(u.Contains("Upgrade-ul bazei de date a esuat!")) << u.Joined();
+  // Every shutdown and bring-online request was taken.
+  EXPECT_FALSE(u.Contains("Error : Target")) << u.Joined();
 }
 
 TEST_F(SafeUpgrade, ADatabaseMarkedAsUpgradingGives11BeforeAnyShutdown) {
