@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "core/database/uni_dac_components.h"
 #include "core/database/uni_dac_functions.h"
+#include "core/settings/core_info.h"
 #include "core/testing/firebird_test_server.h"
 #include "core/text/core_functions.h"
 #include "db_updater/tests/updater_test_support.h"
@@ -34,8 +36,7 @@ class SafeUpgradeOnServer : public ::testing::Test {
   std::unique_ptr<TUpdaterUnderTest> Updater(const std::string& aUser, const std::string& aPassword) {
     return std::make_unique<TUpdaterUnderTest>(production, sServer->Server(), aUser, aPassword);
   }
-  // One value read through the server.
-  std::string Scalar(const std::string& aDatabase, const std::string& aSql) {
+  std::unique_ptr<TUniConnection> Connect(const std::string& aDatabase) {
     TDatabaseConnection c;
     c.SetDB_TYPEOF(dbFIREBIRD);
     c.SetDB_SERVER(sServer->Server());
@@ -45,6 +46,11 @@ class SafeUpgradeOnServer : public ::testing::Test {
     std::unique_ptr<TUniConnection> connection = CreateUniConnection();
     SetupUniDacConnection(connection.get(), c.JSON_INFO());
     connection->Connect();
+    return connection;
+  }
+  // One value read through the server.
+  std::string Scalar(const std::string& aDatabase, const std::string& aSql) {
+    std::unique_ptr<TUniConnection> connection = Connect(aDatabase);
     std::string value;
     {
       std::unique_ptr<TUniTransaction> transaction = CreateUniTransaction(connection.get());
@@ -55,6 +61,19 @@ class SafeUpgradeOnServer : public ::testing::Test {
     }
     connection->Disconnect();
     return value;
+  }
+  // One statement run through the server.
+  void Execute(const std::string& aDatabase, const std::string& aSql) {
+    std::unique_ptr<TUniConnection> connection = Connect(aDatabase);
+    {
+      std::unique_ptr<TUniTransaction> transaction = CreateUniTransaction(connection.get());
+      std::unique_ptr<TUniQuery> query = CreateUniQueryWithUpdate(transaction.get());
+      StartUniTransaction(transaction.get(), true);
+      query->SQL().SetText(aSql);
+      query->ExecSQL();
+      CommitUniTransaction(transaction.get());
+    }
+    connection->Disconnect();
   }
   std::string Upgraded() const { return fFolder + "/UPGRADE/BOVARIS_UPGRADE_" + GetDateStamp() + ".FDB"; }
 
@@ -77,38 +96,37 @@ TEST_F(SafeUpgradeOnServer, SuccessLeavesTheUpgradedFileServedUnderTheProduction
 }
 
 TEST_F(SafeUpgradeOnServer, AFailedStepPutsTheCopyBackOnline) {
-  {
-    auto u = Updater(sServer->User(), sServer->Password());
-    u->dm.ConnectToDatabaseOriginal();
-    u->dm.dbSource().Disconnect();
-  }
   // A table of step 803 is there already.
-  TDatabaseConnection c;
-  c.SetDB_TYPEOF(dbFIREBIRD);
-  c.SetDB_SERVER(sServer->Server());
-  c.SetDB_DATABASE(production);
-  c.SetDB_USER(sServer->User());
-  c.SetDB_PASS(sServer->Password());
-  {
-    std::unique_ptr<TUniConnection> connection = CreateUniConnection();
-    SetupUniDacConnection(connection.get(), c.JSON_INFO());
-    connection->Connect();
-    std::unique_ptr<TUniTransaction> transaction = CreateUniTransaction(connection.get());
-    std::unique_ptr<TUniQuery> query = CreateUniQueryWithUpdate(transaction.get());
-    StartUniTransaction(transaction.get(), true);
-    query->SQL().SetText("CREATE TABLE VAT_RATES (ID INTEGER)");
-    query->ExecSQL();
-    CommitUniTransaction(transaction.get());
-    query.reset();
-    transaction.reset();
-    connection->Disconnect();
-  }
+  Execute(production, "CREATE TABLE VAT_RATES (ID INTEGER)");
   auto u = Updater(sServer->User(), sServer->Password());
   u->dm.PerformSafeUpgrade();
   EXPECT_EQ(u->dm.errorCode, kResultUpgradeFailed) << u->Joined();
   EXPECT_EQ(Scalar(production, "SELECT DBVERSION FROM HOME"), "800");
   EXPECT_EQ(Scalar(production, "SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "0");
   EXPECT_EQ(Scalar(Upgraded(), "SELECT DBVERSION FROM HOME"), "802");
+  // The only error is the step's.
+  EXPECT_FALSE(u->Contains("Error : Target")) << u->Joined();
+}
+
+TEST_F(SafeUpgradeOnServer, AMarkedDatabaseGives11AndAnExistingCopyNameStopsBeforeAnyStep) {
+  Execute(production, "UPDATE HOME SET UPDATEPROGRESS = 1");
+  auto marked = Updater(sServer->User(), sServer->Password());
+  marked->dm.PerformSafeUpgrade();
+  EXPECT_EQ(marked->dm.errorCode, kResultUpgradeInProgress);
+  EXPECT_FALSE(marked->Contains("Shut Down Database")) << marked->Joined();
+
+  Execute(production, "UPDATE HOME SET UPDATEPROGRESS = 0");
+  fs::create_directories(fFolder + "/BKP");
+  const TDateTime now = Now();
+  for (int s = 0; s < 60; ++s)
+    std::ofstream(fFolder + "/BKP/BOVARIS_COPY_" + FormatDateTime("yyyy_m_d_h_n_s", now + s / 86400.0) +
+                  ".FDB")
+        << "copy";
+  auto u = Updater(sServer->User(), sServer->Password());
+  EXPECT_THROW(u->dm.PerformSafeUpgrade(), std::exception);
+  EXPECT_EQ(u->dm.errorCode, kResultUpgradeFailed) << u->Joined();
+  EXPECT_EQ(Scalar(production, "SELECT DBVERSION FROM HOME"), "800");
+  EXPECT_EQ(Scalar(production, "SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "0");
 }
 
 TEST_F(SafeUpgradeOnServer, AShutdownTheServerRefusesIsLoggedAndNothingIsMoved) {

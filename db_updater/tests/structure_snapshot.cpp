@@ -203,7 +203,8 @@ void ReadRoutines(FbTestClient& db, TStructureSnapshot& s) {
         " not_null " + V(r[5]) + " mechanism " + V(r[6]);
   }
   for (const FbRow& r : db.Rows("SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME), RDB$TRIGGER_TYPE, "
-                                "RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_INACTIVE, CAST(HASH(RDB$TRIGGER_BLR) AS VARCHAR(30)) FROM RDB$TRIGGERS "
+                                "RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_INACTIVE, CAST(HASH(RDB$TRIGGER_BLR) AS "
+                                "VARCHAR(30)) FROM RDB$TRIGGERS "
                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) {
     const std::string name = V(r[0]);
     s["TRIGGER " + name] = "on " + V(r[1]) + " type " + V(r[2]) + " position " + V(r[3]) + " inactive " +
