@@ -309,11 +309,6 @@ TfrmLactatie::TfrmLactatie() : TfrmMasterBovaris("TfrmLactatie") {
   auto* istoric = new QFormLayout();
   lIstoricTotal = new QLabel(pEvents);
   lIstoricStandard = new QLabel(pEvents);
-  // The totals wrap inside the history pane instead of running past it.
-  for (QLabel* l : {lIstoricTotal, lIstoricStandard}) {
-    l->setWordWrap(true);
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  }
   istoric->addRow(QStringLiteral("Total"), lIstoricTotal);
   istoric->addRow(QStringLiteral("Standard (305)"), lIstoricStandard);
   eventsLayout->addLayout(istoric);

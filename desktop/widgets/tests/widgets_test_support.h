@@ -33,6 +33,8 @@ inline void EnsureWidgetsEnvironment() {
 inline void SaveScreenshot(QWidget* w, const std::string& name) {
   const QString dir = QStringLiteral(BOVARIS_BINARY_DIR) + QStringLiteral("/screenshots");
   QDir().mkpath(dir);
+  // The layout the user sees, after the texts set since it last ran.
+  QCoreApplication::processEvents();
   w->grab().save(dir + "/" + QString::fromStdString(name) + ".png");
 }
 

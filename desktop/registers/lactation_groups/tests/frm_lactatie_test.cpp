@@ -10,6 +10,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineSeries>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -18,6 +21,7 @@
 #include "desktop/registers/lactation_groups/tests/groups_test_support.h"
 #include "desktop/shell/framework/modal_openers.h"
 #include "desktop/shell/framework/translator.h"
+#include "desktop/shell/framework/window_host.h"
 #include "desktop/widgets/db_grid.h"
 
 namespace bovaris::testing {
@@ -133,7 +137,7 @@ TEST_F(FrmLactatieTest, ShowsTheOwnersCowsWithTheirLactationAndControls) {
   QCoreApplication::processEvents();
   for (QLabel* l : {window->lIstoricTotal, window->lIstoricStandard}) {
     EXPECT_LE(l->geometry().right(), window->pEvents->contentsRect().right());
-    EXPECT_GE(l->height(), l->heightForWidth(l->width())) << l->text().toStdString();
+    EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
   }
   SaveScreenshot(window, "frmLactatie_istoric");
 }
@@ -349,6 +353,34 @@ TEST_F(FrmLactatieTest, ChangingTheOrderKeepsTheCowAndTheSmallChartFollowsTheMea
   }
   SaveScreenshot(window, "frmLactatie_evolutie");
   window->ckShowMiniEvolutie->setChecked(false);
+}
+
+// In the window area of a 1366x768 screen, the lactation window with its
+// small chart shown still fits: the control's 23 values scroll in their box
+// instead of stretching the window past the area.
+TEST_F(FrmLactatieTest, WithTheSmallChartItFitsTheAreaOfASmallScreen) {
+  QMainWindow main;
+  auto* area = new QMdiArea(&main);
+  main.setCentralWidget(area);
+  main.resize(1366, 690);
+  main.show();
+  TMdiWindowHost host(area);
+  SetWindowHost(&host);
+  auto* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->Module().SearchByField("M1");
+  window->ckShowMiniEvolutie->setChecked(true);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  const QRect g = area->subWindowList()[0]->geometry();
+  EXPECT_TRUE(area->viewport()->rect().contains(g)) << g.width() << "x" << g.height() << " in "
+                                                    << area->viewport()->width() << "x" << area->viewport()->height();
+  EXPECT_TRUE(window->chartMini->isVisibleTo(window));
+  SaveScreenshot(&main, "frmLactatie_evolutie_1366x768");
+  window->ckShowMiniEvolutie->setChecked(false);
+  area->closeAllSubWindows();
+  QCoreApplication::processEvents();
+  SetWindowHost(nullptr);
 }
 
 }  // namespace
