@@ -13,6 +13,8 @@
 #include "desktop/reports/report_environment.h"
 #include "desktop/reports/report_form.h"
 #include "desktop/reports/tests/report_test_support.h"
+#include "desktop/shell/framework/general_error_handler.h"
+#include "desktop/widgets/tests/widgets_test_support.h"
 
 namespace bovaris::testing {
 
@@ -20,6 +22,7 @@ class ReportsFixture : public HerdDataFixture {
  protected:
   void SetUp() override {
     EnsureApplication();
+    InstallGeneralErrorHandler();
     // Window placement and kept window values go to the test's folder.
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(out.Path() + "/settings"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(out.Path() + "/settings"));
