@@ -546,7 +546,16 @@ void TfrmLactatie::SetChartData() {
     }
     seriesMini->replace(points);
     QChart* chart = chartMini->chart();
-    chart->axes(Qt::Horizontal).front()->setRange(0, std::max<qsizetype>(1, points.size() - 1));
+    // The controls by their position: whole numbers only, with room at both ends.
+    const int last = static_cast<int>(std::max<qsizetype>(1, points.size() - 1));
+    if (auto* axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).front())) {
+      axis->setLabelFormat(QStringLiteral("%d"));
+      axis->setTickType(QValueAxis::TicksDynamic);
+      axis->setTickAnchor(0);
+      axis->setTickInterval(std::max(1, (last + 7) / 8));
+      axis->setMinorTickCount(0);
+      axis->setRange(-0.25, last + 0.25);
+    }
     chart->axes(Qt::Vertical).front()->setRange(0, high * 1.1);
   } catch (const std::exception&) {
     // The chart keeps what it had.

@@ -19,6 +19,7 @@
 #include "core/testing/qt_test_application.h"
 #include "db/fresh_farm_db.h"
 #include "desktop/widgets/guarded_application.h"
+#include "desktop/widgets/program_style.h"
 #include "desktop/widgets/ui_dialogs.h"
 
 namespace bovaris::testing {
@@ -34,6 +35,7 @@ inline const bool kGuardedTestApplication = [] {
 
 inline void EnsureWidgetsEnvironment() {
   EnsureApplication();
+  ApplyProgramStyle();
   ::setenv("FIREBIRD", BOVARIS_TEST_FIREBIRD_ROOT, 1);
   TGlobalSettings::GetInstance().Setup();
 }
