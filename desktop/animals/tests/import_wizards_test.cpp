@@ -234,6 +234,7 @@ TEST_F(ImportWizards, AnimalsVerdictsAndTheLineLog) {
   EXPECT_NE(log.find("Nu exista rasa Necunoscuta in nomeclator"), std::string::npos) << log;
   EXPECT_NE(log.find("Procesare linie 5 - Ok [Cod: RO7005]"), std::string::npos) << log;
   EXPECT_EQ(Text("SELECT TYPEOF FROM ANIMALE WHERE COD_ANIMAL = 'RO7001'"), "2");  // "vd" became "VD"
+  EXPECT_EQ(Text("SELECT RASA_DENUMIRE FROM ANIMALE WHERE COD_ANIMAL = 'RO7001'"), "Holstein");
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE COD_ANIMAL IN ('RO7002', 'RO7003')"), 0);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE COD_ANIMAL = 'RO4000'"), 1);
 }
@@ -394,6 +395,8 @@ TEST_F(ImportWizards, CalvingsWriteTheRowAndCalvesOnlyWithTheBox) {
                        "COD_ANIMAL_PR1 = 'RO9101'"),
               1);
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE COD_ANIMAL = 'RO9101'"), c.calves);
+    // A calf carries the breed text of the composition it got from its parents.
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE COD_ANIMAL = 'RO9101' AND RASA_DENUMIRE > ''"), c.calves);
   }
 }
 

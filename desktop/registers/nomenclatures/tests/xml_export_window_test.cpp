@@ -91,6 +91,7 @@ TEST_F(NomenclatureXmlExport, TheWindowsButtonSendsTheTableToTheFtpServer) {
 // error handler and the window stays.
 TEST_F(NomenclatureXmlExport, AnUnreachableServerIsShownAsTheExportsError) {
   shell->options.byTag[kTagBackupFTPPort] = "1";
+  Exec("INSERT INTO TRATAMENTE (ID, DENUMIRE, COD, IDGLOBAL) VALUES (9712, 'Dezinfectare', 'D1', 'TX9712')");
   auto* window = OpenByAction<TfrmNomenclature>("actTratamente");
   ASSERT_NE(window, nullptr);
   scripts.push_back(Choose(true));
