@@ -121,6 +121,7 @@ TEST_F(FrmLactatieTest, ShowsTheOwnersCowsWithTheirLactationAndControls) {
   QFormLayout::ItemRole role;
   form->getWidgetPosition(heading, &headingRow, &role);
   form->getWidgetPosition(partial, &partialRow, &role);
+  EXPECT_GE(headingRow, 0) << "the heading is in the control's values";
   EXPECT_LT(headingRow, partialRow);
   EXPECT_EQ(partial->text().toStdString(),
             window->Module().qLactatieDetails.FieldByName("CANTITATELAPTEPARTIAL").IsNull()
