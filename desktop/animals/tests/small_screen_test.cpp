@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScrollBar>
-#include <iostream>
 
 #include "desktop/animals/tests/animals_fixture.h"
 #include "desktop/shell/control_panel/frm_control_panel.h"
@@ -65,8 +65,7 @@ class SmallScreen : public AnimalsFixture {
                                      << area.height();
       EXPECT_TRUE(g.width() <= area.width() || g.width() == sub->minimumSizeHint().width())
           << sub->widget()->objectName().toStdString() << " shrinks to the area";
-      std::cout << sub->widget()->objectName().toStdString() << " least " << sub->minimumSizeHint().width() << "x"
-                << sub->minimumSizeHint().height() << "\n";
+
     }
   }
   // No visible button or label of the window shows less than its text.
@@ -104,13 +103,26 @@ TEST_F(SmallScreen, WindowsFitTheAreaMaximisedAndRestored) {
   }
   QApplication::processEvents();
   ExpectInsideOrScrolling(*main.MdiArea());
-  for (const char* type : {"TfrmControlPanel", "TfrmProprietari", "TfrmAnimale"}) ExpectTextsWhole(*WindowFactories().Find(type));
+  for (const char* type : {"TfrmControlPanel", "TfrmProprietari", "TfrmAnimale"})
+    ExpectTextsWhole(*WindowFactories().Find(type));
   SaveWindowPicture(main, "small_screen_1366x768");
+  // The animal window's history pane opened: its buttons and legend are whole.
+  auto* animals = dynamic_cast<TfrmAnimale*>(WindowFactories().Find("TfrmAnimale"));
+  ASSERT_NE(animals, nullptr);
+  animals->btnRightHandle->click();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_TRUE(animals->pRight->isVisibleTo(animals));
+  ExpectInsideOrScrolling(*main.MdiArea());
+  ExpectTextsWhole(*animals);
+  SaveWindowPicture(main, "small_screen_1366x768_history");
   // Restored from maximised: a smaller main window.
   main.resize(1000, 640);
   QApplication::processEvents();
   QApplication::processEvents();
   ExpectInsideOrScrolling(*main.MdiArea());
+  for (const char* type : {"TfrmControlPanel", "TfrmProprietari", "TfrmAnimale"})
+    ExpectTextsWhole(*WindowFactories().Find(type));
   SaveWindowPicture(main, "small_screen_restored");
 }
 

@@ -20,6 +20,8 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QValueAxis>
 #include <exception>
 
@@ -213,8 +215,22 @@ TfrmLactatie::TfrmLactatie() : TfrmMasterBovaris("TfrmLactatie") {
   HideGridColumnIf(gridDetails, "TMSS", !fSingleMilking);
   controlList->addWidget(gridDetails, 1);
   controls->addLayout(controlList, 1);
+  // The 23 values of the selected control keep their rows; the box scrolls
+  // when the window leaves it less height (the small chart shown).
   auto* detail = new QGroupBox(QStringLiteral("Detalii Control Selectat:"), middle);
-  auto* detailLayout = new QFormLayout(detail);
+  detail->setObjectName(QStringLiteral("gbDetaliiControl"));
+  auto* detailScroll = new QScrollArea(detail);
+  detailScroll->setObjectName(QStringLiteral("sbDetaliiControl"));
+  detailScroll->setWidgetResizable(true);
+  detailScroll->setFrameShape(QFrame::NoFrame);
+  detailScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* detailValues = new QWidget(detailScroll);
+  auto* detailLayout = new QFormLayout(detailValues);
+  detailLayout->setContentsMargins(2, 2, 2, 2);
+  detailScroll->setWidget(detailValues);
+  auto* detailBox = new QVBoxLayout(detail);
+  detailBox->setContentsMargins(2, 2, 2, 2);
+  detailBox->addWidget(detailScroll);
   for (const char* caption : {"Data Control:",
                               "Numar Control:",
                               "Seara + Dimineata:",
@@ -249,6 +265,8 @@ TfrmLactatie::TfrmLactatie() : TfrmMasterBovaris("TfrmLactatie") {
     singleMilking.push_back(value);
     singleMilking.push_back(detailLayout->labelForField(value));
   }
+  // As wide as its captions and values: only the height scrolls.
+  detailScroll->setMinimumWidth(detailValues->sizeHint().width() + detailScroll->verticalScrollBar()->sizeHint().width());
   controls->addWidget(detail);
   middleLayout->addLayout(controls, 1);
 
@@ -296,6 +314,11 @@ TfrmLactatie::TfrmLactatie() : TfrmMasterBovaris("TfrmLactatie") {
   auto* istoric = new QFormLayout();
   lIstoricTotal = new QLabel(pEvents);
   lIstoricStandard = new QLabel(pEvents);
+  // The totals wrap inside the history pane instead of running past it.
+  for (QLabel* l : {lIstoricTotal, lIstoricStandard}) {
+    l->setWordWrap(true);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  }
   istoric->addRow(QStringLiteral("Total"), lIstoricTotal);
   istoric->addRow(QStringLiteral("Standard (305)"), lIstoricStandard);
   eventsLayout->addLayout(istoric);

@@ -57,8 +57,19 @@ class TKeepInside : public QObject {
     const bool shown = aWatched == fArea && aEvent->type() == QEvent::Show;
     const bool resized = aWatched == fArea->viewport() && aEvent->type() == QEvent::Resize;
     if (shown || resized) QTimer::singleShot(0, fArea, [area = fArea] { KeepAllInside(area); });
+    // A window whose contents need more room (a longer text set after it
+    // opened) grows to it, once per burst of layout requests.
+    if (aEvent->type() == QEvent::LayoutRequest)
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(aWatched); sub && !sub->property("keepInsidePending").toBool()) {
+        sub->setProperty("keepInsidePending", true);
+        QTimer::singleShot(0, sub, [sub, area = fArea] {
+          sub->setProperty("keepInsidePending", false);
+          KeepInside(*sub, area->viewport()->size());
+        });
+      }
     return false;
   }
+  void Watch(QMdiSubWindow* aSub) { aSub->installEventFilter(this); }
 
  private:
   QMdiArea* fArea;
@@ -71,13 +82,15 @@ void TMdiWindowHost::AddListWindow(TfrmMaster* aWindow) {
   sub->setAttribute(Qt::WA_DeleteOnClose);
   if (!aWindow->RestorePlacement()) sub->resize(sub->sizeHint().expandedTo(aWindow->size() + QSize(8, 32)));
   sub->show();
-  if (!fArea->property("keepInside").toBool()) {
-    fArea->setProperty("keepInside", true);
-    new TKeepInside(fArea);
+  auto* keeper = static_cast<TKeepInside*>(fArea->property("keepInside").value<QObject*>());
+  if (!keeper) {
+    keeper = new TKeepInside(fArea);
+    fArea->setProperty("keepInside", QVariant::fromValue<QObject*>(keeper));
     // What cannot shrink to the area is reached by scrolling.
     fArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     fArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   }
+  keeper->Watch(sub);
   // Also after the area has placed a new window in its free space.
   if (fArea->isVisible()) KeepInside(*sub, fArea->viewport()->size());
   fArea->setActiveSubWindow(sub);

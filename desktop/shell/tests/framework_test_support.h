@@ -16,6 +16,7 @@
 #include "desktop/shell/framework/general_error_handler.h"
 #include "desktop/shell/main_window/text_logs.h"
 #include "desktop/widgets/tests/widgets_test_support.h"
+#include "desktop/widgets/program_style.h"
 #include "desktop/widgets/ui_dialogs.h"
 
 namespace bovaris::testing {
@@ -32,6 +33,8 @@ inline const std::string& ShellTestRoot() {
   EnsureApplication();
   InstallGeneralErrorHandler();
   TGlobalSettings::GetInstance().Setup();
+  // The program's window style, as at start.
+  ApplyProgramStyle();
   QSettings::setDefaultFormat(QSettings::IniFormat);
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(root + "/settings"));
   SetTextLogProgramName("Bovaris");

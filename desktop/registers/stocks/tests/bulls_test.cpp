@@ -341,6 +341,14 @@ TEST_F(Bulls, WindowFromItsAction) {
                              cod + "'") == 1;
     EXPECT_EQ(w->gridTauri->item(row, 1)->text().toStdString(), natural ? "MN" : "IA") << cod;
   }
+  // A long international code is read whole in its column.
+  Bull("RO157000001234567", "Lung");
+  w->Refresh();
+  for (int row = 0; row < w->gridTauri->rowCount(); ++row) {
+    if (w->gridTauri->item(row, 3)->text() != "RO157000001234567") continue;
+    EXPECT_GE(w->gridTauri->columnWidth(3),
+              w->gridTauri->fontMetrics().horizontalAdvance(w->gridTauri->item(row, 3)->text()) + 6);
+  }
   for (const char* cod : {"RO6001", "RO6002"})
     for (int row = 0; row < w->gridTauri->rowCount(); ++row)
       if (w->gridTauri->item(row, 3)->text() == cod) w->gridTauri->setCurrentCell(row, 2);
