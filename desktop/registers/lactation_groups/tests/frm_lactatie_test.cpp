@@ -366,10 +366,12 @@ TEST_F(FrmLactatieTest, ChangingTheOrderKeepsTheCowAndTheSmallChartFollowsTheMea
   QApplication::processEvents();
   auto* form = qobject_cast<QFormLayout*>(window->values.at("Data Control:")->parentWidget()->layout());
   ASSERT_NE(form, nullptr);
-  ASSERT_EQ(form->rowCount(), 23);
+  ASSERT_EQ(form->rowCount(), 24);  // with the partial values' heading across its row
   QWidget* previous = nullptr;
   for (int row = 0; row < form->rowCount(); ++row) {
-    QWidget* label = form->itemAt(row, QFormLayout::LabelRole)->widget();
+    QLayoutItem* item = form->itemAt(row, QFormLayout::LabelRole);
+    if (!item) item = form->itemAt(row, QFormLayout::SpanningRole);
+    QWidget* label = item->widget();
     if (!label->isVisibleTo(window)) continue;
     EXPECT_GE(label->height(), label->sizeHint().height()) << label->objectName().toStdString() << row;
     if (previous) {
