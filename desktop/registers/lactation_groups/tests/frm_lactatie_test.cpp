@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMainWindow>
@@ -115,6 +116,26 @@ TEST_F(FrmLactatieTest, ShowsTheOwnersCowsWithTheirLactationAndControls) {
   // The newest control first.
   EXPECT_EQ(Value(*window, "Numar Control:"), "C11");
   EXPECT_EQ(Value(*window, "Seara + Dimineata:"), "30.00");
+  // The control's partial values under their heading: "Cantitate Lapte:" there is the partial milk.
+  auto* heading = window->findChild<QLabel*>("lLactatiePartiala");
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->text(), "Lactatie partiala raportata la control:");
+  QLabel* partial = window->values.at(QStringLiteral("Cantitate Lapte partiala:"));
+  auto* form = qobject_cast<QFormLayout*>(partial->parentWidget()->layout());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(qobject_cast<QLabel*>(form->labelForField(partial))->text(), "Cantitate Lapte:");
+  int headingRow = -1, partialRow = -1;
+  QFormLayout::ItemRole role;
+  form->getWidgetPosition(heading, &headingRow, &role);
+  form->getWidgetPosition(partial, &partialRow, &role);
+  EXPECT_GE(headingRow, 0) << "the heading is in the control's values";
+  EXPECT_LT(headingRow, partialRow);
+  EXPECT_EQ(partial->text().toStdString(),
+            window->Module().qLactatieDetails.FieldByName("CANTITATELAPTEPARTIAL").IsNull()
+                ? "0.00"
+                : QString::number(window->Module().qLactatieDetails.FieldByName("CANTITATELAPTEPARTIAL").AsFloat(),
+                                  'f', 2)
+                      .toStdString());
   // Two milkings: no "Tip" column, no milking labels.
   EXPECT_TRUE(window->gridDetails->ColumnHidden(window->gridDetails->ColumnByFieldName("TMSS")));
   EXPECT_TRUE(window->values.at("Mulsoare:")->isHidden());
@@ -289,6 +310,15 @@ TEST_F(FrmLactatieTest, DeletingAControlRecomputesTheLactation) {
   window->btnDeleteControl->click();
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LACTATIEDETAILS"), 2);
   shell->messages.confirmResult = kMessageResultYes;
+  // A recompute that fails takes the delete back with it: nothing is committed before it.
+  Exec("CREATE EXCEPTION E_TEST_RECALCUL 'Recalculare refuzata'");
+  Exec("CREATE TRIGGER T_TEST_RECALCUL FOR LACTATIE ACTIVE BEFORE UPDATE POSITION 20 AS BEGIN "
+       "EXCEPTION E_TEST_RECALCUL; END");
+  window->btnDeleteControl->click();
+  Exec("DROP TRIGGER T_TEST_RECALCUL");
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LACTATIEDETAILS"), 2);
+  ASSERT_EQ(Texts(TMessageKind::Error).size(), 1u);
+  EXPECT_NE(Texts(TMessageKind::Error)[0].find("Recalculare refuzata"), std::string::npos);
   window->btnDeleteControl->click();
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LACTATIEDETAILS"), 1);
   EXPECT_EQ(QueryInt("SELECT LAPTETOTAL FROM LACTATIE WHERE ID = 1"), 100);
@@ -340,10 +370,12 @@ TEST_F(FrmLactatieTest, ChangingTheOrderKeepsTheCowAndTheSmallChartFollowsTheMea
   QApplication::processEvents();
   auto* form = qobject_cast<QFormLayout*>(window->values.at("Data Control:")->parentWidget()->layout());
   ASSERT_NE(form, nullptr);
-  ASSERT_EQ(form->rowCount(), 23);
+  ASSERT_EQ(form->rowCount(), 24);  // with the partial values' heading across its row
   QWidget* previous = nullptr;
   for (int row = 0; row < form->rowCount(); ++row) {
-    QWidget* label = form->itemAt(row, QFormLayout::LabelRole)->widget();
+    QLayoutItem* item = form->itemAt(row, QFormLayout::LabelRole);
+    if (!item) item = form->itemAt(row, QFormLayout::SpanningRole);
+    QWidget* label = item->widget();
     if (!label->isVisibleTo(window)) continue;
     EXPECT_GE(label->height(), label->sizeHint().height()) << label->objectName().toStdString() << row;
     if (previous) {
