@@ -49,6 +49,9 @@ class TLocalHttpServer {
   // Registers, after every other route, the answers set by SetReply; any
   // other path gets 404 with the wire's error object.
   void ServeCanned();
+  // Answers with the reply set for the path, when there is one (for routes
+  // that a test may override with SetReply).
+  bool AnswerCanned(const std::string& path, httplib::Response& res) const;
 
  protected:
   explicit TLocalHttpServer(std::unique_ptr<httplib::Server> server);
