@@ -1,0 +1,84 @@
+// A management list window base over the 20,000 exit lines of the generated
+// management database, read through the remote-database driver from the
+// local test server until its first screen is painted, against a bare
+// remote fetch of the same first page of rows. Prints
+// "ratio management_list X.XX" (window / bare).
+#include <QApplication>
+#include <cstdio>
+
+#include "bench/bench_support.h"
+#include "bench/management_generator.h"
+#include "core/testing/remote_db_test_server.h"
+#include "db/fresh_farm_db.h"
+#include "desktop/management/declarations/management_declarations.h"
+#include "desktop/management/edit/hbdb_modify.h"
+#include "desktop/management/lists/hbdb_lists.h"
+
+namespace bovaris::bench {
+namespace {
+
+constexpr const char* kToken = "bench-token";
+constexpr const char* kSQL =
+    "SELECT I.ID, I.IDIESIRE, I.NAME, I.QTY, I.SALE_TOTAL_VALUE_WITH_VAT, I.ACQ_TOTAL_VALUE_NO_VAT,"
+    " I.ACQ_TOTAL_VALUE_WITH_VAT FROM MANAGEMENT_IESIRI_ITEMS I ORDER BY I.ID";
+
+class TExitLinesList : public TfrmHBDB_DataAware {
+ public:
+  TExitLinesList() {
+    setObjectName(QStringLiteral("frmBenchExitLines"));
+    grid = new TDBGrid(dsMain, pClient);
+    SetupReadOnlyGridView(grid);
+    clientLayout->addWidget(grid);
+  }
+  std::unique_ptr<TfrmHBDB_CustomModify> CreateModifyForm() override { return nullptr; }
+  void SetSQLQuery() override {
+    qMain().Close();
+    qMain().SQL().SetText(kSQL);
+    qMain().Open();
+  }
+  TDBGrid* grid;
+};
+
+}  // namespace
+}  // namespace bovaris::bench
+
+int main(int argc, char** argv) {
+  using namespace bovaris;
+  using namespace bovaris::bench;
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::setenv("FIREBIRD", BOVARIS_BENCH_FIREBIRD_ROOT, 1);
+  QApplication app(argc, argv);
+  testing::TempDir dir("bovaris_mg_list_");
+  ::setenv("BOVARIS_DATA_ROOT", dir.File("data").c_str(), 1);
+  const std::string file = testing::FreshFarmDatabase(dir.Path());
+  GenerateManagement(file);
+
+  RegisterRemoteDatabaseDrivers();
+  testing::TRemoteDBTestServer server(file, kToken);
+  server.Start();
+  TRemoteDBDatabase remote;
+  remote.SetServerAddress(server.Address());
+  remote.SetToken(kToken);
+  remote.Connect();
+  ManagementRemoteDB = &remote;
+
+  int firstRows = 0, bareRows = 0;
+  const TInterleaved r = RunInterleaved(
+      2, 9,
+      [&] {
+        const TJSONValue page = remote.Request("query", TJSONValue{{"sql", kSQL}, {"params", TJSONValue::object()},
+                                                                    {"maxRows", remote.PageRows()}});
+        bareRows = static_cast<int>(page["rows"].size());
+        if (!page["cursor"].is_null()) remote.Request("close", TJSONValue{{"cursor", page["cursor"]}});
+      },
+      [&] {
+        TExitLinesList w;
+        w.resize(1200, 800);
+        w.Setup();
+        w.show();
+        QApplication::processEvents();
+        firstRows = w.grid->Model()->rowCount();
+      });
+  std::fprintf(stderr, "first screen: %d rows in the grid's model; bare page: %d rows\n", firstRows, bareRows);
+  return PrintInterleaved("management_list", r);
+}
