@@ -28,8 +28,9 @@ void DrainBare(const std::string& aDatabaseFile) {
   std::vector<std::vector<unsigned char>> rows;
   // Documents: (IDLINK, TYPEOF_LINK) as two integers.
   FetchAllBare(att, tra, st, "SELECT DISTINCT IDLINK, TYPEOF_LINK FROM STOCK_DIRTY_DOCUMENTS", rows);
-  IStatement* probe = att->prepare(&st, tra, 0, "SELECT DISTINCT IDLINK, TYPEOF_LINK FROM STOCK_DIRTY_DOCUMENTS", 3,
-                                   IStatement::PREPARE_PREFETCH_METADATA);
+  IStatement* probe =
+      att->prepare(&st, tra, 0, "SELECT DISTINCT IDLINK, TYPEOF_LINK FROM STOCK_DIRTY_DOCUMENTS", 3,
+                   IStatement::PREPARE_PREFETCH_METADATA);
   Check(st);
   IMessageMetadata* meta = probe->getOutputMetadata(&st);
   const unsigned o0 = meta->getOffset(&st, 0), o1 = meta->getOffset(&st, 1);
@@ -39,16 +40,18 @@ void DrainBare(const std::string& aDatabaseFile) {
     int id, kind;
     std::memcpy(&id, r.data() + o0, 4);
     std::memcpy(&kind, r.data() + o1, 4);
-    exec(std::string(kind < 30 ? "EXECUTE PROCEDURE INSERT_UPDATE_M_INTRARE_STOCK(" :
-                                 "EXECUTE PROCEDURE INSERT_UPDATE_M_IESIRE_STOCK(") +
+    exec(std::string(kind < 30 ? "EXECUTE PROCEDURE INSERT_UPDATE_M_INTRARE_STOCK("
+                               : "EXECUTE PROCEDURE INSERT_UPDATE_M_IESIRE_STOCK(") +
          std::to_string(id) + ", " + std::to_string(kind) + ")");
   }
   exec("DELETE FROM STOCK_DIRTY_DOCUMENTS");
-  exec("EXECUTE BLOCK AS DECLARE P INTEGER; DECLARE D DATE; BEGIN"
-       " FOR SELECT IDPRODUCT, MIN(EVENT_DATE) FROM PRODUCTS_ACQ_FD_ES_DIRTY GROUP BY IDPRODUCT INTO :P, :D DO BEGIN"
-       " EXECUTE PROCEDURE RECOMPUTE_PRODUCT_ACQ(:P, :D);"
-       " EXECUTE PROCEDURE RECOMPUTE_FISA_DEPOZIT(:P, :D);"
-       " EXECUTE PROCEDURE RECOMPUTE_EVOLUTIE_STOC(:P, :D); END END");
+  exec(
+      "EXECUTE BLOCK AS DECLARE P INTEGER; DECLARE D DATE; BEGIN"
+      " FOR SELECT IDPRODUCT, MIN(EVENT_DATE) FROM PRODUCTS_ACQ_FD_ES_DIRTY GROUP BY IDPRODUCT INTO :P, :D "
+      "DO BEGIN"
+      " EXECUTE PROCEDURE RECOMPUTE_PRODUCT_ACQ(:P, :D);"
+      " EXECUTE PROCEDURE RECOMPUTE_FISA_DEPOZIT(:P, :D);"
+      " EXECUTE PROCEDURE RECOMPUTE_EVOLUTIE_STOC(:P, :D); END END");
   exec("DELETE FROM PRODUCTS_ACQ_FD_ES_DIRTY");
   tra->commit(&st);
   Check(st);
@@ -67,7 +70,8 @@ int main() {
   testing::TempDir dir("bovaris_mg_drain_");
   const std::string file = testing::FreshFarmDatabase(dir.Path());
   const TManagementSummary s = GenerateManagement(file);
-  std::fprintf(stderr, "management: %d products, %d receipts, %d exit lines\n", s.products, s.receipts, s.exitLines);
+  std::fprintf(stderr, "management: %d products, %d receipts, %d exit lines\n", s.products, s.receipts,
+               s.exitLines);
 
   testing::TRemoteDatabaseService service(file);
   testing::TManagementWorker worker(service);

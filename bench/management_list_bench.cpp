@@ -1,8 +1,9 @@
 // A management list window base over the 20,000 exit lines of the generated
 // management database, read through the remote-database driver from the
 // local test server until its first screen is painted, against a bare
-// remote fetch of the same first page of rows. Prints
-// "ratio management_list X.XX" (window / bare).
+// remote fetch of the same 20,000 rows (query and fetch requests, pages as
+// the driver asks them). Prints "ratio management_list X.XX" (window / bare)
+// and, for reference, the bare fetch of the first page alone.
 #include <QApplication>
 #include <cstdio>
 
@@ -62,15 +63,29 @@ int main(int argc, char** argv) {
   remote.Connect();
   ManagementRemoteDB = &remote;
 
-  int firstRows = 0, bareRows = 0;
-  const TInterleaved r = RunInterleaved(
-      2, 9,
+  int firstRows = 0, bareRows = 0, pageRows = 0;
+  const auto fetchAll = [&] {
+    TJSONValue page = remote.Request(
+        "query", TJSONValue{{"sql", kSQL}, {"params", TJSONValue::object()}, {"maxRows", remote.PageRows()}});
+    int rows = static_cast<int>(page["rows"].size());
+    while (!page["cursor"].is_null()) {
+      page = remote.Request("fetch", TJSONValue{{"cursor", page["cursor"]}, {"maxRows", remote.PageRows()}});
+      rows += static_cast<int>(page["rows"].size());
+    }
+    return rows;
+  };
+  const TInterleaved firstPage = RunInterleaved(
+      1, 5,
       [&] {
-        const TJSONValue page = remote.Request("query", TJSONValue{{"sql", kSQL}, {"params", TJSONValue::object()},
-                                                                    {"maxRows", remote.PageRows()}});
-        bareRows = static_cast<int>(page["rows"].size());
+        const TJSONValue page = remote.Request(
+            "query",
+            TJSONValue{{"sql", kSQL}, {"params", TJSONValue::object()}, {"maxRows", remote.PageRows()}});
+        pageRows = static_cast<int>(page["rows"].size());
         if (!page["cursor"].is_null()) remote.Request("close", TJSONValue{{"cursor", page["cursor"]}});
       },
+      [&] {});
+  const TInterleaved r = RunInterleaved(
+      2, 9, [&] { bareRows = fetchAll(); },
       [&] {
         TExitLinesList w;
         w.resize(1200, 800);
@@ -79,6 +94,8 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         firstRows = w.grid->Model()->rowCount();
       });
-  std::fprintf(stderr, "first screen: %d rows in the grid's model; bare page: %d rows\n", firstRows, bareRows);
+  std::fprintf(stderr, "first screen: %d rows in the grid's model; bare fetch: %d rows\n", firstRows,
+               bareRows);
+  std::printf("bare first page (%d rows): %.2f ms\n", pageRows, firstPage.MedianBare() * 1e3);
   return PrintInterleaved("management_list", r);
 }

@@ -58,18 +58,20 @@ TEST_F(ManagementProcedures, SmallHelpersAnswerOneRow) {
       {"GET_VAT_NUMBER_BASE('RO')", Row({"RO", ""})},
       {"GET_VAT_NUMBER_BASE(NULL)", Row({nullptr, ""})},
   };
-  for (const auto& [call, expected] : cases) EXPECT_EQ(db.Rows("SELECT * FROM " + call), std::vector<FbRow>{expected}) << call;
+  for (const auto& [call, expected] : cases)
+    EXPECT_EQ(db.Rows("SELECT * FROM " + call), std::vector<FbRow>{expected}) << call;
 }
-
 
 TEST_F(ManagementProcedures, LastDaysEndWithTheDate) {
   EXPECT_EQ(db.Rows("SELECT DAY_DATE FROM GET_LAST_DAYS('2024-03-10', 3)"),
             Table({{"2024-03-08"}, {"2024-03-09"}, {"2024-03-10"}}));
   // Across a month end of a leap year.
-  EXPECT_EQ(db.Rows("SELECT DAY_DATE FROM GET_LAST_DAYS('2024-03-01', 2)"), Table({{"2024-02-29"}, {"2024-03-01"}}));
+  EXPECT_EQ(db.Rows("SELECT DAY_DATE FROM GET_LAST_DAYS('2024-03-01', 2)"),
+            Table({{"2024-02-29"}, {"2024-03-01"}}));
   EXPECT_EQ(db.Rows("SELECT DAY_DATE FROM GET_LAST_DAYS('2024-03-10', 1)"), Table({{"2024-03-10"}}));
   for (const char* days : {"0", "-2"})
-    EXPECT_EQ(db.Rows(std::string("SELECT DAY_DATE FROM GET_LAST_DAYS('2024-03-10', ") + days + ")"), Table({}))
+    EXPECT_EQ(db.Rows(std::string("SELECT DAY_DATE FROM GET_LAST_DAYS('2024-03-10', ") + days + ")"),
+              Table({}))
         << days;
 }
 
@@ -84,7 +86,8 @@ TEST_F(ManagementProcedures, AcquisitionValuesByQuantity) {
       // 3 x 2.5 = 7.5; VAT 7.5 x 21 / 100 = 1.575; with 9.075; letters sum 9.075 + 7.5 + 1.575 = 18.15
       {"3, 21, 'A', 2.5", "A", Row({"7.50000", "9.07500", "9.07500", "7.50000", "1.57500", "18.15000"})},
       // 0.333 x 1.23457 = 0.41111181 -> 0.41111; VAT 0.41111 x 9 / 100 = 0.0369999 -> 0.03700; with 0.44811
-      {"0.333, 9, 'C', 1.23457", "C", Row({"0.41111", "0.44811", "0.44811", "0.41111", "0.03700", "0.89622"})},
+      {"0.333, 9, 'C', 1.23457", "C",
+       Row({"0.41111", "0.44811", "0.44811", "0.41111", "0.03700", "0.89622"})},
       // A letter outside A to E: totals only.
       {"2, 21, 'X', 1", "E", Row({"2.00000", "2.42000", "0.00000", "0.00000", "0.00000", "0.00000"})},
       {"0, 21, 'B', 5", "B", Row({"0.00000", "0.00000", "0.00000", "0.00000", "0.00000", "0.00000"})},
@@ -93,9 +96,9 @@ TEST_F(ManagementProcedures, AcquisitionValuesByQuantity) {
   for (const char l : std::string("ABCDE"))
     for (const char* t : {"WITH_VAT", "NO_VAT", "VAT"}) all += std::string(" + OUT_ACQ_") + l + "_VALUE_" + t;
   for (const auto& c : cases) {
-    const std::string sql = "SELECT OUT_ACQ_TOTAL_VALUE_NO_VAT, OUT_ACQ_TOTAL_VALUE_VAT, OUT_ACQ_" + c.letter +
-                            "_VALUE_WITH_VAT, OUT_ACQ_" + c.letter + "_VALUE_NO_VAT, OUT_ACQ_" + c.letter +
-                            "_VALUE_VAT, " + all + " FROM GET_VALORI_ACQ_BY_QTY(" + c.args + ")";
+    const std::string sql = "SELECT OUT_ACQ_TOTAL_VALUE_NO_VAT, OUT_ACQ_TOTAL_VALUE_VAT, OUT_ACQ_" +
+                            c.letter + "_VALUE_WITH_VAT, OUT_ACQ_" + c.letter + "_VALUE_NO_VAT, OUT_ACQ_" +
+                            c.letter + "_VALUE_VAT, " + all + " FROM GET_VALORI_ACQ_BY_QTY(" + c.args + ")";
     EXPECT_EQ(db.Rows(sql), std::vector<FbRow>{c.expected}) << c.args;
   }
 }
@@ -118,7 +121,8 @@ TEST_F(ManagementProcedures, StockRowMadeOnce) {
   const auto first = db.Rows("SELECT ID, IDPRODUCT FROM GET_OR_INSERT_STOCK_PRODUCTS(901)");
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(db.Rows("SELECT ID, IDPRODUCT FROM GET_OR_INSERT_STOCK_PRODUCTS(901)"), first);
-  EXPECT_EQ(db.Rows("SELECT ID, IDPRODUCT, STOCK FROM STOCK_PRODUCTS"), Table({{first[0][0]->c_str(), "901", "0.000"}}));
+  EXPECT_EQ(db.Rows("SELECT ID, IDPRODUCT, STOCK FROM STOCK_PRODUCTS"),
+            Table({{first[0][0]->c_str(), "901", "0.000"}}));
 }
 
 TEST_F(ManagementProcedures, InsertersDrawIdsFromTheirGenerators) {
@@ -128,8 +132,9 @@ TEST_F(ManagementProcedures, InsertersDrawIdsFromTheirGenerators) {
   EXPECT_EQ(db.Rows("SELECT ID, IDPRODUCT, EVENT_DATE FROM PRODUCTS_ACQ_FD_ES_DIRTY"),
             Table({{"1", "901", "2024-03-01"}}));
   EXPECT_EQ(db.Rows("SELECT ID, IDLINK, TYPEOF_LINK FROM STOCK_DIRTY_DOCUMENTS"), Table({{"1", "10", "1"}}));
-  EXPECT_EQ(db.Rows("SELECT ID, IDPRODUCT, EVENT_DATE, IDINTRARE, IDINTRARE_ITEM, QTY, REMAIN FROM STACK_PRODUCTS"),
-            Table({{"1", "901", "2024-03-01", "10", "101", "4.000", "3.000"}}));
+  EXPECT_EQ(
+      db.Rows("SELECT ID, IDPRODUCT, EVENT_DATE, IDINTRARE, IDINTRARE_ITEM, QTY, REMAIN FROM STACK_PRODUCTS"),
+      Table({{"1", "901", "2024-03-01", "10", "101", "4.000", "3.000"}}));
   EXPECT_EQ(db.Scalar("SELECT GEN_ID(STACK_PRODUCTS_GEN, 0) FROM RDB$DATABASE"), "1");
 }
 
@@ -144,15 +149,19 @@ TEST_F(ManagementProcedures, ReceiptTotalsFollowItsLines) {
   RLine({.id = 102, .receipt = 10, .product = 903, .qty = "5", .price = "2", .sale = "3"});
   const char* totals =
       "SELECT ACQ_TOTAL_VALUE_NO_VAT, ACQ_TOTAL_VALUE_WITH_VAT, ACQ_A_VALUE_VAT, ACQ_B_VALUE_NO_VAT,"
-      " SALE_TOTAL_VALUE_WITH_VAT, SALE_TOTAL_VALUE_NO_VAT, SALE_A_VALUE_NO_VAT FROM MANAGEMENT_INTRARI WHERE ID = 10";
-  EXPECT_EQ(db.Rows(totals), Table({{"20.00000", "24.20000", "4.20000", "0.00000", "42.35", "35.00000", "35.00000"}}));
+      " SALE_TOTAL_VALUE_WITH_VAT, SALE_TOTAL_VALUE_NO_VAT, SALE_A_VALUE_NO_VAT FROM MANAGEMENT_INTRARI "
+      "WHERE ID = 10";
+  EXPECT_EQ(db.Rows(totals),
+            Table({{"20.00000", "24.20000", "4.20000", "0.00000", "42.35", "35.00000", "35.00000"}}));
 
   // An edited line: 101 becomes 4 x 1 = 4 (4.84 with VAT).
-  db.Execute("UPDATE MANAGEMENT_INTRARI_ITEMS SET ACQ_TOTAL_VALUE_NO_VAT = 4, ACQ_TOTAL_VALUE_WITH_VAT = 4.84"
-             " WHERE ID = 101");
-  EXPECT_EQ(db.Scalar("SELECT ACQ_TOTAL_VALUE_NO_VAT || ' ' || ACQ_TOTAL_VALUE_WITH_VAT FROM MANAGEMENT_INTRARI"
-                      " WHERE ID = 10"),
-            "14.00000 16.94000");
+  db.Execute(
+      "UPDATE MANAGEMENT_INTRARI_ITEMS SET ACQ_TOTAL_VALUE_NO_VAT = 4, ACQ_TOTAL_VALUE_WITH_VAT = 4.84"
+      " WHERE ID = 101");
+  EXPECT_EQ(
+      db.Scalar("SELECT ACQ_TOTAL_VALUE_NO_VAT || ' ' || ACQ_TOTAL_VALUE_WITH_VAT FROM MANAGEMENT_INTRARI"
+                " WHERE ID = 10"),
+      "14.00000 16.94000");
 
   // Without lines the totals are null.
   db.Execute("DELETE FROM MANAGEMENT_INTRARI_ITEMS");
@@ -161,7 +170,8 @@ TEST_F(ManagementProcedures, ReceiptTotalsFollowItsLines) {
 
 TEST_F(ManagementProcedures, ExitCountsAsComputedWhenEveryLineIsValued) {
   Exit({.id = 20, .date = "'2024-03-10'"});
-  const char* state = "SELECT EVENT_COMPUTED IS NOT NULL, SALE_TOTAL_VALUE_NO_VAT FROM MANAGEMENT_IESIRI WHERE ID = 20";
+  const char* state =
+      "SELECT EVENT_COMPUTED IS NOT NULL, SALE_TOTAL_VALUE_NO_VAT FROM MANAGEMENT_IESIRI WHERE ID = 20";
   // A lineless exit counts as computed, with null totals.
   Call("UPDATE_M_IESIRE_VALUES(20)");
   EXPECT_EQ(db.Rows(state), Table({{"TRUE", nullptr}}));
@@ -175,10 +185,14 @@ TEST_F(ManagementProcedures, ExitCountsAsComputedWhenEveryLineIsValued) {
 }
 
 TEST_F(ManagementProcedures, GeneralCostTotalFollowsItsItems) {
-  db.Execute("INSERT INTO MANAGEMENT_GENERAL_COSTS (ID, TYPEOF, IDDOCUMENT_TYPEOF, INT_DOC_DATE, INT_DOC_NUMBER,"
-             " IDUSER_CREATED) VALUES (30, 80, 23, '2024-03-31', 'G1', 1)");
-  db.Execute("INSERT INTO MGC_ITEMS (ID, IDMGC, NAME, COST_VALUE, IDUSER_CREATED) VALUES (1, 30, 'Energie', 150, 1)");
-  db.Execute("INSERT INTO MGC_ITEMS (ID, IDMGC, NAME, COST_VALUE, IDUSER_CREATED) VALUES (2, 30, 'Apa', 49.99, 1)");
+  db.Execute(
+      "INSERT INTO MANAGEMENT_GENERAL_COSTS (ID, TYPEOF, IDDOCUMENT_TYPEOF, INT_DOC_DATE, INT_DOC_NUMBER,"
+      " IDUSER_CREATED) VALUES (30, 80, 23, '2024-03-31', 'G1', 1)");
+  db.Execute(
+      "INSERT INTO MGC_ITEMS (ID, IDMGC, NAME, COST_VALUE, IDUSER_CREATED) VALUES (1, 30, 'Energie', 150, "
+      "1)");
+  db.Execute(
+      "INSERT INTO MGC_ITEMS (ID, IDMGC, NAME, COST_VALUE, IDUSER_CREATED) VALUES (2, 30, 'Apa', 49.99, 1)");
   const char* total = "SELECT COST_TOTAL_VALUE FROM MANAGEMENT_GENERAL_COSTS WHERE ID = 30";
   EXPECT_EQ(db.Scalar(total), "199.99");
   db.Execute("UPDATE MGC_ITEMS SET COST_VALUE = 50 WHERE ID = 2");
@@ -200,7 +214,8 @@ TEST_F(ManagementProcedures, StockMovementsOfClosedDocuments) {
   Exit({.id = 20, .date = "'2024-03-03'"});
   ELine({.id = 201, .exit = 20, .qty = "4"});
 
-  const char* moves = "SELECT IDPRODUCT, IDLINK, TYPEOF_LINK, IDLINK_ITEM, QTY FROM STOCK_PRODUCTS_ITEMS ORDER BY ID";
+  const char* moves =
+      "SELECT IDPRODUCT, IDLINK, TYPEOF_LINK, IDLINK_ITEM, QTY FROM STOCK_PRODUCTS_ITEMS ORDER BY ID";
   const char* stock = "SELECT IDPRODUCT, STOCK FROM STOCK_PRODUCTS ORDER BY IDPRODUCT";
   Call("INSERT_UPDATE_M_INTRARE_STOCK(10, 1)");
   Call("INSERT_UPDATE_M_INTRARE_STOCK(11, 1)");
@@ -211,7 +226,8 @@ TEST_F(ManagementProcedures, StockMovementsOfClosedDocuments) {
   // The exit takes 4: 10 - 4 = 6; rebuilding twice keeps one movement per line.
   Call("INSERT_UPDATE_M_IESIRE_STOCK(20, 32)");
   Call("INSERT_UPDATE_M_IESIRE_STOCK(20, 32)");
-  EXPECT_EQ(db.Rows(moves), Table({{"901", "10", "1", "101", "10.000"}, {"901", "20", "32", "201", "-4.000"}}));
+  EXPECT_EQ(db.Rows(moves),
+            Table({{"901", "10", "1", "101", "10.000"}, {"901", "20", "32", "201", "-4.000"}}));
   EXPECT_EQ(db.Rows(stock), Table({{"901", "6.000"}}));
 
   // The receipt reopened: its movement goes, the stock falls to -4.
@@ -239,14 +255,16 @@ class Fifo : public ManagementProcedures {
     return db.Rows("SELECT IDINTRARE_ITEM, QTY, REMAIN FROM STACK_PRODUCTS ORDER BY ID");
   }
   std::vector<FbRow> Allocations() {
-    return db.Rows("SELECT S.IDINTRARE_ITEM, A.IDITEM, A.QTY_ITEM, A.ACQ_PRICE_NO_VAT, A.ACQ_TOTAL_VALUE_NO_VAT,"
-                   " A.ACQ_TOTAL_VALUE_VAT FROM MANAGEMENT_IESIRI_ITEMS_ACQ A"
-                   " JOIN STACK_PRODUCTS S ON S.ID = A.IDSTACK_PRODUCT ORDER BY A.ID");
+    return db.Rows(
+        "SELECT S.IDINTRARE_ITEM, A.IDITEM, A.QTY_ITEM, A.ACQ_PRICE_NO_VAT, A.ACQ_TOTAL_VALUE_NO_VAT,"
+        " A.ACQ_TOTAL_VALUE_VAT FROM MANAGEMENT_IESIRI_ITEMS_ACQ A"
+        " JOIN STACK_PRODUCTS S ON S.ID = A.IDSTACK_PRODUCT ORDER BY A.ID");
   }
   std::vector<FbRow> Line(int id) {
-    return db.Rows("SELECT QTY_FILLED, ACQ_TOTAL_VALUE_NO_VAT, ACQ_TOTAL_VALUE_VAT, ACQ_TOTAL_VALUE_WITH_VAT,"
-                   " ACQ_A_VALUE_VAT, ACQ_EVENT_COMPUTED IS NOT NULL FROM MANAGEMENT_IESIRI_ITEMS WHERE ID = " +
-                   std::to_string(id));
+    return db.Rows(
+        "SELECT QTY_FILLED, ACQ_TOTAL_VALUE_NO_VAT, ACQ_TOTAL_VALUE_VAT, ACQ_TOTAL_VALUE_WITH_VAT,"
+        " ACQ_A_VALUE_VAT, ACQ_EVENT_COMPUTED IS NOT NULL FROM MANAGEMENT_IESIRI_ITEMS WHERE ID = " +
+        std::to_string(id));
   }
 };
 
@@ -370,7 +388,8 @@ TEST_F(ManagementProcedures, DocumentDetailsOnTheCard) {
   Exit({.id = 20, .date = "'2024-03-05'", .serie = "CS"});
   Exit({.id = 21, .date = "'2024-03-06'"});
   Exit({.id = 22, .date = "'2024-03-07'", .typeOf = 31, .docKind = 7});
-  db.Execute("INSERT INTO SUPPLIERS (ID, NAME, IDUSER_CREATED) VALUES (901, '" + std::string(250, 'N') + "', 1)");
+  db.Execute("INSERT INTO SUPPLIERS (ID, NAME, IDUSER_CREATED) VALUES (901, '" + std::string(250, 'N') +
+             "', 1)");
   Receipt({.id = 14, .date = "'2024-03-08'", .supplier = 901, .extSerie = "FV", .extNumber = "5"});
 
   const std::vector<std::tuple<std::string, std::string>> cases = {
@@ -389,7 +408,8 @@ TEST_F(ManagementProcedures, DocumentDetailsOnTheCard) {
       {"14, 1", "Intrare Receptie de la " + std::string(232, 'N')},
   };
   for (const auto& [args, text] : cases)
-    EXPECT_EQ(db.Scalar("SELECT OUT_DETALII_DOCUMENT FROM GET_DETALII_DOC_FD_PRODUCTS(" + args + ")"), text) << args;
+    EXPECT_EQ(db.Scalar("SELECT OUT_DETALII_DOCUMENT FROM GET_DETALII_DOC_FD_PRODUCTS(" + args + ")"), text)
+        << args;
 }
 
 TEST_F(Fifo, WarehouseCardWithRunningSums) {
@@ -410,31 +430,39 @@ TEST_F(Fifo, WarehouseCardWithRunningSums) {
   Call("RECOMPUTE_FISA_DEPOZIT(901, '2024-01-01')");
 
   // IN: 4 -> sale 8 (9.68 with VAT), acquisition 8 (9.68); 8 -> sale 16 (19.36), acquisition 24 (29.04).
-  // OUT: 10 -> sale 20 (24.20), acquisition FIFO 26 (31.46); 1 -> sale 2 (2.42), acquisition 1 x 3 = 3 (3.63).
-  // Running sums: 4 | 12 | 2 | 1 and the values likewise.
+  // OUT: 10 -> sale 20 (24.20), acquisition FIFO 26 (31.46); 1 -> sale 2 (2.42), acquisition 1 x 3 = 3
+  // (3.63). Running sums: 4 | 12 | 2 | 1 and the values likewise.
   const char* card =
       "SELECT IDLINK, TYPEOF_LINK, IDLINK_ITEM, DETALII_DOCUMENT, EVENT_DATE,"
       " IN_QTY, IN_SALE_VALUE_WITH_VAT, IN_SALE_VALUE_NO_VAT, IN_ACQ_VALUE_WITH_VAT, IN_ACQ_VALUE_NO_VAT,"
-      " OUT_QTY, OUT_SALE_VALUE_WITH_VAT, OUT_SALE_VALUE_NO_VAT, OUT_ACQ_VALUE_WITH_VAT, OUT_ACQ_VALUE_NO_VAT,"
+      " OUT_QTY, OUT_SALE_VALUE_WITH_VAT, OUT_SALE_VALUE_NO_VAT, OUT_ACQ_VALUE_WITH_VAT, "
+      "OUT_ACQ_VALUE_NO_VAT,"
       " SUM_QTY, SUM_SALE_VALUE_WITH_VAT, SUM_SALE_VALUE_NO_VAT, SUM_ACQ_VALUE_WITH_VAT, SUM_ACQ_VALUE_NO_VAT"
       " FROM FISA_DEPOZIT_ITEMS WHERE IDPRODUCT = 901 ORDER BY ID";
   const auto expected = Table({
-      {"10", "1", "101", "Intrare Receptie de la Agro SRL cu factura FV 123 din data 2024-03-01", "2024-03-01",
-       "4.000", "9.68", "8.00000", "9.68000", "8.00000",
-       "0.000", "0.00", "0.00000", "0.00000", "0.00000",
-       "4.000", "9.68", "8.00000", "9.68000", "8.00000"},
-      {"11", "4", "111", "Intrare Productie R11 din data 2024-03-05", "2024-03-05",
-       "8.000", "19.36", "16.00000", "29.04000", "24.00000",
-       "0.000", "0.00", "0.00000", "0.00000", "0.00000",
-       "12.000", "29.04", "24.00000", "38.72000", "32.00000"},
-      {"20", "32", "201", "Iesire Consum CS C20 din data 2024-03-10", "2024-03-10",
-       "0.000", "0.00", "0.00000", "0.00000", "0.00000",
-       "10.000", "24.20", "20.00000", "31.46000", "26.00000",
-       "2.000", "4.84", "4.00000", "7.26000", "6.00000"},
-      {"21", "31", "211", "Iesire vanzare", "2024-03-12",
-       "0.000", "0.00", "0.00000", "0.00000", "0.00000",
-       "1.000", "2.42", "2.00000", "3.63000", "3.00000",
-       "1.000", "2.42", "2.00000", "3.63000", "3.00000"},
+      {"10",         "1",
+       "101",        "Intrare Receptie de la Agro SRL cu factura FV 123 din data 2024-03-01",
+       "2024-03-01", "4.000",
+       "9.68",       "8.00000",
+       "9.68000",    "8.00000",
+       "0.000",      "0.00",
+       "0.00000",    "0.00000",
+       "0.00000",    "4.000",
+       "9.68",       "8.00000",
+       "9.68000",    "8.00000"},
+      {"11",         "4",        "111",      "Intrare Productie R11 din data 2024-03-05",
+       "2024-03-05", "8.000",    "19.36",    "16.00000",
+       "29.04000",   "24.00000", "0.000",    "0.00",
+       "0.00000",    "0.00000",  "0.00000",  "12.000",
+       "29.04",      "24.00000", "38.72000", "32.00000"},
+      {"20",         "32",       "201",      "Iesire Consum CS C20 din data 2024-03-10",
+       "2024-03-10", "0.000",    "0.00",     "0.00000",
+       "0.00000",    "0.00000",  "10.000",   "24.20",
+       "20.00000",   "31.46000", "26.00000", "2.000",
+       "4.84",       "4.00000",  "7.26000",  "6.00000"},
+      {"21",      "31",      "211",     "Iesire vanzare", "2024-03-12", "0.000",   "0.00",
+       "0.00000", "0.00000", "0.00000", "1.000",          "2.42",       "2.00000", "3.63000",
+       "3.00000", "1.000",   "2.42",    "2.00000",        "3.63000",    "3.00000"},
   });
   EXPECT_EQ(db.Rows(card), expected);
 
@@ -475,16 +503,16 @@ TEST_F(Fifo, DailyStockEvolutionUpToToday) {
   // In: 4, sale 8 (9.68), acquisition 8 (9.68). Out: 3, sale 6 (7.26), acquisition 3 x 2 = 6 (7.26).
   // End after the exit: 1, sale 2 (2.42), acquisition 2 (2.42). Every day up to today has a row.
   const auto expected = Table({
-      {"-4", "0.000", "0.00", "0.00000", "4.000", "9.68", "8.00000", "9.68000", "8.00000",
-       "0.000", "0.00", "0.00000", "0.00000", "4.000", "9.68", "8.00000", "9.68000", "8.00000"},
-      {"-3", "4.000", "9.68", "8.00000", "0.000", "0.00", "0.00000", "0.00000", "0.00000",
-       "0.000", "0.00", "0.00000", "0.00000", "4.000", "9.68", "8.00000", "9.68000", "8.00000"},
-      {"-2", "4.000", "9.68", "8.00000", "0.000", "0.00", "0.00000", "0.00000", "0.00000",
-       "3.000", "7.26", "7.26000", "6.00000", "1.000", "2.42", "2.00000", "2.42000", "2.00000"},
-      {"-1", "1.000", "2.42", "2.00000", "0.000", "0.00", "0.00000", "0.00000", "0.00000",
-       "0.000", "0.00", "0.00000", "0.00000", "1.000", "2.42", "2.00000", "2.42000", "2.00000"},
-      {"0", "1.000", "2.42", "2.00000", "0.000", "0.00", "0.00000", "0.00000", "0.00000",
-       "0.000", "0.00", "0.00000", "0.00000", "1.000", "2.42", "2.00000", "2.42000", "2.00000"},
+      {"-4", "0.000", "0.00", "0.00000", "4.000", "9.68", "8.00000", "9.68000", "8.00000", "0.000", "0.00",
+       "0.00000", "0.00000", "4.000", "9.68", "8.00000", "9.68000", "8.00000"},
+      {"-3", "4.000", "9.68", "8.00000", "0.000", "0.00", "0.00000", "0.00000", "0.00000", "0.000", "0.00",
+       "0.00000", "0.00000", "4.000", "9.68", "8.00000", "9.68000", "8.00000"},
+      {"-2", "4.000", "9.68", "8.00000", "0.000", "0.00", "0.00000", "0.00000", "0.00000", "3.000", "7.26",
+       "7.26000", "6.00000", "1.000", "2.42", "2.00000", "2.42000", "2.00000"},
+      {"-1", "1.000", "2.42", "2.00000", "0.000", "0.00", "0.00000", "0.00000", "0.00000", "0.000", "0.00",
+       "0.00000", "0.00000", "1.000", "2.42", "2.00000", "2.42000", "2.00000"},
+      {"0", "1.000", "2.42", "2.00000", "0.000", "0.00", "0.00000", "0.00000", "0.00000", "0.000", "0.00",
+       "0.00000", "0.00000", "1.000", "2.42", "2.00000", "2.42000", "2.00000"},
   });
   EXPECT_EQ(db.Rows(evolution), expected);
 
@@ -513,17 +541,23 @@ class Queues : public ManagementProcedures {
                  day + "', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
     // Report 1 costs Furaj (901) and counts consumptions (kind 8); report 2 costs milk (2)
     // and counts general costs (kind 23).
-    db.Execute("INSERT INTO PRODUCTION_COST_REPORT (ID, NAME, IDPRODUCT, IDUSER_CREATED) VALUES (1, 'R1', 901, 1)");
-    db.Execute("INSERT INTO PRODUCTION_COST_REPORT (ID, NAME, IDPRODUCT, IDUSER_CREATED) VALUES (2, 'R2', 2, 1)");
-    db.Execute("INSERT INTO PRODUCTION_COST_REPORT_ITEMS (IDREPORT, IDPRODUCT, IDDOCUMENT_TYPEOF, IDUSER_CREATED)"
-               " VALUES (1, 901, 8, 1)");
-    db.Execute("INSERT INTO PRODUCTION_COST_REPORT_ITEMS (IDREPORT, IDPRODUCT, IDDOCUMENT_TYPEOF, IDUSER_CREATED)"
-               " VALUES (2, 2, 23, 1)");
+    db.Execute(
+        "INSERT INTO PRODUCTION_COST_REPORT (ID, NAME, IDPRODUCT, IDUSER_CREATED) VALUES (1, 'R1', 901, 1)");
+    db.Execute(
+        "INSERT INTO PRODUCTION_COST_REPORT (ID, NAME, IDPRODUCT, IDUSER_CREATED) VALUES (2, 'R2', 2, 1)");
+    db.Execute(
+        "INSERT INTO PRODUCTION_COST_REPORT_ITEMS (IDREPORT, IDPRODUCT, IDDOCUMENT_TYPEOF, IDUSER_CREATED)"
+        " VALUES (1, 901, 8, 1)");
+    db.Execute(
+        "INSERT INTO PRODUCTION_COST_REPORT_ITEMS (IDREPORT, IDPRODUCT, IDDOCUMENT_TYPEOF, IDUSER_CREATED)"
+        " VALUES (2, 2, 23, 1)");
     int id = 1;
-    for (const char* s : {"1, 901, 2024, 2", "1, 901, 2024, 3", "1, 901, 2025, 1", "2, 2, 2024, 2", "2, 2, 2024, 4"})
-      db.Execute("INSERT INTO PRODUCTION_COST_SUMMARY (ID, IDREPORT, IDPRODUCT, SUMMARY_YEAR, SUMMARY_MONTH,"
-                 " ISDIRTY, QTY_PRODUCED, TOTAL_COST_NO_VAT, UNIT_COST_NO_VAT, EVENT_COMPUTED) VALUES (" +
-                 std::to_string(id++) + ", " + s + ", 0, 1, 1, 1, CURRENT_TIMESTAMP)");
+    for (const char* s :
+         {"1, 901, 2024, 2", "1, 901, 2024, 3", "1, 901, 2025, 1", "2, 2, 2024, 2", "2, 2, 2024, 4"})
+      db.Execute(
+          "INSERT INTO PRODUCTION_COST_SUMMARY (ID, IDREPORT, IDPRODUCT, SUMMARY_YEAR, SUMMARY_MONTH,"
+          " ISDIRTY, QTY_PRODUCED, TOTAL_COST_NO_VAT, UNIT_COST_NO_VAT, EVENT_COMPUTED) VALUES (" +
+          std::to_string(id++) + ", " + s + ", 0, 1, 1, 1, CURRENT_TIMESTAMP)");
     Clean();
   }
   void Clean() {
@@ -537,7 +571,8 @@ class Queues : public ManagementProcedures {
         "SELECT 'day ' || EVENT_DATE FROM MANAGEMENT_RAPORT_GESTIUNE WHERE ISDIRTY = 1"
         " UNION ALL SELECT 'summary ' || ID FROM PRODUCTION_COST_SUMMARY WHERE ISDIRTY = 1"
         " UNION ALL SELECT 'product ' || IDPRODUCT || ' ' || EVENT_DATE FROM PRODUCTS_ACQ_FD_ES_DIRTY"
-        " UNION ALL SELECT 'document ' || IDLINK || ' ' || TYPEOF_LINK FROM STOCK_DIRTY_DOCUMENTS ORDER BY 1");
+        " UNION ALL SELECT 'document ' || IDLINK || ' ' || TYPEOF_LINK FROM STOCK_DIRTY_DOCUMENTS ORDER BY "
+        "1");
   }
 };
 
@@ -548,8 +583,13 @@ TEST_F(Queues, AChangedReceiptMarksItsProductsDaysAndMonths) {
   RLine({.id = 103, .receipt = 10, .product = 903});
   Call("ADD_DIRTY_QUEUE_M_INTRARE(10)");
   // Products 901 and 903 once each; days from 5 March; Furaj's cost months from March 2024.
-  EXPECT_EQ(Marks(), Table({{"day 2024-03-05"}, {"day 2024-03-06"}, {"document 10 1"},
-                            {"product 901 2024-03-05"}, {"product 903 2024-03-05"}, {"summary 2"}, {"summary 3"}}));
+  EXPECT_EQ(Marks(), Table({{"day 2024-03-05"},
+                            {"day 2024-03-06"},
+                            {"document 10 1"},
+                            {"product 901 2024-03-05"},
+                            {"product 903 2024-03-05"},
+                            {"summary 2"},
+                            {"summary 3"}}));
   Clean();
   Call("ADD_DIRTY_QUEUE_M_INTRARE(99)");
   EXPECT_EQ(Marks(), Table({}));
@@ -559,8 +599,12 @@ TEST_F(Queues, AChangedExitMarksTheMonthsOfReportsCountingItsKind) {
   Exit({.id = 20, .date = "'2024-03-05'"});
   ELine({.id = 201, .exit = 20, .product = 903});
   Call("ADD_DIRTY_QUEUE_M_IESIRE(20)");
-  EXPECT_EQ(Marks(), Table({{"day 2024-03-05"}, {"day 2024-03-06"}, {"document 20 32"},
-                            {"product 903 2024-03-05"}, {"summary 2"}, {"summary 3"}}));
+  EXPECT_EQ(Marks(), Table({{"day 2024-03-05"},
+                            {"day 2024-03-06"},
+                            {"document 20 32"},
+                            {"product 903 2024-03-05"},
+                            {"summary 2"},
+                            {"summary 3"}}));
   Clean();
   // A sale (kind 7) is counted by no report.
   Exit({.id = 21, .date = "'2024-03-06'", .typeOf = 31, .docKind = 7});
@@ -572,8 +616,9 @@ TEST_F(Queues, AChangedExitMarksTheMonthsOfReportsCountingItsKind) {
 }
 
 TEST_F(Queues, AChangedGeneralCostMarksOnlyCostMonths) {
-  db.Execute("INSERT INTO MANAGEMENT_GENERAL_COSTS (ID, TYPEOF, IDDOCUMENT_TYPEOF, INT_DOC_DATE, INT_DOC_NUMBER,"
-             " IDUSER_CREATED) VALUES (30, 80, 23, '2024-03-31', 'G1', 1)");
+  db.Execute(
+      "INSERT INTO MANAGEMENT_GENERAL_COSTS (ID, TYPEOF, IDDOCUMENT_TYPEOF, INT_DOC_DATE, INT_DOC_NUMBER,"
+      " IDUSER_CREATED) VALUES (30, 80, 23, '2024-03-31', 'G1', 1)");
   Call("ADD_DIRTY_QUEUE_M_GENERAL_COST(30)");
   EXPECT_EQ(Marks(), Table({{"summary 5"}}));
   Clean();
@@ -613,7 +658,8 @@ TEST_F(Sources, RemainingQuantityOfEachSourceLine) {
   // Open and soft-deleted exits do not count.
   Exit({.id = 22, .date = "'2024-03-07'", .closed = false, .source = 10});
   ELine({.id = 221, .exit = 22, .qty = "1", .sourceItem = 101});
-  db.Execute("UPDATE MANAGEMENT_IESIRI SET EVENT_DELETED = CURRENT_TIMESTAMP, IDUSER_DELETED = 1 WHERE ID = 21");
+  db.Execute(
+      "UPDATE MANAGEMENT_IESIRI SET EVENT_DELETED = CURRENT_TIMESTAMP, IDUSER_DELETED = 1 WHERE ID = 21");
   EXPECT_EQ(db.Rows("SELECT IDITEM_SOURCE, QTY_USED, QTY_REMAINING FROM GET_M_INTRARE_REMAINING(10, NULL)"),
             Table({{"101", "6.000", "4.000"}, {"102", "0.000", "2.000"}}));
   EXPECT_EQ(db.Rows("SELECT ID, QTY_REMAINING FROM GET_M_IITEMS_WITH_REMAINING(10)"),
@@ -630,17 +676,18 @@ TEST_F(Sources, WrongLinesOfAnExitWithTheirCodes) {
   EXPECT_EQ(
       db.Rows("SELECT * FROM GET_WRONG_LINES_M_IESIRE_SOURCE(22)"),
       Table({{"221", "Transport", "2",
-              "Serviciul \"Transport\" nu provine dintr-o receptie. Serviciile se consuma doar din documentul sursa.",
+              "Serviciul \"Transport\" nu provine dintr-o receptie. Serviciile se consuma doar din "
+              "documentul sursa.",
               "1.000", nullptr, nullptr},
-             {"222", "Furaj", "4", "Linia sursa a produsului \"Furaj\" nu apartine documentului sursa.", "1.000",
-              nullptr, nullptr},
+             {"222", "Furaj", "4", "Linia sursa a produsului \"Furaj\" nu apartine documentului sursa.",
+              "1.000", nullptr, nullptr},
              // Line 101 is over-consumed by the other exits: reported though this exit takes nothing.
              {nullptr, "Furaj", "5",
-              "Produsul \"Furaj\": se aloca 0.000, a mai ramas -1.000 din 10.000 in documentul sursa.", "0.000",
-              "10.000", "-1.000"},
+              "Produsul \"Furaj\": se aloca 0.000, a mai ramas -1.000 din 10.000 in documentul sursa.",
+              "0.000", "10.000", "-1.000"},
              {"223", "Transport", "5",
-              "Produsul \"Transport\": se aloca 3.000, a mai ramas 2.000 din 2.000 in documentul sursa.", "3.000",
-              "2.000", "2.000"}}));
+              "Produsul \"Transport\": se aloca 3.000, a mai ramas 2.000 din 2.000 in documentul sursa.",
+              "3.000", "2.000", "2.000"}}));
   EXPECT_NE(db.ErrorOf("EXECUTE PROCEDURE VALIDATE_M_IESIRE_SOURCE(22)")
                 .find("Serviciul \"Transport\" nu provine dintr-o receptie."),
             std::string::npos);
@@ -659,13 +706,14 @@ TEST_F(Sources, WrongLinesOfAnExitWithTheirCodes) {
 }
 
 TEST_F(Sources, AReceiptTakenFromCannotBeReopened) {
-  EXPECT_EQ(db.Rows("SELECT IDIESIRE, INT_DOC_NUMBER, ERROR_MESSAGE FROM GET_M_INTRARE_ALLOCATIONS(10)"),
-            Table({{"21", "C21",
-                    "Consumul nr. C21 din data 2024-03-04 este inchis si consuma din acest document. Redeschideti "
-                    "mai intai consumul."},
-                   {"20", "C20",
-                    "Consumul nr. C20 din data 2024-03-06 este inchis si consuma din acest document. Redeschideti "
-                    "mai intai consumul."}}));
+  EXPECT_EQ(
+      db.Rows("SELECT IDIESIRE, INT_DOC_NUMBER, ERROR_MESSAGE FROM GET_M_INTRARE_ALLOCATIONS(10)"),
+      Table({{"21", "C21",
+              "Consumul nr. C21 din data 2024-03-04 este inchis si consuma din acest document. Redeschideti "
+              "mai intai consumul."},
+             {"20", "C20",
+              "Consumul nr. C20 din data 2024-03-06 este inchis si consuma din acest document. Redeschideti "
+              "mai intai consumul."}}));
   const std::string error = db.ErrorOf("EXECUTE PROCEDURE VALIDATE_M_INTRARE_ALLOCATIONS(10)");
   EXPECT_NE(error.find("INVALID_SOURCE_ALLOCATION"), std::string::npos) << error;
   EXPECT_NE(error.find("Consumul nr. C21 din data 2024-03-04"), std::string::npos) << error;
@@ -686,11 +734,12 @@ TEST_F(Sources, ReceiptsWithServicesNotConsumed) {
   db.Execute("UPDATE MANAGEMENT_INTRARI SET EVENT_DELETED = CURRENT_TIMESTAMP WHERE ID = 14");
   // Receipt 10's transport: 2 x 50 = 100, with its Furaj 10 x 1: acquisition 110 (133.1 with VAT);
   // sale 10 x 2 + 2 x 2 = 24 without VAT, 29.04 with.
-  EXPECT_EQ(db.Rows("SELECT ID, TYPEOF, IDDOCUMENT_TYPEOF, DOC_TYPEOF, IDSUPPLIER, SUPPLIER, EXT_DOC_NUMBER,"
-                    " INT_DOC_NUMBER, ACQ_TOTAL_VALUE_NO_VAT, ACQ_TOTAL_VALUE_WITH_VAT, SALE_TOTAL_VALUE_WITH_VAT"
-                    " FROM GET_M_INTRARI_NOT_CONSUMED"),
-            Table({{"10", "1", "1", "Intrare de la Furnizor", "900", "Agro SRL", "F1", "R10", "110.00000",
-                    "133.10000", "29.04"}}));
+  EXPECT_EQ(
+      db.Rows("SELECT ID, TYPEOF, IDDOCUMENT_TYPEOF, DOC_TYPEOF, IDSUPPLIER, SUPPLIER, EXT_DOC_NUMBER,"
+              " INT_DOC_NUMBER, ACQ_TOTAL_VALUE_NO_VAT, ACQ_TOTAL_VALUE_WITH_VAT, SALE_TOTAL_VALUE_WITH_VAT"
+              " FROM GET_M_INTRARI_NOT_CONSUMED"),
+      Table({{"10", "1", "1", "Intrare de la Furnizor", "900", "Agro SRL", "F1", "R10", "110.00000",
+              "133.10000", "29.04"}}));
 }
 
 // ---------------------------------------------------------------------------

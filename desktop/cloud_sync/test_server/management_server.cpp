@@ -24,7 +24,9 @@ double FloatOf(const TParams& p, const char* name) {
   if (!p.contains(name)) throw eNorvaBusinessException(std::string("Invalid Segment ") + name + "!");
   return std::stod(JSONValueText(p[name]));
 }
-std::string TextOf(const TParams& p, const char* name) { return p.contains(name) ? JSONValueText(p[name]) : ""; }
+std::string TextOf(const TParams& p, const char* name) {
+  return p.contains(name) ? JSONValueText(p[name]) : "";
+}
 // "yyyy.mm.dd hh:nn:ss" -> "yyyy-mm-dd".
 std::string DateOf(const TParams& p, const char* name) {
   std::string d = TextOf(p, name).substr(0, 10);
@@ -42,9 +44,12 @@ void InsertExitLine(TServerTransaction& t, int exitId, int product, double qty, 
   if (!t.Scalar("SELECT ID FROM PRODUCTS WHERE ID = ?", {product})) Refuse("Produsul nu este valid!");
   t.Exec(
       "INSERT INTO MANAGEMENT_IESIRI_ITEMS (IDIESIRE, IDPRODUCT, ID_ITEM_SOURCE, NAME, PRODUCT_TYPEOF, IDUM,"
-      " UNITATE_MASURA, SALE_IDVAT, SALE_VAT_PERCENT, SALE_VAT_LETTER, QTY, SALE_PRICE_TYPEOF, SALE_PRICE_WITH_VAT,"
-      " SALE_PRICE_NO_VAT, SALE_TOTAL_VALUE_NO_VAT, SALE_TOTAL_VALUE_WITH_VAT, SALE_TOTAL_VALUE_VAT, IDUSER_CREATED)"
-      " SELECT ?, P.ID, ?, P.NAME, P.PRODUCT_TYPEOF, P.IDUM, P.UNITATE_MASURA, P.IDVAT, P.VAT_PERCENT, P.VAT_LETTER,"
+      " UNITATE_MASURA, SALE_IDVAT, SALE_VAT_PERCENT, SALE_VAT_LETTER, QTY, SALE_PRICE_TYPEOF, "
+      "SALE_PRICE_WITH_VAT,"
+      " SALE_PRICE_NO_VAT, SALE_TOTAL_VALUE_NO_VAT, SALE_TOTAL_VALUE_WITH_VAT, SALE_TOTAL_VALUE_VAT, "
+      "IDUSER_CREATED)"
+      " SELECT ?, P.ID, ?, P.NAME, P.PRODUCT_TYPEOF, P.IDUM, P.UNITATE_MASURA, P.IDVAT, P.VAT_PERCENT, "
+      "P.VAT_LETTER,"
       " CAST(? AS DOUBLE PRECISION), P.PRICE_TYPEOF, P.PRICE_WITH_VAT, P.PRICE_NO_VAT,"
       " CAST(? AS DOUBLE PRECISION) * P.PRICE_NO_VAT, CAST(? AS DOUBLE PRECISION) * P.PRICE_WITH_VAT,"
       " CAST(? AS DOUBLE PRECISION) * (P.PRICE_WITH_VAT - P.PRICE_NO_VAT), ? FROM PRODUCTS P WHERE P.ID = ?",
@@ -55,12 +60,14 @@ void InsertExitLine(TServerTransaction& t, int exitId, int product, double qty, 
 int InsertExit(TServerTransaction& t, int kindId, const std::string& date, const std::string& number,
                const std::string& otherInfo, const TVariant& source, int user) {
   const TServerValue typeOf = t.Scalar("SELECT TYPEOF FROM DOCUMENTS_TYPEOF WHERE ID = ?", {kindId});
-  if (!typeOf || std::stoi(*typeOf) < 30 || std::stoi(*typeOf) > 34) Refuse("Tipul de document nu este valid!");
+  if (!typeOf || std::stoi(*typeOf) < 30 || std::stoi(*typeOf) > 34)
+    Refuse("Tipul de document nu este valid!");
   const int id = t.Integer("SELECT GEN_ID(MANAGEMENT_IESIRI_GEN, 1) FROM RDB$DATABASE");
-  t.Exec("INSERT INTO MANAGEMENT_IESIRI (ID, TYPEOF, IDDOCUMENT_TYPEOF, ID_DOCUMENT_SOURCE, INT_DOC_DATE,"
-         " INT_DOC_NUMBER, OTHER_INFO, IDUSER_CREATED) VALUES (?, ?, ?, ?, CAST(? AS DATE), ?, ?, ?)",
-         {id, std::stoi(*typeOf), kindId, source, date, number.empty() ? std::to_string(id) : number,
-          otherInfo.empty() ? TVariant() : TVariant(otherInfo), user});
+  t.Exec(
+      "INSERT INTO MANAGEMENT_IESIRI (ID, TYPEOF, IDDOCUMENT_TYPEOF, ID_DOCUMENT_SOURCE, INT_DOC_DATE,"
+      " INT_DOC_NUMBER, OTHER_INFO, IDUSER_CREATED) VALUES (?, ?, ?, ?, CAST(? AS DATE), ?, ?, ?)",
+      {id, std::stoi(*typeOf), kindId, source, date, number.empty() ? std::to_string(id) : number,
+       otherInfo.empty() ? TVariant() : TVariant(otherInfo), user});
   return id;
 }
 
@@ -76,8 +83,8 @@ constexpr TDocTable kCosts{"MANAGEMENT_GENERAL_COSTS", "ADD_DIRTY_QUEUE_M_GENERA
 
 // The document's EVENT_CLOSED as text ("" when open); refused when missing.
 std::string ClosedOf(TServerTransaction& t, const TDocTable& d, int id) {
-  const auto rows = t.Rows(std::string("SELECT EVENT_CLOSED FROM ") + d.table + " WHERE ID = ? AND EVENT_DELETED IS NULL",
-                           {id});
+  const auto rows = t.Rows(
+      std::string("SELECT EVENT_CLOSED FROM ") + d.table + " WHERE ID = ? AND EVENT_DELETED IS NULL", {id});
   if (rows.empty()) Refuse("Documentul nu a fost gasit!");
   return rows[0][0].value_or("");
 }
@@ -89,8 +96,7 @@ void Queue(TServerTransaction& t, const TDocTable& d, int id) {
 bool CloseDocument(TServerTransaction& t, const TDocTable& d, int id, int user) {
   if (!ClosedOf(t, d, id).empty()) return false;
   if (&d == &kIesiri) t.Exec("EXECUTE PROCEDURE VALIDATE_M_IESIRE_SOURCE(?)", {id});
-  t.Exec(std::string("UPDATE ") + d.table +
-             " SET EVENT_CLOSED = CURRENT_TIMESTAMP, IDUSER_CLOSED = ?" +
+  t.Exec(std::string("UPDATE ") + d.table + " SET EVENT_CLOSED = CURRENT_TIMESTAMP, IDUSER_CLOSED = ?" +
              (&d == &kCosts ? ", EVENT_COMPUTED = CURRENT_TIMESTAMP" : "") + " WHERE ID = ?",
          {user, id});
   Queue(t, d, id);
@@ -100,9 +106,8 @@ bool CloseDocument(TServerTransaction& t, const TDocTable& d, int id, int user) 
 bool ReopenDocument(TServerTransaction& t, const TDocTable& d, int id) {
   if (ClosedOf(t, d, id).empty()) return false;
   if (&d == &kIntrari) t.Exec("EXECUTE PROCEDURE VALIDATE_M_INTRARE_ALLOCATIONS(?)", {id});
-  t.Exec(std::string("UPDATE ") + d.table +
-             " SET EVENT_CLOSED = NULL, IDUSER_CLOSED = NULL" + (&d == &kIesiri ? "" : ", EVENT_COMPUTED = NULL") +
-             " WHERE ID = ?",
+  t.Exec(std::string("UPDATE ") + d.table + " SET EVENT_CLOSED = NULL, IDUSER_CLOSED = NULL" +
+             (&d == &kIesiri ? "" : ", EVENT_COMPUTED = NULL") + " WHERE ID = ?",
          {id});
   Queue(t, d, id);
   return true;
@@ -115,7 +120,8 @@ void DeleteExitRows(TServerTransaction& t, int id) {
                                 " JOIN STACK_PRODUCTS S ON S.ID = A.IDSTACK_PRODUCT WHERE A.IDIESIRE = ?"
                                 " GROUP BY A.IDPRODUCT",
                                 {id}))
-    t.Exec("EXECUTE PROCEDURE ADD_PRODUCTS_AFE_DIRTY_QUEUE(?, CAST(? AS DATE))", {std::stoi(*row[0]), *row[1]});
+    t.Exec("EXECUTE PROCEDURE ADD_PRODUCTS_AFE_DIRTY_QUEUE(?, CAST(? AS DATE))",
+           {std::stoi(*row[0]), *row[1]});
   Queue(t, kIesiri, id);
   t.Exec("DELETE FROM MANAGEMENT_IESIRI_ITEMS_ACQ WHERE IDIESIRE = ?", {id});
   t.Exec("DELETE FROM MANAGEMENT_IESIRI_ITEMS WHERE IDIESIRE = ?", {id});
@@ -144,7 +150,8 @@ bool DeleteDocument(TServerTransaction& t, const TDocTable& d, int id) {
 
 }  // namespace
 
-void TManagementTestSide::Mount(TLocalHttpServer& local, std::function<bool(const std::string&)> acceptToken) {
+void TManagementTestSide::Mount(TLocalHttpServer& local,
+                                std::function<bool(const std::string&)> acceptToken) {
   httplib::Server& server = local.Http();
   const auto route = [&local, acceptToken](THandler handler) {
     return [&local, acceptToken, handler](const httplib::Request& req, httplib::Response& res) {
@@ -180,8 +187,9 @@ void TManagementTestSide::Mount(TLocalHttpServer& local, std::function<bool(cons
     server.Post("/xDATA/NorvaManagement/" + method, route(std::move(handler)));
   };
 
-  const std::pair<const char*, const TDocTable*> tables[] = {
-      {"MANAGEMENT_INTRARI", &kIntrari}, {"MANAGEMENT_IESIRI", &kIesiri}, {"MANAGEMENT_GENERAL_COSTS", &kCosts}};
+  const std::pair<const char*, const TDocTable*> tables[] = {{"MANAGEMENT_INTRARI", &kIntrari},
+                                                             {"MANAGEMENT_IESIRI", &kIesiri},
+                                                             {"MANAGEMENT_GENERAL_COSTS", &kCosts}};
   for (const auto& [name, table] : tables) {
     const TDocTable* d = table;
     post(std::string("CloseDocument") + name + "_OnServer", [this, d](const TParams& p) {
@@ -211,14 +219,16 @@ void TManagementTestSide::Mount(TLocalHttpServer& local, std::function<bool(cons
 
   post("AddDocumentMANAGEMENT_IESIRI_WITH_ITEMS_OnServer", [this](const TParams& p) {
     const int user = IntOf(p, "IDUSER");
-    const TVariant source = p.contains("ID_DOCUMENT_SOURCE") ? TVariant(IntOf(p, "ID_DOCUMENT_SOURCE")) : TVariant();
+    const TVariant source =
+        p.contains("ID_DOCUMENT_SOURCE") ? TVariant(IntOf(p, "ID_DOCUMENT_SOURCE")) : TVariant();
     if (!p.contains("ITEMS") || !p["ITEMS"].is_array()) Refuse("Invalid Segment ITEMS!");
     TServerTransaction t(fDatabase);
-    const int id = InsertExit(t, IntOf(p, "IDDOCUMENT_TYPEOF"), DateOf(p, "INT_DOC_DATE"), TextOf(p, "EXT_DOC_NUMBER"),
-                              TextOf(p, "OTHER_INFO"), source, user);
+    const int id = InsertExit(t, IntOf(p, "IDDOCUMENT_TYPEOF"), DateOf(p, "INT_DOC_DATE"),
+                              TextOf(p, "EXT_DOC_NUMBER"), TextOf(p, "OTHER_INFO"), source, user);
     for (const auto& item : p["ITEMS"]) {
       if (!item.is_object()) Refuse("Invalid Segment ITEMS!");
-      const TVariant sourceItem = item.contains("ID_ITEM_SOURCE") ? TVariant(IntOf(item, "ID_ITEM_SOURCE")) : TVariant();
+      const TVariant sourceItem =
+          item.contains("ID_ITEM_SOURCE") ? TVariant(IntOf(item, "ID_ITEM_SOURCE")) : TVariant();
       InsertExitLine(t, id, IntOf(item, "IDPRODUCT"), FloatOf(item, "QTY"), sourceItem, user);
     }
     if (p.value("IS_CLOSE_DOCUMENT", false)) CloseDocument(t, kIesiri, id, user);
@@ -231,7 +241,8 @@ void TManagementTestSide::Mount(TLocalHttpServer& local, std::function<bool(cons
     const double qty = FloatOf(p, "QTY");
     if (!(qty > 0)) Refuse("Cantitatea trebuie sa fie mai mare decat zero!");
     TServerTransaction t(fDatabase);
-    const int id = InsertExit(t, IntOf(p, "IDDOCUMENT_TYPEOF"), DateOf(p, "INT_DOC_DATE"), "", "", TVariant(), user);
+    const int id =
+        InsertExit(t, IntOf(p, "IDDOCUMENT_TYPEOF"), DateOf(p, "INT_DOC_DATE"), "", "", TVariant(), user);
     InsertExitLine(t, id, IntOf(p, "IDPRODUCT"), qty, TVariant(), user);
     CloseDocument(t, kIesiri, id, user);
     t.Commit();
@@ -248,17 +259,22 @@ void TManagementTestSide::Mount(TLocalHttpServer& local, std::function<bool(cons
     if (!t.Scalar("SELECT ID FROM PRODUCTS WHERE ID = ?", {product})) Refuse("Produsul nu este valid!");
     const int id = t.Integer("SELECT GEN_ID(MANAGEMENT_INTRARI_GEN, 1) FROM RDB$DATABASE");
     // A milk production entry (kind 4 "Intrare productie lapte").
-    t.Exec("INSERT INTO MANAGEMENT_INTRARI (ID, TYPEOF, IDDOCUMENT_TYPEOF, EXT_DOC_TYPEOF, EXT_DOC_DATE,"
-           " EXT_DOC_NUMBER, INT_DOC_DATE, INT_DOC_NUMBER, IDUSER_CREATED)"
-           " VALUES (?, 4, 4, 1, CAST(? AS DATE), ?, CAST(? AS DATE), ?, ?)",
-           {id, date, std::to_string(id), date, std::to_string(id), user});
     t.Exec(
-        "INSERT INTO MANAGEMENT_INTRARI_ITEMS (IDINTRARE, IDPRODUCT, NAME, PRODUCT_TYPEOF, IDUM, UNITATE_MASURA,"
-        " SALE_IDVAT, SALE_VAT_PERCENT, SALE_VAT_LETTER, ACQ_IDVAT, ACQ_VAT_PERCENT, ACQ_VAT_LETTER, QTY_SCRIPTIC,"
+        "INSERT INTO MANAGEMENT_INTRARI (ID, TYPEOF, IDDOCUMENT_TYPEOF, EXT_DOC_TYPEOF, EXT_DOC_DATE,"
+        " EXT_DOC_NUMBER, INT_DOC_DATE, INT_DOC_NUMBER, IDUSER_CREATED)"
+        " VALUES (?, 4, 4, 1, CAST(? AS DATE), ?, CAST(? AS DATE), ?, ?)",
+        {id, date, std::to_string(id), date, std::to_string(id), user});
+    t.Exec(
+        "INSERT INTO MANAGEMENT_INTRARI_ITEMS (IDINTRARE, IDPRODUCT, NAME, PRODUCT_TYPEOF, IDUM, "
+        "UNITATE_MASURA,"
+        " SALE_IDVAT, SALE_VAT_PERCENT, SALE_VAT_LETTER, ACQ_IDVAT, ACQ_VAT_PERCENT, ACQ_VAT_LETTER, "
+        "QTY_SCRIPTIC,"
         " QTY_FAPTIC, SALE_PRICE_TYPEOF, SALE_PRICE_WITH_VAT, SALE_PRICE_NO_VAT, ACQ_PRICE_NO_VAT,"
-        " SALE_TOTAL_VALUE_NO_VAT, SALE_TOTAL_VALUE_WITH_VAT, ACQ_TOTAL_VALUE_NO_VAT, ACQ_TOTAL_VALUE_WITH_VAT,"
+        " SALE_TOTAL_VALUE_NO_VAT, SALE_TOTAL_VALUE_WITH_VAT, ACQ_TOTAL_VALUE_NO_VAT, "
+        "ACQ_TOTAL_VALUE_WITH_VAT,"
         " ACQ_TOTAL_VALUE_VAT, IDUSER_CREATED)"
-        " SELECT ?, P.ID, P.NAME, P.PRODUCT_TYPEOF, P.IDUM, P.UNITATE_MASURA, P.IDVAT, P.VAT_PERCENT, P.VAT_LETTER,"
+        " SELECT ?, P.ID, P.NAME, P.PRODUCT_TYPEOF, P.IDUM, P.UNITATE_MASURA, P.IDVAT, P.VAT_PERCENT, "
+        "P.VAT_LETTER,"
         " P.IDVAT, P.VAT_PERCENT, P.VAT_LETTER, CAST(? AS DOUBLE PRECISION), CAST(? AS DOUBLE PRECISION),"
         " P.PRICE_TYPEOF, P.PRICE_WITH_VAT, P.PRICE_NO_VAT, CAST(? AS DOUBLE PRECISION),"
         " CAST(? AS DOUBLE PRECISION) * P.PRICE_NO_VAT, CAST(? AS DOUBLE PRECISION) * P.PRICE_WITH_VAT,"
@@ -275,31 +291,37 @@ void TManagementTestSide::Mount(TLocalHttpServer& local, std::function<bool(cons
   post("InsertProductAndProductSupplier_OnServer", [this](const TParams& p) {
     const int user = IntOf(p, "IDUSER"), item = IntOf(p, "IDADII"), type = IntOf(p, "PRODUCT_TYPEOF");
     TServerTransaction t(fDatabase);
-    const auto rows = t.Rows("SELECT ITEM_NAME, IDSUPPLIER, ACQ_PRICE_NO_VAT, VAT_PERCENT, ANAF_UM"
-                             " FROM ANAF_DOCUMENTS_INBOUND_ITEMS WHERE ID = ?",
-                             {item});
+    const auto rows = t.Rows(
+        "SELECT ITEM_NAME, IDSUPPLIER, ACQ_PRICE_NO_VAT, VAT_PERCENT, ANAF_UM"
+        " FROM ANAF_DOCUMENTS_INBOUND_ITEMS WHERE ID = ?",
+        {item});
     if (rows.empty()) Refuse("Documentul nu este valid!");
     // The rate of the line's percent and the unit of its code, else the first ones.
-    const int vat = t.Integer("SELECT COALESCE((SELECT FIRST 1 ID FROM VAT_RATES WHERE VAT_PERCENT = ?"
-                              " AND EVENT_DELETED IS NULL), 1) FROM RDB$DATABASE",
-                              {rows[0][3] ? TVariant(*rows[0][3]) : TVariant(-1)});
-    const int unit = t.Integer("SELECT COALESCE((SELECT FIRST 1 ID FROM UNITS_OF_MEASURE WHERE NAME = ?), 1)"
-                               " FROM RDB$DATABASE",
-                               {rows[0][4] ? TVariant(*rows[0][4]) : TVariant("")});
+    const int vat = t.Integer(
+        "SELECT COALESCE((SELECT FIRST 1 ID FROM VAT_RATES WHERE VAT_PERCENT = ?"
+        " AND EVENT_DELETED IS NULL), 1) FROM RDB$DATABASE",
+        {rows[0][3] ? TVariant(*rows[0][3]) : TVariant(-1)});
+    const int unit = t.Integer(
+        "SELECT COALESCE((SELECT FIRST 1 ID FROM UNITS_OF_MEASURE WHERE NAME = ?), 1)"
+        " FROM RDB$DATABASE",
+        {rows[0][4] ? TVariant(*rows[0][4]) : TVariant("")});
     const int id = t.Integer("SELECT GEN_ID(PRODUCTS_GEN, 1) FROM RDB$DATABASE");
-    t.Exec("INSERT INTO PRODUCTS (ID, NAME, PRODUCT_TYPEOF, IDUM, UNITATE_MASURA, IDVAT, VAT_PERCENT, VAT_LETTER,"
-           " PRICE_TYPEOF, PRICE_WITH_VAT, PRICE_NO_VAT, DISCOUNT_TYPEOF, DISCOUNT_PERCENT, DISCOUNT_VALUE,"
-           " PRICE_DISCOUNTED_WITH_VAT, PRICE_DISCOUNTED_NO_VAT, IDSUPPLIER_DEFAULT, IDUSER_CREATED)"
-           " SELECT ?, I.ITEM_NAME, ?, U.ID, U.NAME, V.ID, V.VAT_PERCENT, V.VAT_LETTER, 2,"
-           " I.ACQ_PRICE_NO_VAT * (100 + V.VAT_PERCENT) / 100, I.ACQ_PRICE_NO_VAT, 0, 0, 0,"
-           " I.ACQ_PRICE_NO_VAT * (100 + V.VAT_PERCENT) / 100, I.ACQ_PRICE_NO_VAT, I.IDSUPPLIER, ?"
-           " FROM ANAF_DOCUMENTS_INBOUND_ITEMS I, UNITS_OF_MEASURE U, VAT_RATES V"
-           " WHERE I.ID = ? AND U.ID = ? AND V.ID = ?",
-           {id, type, user, item, unit, vat});
+    t.Exec(
+        "INSERT INTO PRODUCTS (ID, NAME, PRODUCT_TYPEOF, IDUM, UNITATE_MASURA, IDVAT, VAT_PERCENT, "
+        "VAT_LETTER,"
+        " PRICE_TYPEOF, PRICE_WITH_VAT, PRICE_NO_VAT, DISCOUNT_TYPEOF, DISCOUNT_PERCENT, DISCOUNT_VALUE,"
+        " PRICE_DISCOUNTED_WITH_VAT, PRICE_DISCOUNTED_NO_VAT, IDSUPPLIER_DEFAULT, IDUSER_CREATED)"
+        " SELECT ?, I.ITEM_NAME, ?, U.ID, U.NAME, V.ID, V.VAT_PERCENT, V.VAT_LETTER, 2,"
+        " I.ACQ_PRICE_NO_VAT * (100 + V.VAT_PERCENT) / 100, I.ACQ_PRICE_NO_VAT, 0, 0, 0,"
+        " I.ACQ_PRICE_NO_VAT * (100 + V.VAT_PERCENT) / 100, I.ACQ_PRICE_NO_VAT, I.IDSUPPLIER, ?"
+        " FROM ANAF_DOCUMENTS_INBOUND_ITEMS I, UNITS_OF_MEASURE U, VAT_RATES V"
+        " WHERE I.ID = ? AND U.ID = ? AND V.ID = ?",
+        {id, type, user, item, unit, vat});
     if (rows[0][1])
       t.Exec("INSERT INTO PRODUCTS_SUPPLIERS (IDPRODUCT, IDSUPPLIER, NAME) VALUES (?, ?, ?)",
              {id, std::stoi(*rows[0][1]), *rows[0][0]});
-    t.Exec("UPDATE ANAF_DOCUMENTS_INBOUND_ITEMS SET IDPRODUCT = ?, PRODUCT_TYPEOF = ? WHERE ID = ?", {id, type, item});
+    t.Exec("UPDATE ANAF_DOCUMENTS_INBOUND_ITEMS SET IDPRODUCT = ?, PRODUCT_TYPEOF = ? WHERE ID = ?",
+           {id, type, item});
     t.Commit();
     return TJSONValue(id);
   });
@@ -308,7 +330,8 @@ void TManagementTestSide::Mount(TLocalHttpServer& local, std::function<bool(cons
     IntOf(p, "IDUSER");
     const int item = IntOf(p, "IDADII"), product = IntOf(p, "IDPRODUCT");
     TServerTransaction t(fDatabase);
-    const auto rows = t.Rows("SELECT ITEM_NAME, IDSUPPLIER FROM ANAF_DOCUMENTS_INBOUND_ITEMS WHERE ID = ?", {item});
+    const auto rows =
+        t.Rows("SELECT ITEM_NAME, IDSUPPLIER FROM ANAF_DOCUMENTS_INBOUND_ITEMS WHERE ID = ?", {item});
     if (rows.empty()) Refuse("Documentul nu este valid!");
     if (!t.Scalar("SELECT ID FROM PRODUCTS WHERE ID = ?", {product})) Refuse("Produsul nu este valid!");
     if (rows[0][1] && !t.Scalar("SELECT ID FROM PRODUCTS_SUPPLIERS WHERE IDPRODUCT = ? AND IDSUPPLIER = ?"
@@ -316,9 +339,10 @@ void TManagementTestSide::Mount(TLocalHttpServer& local, std::function<bool(cons
                                 {product, std::stoi(*rows[0][1]), *rows[0][0]}))
       t.Exec("INSERT INTO PRODUCTS_SUPPLIERS (IDPRODUCT, IDSUPPLIER, NAME) VALUES (?, ?, ?)",
              {product, std::stoi(*rows[0][1]), *rows[0][0]});
-    t.Exec("UPDATE ANAF_DOCUMENTS_INBOUND_ITEMS SET IDPRODUCT = ?,"
-           " PRODUCT_TYPEOF = (SELECT PRODUCT_TYPEOF FROM PRODUCTS WHERE ID = ?) WHERE ID = ?",
-           {product, product, item});
+    t.Exec(
+        "UPDATE ANAF_DOCUMENTS_INBOUND_ITEMS SET IDPRODUCT = ?,"
+        " PRODUCT_TYPEOF = (SELECT PRODUCT_TYPEOF FROM PRODUCTS WHERE ID = ?) WHERE ID = ?",
+        {product, product, item});
     t.Commit();
     return TJSONValue();
   });
@@ -346,15 +370,17 @@ void TManagementTestSide::Mount(TLocalHttpServer& local, std::function<bool(cons
     const std::string code = TextOf(p, "SCAN_CODE");
     if (Trim(code).empty()) Refuse("Codul scanat este obligatoriu!");
     TServerTransaction t(fDatabase);
-    if (!t.Scalar("SELECT ID FROM SCAN_CODE_LISTS WHERE ID = ?", {list})) Refuse("Lista selectata nu este valida!");
+    if (!t.Scalar("SELECT ID FROM SCAN_CODE_LISTS WHERE ID = ?", {list}))
+      Refuse("Lista selectata nu este valida!");
     const TServerValue existing =
         t.Scalar("SELECT ID FROM SCAN_CODE_LIST_ITEMS WHERE IDLISTA = ? AND SCAN_CODE = ?", {list, code});
     if (existing) return TJSONValue(TJSONValue{{"ID", std::stoi(*existing)}, {"ALREADY_EXIST", true}}.dump());
     const int id = t.Integer("SELECT GEN_ID(SCAN_CODE_LIST_ITEMS_GEN, 1) FROM RDB$DATABASE");
     // The animal whose code was scanned, when the farm has it.
-    t.Exec("INSERT INTO SCAN_CODE_LIST_ITEMS (ID, IDLISTA, SCAN_CODE, IDANIMAL)"
-           " VALUES (?, ?, ?, (SELECT FIRST 1 ID FROM ANIMALE WHERE COD_ANIMAL = ?))",
-           {id, list, code, code});
+    t.Exec(
+        "INSERT INTO SCAN_CODE_LIST_ITEMS (ID, IDLISTA, SCAN_CODE, IDANIMAL)"
+        " VALUES (?, ?, ?, (SELECT FIRST 1 ID FROM ANIMALE WHERE COD_ANIMAL = ?))",
+        {id, list, code, code});
     t.Commit();
     return TJSONValue(TJSONValue{{"ID", id}, {"ALREADY_EXIST", false}}.dump());
   });
@@ -375,7 +401,8 @@ void TManagementTestSide::Mount(TLocalHttpServer& local, std::function<bool(cons
     const fs::path root = fs::weakly_canonical(fFilesFolder);
     const fs::path path = fs::weakly_canonical(root / fs::path(name).relative_path());
     const auto rel = path.lexically_relative(root);
-    if (rel.empty() || *rel.begin() == ".." || !fs::is_regular_file(path)) Refuse("Fisierul nu a fost gasit!");
+    if (rel.empty() || *rel.begin() == ".." || !fs::is_regular_file(path))
+      Refuse("Fisierul nu a fost gasit!");
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();

@@ -11,16 +11,17 @@ TDrainResult TManagementWorker::Drain() {
   const int lastProduct = t.Integer("SELECT COALESCE(MAX(ID), 0) FROM PRODUCTS_ACQ_FD_ES_DIRTY");
 
   // Stock movements of each queued document, once.
-  for (const auto& row : t.Rows("SELECT DISTINCT IDLINK, TYPEOF_LINK FROM STOCK_DIRTY_DOCUMENTS WHERE ID <= ?",
-                                {lastDocument})) {
+  for (const auto& row : t.Rows(
+           "SELECT DISTINCT IDLINK, TYPEOF_LINK FROM STOCK_DIRTY_DOCUMENTS WHERE ID <= ?", {lastDocument})) {
     const int id = std::stoi(*row[0]);
     const int kind = std::stoi(*row[1]);
     if (kind >= 1 && kind <= 4) {
       t.Exec("EXECUTE PROCEDURE INSERT_UPDATE_M_INTRARE_STOCK(?, ?)", {id, kind});
       // A closed receipt counts as computed once its movements stand.
-      t.Exec("UPDATE MANAGEMENT_INTRARI SET EVENT_COMPUTED = CURRENT_TIMESTAMP"
-             " WHERE ID = ? AND EVENT_CLOSED IS NOT NULL",
-             {id});
+      t.Exec(
+          "UPDATE MANAGEMENT_INTRARI SET EVENT_COMPUTED = CURRENT_TIMESTAMP"
+          " WHERE ID = ? AND EVENT_CLOSED IS NOT NULL",
+          {id});
     } else if (kind >= 30 && kind <= 34) {
       t.Exec("EXECUTE PROCEDURE INSERT_UPDATE_M_IESIRE_STOCK(?, ?)", {id, kind});
     } else {
@@ -36,9 +37,10 @@ TDrainResult TManagementWorker::Drain() {
   // they had lent. Then acquisition values, the warehouse card and the stock
   // evolution in that order: the card and the evolution read the exit lines'
   // acquisition values that the first recomputation writes.
-  for (const auto& row : t.Rows("SELECT IDPRODUCT, MIN(EVENT_DATE) FROM PRODUCTS_ACQ_FD_ES_DIRTY WHERE ID <= ?"
-                                " GROUP BY IDPRODUCT ORDER BY IDPRODUCT",
-                                {lastProduct})) {
+  for (const auto& row :
+       t.Rows("SELECT IDPRODUCT, MIN(EVENT_DATE) FROM PRODUCTS_ACQ_FD_ES_DIRTY WHERE ID <= ?"
+              " GROUP BY IDPRODUCT ORDER BY IDPRODUCT",
+              {lastProduct})) {
     const int product = std::stoi(*row[0]);
     const std::string dirty = *row[1];
     const TServerValue lent = t.Scalar(

@@ -21,7 +21,8 @@ void TServerTransaction::Exec(const std::string& sql, const std::vector<TVariant
   Rows(sql, params);
 }
 
-std::vector<TServerRow> TServerTransaction::Rows(const std::string& sql, const std::vector<TVariant>& params) {
+std::vector<TServerRow> TServerTransaction::Rows(const std::string& sql,
+                                                 const std::vector<TVariant>& params) {
   auto stmt = fBackend.Prepare(fTx.get(), sql);
   std::vector<const TVariant*> pointers;
   for (const auto& p : params) pointers.push_back(&p);

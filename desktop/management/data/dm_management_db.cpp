@@ -66,9 +66,9 @@ auto TdmManagementDB::Renewing(F&& call) -> decltype(call()) {
   }
 }
 
-#define BOVARIS_MG_DOC(name)                                                \
-  bool TdmManagementDB::name(int aIDDOCUMENT, int aIDUSER) {                \
-    return Renewing([&] { return fCalls.name(aIDDOCUMENT, aIDUSER); });     \
+#define BOVARIS_MG_DOC(name)                                            \
+  bool TdmManagementDB::name(int aIDDOCUMENT, int aIDUSER) {            \
+    return Renewing([&] { return fCalls.name(aIDDOCUMENT, aIDUSER); }); \
   }
 BOVARIS_MG_DOC(CloseDocumentMANAGEMENT_INTRARI_OnServer)
 BOVARIS_MG_DOC(ReopenDocumentMANAGEMENT_INTRARI_OnServer)
@@ -82,7 +82,8 @@ BOVARIS_MG_DOC(DeleteDocumentMANAGEMENT_GENERAL_COSTS_OnServer)
 #undef BOVARIS_MG_DOC
 
 int TdmManagementDB::InsertProductAndProductSupplier_OnServer(int aIDADII, int aPRODUCT_TYPEOF, int aIDUSER) {
-  return Renewing([&] { return fCalls.InsertProductAndProductSupplier_OnServer(aIDADII, aPRODUCT_TYPEOF, aIDUSER); });
+  return Renewing(
+      [&] { return fCalls.InsertProductAndProductSupplier_OnServer(aIDADII, aPRODUCT_TYPEOF, aIDUSER); });
 }
 
 void TdmManagementDB::AssociateProductWithProductSupplier_OnServer(int aIDADII, int aIDPRODUCT, int aIDUSER) {
@@ -90,18 +91,20 @@ void TdmManagementDB::AssociateProductWithProductSupplier_OnServer(int aIDADII, 
 }
 
 int TdmManagementDB::AddDocumentMANAGEMENT_IESIRI_WITH_ITEMS_OnServer(
-    int aIDDOCUMENT_TYPEOF, TDateTime aDOC_DATE, const std::string& aEXT_DOC_NUMBER, const std::string& aOTHER_INFO,
-    int aIDUSER, const std::string& aITEMS_JSON, int aID_DOCUMENT_SOURCE, bool aIS_CLOSE_DOCUMENT) {
+    int aIDDOCUMENT_TYPEOF, TDateTime aDOC_DATE, const std::string& aEXT_DOC_NUMBER,
+    const std::string& aOTHER_INFO, int aIDUSER, const std::string& aITEMS_JSON, int aID_DOCUMENT_SOURCE,
+    bool aIS_CLOSE_DOCUMENT) {
   return Renewing([&] {
-    return fCalls.AddDocumentMANAGEMENT_IESIRI_WITH_ITEMS_OnServer(aIDDOCUMENT_TYPEOF, aDOC_DATE, aEXT_DOC_NUMBER,
-                                                                   aOTHER_INFO, aIDUSER, aITEMS_JSON,
-                                                                   aID_DOCUMENT_SOURCE, aIS_CLOSE_DOCUMENT);
+    return fCalls.AddDocumentMANAGEMENT_IESIRI_WITH_ITEMS_OnServer(
+        aIDDOCUMENT_TYPEOF, aDOC_DATE, aEXT_DOC_NUMBER, aOTHER_INFO, aIDUSER, aITEMS_JSON,
+        aID_DOCUMENT_SOURCE, aIS_CLOSE_DOCUMENT);
   });
 }
 
 int TdmManagementDB::AddDocumentConsumLapte_OnServer(TDOCUMENT_TYPEOF aTypeOf, int aIDPRODUCT, int aIDUSER,
                                                      double aQTY, TDateTime aDOC_DATE) {
-  return Renewing([&] { return fCalls.AddDocumentConsumLapte_OnServer(aTypeOf, aIDPRODUCT, aIDUSER, aQTY, aDOC_DATE); });
+  return Renewing(
+      [&] { return fCalls.AddDocumentConsumLapte_OnServer(aTypeOf, aIDPRODUCT, aIDUSER, aQTY, aDOC_DATE); });
 }
 
 int TdmManagementDB::AddDocumentProductieLapte_OnServer(TDateTime aDOC_DATE, int aIDPRODUCT, double aQTY,
@@ -117,13 +120,15 @@ int TdmManagementDB::AddScanCodeList_OnServer(const std::string& aNAME) {
 bool TdmManagementDB::DeleteScanCodeList_OnServer(int aIDLISTA) {
   return Renewing([&] { return fCalls.DeleteScanCodeList_OnServer(aIDLISTA); });
 }
-int TdmManagementDB::AddScanCodeListItem_OnServer(int aIDLISTA, const std::string& aSCAN_CODE, bool& isAlready) {
+int TdmManagementDB::AddScanCodeListItem_OnServer(int aIDLISTA, const std::string& aSCAN_CODE,
+                                                  bool& isAlready) {
   return Renewing([&] { return fCalls.AddScanCodeListItem_OnServer(aIDLISTA, aSCAN_CODE, isAlready); });
 }
 bool TdmManagementDB::DeleteScanCodeListItem_OnServer(int aIDITEM) {
   return Renewing([&] { return fCalls.DeleteScanCodeListItem_OnServer(aIDITEM); });
 }
-std::string TdmManagementDB::GetFileFromDiskFromServer(const std::string& aSERVER_FILE_NAME, bool isOverride) {
+std::string TdmManagementDB::GetFileFromDiskFromServer(const std::string& aSERVER_FILE_NAME,
+                                                       bool isOverride) {
   return Renewing([&] { return fCalls.GetFileFromDiskFromServer(aSERVER_FILE_NAME, isOverride); });
 }
 

@@ -51,12 +51,12 @@ class TdmManagementDB {
   int AddDocumentMANAGEMENT_IESIRI_WITH_ITEMS_OnServer(int aIDDOCUMENT_TYPEOF, TDateTime aDOC_DATE,
                                                        const std::string& aEXT_DOC_NUMBER,
                                                        const std::string& aOTHER_INFO, int aIDUSER,
-                                                       const std::string& aITEMS_JSON, int aID_DOCUMENT_SOURCE,
-                                                       bool aIS_CLOSE_DOCUMENT);
+                                                       const std::string& aITEMS_JSON,
+                                                       int aID_DOCUMENT_SOURCE, bool aIS_CLOSE_DOCUMENT);
   int AddDocumentConsumLapte_OnServer(TDOCUMENT_TYPEOF aTypeOf, int aIDPRODUCT, int aIDUSER, double aQTY,
                                       TDateTime aDOC_DATE);
-  int AddDocumentProductieLapte_OnServer(TDateTime aDOC_DATE, int aIDPRODUCT, double aQTY, double aACQ_PRICE_NO_VAT,
-                                         int aIDUSER);
+  int AddDocumentProductieLapte_OnServer(TDateTime aDOC_DATE, int aIDPRODUCT, double aQTY,
+                                         double aACQ_PRICE_NO_VAT, int aIDUSER);
   int AddScanCodeList_OnServer(const std::string& aNAME);
   bool DeleteScanCodeList_OnServer(int aIDLISTA);
   int AddScanCodeListItem_OnServer(int aIDLISTA, const std::string& aSCAN_CODE, bool& isAlready);

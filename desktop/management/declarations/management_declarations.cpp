@@ -16,43 +16,60 @@ int ManagementIDUSER = 1;
 
 std::string GetPRICE_TYPEOFName(int aValue) {
   switch (aValue) {
-    case priceTYPE_WITH_VAT: return "pret cu TVA";
-    case priceTYPE_NO_VAT: return "pret fara TVA";
-    default: return "None";
+    case priceTYPE_WITH_VAT:
+      return "pret cu TVA";
+    case priceTYPE_NO_VAT:
+      return "pret fara TVA";
+    default:
+      return "None";
   }
 }
 
 std::string GetDISCOUNT_TYPEOFName(int aValue) {
   switch (aValue) {
-    case discountTYPE_PERCENT: return "discount procentual";
-    case discountTYPE_VALUE: return "discount valoric";
-    default: return "fara discount";
+    case discountTYPE_PERCENT:
+      return "discount procentual";
+    case discountTYPE_VALUE:
+      return "discount valoric";
+    default:
+      return "fara discount";
   }
 }
 
 std::string GetDOCUMENT_STATUSName(int aValue) {
   switch (aValue) {
-    case doc_statusOPEN: return "Deschis";
-    case doc_statusCLOSED: return "Inchis";
-    case doc_statusCOMPUTED: return "Calculat";
-    default: return "None";
+    case doc_statusOPEN:
+      return "Deschis";
+    case doc_statusCLOSED:
+      return "Inchis";
+    case doc_statusCOMPUTED:
+      return "Calculat";
+    default:
+      return "None";
   }
 }
 
 std::string GetPRODUCT_CATEGORYName(int aValue) {
   switch (aValue) {
-    case pcMATERIAL_SEMINAL: return "Material seminal";
-    case pcMEDICAMENT: return "Medicament";
-    case pcTRATAMENT: return "Tratament";
-    default: return "fara categorie";
+    case pcMATERIAL_SEMINAL:
+      return "Material seminal";
+    case pcMEDICAMENT:
+      return "Medicament";
+    case pcTRATAMENT:
+      return "Tratament";
+    default:
+      return "fara categorie";
   }
 }
 
 std::string GetEXT_DOC_TYPEOFName(int aValue) {
   switch (aValue) {
-    case 1: return "Factura";
-    case 2: return "Aviz";
-    default: return "None";
+    case 1:
+      return "Factura";
+    case 2:
+      return "Aviz";
+    default:
+      return "None";
   }
 }
 
@@ -72,8 +89,10 @@ const std::vector<TDOCUMENT_TYPEOF>& DocumentTypeCodes() {
 TPRODUCT_TYPEOF GetPRODUCT_TYPEOF_By_CATEGORY(int aCategory) {
   switch (aCategory) {
     case pcMATERIAL_SEMINAL:
-    case pcMEDICAMENT: return productMARFA;
-    case pcTRATAMENT: return productSERVICIU;
+    case pcMEDICAMENT:
+      return productMARFA;
+    case pcTRATAMENT:
+      return productSERVICIU;
     default:
       RaiseError(FormatMsg("Nu este completata functia GetPRODUCT_TYPEOF_By_CATEGORY pentru valoarea %D!",
                            {std::to_string(aCategory)}));
@@ -133,16 +152,26 @@ double GetPRICE_DISCOUNTED_WITH_VAT(int aDiscountTypeOf, double aPrice, double a
 
 std::string GetOptionManagementDefault(int aTag) {
   switch (aTag) {
-    case 101: return "1";
-    case 201: return "1";
-    case 202: return "2";
-    case 203: return "0";
-    case 204: return "1";
-    case 205: return "1";
-    case 206: return "1";
-    case 300: return "2";
-    case 301: return "1";
-    default: return "";
+    case 101:
+      return "1";
+    case 201:
+      return "1";
+    case 202:
+      return "2";
+    case 203:
+      return "0";
+    case 204:
+      return "1";
+    case 205:
+      return "1";
+    case 206:
+      return "1";
+    case 300:
+      return "2";
+    case 301:
+      return "1";
+    default:
+      return "";
   }
 }
 
@@ -187,7 +216,8 @@ void SaveOptionManagement(TNorvaBaseClass* aTransactionObject, int aTag, const s
     q.Open();
     if (q.IsEmpty()) {
       q.Insert();
-      q.FieldByName("ID")->SetAsInteger(GetObjectGeneratorValue(aTransactionObject, "OPTIONS_MANAGEMENT_GEN", 1));
+      q.FieldByName("ID")->SetAsInteger(
+          GetObjectGeneratorValue(aTransactionObject, "OPTIONS_MANAGEMENT_GEN", 1));
       q.FieldByName("OPTION_TAG")->SetAsInteger(aTag);
       q.FieldByName("EVENT_CREATED")->SetAsDateTime(Now());
       q.FieldByName("IDUSER_CREATED")->SetAsInteger(ManagementIDUSER);
@@ -261,11 +291,13 @@ TDOCUMENT_STATUS GetDocumentStatus(int aID, TDateTime aEVENT_CLOSED, TDateTime a
 }
 
 TDOCUMENT_STATUS GetDocumentStatusFromDataset(TNativeDataSet& aDataset) {
-  return GetDocumentStatus(aDataset.FieldByName("ID").AsInteger(), aDataset.FieldByName("EVENT_CLOSED").AsDateTime(),
+  return GetDocumentStatus(aDataset.FieldByName("ID").AsInteger(),
+                           aDataset.FieldByName("EVENT_CLOSED").AsDateTime(),
                            aDataset.FieldByName("EVENT_COMPUTED").AsDateTime());
 }
 
-TDOCUMENT_STATUS GetDocumentStatusFromServer(TRemoteDBDatabase* aDatabase, const std::string& aTableName, int aID) {
+TDOCUMENT_STATUS GetDocumentStatusFromServer(TRemoteDBDatabase* aDatabase, const std::string& aTableName,
+                                             int aID) {
   if (aTableName.empty() || !IsSqlIdentifier(aTableName)) RaiseError("Invalid Table Name!");
   if (aID <= 0) RaiseError("Invalid ID document!");
   auto q = CreateXDataset(aDatabase);
@@ -281,12 +313,18 @@ TDateTime GetDateBySelection(int aSelection, TDateTime aToday) {
   const TDateTime today = DateOf(aToday);
   const TDateTimeParts d = DecodeDateTime(today);
   switch (aSelection) {
-    case dselLAST_7: return today - 7;
-    case dselCURRENT_DAY: return today;
-    case dselCURRENT_WEEK: return today - (DayOfWeekMonday1(today) - 1);
-    case dselCURRENT_MONTH: return EncodeDate(d.year, d.month, 1);
-    case dselCURRENT_YEAR: return EncodeDate(d.year, 1, 1);
-    default: return today;
+    case dselLAST_7:
+      return today - 7;
+    case dselCURRENT_DAY:
+      return today;
+    case dselCURRENT_WEEK:
+      return today - (DayOfWeekMonday1(today) - 1);
+    case dselCURRENT_MONTH:
+      return EncodeDate(d.year, d.month, 1);
+    case dselCURRENT_YEAR:
+      return EncodeDate(d.year, 1, 1);
+    default:
+      return today;
   }
 }
 
@@ -332,7 +370,8 @@ std::string GetVATColumnPrefix(const std::string& aPrefix, const std::string& aL
 
 void ClearVATColumns(TNativeDataSet& aDataset, const std::string& aLetter, const std::string& aPrefix) {
   const std::string p = GetVATColumnPrefix(aPrefix, aLetter);
-  for (const char* end : {"VALUE_WITH_VAT", "VALUE_NO_VAT", "VALUE_VAT"}) aDataset.FieldByName(p + end).SetAsFloat(0);
+  for (const char* end : {"VALUE_WITH_VAT", "VALUE_NO_VAT", "VALUE_VAT"})
+    aDataset.FieldByName(p + end).SetAsFloat(0);
 }
 
 namespace {
@@ -375,8 +414,10 @@ void ComputeSaleVATColumnsByQty(TNativeDataSet& aDataset) { ComputeSale(aDataset
 
 void ComputeAcquisitionVATColumns(TNativeDataSet& aDataset) {
   for (const char* l : {"A", "B", "C", "D", "E"}) ClearVATColumns(aDataset, l, "ACQ");
-  const double without = aDataset.FieldByName("ACQ_PRICE_NO_VAT").AsFloat() * aDataset.FieldByName("QTY_FAPTIC").AsFloat();
-  const double with = GetVALUE_WITH_VAT_By_VALUE_NO_VAT(without, aDataset.FieldByName("ACQ_VAT_PERCENT").AsFloat());
+  const double without =
+      aDataset.FieldByName("ACQ_PRICE_NO_VAT").AsFloat() * aDataset.FieldByName("QTY_FAPTIC").AsFloat();
+  const double with =
+      GetVALUE_WITH_VAT_By_VALUE_NO_VAT(without, aDataset.FieldByName("ACQ_VAT_PERCENT").AsFloat());
   WriteVATColumns(aDataset, "ACQ", aDataset.FieldByName("ACQ_VAT_LETTER").AsString(), with, without);
 }
 
@@ -384,7 +425,8 @@ void ComputeAcquisitionVATColumns(TNativeDataSet& aDataset) {
 
 std::unique_ptr<TXDataset> GetScanCodeListItems(TRemoteDBDatabase* aDatabase, int aIDLISTA) {
   auto q = CreateXDataset(aDatabase);
-  q->SQL().Add("SELECT ID, SCAN_CODE, IDANIMAL FROM SCAN_CODE_LIST_ITEMS WHERE IDLISTA = :AIDLISTA ORDER BY ID");
+  q->SQL().Add(
+      "SELECT ID, SCAN_CODE, IDANIMAL FROM SCAN_CODE_LIST_ITEMS WHERE IDLISTA = :AIDLISTA ORDER BY ID");
   q->ParamByName("AIDLISTA").SetAsInteger(aIDLISTA);
   q->Open();
   return q;

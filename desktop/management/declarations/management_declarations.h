@@ -25,7 +25,12 @@ extern int ManagementIDUSER;
 
 enum TPRICE_TYPEOF : int { priceTYPE_NONE = 0, priceTYPE_WITH_VAT = 1, priceTYPE_NO_VAT = 2 };
 enum TDISCOUNT_TYPEOF : int { discountTYPE_NONE = 0, discountTYPE_PERCENT = 1, discountTYPE_VALUE = 2 };
-enum TDOCUMENT_STATUS : int { doc_statusNONE = 0, doc_statusOPEN = 1, doc_statusCLOSED = 2, doc_statusCOMPUTED = 3 };
+enum TDOCUMENT_STATUS : int {
+  doc_statusNONE = 0,
+  doc_statusOPEN = 1,
+  doc_statusCLOSED = 2,
+  doc_statusCOMPUTED = 3
+};
 enum TDATE_SELECTION : int {
   dselNONE = 0,
   dselLAST_7 = 1,
@@ -84,7 +89,8 @@ void SaveUserOptionValue(TRemoteDBDatabase* aDatabase, int aTag, const std::stri
 // Document status: a date counts as set when its day number is above 10.
 TDOCUMENT_STATUS GetDocumentStatus(int aID, TDateTime aEVENT_CLOSED, TDateTime aEVENT_COMPUTED);
 TDOCUMENT_STATUS GetDocumentStatusFromDataset(TNativeDataSet& aDataset);
-TDOCUMENT_STATUS GetDocumentStatusFromServer(TRemoteDBDatabase* aDatabase, const std::string& aTableName, int aID);
+TDOCUMENT_STATUS GetDocumentStatusFromServer(TRemoteDBDatabase* aDatabase, const std::string& aTableName,
+                                             int aID);
 
 // Dates and texts; aToday is today's date (the caller's clock).
 TDateTime GetDateBySelection(int aSelection, TDateTime aToday);

@@ -16,13 +16,17 @@ bool MgAskConfirmation(const std::string& aText) {
 }
 
 void MgShowInformation(const std::string& aText) {
-  if (Boxes()) Boxes()->ShowInfoMessage(aText);
-  else std::cerr << aText << "\n";
+  if (Boxes())
+    Boxes()->ShowInfoMessage(aText);
+  else
+    std::cerr << aText << "\n";
 }
 
 void MgShowWarning(const std::string& aText) {
-  if (Boxes()) Boxes()->ShowWarningMessage(aText);
-  else std::cerr << aText << "\n";
+  if (Boxes())
+    Boxes()->ShowWarningMessage(aText);
+  else
+    std::cerr << aText << "\n";
 }
 
 void MgShowWarningLogged(const std::string& aText) {
@@ -34,8 +38,10 @@ void MgShowWarningLogged(const std::string& aText) {
 }
 
 void MgShowError(const std::string& aText) {
-  if (Boxes()) Boxes()->ShowErrorMessage(aText);
-  else std::cerr << aText << "\n";
+  if (Boxes())
+    Boxes()->ShowErrorMessage(aText);
+  else
+    std::cerr << aText << "\n";
 }
 
 }  // namespace bovaris

@@ -76,7 +76,8 @@ void TfrmHBDB_CustomModify::Setup(int aID) {
 void TfrmHBDB_CustomModify::InternalSetup() {
   fqLocal->Close();
   fqLocal->SQL().Clear();
-  fqLocal->SQL().Add(FormatMsg("SELECT * FROM %s WHERE %s = %d", {fTABLE_NAME, fFIELD_PK, std::to_string(fID)}));
+  fqLocal->SQL().Add(
+      FormatMsg("SELECT * FROM %s WHERE %s = %d", {fTABLE_NAME, fFIELD_PK, std::to_string(fID)}));
   fqLocal->Open();
   if (!fqLocal->IsEmpty()) {
     fqLocal->Edit();
@@ -149,7 +150,8 @@ void TfrmHBDB_CustomItemModify::InitNewRecord() {
   qLocal().FieldByName(fMASTER_FIELD).SetAsInteger(fIDMASTER);
 }
 
-TfrmHBDB_CustomProductModify::TfrmHBDB_CustomProductModify(QWidget* aParent) : TfrmHBDB_CustomItemModify(aParent) {
+TfrmHBDB_CustomProductModify::TfrmHBDB_CustomProductModify(QWidget* aParent)
+    : TfrmHBDB_CustomItemModify(aParent) {
   setWindowTitle(QStringLiteral("Produs"));
   frmBovarisSelectPRODUCT = new TfrmBovarisSelectPRODUCT(pClient);
   clientLayout->addWidget(frmBovarisSelectPRODUCT);
@@ -179,7 +181,8 @@ void TfrmHBDB_CustomProductModify::BeforeSave() {
 
 // --------------------------------------------------------------- headers
 
-TfrmHBDB_CustomDocumentModify::TfrmHBDB_CustomDocumentModify(QWidget* aParent) : TfrmHBDB_CustomModify(aParent) {
+TfrmHBDB_CustomDocumentModify::TfrmHBDB_CustomDocumentModify(QWidget* aParent)
+    : TfrmHBDB_CustomModify(aParent) {
   frmBovarisSelectDOCUMENT_TYPEOF = new TfrmBovarisSelectDOCUMENT_TYPEOF(pClient);
   clientLayout->addWidget(frmBovarisSelectDOCUMENT_TYPEOF);
   clientLayout->addWidget(new QLabel(QStringLiteral("Data Documentului"), pClient));

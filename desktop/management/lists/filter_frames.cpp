@@ -11,7 +11,8 @@ namespace bovaris {
 std::string DateIntervalSQL(const std::string& aAlias, const std::string& aColumn, TDateTime aBegin,
                             TDateTime aEnd) {
   const std::string b = DateToStrISO(aBegin), e = DateToStrISO(aEnd);
-  return "AND ((" + aAlias + "." + aColumn + " >= '" + b + "') AND (" + aAlias + "." + aColumn + " <= '" + e + "'))";
+  return "AND ((" + aAlias + "." + aColumn + " >= '" + b + "') AND (" + aAlias + "." + aColumn + " <= '" + e +
+         "'))";
 }
 
 std::string StatusSQL(int aStatus, const std::string& aAlias, const std::string& aColumn) {
@@ -42,7 +43,8 @@ TfrmBovarisFilterRecordsByDate::TfrmBovarisFilterRecordsByDate(QWidget* aParent)
   }
 }
 
-void TfrmBovarisFilterRecordsByDate::Setup(int aDateSelection, std::function<void()> aOnChange, TDateTime aToday) {
+void TfrmBovarisFilterRecordsByDate::Setup(int aDateSelection, std::function<void()> aOnChange,
+                                           TDateTime aToday) {
   fOnChange = nullptr;
   const TDateTime epoch = EncodeDate(1970, 1, 1);
   edEVENT_BEGIN->SetDate(epoch);
@@ -77,7 +79,9 @@ TfrmBovarisFilterRecordsByStatus::TfrmBovarisFilterRecordsByStatus(QWidget* aPar
   });
 }
 
-void TfrmBovarisFilterRecordsByStatus::Keep(std::function<void()> aOnChange) { fOnChange = std::move(aOnChange); }
+void TfrmBovarisFilterRecordsByStatus::Keep(std::function<void()> aOnChange) {
+  fOnChange = std::move(aOnChange);
+}
 
 void TfrmBovarisFilterRecordsByStatus::SetupAsDOCUMENT(std::function<void()> aOnChange) {
   cbStatus->setItemText(1, QStringLiteral("Deschise"));
@@ -116,7 +120,9 @@ TfrmBovarisFilterRecordsByText::TfrmBovarisFilterRecordsByText(QWidget* aParent)
   edFilter->installEventFilter(this);
 }
 
-void TfrmBovarisFilterRecordsByText::Setup(std::function<void()> aOnChange) { fOnChange = std::move(aOnChange); }
+void TfrmBovarisFilterRecordsByText::Setup(std::function<void()> aOnChange) {
+  fOnChange = std::move(aOnChange);
+}
 
 bool TfrmBovarisFilterRecordsByText::eventFilter(QObject* aWatched, QEvent* aEvent) {
   if (aWatched == edFilter && aEvent->type() == QEvent::KeyPress) {

@@ -16,7 +16,8 @@
 namespace bovaris {
 
 // "AND ((alias.column >= 'yyyy-mm-dd') AND (alias.column <= 'yyyy-mm-dd'))".
-std::string DateIntervalSQL(const std::string& aAlias, const std::string& aColumn, TDateTime aBegin, TDateTime aEnd);
+std::string DateIntervalSQL(const std::string& aAlias, const std::string& aColumn, TDateTime aBegin,
+                            TDateTime aEnd);
 // Entry 0 (all) or none: ""; 1: "AND alias.column IS NULL"; 2: "... IS NOT NULL".
 std::string StatusSQL(int aStatus, const std::string& aAlias, const std::string& aColumn);
 

@@ -43,8 +43,9 @@ TfrmHBDB_SelectionScanListe::TfrmHBDB_SelectionScanListe(QWidget* aParent) : Tfr
   fqMain->SQL().Add("SELECT ID, NAME,");
   fqMain->SQL().Add(
       "(SELECT COUNT(ID) FROM SCAN_CODE_LIST_ITEMS SCLI WHERE SCLI.IDLISTA = SCL.ID) AS TOTAL_SCANAT,");
-  fqMain->SQL().Add("(SELECT COUNT(ID) FROM SCAN_CODE_LIST_ITEMS SCLI WHERE SCLI.IDLISTA = SCL.ID"
-                    " AND SCLI.IDANIMAL IS NOT NULL) AS TOTAL_ANIMALE");
+  fqMain->SQL().Add(
+      "(SELECT COUNT(ID) FROM SCAN_CODE_LIST_ITEMS SCLI WHERE SCLI.IDLISTA = SCL.ID"
+      " AND SCLI.IDANIMAL IS NOT NULL) AS TOTAL_ANIMALE");
   fqMain->SQL().Add("FROM SCAN_CODE_LISTS SCL");
   fqMain->SQL().Add("ORDER BY NAME");
   fSource = new TDataSource(fqMain.get(), this);
@@ -67,7 +68,8 @@ void TfrmHBDB_SelectionScanListe::InternalSetup() {
   const struct {
     const char* field;
     const char* caption;
-  } captions[] = {{"NAME", "Lista"}, {"TOTAL_SCANAT", "Total Scanat"}, {"TOTAL_ANIMALE", "Total Animale Valide"}};
+  } captions[] = {
+      {"NAME", "Lista"}, {"TOTAL_SCANAT", "Total Scanat"}, {"TOTAL_ANIMALE", "Total Animale Valide"}};
   for (const auto& c : captions) {
     const int col = grid->ColumnByFieldName(c.field);
     if (col >= 0) grid->Model()->setHeaderData(col, Qt::Horizontal, QString::fromUtf8(c.caption));
@@ -136,8 +138,9 @@ std::function<std::string(QWidget*)> TfrmHBDB_DATASET_VIEW::ChooseFileName = [](
   d.setDefaultSuffix(QStringLiteral("txt"));
   d.setNameFilter(QStringLiteral("Fisiere text (*.txt)"));
   d.setOption(QFileDialog::DontConfirmOverwrite, false);
-  return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first().toStdString()
-                                                                       : std::string();
+  return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()
+             ? d.selectedFiles().first().toStdString()
+             : std::string();
 };
 std::function<void(TfrmHBDB_DATASET_VIEW&)> TfrmHBDB_DATASET_VIEW::OnShowModal;
 

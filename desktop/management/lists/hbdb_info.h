@@ -91,7 +91,8 @@ class TfrmHBDB_DATASET_VIEW : public TfrmHBDB_BASE_INFO {
   explicit TfrmHBDB_DATASET_VIEW(QWidget* aParent = nullptr);
   // Shows the rows of the statement modally with the caption and message;
   // false (and nothing shown) when it gives no row.
-  static bool ShowIfNotEmpty(const std::string& aCaption, const std::string& aMessage, const std::string& aSQL);
+  static bool ShowIfNotEmpty(const std::string& aCaption, const std::string& aMessage,
+                             const std::string& aSQL);
   // Chooses the file of "Salveaza TXT" ("" to give up); a save dialog that
   // asks before overwriting unless a test replaces it.
   static std::function<std::string(QWidget*)> ChooseFileName;

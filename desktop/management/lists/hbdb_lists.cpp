@@ -16,8 +16,9 @@
 
 namespace bovaris {
 
-TMasterDataButtons ComputeMasterDataButtons(bool aCanAdd, bool aCanEdit, bool aCanInactivate, bool aCanReactivate,
-                                            bool aCanDelete, bool aRecordValid, bool aEditable) {
+TMasterDataButtons ComputeMasterDataButtons(bool aCanAdd, bool aCanEdit, bool aCanInactivate,
+                                            bool aCanReactivate, bool aCanDelete, bool aRecordValid,
+                                            bool aEditable) {
   TMasterDataButtons b;
   b.add = aCanAdd;
   b.edit = aCanEdit && aEditable;
@@ -246,7 +247,8 @@ TfrmHBDB_MasterData::TfrmHBDB_MasterData(QWidget* aParent) : TfrmHBDB_DataAware(
   gtvMain->View()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(gtvMain->View(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Restaureaza Afisarea Implicita"), this, [this] { RestoreDefaultLayout(); });
+    menu.addAction(QStringLiteral("Restaureaza Afisarea Implicita"), this,
+                   [this] { RestoreDefaultLayout(); });
     menu.exec(gtvMain->View()->viewport()->mapToGlobal(p));
   });
 }
@@ -271,7 +273,8 @@ void TfrmHBDB_MasterData::SetupWindow() {
   dot.fill(Qt::darkGray);
   SetupStatusGridColumn(gtvMain, "EVENT_DELETED_STATUS", {QIcon(dot)});
   fGridStream = gtvMain->View()->horizontalHeader()->saveState();
-  const QString caption = QStringLiteral("MASTER DATA - %1").arg(QString::fromStdString(MASTER_NAME).toUpper());
+  const QString caption =
+      QStringLiteral("MASTER DATA - %1").arg(QString::fromStdString(MASTER_NAME).toUpper());
   setWindowTitle(caption);
   labelINFO_MASTER_DATA->setText(caption);
   frmFilterText->Setup([this] { FilterChanged(); });
@@ -299,7 +302,8 @@ void TfrmHBDB_MasterData::SaveUserOptions() {
 }
 
 void TfrmHBDB_MasterData::AfterLoadData() {
-  if (!qMain().FindField(FIELD_EVENT_DELETED)) RaiseError(FormatMsg("Nu este instantiat campul %s!", {FIELD_EVENT_DELETED}));
+  if (!qMain().FindField(FIELD_EVENT_DELETED))
+    RaiseError(FormatMsg("Nu este instantiat campul %s!", {FIELD_EVENT_DELETED}));
   UpdateButtons();
 }
 
@@ -307,8 +311,8 @@ void TfrmHBDB_MasterData::AfterScrollRecord() { UpdateButtons(); }
 
 void TfrmHBDB_MasterData::UpdateButtons() {
   const bool valid = IS_RECORD_VALID();
-  const TMasterDataButtons b =
-      ComputeMasterDataButtons(CAN_ADD, CAN_EDIT, CAN_INACTIVATE, CAN_REACTIVATE, CAN_DELETE, valid, IS_EDITABLE_RECORD());
+  const TMasterDataButtons b = ComputeMasterDataButtons(CAN_ADD, CAN_EDIT, CAN_INACTIVATE, CAN_REACTIVATE,
+                                                        CAN_DELETE, valid, IS_EDITABLE_RECORD());
   bbtnAdd->setEnabled(b.add);
   bbtnEdit->setEnabled(b.edit);
   bbtnInactivare->setEnabled(b.inactivate);
@@ -351,10 +355,11 @@ bool ValidateDocumentOperation(int aTypeOf, int aOperation, int aID) {
   const std::string sql = GetDocumentValidationSQL(aTypeOf, aOperation, aID);
   if (sql.empty()) return true;
   const char* message =
-      aOperation == docopCLOSE    ? "Documentul nu poate fi inchis. Corectati liniile de mai jos."
-      : aOperation == docopREOPEN ? "Documentul nu poate fi redeschis cat timp exista consumuri inchise generate din el."
-                                  : "Documentul nu poate fi sters cat timp exista consumuri inchise generate din el. "
-                                    "Consumurile deschise se sterg automat.";
+      aOperation == docopCLOSE ? "Documentul nu poate fi inchis. Corectati liniile de mai jos."
+      : aOperation == docopREOPEN
+          ? "Documentul nu poate fi redeschis cat timp exista consumuri inchise generate din el."
+          : "Documentul nu poate fi sters cat timp exista consumuri inchise generate din el. "
+            "Consumurile deschise se sterg automat.";
   return !TfrmHBDB_DATASET_VIEW::ShowIfNotEmpty("Validare document", message, sql);
 }
 

@@ -28,8 +28,9 @@ struct TMasterDataButtons {
   bool add = false, edit = false, inactivate = false, del = false;
   const char* inactivateCaption = "Inactivare";
 };
-TMasterDataButtons ComputeMasterDataButtons(bool aCanAdd, bool aCanEdit, bool aCanInactivate, bool aCanReactivate,
-                                            bool aCanDelete, bool aRecordValid, bool aEditable);
+TMasterDataButtons ComputeMasterDataButtons(bool aCanAdd, bool aCanEdit, bool aCanInactivate,
+                                            bool aCanReactivate, bool aCanDelete, bool aRecordValid,
+                                            bool aEditable);
 
 class TfrmHBDB_Master : public QWidget {
   Q_OBJECT

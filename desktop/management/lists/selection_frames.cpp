@@ -80,7 +80,8 @@ std::string TfrmBovarisSelectUM::UM_SELECTED() const {
 TfrmBovarisSelectVAT::TfrmBovarisSelectVAT(QWidget* aParent) : TfrmBovarisSelectMaster(aParent) {
   labelSELECT->setText(QStringLiteral("Cota TVA"));
   qLocal().SQL().Add(
-      "SELECT ID, VAT_PERCENT, VAT_LETTER FROM VAT_RATES WHERE EVENT_DELETED IS NULL ORDER BY IS_DEFAULT DESC, "
+      "SELECT ID, VAT_PERCENT, VAT_LETTER FROM VAT_RATES WHERE EVENT_DELETED IS NULL ORDER BY IS_DEFAULT "
+      "DESC, "
       "VAT_PERCENT");
   dblcLocal->SetDisplayField("VAT_PERCENT");
 }

@@ -113,7 +113,8 @@ TDateTime TManagementUserOptions::GetUserOptionManagementValueAsDateTime(int aTa
   return t.empty() ? 0 : JSONStrToDateTime(t, true).AsDateTime();
 }
 
-void TManagementUserOptions::SaveOptionValue(int aTag, const std::string& aSenderName, const std::string& aValue) {
+void TManagementUserOptions::SaveOptionValue(int aTag, const std::string& aSenderName,
+                                             const std::string& aValue) {
   SaveUserOptionValue(ManagementRemoteDB, aTag, aSenderName, aValue);
 }
 

@@ -64,7 +64,8 @@ class TManagementOptions : public TNorvaBaseClass {
   TNorvaBaseClass* fREAD_TRANSACTION = nullptr;
   bool fInitialized = false;
   bool fENTER_SAVE = true;
-  std::string fSUPPLIER_NAME, fSUPPLIER_VAT_NUMBER, fSUPPLIER_TRN, fSUPPLIER_BANK_NAME, fSUPPLIER_BANK_ACCOUNT;
+  std::string fSUPPLIER_NAME, fSUPPLIER_VAT_NUMBER, fSUPPLIER_TRN, fSUPPLIER_BANK_NAME,
+      fSUPPLIER_BANK_ACCOUNT;
   int fSUPPLIER_IDCOUNTRY_CITIES = 0;
   std::string fSUPPLIER_ADDRESS;
   TPRODUCT_TYPEOF fPRODUCT_TYPEOF = productMARFA;

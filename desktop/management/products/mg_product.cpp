@@ -23,9 +23,15 @@ void TMG_PRODUCT::Clear() {
 
 void TMG_PRODUCT::LoadFromQuery(TUniversalQuery& q) {
   const auto s = [&](const char* f) { return q.FieldByName(f)->GetAsString(); };
-  const auto i = [&](const char* f) { return q.FieldByName(f)->GetIsNull() ? 0 : q.FieldByName(f)->GetAsInteger(); };
-  const auto d = [&](const char* f) { return q.FieldByName(f)->GetIsNull() ? 0.0 : q.FieldByName(f)->GetAsFloat(); };
-  const auto t = [&](const char* f) { return q.FieldByName(f)->GetIsNull() ? 0.0 : q.FieldByName(f)->GetAsDateTime(); };
+  const auto i = [&](const char* f) {
+    return q.FieldByName(f)->GetIsNull() ? 0 : q.FieldByName(f)->GetAsInteger();
+  };
+  const auto d = [&](const char* f) {
+    return q.FieldByName(f)->GetIsNull() ? 0.0 : q.FieldByName(f)->GetAsFloat();
+  };
+  const auto t = [&](const char* f) {
+    return q.FieldByName(f)->GetIsNull() ? 0.0 : q.FieldByName(f)->GetAsDateTime();
+  };
   SetID(i("ID"));
   NAME = s("NAME");
   SKU = s("SKU");
@@ -97,11 +103,11 @@ void TMG_PRODUCT::LoadBy(const std::string& aSEARCH, TPRODUCT_SEARCH aPRODUCT_SE
   if (!q.IsEmpty()) LoadFromQuery(q);
 }
 
-int TMG_PRODUCT::InsertObject(TNorvaBaseClass* aWriteTransaction, const std::string& aNAME, const std::string& aSKU,
-                              int aPRODUCT_TYPEOF, int aPRODUCT_CATEGORY, int aIDUM,
+int TMG_PRODUCT::InsertObject(TNorvaBaseClass* aWriteTransaction, const std::string& aNAME,
+                              const std::string& aSKU, int aPRODUCT_TYPEOF, int aPRODUCT_CATEGORY, int aIDUM,
                               const std::string& aUNITATE_MASURA, int aIDVAT, double aVAT_PERCENT,
-                              const std::string& aVAT_LETTER, int aPRICE_TYPEOF, double aPRICE_NO_VAT, int aIDUSER,
-                              const std::string& aOTHER_INFO) {
+                              const std::string& aVAT_LETTER, int aPRICE_TYPEOF, double aPRICE_NO_VAT,
+                              int aIDUSER, const std::string& aOTHER_INFO) {
   const double priceWithVat = GetPRICE_WITH_VAT_By_PRICE_NO_VAT(aPRICE_NO_VAT, aVAT_PERCENT);
   TUniversalQuery q(aWriteTransaction);
   q.SetKeyFields("ID");
@@ -137,14 +143,16 @@ int TMG_PRODUCT::InsertObject(TNorvaBaseClass* aWriteTransaction, const std::str
 }
 
 int TMG_PRODUCT::InsertObject(const std::string& aNAME, const std::string& aSKU, int aPRODUCT_TYPEOF,
-                              int aPRODUCT_CATEGORY, int aIDUM, const std::string& aUNITATE_MASURA, int aIDVAT,
-                              double aVAT_PERCENT, const std::string& aVAT_LETTER, int aPRICE_TYPEOF,
-                              double aPRICE_NO_VAT, int aIDUSER, const std::string& aOTHER_INFO) {
+                              int aPRODUCT_CATEGORY, int aIDUM, const std::string& aUNITATE_MASURA,
+                              int aIDVAT, double aVAT_PERCENT, const std::string& aVAT_LETTER,
+                              int aPRICE_TYPEOF, double aPRICE_NO_VAT, int aIDUSER,
+                              const std::string& aOTHER_INFO) {
   TUniversalTransaction t(InternalTransaction());
   t.StartTransaction(false);
   try {
-    const int id = InsertObject(&t, aNAME, aSKU, aPRODUCT_TYPEOF, aPRODUCT_CATEGORY, aIDUM, aUNITATE_MASURA, aIDVAT,
-                                aVAT_PERCENT, aVAT_LETTER, aPRICE_TYPEOF, aPRICE_NO_VAT, aIDUSER, aOTHER_INFO);
+    const int id =
+        InsertObject(&t, aNAME, aSKU, aPRODUCT_TYPEOF, aPRODUCT_CATEGORY, aIDUM, aUNITATE_MASURA, aIDVAT,
+                     aVAT_PERCENT, aVAT_LETTER, aPRICE_TYPEOF, aPRICE_NO_VAT, aIDUSER, aOTHER_INFO);
     t.CommitTransaction();
     return id;
   } catch (...) {
@@ -177,8 +185,9 @@ TfrmBovarisSelectPRODUCT::TfrmBovarisSelectPRODUCT(QWidget* aParent) : TfrmBovar
   labelUM->setAlignment(Qt::AlignRight);
   FrameLayout()->addWidget(labelUM);
   TTextLines& sql = qLocal().SQL();
-  sql.Add("SELECT FIRST 100 ID, NAME, PRODUCT_TYPEOF, IDUM, UNITATE_MASURA, IDVAT, VAT_PERCENT, VAT_LETTER, "
-          "PRICE_TYPEOF, PRICE_WITH_VAT, PRICE_NO_VAT");
+  sql.Add(
+      "SELECT FIRST 100 ID, NAME, PRODUCT_TYPEOF, IDUM, UNITATE_MASURA, IDVAT, VAT_PERCENT, VAT_LETTER, "
+      "PRICE_TYPEOF, PRICE_WITH_VAT, PRICE_NO_VAT");
   sql.Add("FROM PRODUCTS P");
   sql.Add("WHERE P.EVENT_DELETED IS NULL");
   sql.Add("");
@@ -235,7 +244,8 @@ TfrmBovarisSelectDOCUMENT_TYPEOF::TfrmBovarisSelectDOCUMENT_TYPEOF(QWidget* aPar
 
 void TfrmBovarisSelectDOCUMENT_TYPEOF::SetupDOC_TYPEOF(int aTypeOf) {
   qLocal().Close();
-  qLocal().SQL().Set(3, aTypeOf == 0 ? std::string() : FormatMsg("WHERE TYPEOF = %d", {std::to_string(aTypeOf)}));
+  qLocal().SQL().Set(
+      3, aTypeOf == 0 ? std::string() : FormatMsg("WHERE TYPEOF = %d", {std::to_string(aTypeOf)}));
 }
 
 }  // namespace bovaris

@@ -29,11 +29,12 @@ class TMG_PRODUCT : public TUniversalObject {
                    int aIDVAT, double aVAT_PERCENT, const std::string& aVAT_LETTER, int aPRICE_TYPEOF,
                    double aPRICE_NO_VAT, int aIDUSER, const std::string& aOTHER_INFO);
   // The same in a transaction of its own on the read object.
-  int InsertObject(const std::string& aNAME, const std::string& aSKU, int aPRODUCT_TYPEOF, int aPRODUCT_CATEGORY,
-                   int aIDUM, const std::string& aUNITATE_MASURA, int aIDVAT, double aVAT_PERCENT,
-                   const std::string& aVAT_LETTER, int aPRICE_TYPEOF, double aPRICE_NO_VAT, int aIDUSER,
-                   const std::string& aOTHER_INFO);
-  void UpdateProductNameSKU(TNorvaBaseClass* aWriteTransaction, const std::string& aNAME, const std::string& aSKU);
+  int InsertObject(const std::string& aNAME, const std::string& aSKU, int aPRODUCT_TYPEOF,
+                   int aPRODUCT_CATEGORY, int aIDUM, const std::string& aUNITATE_MASURA, int aIDVAT,
+                   double aVAT_PERCENT, const std::string& aVAT_LETTER, int aPRICE_TYPEOF,
+                   double aPRICE_NO_VAT, int aIDUSER, const std::string& aOTHER_INFO);
+  void UpdateProductNameSKU(TNorvaBaseClass* aWriteTransaction, const std::string& aNAME,
+                            const std::string& aSKU);
 
   std::string NAME, SKU, OTHER_INFO, UNITATE_MASURA, VAT_LETTER;
   int PRODUCT_TYPEOF = 0, IDUM = 0, IDVAT = 0, PRICE_TYPEOF = 0, DISCOUNT_TYPEOF = 0, IDSUPPLIER_DEFAULT = 0;

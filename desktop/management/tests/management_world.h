@@ -49,7 +49,8 @@ struct TManagementWorld {
     api.fAPI_AUTH_NORVA_SOFT = cloud->Address() + "/";
     api.fAPI_INFRASTRUCTURA_NORVA_SOFT = cloud->Address() + "/";
     api.fCALL_TIMEOUT = 20;
-    TBovaris_RemoteDB_ApiDataInfo::GetInstance().fAPI_SYNC_REMOTE_DB = testing::TCloudTestServer::RemoteTemplate();
+    TBovaris_RemoteDB_ApiDataInfo::GetInstance().fAPI_SYNC_REMOTE_DB =
+        testing::TCloudTestServer::RemoteTemplate();
     terminal.COD_CLIENT = "RO9";
     terminal.OA_USERNAME = "operator9";
     terminal.OA_PASSWORD = "parola-9";

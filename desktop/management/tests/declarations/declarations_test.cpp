@@ -73,10 +73,13 @@ TEST(ManagementDeclarations, DocumentStatusAndDates) {
   const struct {
     int selection;
     TDateTime expected;
-  } dates[] = {{dselLAST_7, EncodeDate(2024, 3, 10)},       {dselCURRENT_DAY, day},
+  } dates[] = {{dselLAST_7, EncodeDate(2024, 3, 10)},
+               {dselCURRENT_DAY, day},
                {dselCURRENT_WEEK, EncodeDate(2024, 3, 11)},  // the Monday six days before
-               {dselCURRENT_MONTH, EncodeDate(2024, 3, 1)}, {dselCURRENT_YEAR, EncodeDate(2024, 1, 1)},
-               {dselNONE, day},                             {42, day}};
+               {dselCURRENT_MONTH, EncodeDate(2024, 3, 1)},
+               {dselCURRENT_YEAR, EncodeDate(2024, 1, 1)},
+               {dselNONE, day},
+               {42, day}};
   for (const auto& d : dates)
     EXPECT_EQ(GetDateBySelection(d.selection, day + 0.75), d.expected) << d.selection;
   EXPECT_EQ(GetDateBySelection(dselCURRENT_WEEK, EncodeDate(2024, 3, 11)), EncodeDate(2024, 3, 11));
@@ -141,9 +144,11 @@ TEST(ManagementDeclarations, UserOptionsBindTheWindowName) {
 
 TEST(ManagementDeclarations, DocumentStatusOnTheServerAndFirstDirtyDates) {
   auto& w = World();
-  w.Sql("INSERT INTO MANAGEMENT_INTRARI (ID, TYPEOF, IDDOCUMENT_TYPEOF, EVENT_CLOSED, EXT_DOC_TYPEOF, EXT_DOC_DATE,"
-        " EXT_DOC_NUMBER, INT_DOC_DATE, INT_DOC_NUMBER, IDUSER_CREATED)"
-        " VALUES (7001, 1, 1, CURRENT_TIMESTAMP, 1, '2024-03-01', 'F', '2024-03-01', 'R', 1)");
+  w.Sql(
+      "INSERT INTO MANAGEMENT_INTRARI (ID, TYPEOF, IDDOCUMENT_TYPEOF, EVENT_CLOSED, EXT_DOC_TYPEOF, "
+      "EXT_DOC_DATE,"
+      " EXT_DOC_NUMBER, INT_DOC_DATE, INT_DOC_NUMBER, IDUSER_CREATED)"
+      " VALUES (7001, 1, 1, CURRENT_TIMESTAMP, 1, '2024-03-01', 'F', '2024-03-01', 'R', 1)");
   EXPECT_EQ(GetDocumentStatusFromServer(ManagementRemoteDB, "MANAGEMENT_INTRARI", 7001), doc_statusCLOSED);
   EXPECT_EQ(MessageOf([] { GetDocumentStatusFromServer(ManagementRemoteDB, "", 1); }), "Invalid Table Name!");
   EXPECT_EQ(MessageOf([] { GetDocumentStatusFromServer(ManagementRemoteDB, "MANAGEMENT_INTRARI", 0); }),
@@ -153,7 +158,8 @@ TEST(ManagementDeclarations, DocumentStatusOnTheServerAndFirstDirtyDates) {
   w.Sql("DELETE FROM MANAGEMENT_RAPORT_GESTIUNE");
   EXPECT_EQ(GetFirstDirtyRaportGestiuneDate(ManagementRemoteDB), 0);
   for (const char* d : {"2024-03-09", "2024-03-02", "2024-03-05"})
-    w.Sql(std::string("INSERT INTO PRODUCTS_ACQ_FD_ES_DIRTY (IDPRODUCT, EVENT_DATE) VALUES (2, '") + d + "')");
+    w.Sql(std::string("INSERT INTO PRODUCTS_ACQ_FD_ES_DIRTY (IDPRODUCT, EVENT_DATE) VALUES (2, '") + d +
+          "')");
   const int firstRow = std::stoi(w.Text("SELECT MIN(ID) FROM PRODUCTS_ACQ_FD_ES_DIRTY"));
   EXPECT_EQ(GetFirstDirtyProductDate(ManagementRemoteDB, 2, 0), EncodeDate(2024, 3, 2));
   EXPECT_EQ(GetFirstDirtyProductDate(ManagementRemoteDB, 2, firstRow), EncodeDate(2024, 3, 9));

@@ -63,12 +63,14 @@ class TUnitsList : public TfrmHBDB_MasterData {
     setObjectName(QStringLiteral("frmHBDB_UM_TEST"));
     MASTER_NAME = "Unitati de masura";
     TABLE_NAME = "UNITS_OF_MEASURE";
-    for (const char* l : {"SELECT UM.ID, UM.NAME, UM.OTHER_INFO, UM.EVENT_DELETED, UM.IDUSER_DELETED",
-                          "FROM UNITS_OF_MEASURE UM", "WHERE ((1 = 1)", "", "", "", "", "", ")", "",
-                          "ORDER BY UM.NAME"})
+    for (const char* l :
+         {"SELECT UM.ID, UM.NAME, UM.OTHER_INFO, UM.EVENT_DELETED, UM.IDUSER_DELETED",
+          "FROM UNITS_OF_MEASURE UM", "WHERE ((1 = 1)", "", "", "", "", "", ")", "", "ORDER BY UM.NAME"})
       qMain().SQL().Add(l);
   }
-  std::unique_ptr<TfrmHBDB_CustomModify> CreateModifyForm() override { return std::make_unique<TUnitModify>(); }
+  std::unique_ptr<TfrmHBDB_CustomModify> CreateModifyForm() override {
+    return std::make_unique<TUnitModify>();
+  }
   void SetSQLQuery() override {
     qMain().Close();
     const std::string text = frmFilterText->FILTER_TEXT();
@@ -143,8 +145,9 @@ TEST_F(ManagementWindows, ButtonsFollowTheRowAndInactivationKeepsItInView) {
   w.frmFilterText->SetFILTER_TEXT("kg");
   w.frmFilterStatus->SetSTATUS(2);
   w.close();
-  EXPECT_EQ(World().Rows("SELECT SENDER, OPTION_TAG, VALUE_CONTROL FROM USER_OPTIONS ORDER BY OPTION_TAG"),
-            (std::vector<testing::TServerRow>{{"FRMHBDB_UM_TEST", "200", "kg"}, {"FRMHBDB_UM_TEST", "201", "2"}}));
+  EXPECT_EQ(
+      World().Rows("SELECT SENDER, OPTION_TAG, VALUE_CONTROL FROM USER_OPTIONS ORDER BY OPTION_TAG"),
+      (std::vector<testing::TServerRow>{{"FRMHBDB_UM_TEST", "200", "kg"}, {"FRMHBDB_UM_TEST", "201", "2"}}));
   TUnitsList again;
   again.Setup();
   EXPECT_EQ(again.frmFilterText->FILTER_TEXT(), "kg");
@@ -161,8 +164,9 @@ TEST_F(ManagementWindows, AnEmptyListAnswersNoRowSelected) {
   EXPECT_FALSE(w.IS_RECORD_VALID());
   w.EditClicked();
   w.DeleteClicked();
-  EXPECT_EQ(boxes.Of(TMessageKind::Info), (std::vector<std::string>{"Nu este selectata nici o inregistrare!",
-                                                                      "Nu este selectata nici o inregistrare!"}));
+  EXPECT_EQ(boxes.Of(TMessageKind::Info),
+            (std::vector<std::string>{"Nu este selectata nici o inregistrare!",
+                                      "Nu este selectata nici o inregistrare!"}));
   // Escape empties the filter and lists again.
   QTest::keyClick(w.frmFilterText->edFilter, Qt::Key_Escape);
   EXPECT_GT(w.RECORD_ID(), 0);
@@ -198,7 +202,8 @@ TEST_F(ManagementWindows, ANewRowTakesItsKeyFromTheGenerator) {
 
 TEST_F(ManagementWindows, EnterSavesOnlyWithTheOption) {
   World().Sql("DELETE FROM OPTIONS_MANAGEMENT WHERE OPTION_TAG = 101");
-  World().Sql("INSERT INTO OPTIONS_MANAGEMENT (OPTION_TAG, VALUE_CONTROL, IDUSER_CREATED) VALUES (101, '0', 1)");
+  World().Sql(
+      "INSERT INTO OPTIONS_MANAGEMENT (OPTION_TAG, VALUE_CONTROL, IDUSER_CREATED) VALUES (101, '0', 1)");
   GetManagementOptions().Setup(ManagementRemoteDB, true);
   {
     TUnitModify d;
@@ -226,7 +231,8 @@ TEST_F(ManagementWindows, EnterSavesOnlyWithTheOption) {
 TEST_F(ManagementWindows, DateFilterOfTheLastSevenDays) {
   TfrmBovarisFilterRecordsByDate f;
   int changes = 0;
-  f.Setup(dselLAST_7, [&] { ++changes; }, EncodeDate(2024, 3, 15));
+  f.Setup(
+      dselLAST_7, [&] { ++changes; }, EncodeDate(2024, 3, 15));
   EXPECT_EQ(changes, 0);  // set-up fires nothing
   EXPECT_EQ(f.EVENT_BEGIN(), EncodeDate(2024, 3, 8));
   EXPECT_EQ(f.EVENT_END(), EncodeDate(2024, 3, 15));
@@ -256,9 +262,10 @@ TEST_F(ManagementWindows, SupplierFilterWithAQuote) {
   w.Sql("DELETE FROM SUPPLIERS WHERE ID >= 700");
   w.Sql("INSERT INTO SUPPLIERS (ID, NAME, IDUSER_CREATED) VALUES (701, 'Ferma O''Brien', 1)");
   w.Sql("INSERT INTO SUPPLIERS (ID, NAME, IDUSER_CREATED) VALUES (702, 'Agro Brien', 1)");
-  w.Sql("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 120) DO BEGIN"
-        " INSERT INTO SUPPLIERS (ID, NAME, IDUSER_CREATED) VALUES (800 + :I, 'Furnizor ' || (1000 + :I), 1);"
-        " I = I + 1; END END");
+  w.Sql(
+      "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 120) DO BEGIN"
+      " INSERT INTO SUPPLIERS (ID, NAME, IDUSER_CREATED) VALUES (800 + :I, 'Furnizor ' || (1000 + :I), 1);"
+      " I = I + 1; END END");
   auto row = CreateXDataset(ManagementRemoteDB);
   row->SQL().Add("SELECT * FROM MANAGEMENT_INTRARI WHERE ID = -1");
   row->Open();
@@ -287,19 +294,25 @@ TEST_F(ManagementWindows, DocumentOperationChecks) {
   const struct {
     int kind, operation;
     bool query;
-  } cases[] = {{1, docopCLOSE, false}, {1, docopREOPEN, true}, {4, docopDELETE, true}, {32, docopCLOSE, true},
-               {32, docopDELETE, false}, {34, docopREOPEN, false}, {80, docopCLOSE, false}, {50, docopDELETE, false}};
+  } cases[] = {{1, docopCLOSE, false},  {1, docopREOPEN, true},   {4, docopDELETE, true},
+               {32, docopCLOSE, true},  {32, docopDELETE, false}, {34, docopREOPEN, false},
+               {80, docopCLOSE, false}, {50, docopDELETE, false}};
   for (const auto& c : cases)
-    EXPECT_EQ(GetDocumentValidationSQL(c.kind, c.operation, 7).empty(), !c.query) << c.kind << " " << c.operation;
+    EXPECT_EQ(GetDocumentValidationSQL(c.kind, c.operation, 7).empty(), !c.query)
+        << c.kind << " " << c.operation;
   EXPECT_EQ(GetDocumentValidationSQL(2, docopREOPEN, 7), "SELECT * FROM GET_M_INTRARE_ALLOCATIONS(7)");
   EXPECT_EQ(GetDocumentValidationSQL(31, docopCLOSE, 9), "SELECT * FROM GET_WRONG_LINES_M_IESIRE_SOURCE(9)");
 
   // An exit whose source receipt is open: the rows are shown and the close refused.
   auto& w = World();
-  w.Sql("INSERT INTO MANAGEMENT_INTRARI (ID, TYPEOF, IDDOCUMENT_TYPEOF, EXT_DOC_TYPEOF, EXT_DOC_DATE, EXT_DOC_NUMBER,"
-        " INT_DOC_DATE, INT_DOC_NUMBER, IDUSER_CREATED) VALUES (7101, 1, 1, 1, '2024-03-01', 'F', '2024-03-01', 'R', 1)");
-  w.Sql("INSERT INTO MANAGEMENT_IESIRI (ID, TYPEOF, IDDOCUMENT_TYPEOF, ID_DOCUMENT_SOURCE, INT_DOC_DATE,"
-        " INT_DOC_NUMBER, IDUSER_CREATED) VALUES (7201, 32, 8, 7101, '2024-03-02', 'C', 1)");
+  w.Sql(
+      "INSERT INTO MANAGEMENT_INTRARI (ID, TYPEOF, IDDOCUMENT_TYPEOF, EXT_DOC_TYPEOF, EXT_DOC_DATE, "
+      "EXT_DOC_NUMBER,"
+      " INT_DOC_DATE, INT_DOC_NUMBER, IDUSER_CREATED) VALUES (7101, 1, 1, 1, '2024-03-01', 'F', "
+      "'2024-03-01', 'R', 1)");
+  w.Sql(
+      "INSERT INTO MANAGEMENT_IESIRI (ID, TYPEOF, IDDOCUMENT_TYPEOF, ID_DOCUMENT_SOURCE, INT_DOC_DATE,"
+      " INT_DOC_NUMBER, IDUSER_CREATED) VALUES (7201, 32, 8, 7101, '2024-03-02', 'C', 1)");
   std::string shown;
   TfrmHBDB_DATASET_VIEW::OnShowModal = [&](TfrmHBDB_DATASET_VIEW& v) {
     shown = v.windowTitle().toStdString() + " | " + v.labelMESSAGE->text().toStdString();
@@ -318,9 +331,10 @@ TEST_F(ManagementWindows, DatasetViewSavesATextFile) {
   const std::string file = World().dir.File("verificare.txt");
   TfrmHBDB_DATASET_VIEW::ChooseFileName = [&](QWidget*) { return file; };
   TfrmHBDB_DATASET_VIEW::OnShowModal = [](TfrmHBDB_DATASET_VIEW& v) { v.btnSaveTXT->click(); };
-  EXPECT_TRUE(TfrmHBDB_DATASET_VIEW::ShowIfNotEmpty(
-      "Verificare unitati", "Unitatea Țarc", "SELECT ID, NAME FROM UNITS_OF_MEASURE WHERE ID = 1"));
-  EXPECT_FALSE(TfrmHBDB_DATASET_VIEW::ShowIfNotEmpty("x", "y", "SELECT ID FROM UNITS_OF_MEASURE WHERE ID = -5"));
+  EXPECT_TRUE(TfrmHBDB_DATASET_VIEW::ShowIfNotEmpty("Verificare unitati", "Unitatea Țarc",
+                                                    "SELECT ID, NAME FROM UNITS_OF_MEASURE WHERE ID = 1"));
+  EXPECT_FALSE(
+      TfrmHBDB_DATASET_VIEW::ShowIfNotEmpty("x", "y", "SELECT ID FROM UNITS_OF_MEASURE WHERE ID = -5"));
   TfrmHBDB_DATASET_VIEW::OnShowModal = nullptr;
   std::ifstream in(file, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
