@@ -75,6 +75,7 @@ int main() {
 
   testing::TRemoteDatabaseService service(file);
   testing::TManagementWorker worker(service);
+  std::fprintf(stderr, "first drain: %.2f s\n", TimeOnce([&] { worker.Drain(); }));
   double lastDrain = 0;
   const TInterleaved r = RunInterleavedTimed(
       1, 3,

@@ -25,6 +25,20 @@ void Run(const std::string& aDatabaseFile, const std::vector<std::string>& aStat
 }  // namespace
 
 TManagementSummary GenerateManagement(const std::string& aDatabaseFile) {
+  {
+    // The benchmarks measure the work, not the disk: writes without waiting.
+    CheckStatusWrapper st(Master()->getStatus());
+    IXpbBuilder* dpb = Master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
+    dpb->insertInt(&st, isc_dpb_force_write, 0);
+    IAttachment* att = Master()->getDispatcher()->attachDatabase(
+        &st, aDatabaseFile.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    dpb->dispose();
+    Check(st);
+    att->detach(&st);
+    Check(st);
+    st.dispose();
+  }
   Run(aDatabaseFile,
       {"INSERT INTO SUPPLIERS (ID, NAME, IDUSER_CREATED) VALUES (5001, 'Furnizor generat', 1)",
        // 300 goods at 21 % "A".
