@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include "desktop/management/edit/hbdb_modify.h"
 #include "desktop/management/lists/hbdb_info.h"
 #include "desktop/management/lists/hbdb_lists.h"
+#include "desktop/management/lists/option_controls.h"
 #include "desktop/management/lists/selection_frames.h"
 #include "desktop/management/options/management_options.h"
 #include "desktop/management/tests/management_world.h"
@@ -373,6 +377,57 @@ TEST_F(ManagementWindows, SmallWindowsAndTheScanListChooser) {
   input.SaveClicked();
   EXPECT_NE(input.result(), QDialog::Accepted);
   SavePicture(input, "management_input_data");
+}
+
+// Controls bound to options by their Tag, the combo fillers and a window's value.
+TEST_F(ManagementWindows, ControlsShowAndSaveTheirOptions) {
+  auto& w = World();
+  w.Sql("DELETE FROM OPTIONS_MANAGEMENT");
+  w.Sql("DELETE FROM USER_OPTIONS");
+  w.Sql(
+      "INSERT INTO OPTIONS_MANAGEMENT (OPTION_TAG, VALUE_CONTROL, IDUSER_CREATED) VALUES (110, 'Ferma', 1)");
+  w.Sql("INSERT INTO OPTIONS_MANAGEMENT (OPTION_TAG, VALUE_CONTROL, IDUSER_CREATED) VALUES (202, '1', 1)");
+  QWidget form;
+  form.setObjectName(QStringLiteral("frmOptiuni"));
+  auto* box = new QGroupBox(&form);
+  auto* enter = new QCheckBox(box);
+  SetControlTag(enter, 101);
+  auto* name = new QLineEdit(box);
+  SetControlTag(name, 110);
+  auto* price = new QComboBox(box);
+  FillComboPRICE_TYPEOF(price, 2);
+  SetControlTag(price, 202);
+  auto* day = new QLineEdit(QStringLiteral("initial"), &form);
+  SetControlTag(day, 402);  // neither a row nor a default
+  TUniversalQuery q(ManagementRemoteDB);
+  q.SQL().Add("SELECT * FROM OPTIONS_MANAGEMENT WHERE OPTION_TAG > 100");
+  q.Open();
+  LoadControlsFromOptions(q, &form);
+  EXPECT_TRUE(enter->isChecked());  // the default "1"
+  EXPECT_EQ(name->text(), "Ferma");
+  EXPECT_EQ(price->currentText(), "pret cu TVA");
+  EXPECT_EQ(day->text(), "initial");
+
+  name->setText("Ferma Noua");
+  SaveControlOptionManagement(ManagementRemoteDB, name);
+  SaveUserOptionControl(ManagementRemoteDB, 200, name);
+  EXPECT_EQ(w.Text("SELECT VALUE_CONTROL FROM OPTIONS_MANAGEMENT WHERE OPTION_TAG = 110"), "Ferma Noua");
+  EXPECT_EQ(w.Rows("SELECT SENDER, OPTION_TAG, VALUE_CONTROL FROM USER_OPTIONS"),
+            (std::vector<testing::TServerRow>{{"FRMOPTIUNI", "200", "Ferma Noua"}}));
+
+  SelectComboItemByID(price, -1);
+  EXPECT_EQ(price->currentIndex(), 0);
+  SelectComboItemByID(price, 9);
+  EXPECT_EQ(price->currentIndex(), -1);
+  QComboBox docs;
+  FillComboDocumentType(&docs, 32);
+  EXPECT_EQ(docs.count(), 14);
+  EXPECT_EQ(docs.currentText(), "Iesire consum");
+  QComboBox editable;
+  editable.setEditable(true);
+  editable.addItem(QStringLiteral("x"));
+  FillComboPRODUCT_TYPEOF(&editable, 1);
+  EXPECT_EQ(editable.count(), 1);  // left alone
 }
 
 }  // namespace
