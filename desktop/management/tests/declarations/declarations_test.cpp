@@ -168,6 +168,7 @@ TEST(ManagementDeclarations, DocumentStatusOnTheServerAndFirstDirtyDates) {
 
 // A line's sale and acquisition columns of its VAT letter and its totals.
 TEST(ManagementDeclarations, VatColumnsOfALine) {
+  World();
   auto q = CreateXDataset(ManagementRemoteDB);
   q->SQL().Add("SELECT * FROM MANAGEMENT_INTRARI_ITEMS WHERE ID = -1");
   q->Open();
