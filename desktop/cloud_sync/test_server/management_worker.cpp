@@ -15,20 +15,19 @@ TDrainResult TManagementWorker::Drain() {
            "SELECT DISTINCT IDLINK, TYPEOF_LINK FROM STOCK_DIRTY_DOCUMENTS WHERE ID <= ?", {lastDocument})) {
     const int id = std::stoi(*row[0]);
     const int kind = std::stoi(*row[1]);
-    if (kind >= 1 && kind <= 4) {
+    if (kind >= 1 && kind <= 4)
       t.Exec("EXECUTE PROCEDURE INSERT_UPDATE_M_INTRARE_STOCK(?, ?)", {id, kind});
-      // A closed receipt counts as computed once its movements stand.
-      t.Exec(
-          "UPDATE MANAGEMENT_INTRARI SET EVENT_COMPUTED = CURRENT_TIMESTAMP"
-          " WHERE ID = ? AND EVENT_CLOSED IS NOT NULL",
-          {id});
-    } else if (kind >= 30 && kind <= 34) {
+    else if (kind >= 30 && kind <= 34)
       t.Exec("EXECUTE PROCEDURE INSERT_UPDATE_M_IESIRE_STOCK(?, ?)", {id, kind});
-    } else {
+    else
       continue;
-    }
     ++result.documents;
   }
+  // A closed receipt counts as computed once its movements stand.
+  t.Exec(
+      "UPDATE MANAGEMENT_INTRARI SET EVENT_COMPUTED = CURRENT_TIMESTAMP WHERE EVENT_CLOSED IS NOT NULL"
+      " AND ID IN (SELECT IDLINK FROM STOCK_DIRTY_DOCUMENTS WHERE ID <= ? AND TYPEOF_LINK BETWEEN 1 AND 4)",
+      {lastDocument});
   t.Exec("DELETE FROM STOCK_DIRTY_DOCUMENTS WHERE ID <= ?", {lastDocument});
 
   // Each queued product from its earliest dirty day. The day goes back to the
@@ -38,18 +37,17 @@ TDrainResult TManagementWorker::Drain() {
   // evolution in that order: the card and the evolution read the exit lines'
   // acquisition values that the first recomputation writes.
   for (const auto& row :
-       t.Rows("SELECT IDPRODUCT, MIN(EVENT_DATE) FROM PRODUCTS_ACQ_FD_ES_DIRTY WHERE ID <= ?"
-              " GROUP BY IDPRODUCT ORDER BY IDPRODUCT",
+       t.Rows("SELECT Q.IDPRODUCT, Q.D,"
+              " (SELECT MIN(S.EVENT_DATE) FROM MANAGEMENT_IESIRI_ITEMS_ACQ A"
+              "   JOIN STACK_PRODUCTS S ON S.ID = A.IDSTACK_PRODUCT"
+              "   JOIN MANAGEMENT_IESIRI E ON E.ID = A.IDIESIRE"
+              "  WHERE A.IDPRODUCT = Q.IDPRODUCT AND (E.INT_DOC_DATE >= Q.D OR E.EVENT_CLOSED IS NULL))"
+              " FROM (SELECT IDPRODUCT, MIN(EVENT_DATE) AS D FROM PRODUCTS_ACQ_FD_ES_DIRTY WHERE ID <= ?"
+              " GROUP BY IDPRODUCT) Q ORDER BY Q.IDPRODUCT",
               {lastProduct})) {
     const int product = std::stoi(*row[0]);
     const std::string dirty = *row[1];
-    const TServerValue lent = t.Scalar(
-        "SELECT MIN(S.EVENT_DATE) FROM MANAGEMENT_IESIRI_ITEMS_ACQ A"
-        " JOIN STACK_PRODUCTS S ON S.ID = A.IDSTACK_PRODUCT"
-        " JOIN MANAGEMENT_IESIRI E ON E.ID = A.IDIESIRE"
-        " WHERE A.IDPRODUCT = ? AND (E.INT_DOC_DATE >= CAST(? AS DATE) OR E.EVENT_CLOSED IS NULL)",
-        {product, dirty});
-    const std::string from = lent && *lent < dirty ? *lent : dirty;
+    const std::string from = row[2] && *row[2] < dirty ? *row[2] : dirty;
     t.Exec("EXECUTE PROCEDURE RECOMPUTE_PRODUCT_ACQ(?, CAST(? AS DATE))", {product, from});
     t.Exec("EXECUTE PROCEDURE RECOMPUTE_FISA_DEPOZIT(?, CAST(? AS DATE))", {product, from});
     t.Exec("EXECUTE PROCEDURE RECOMPUTE_EVOLUTIE_STOC(?, CAST(? AS DATE))", {product, from});
