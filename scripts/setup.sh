@@ -17,6 +17,7 @@ PACKAGES=(
   firebird3.0-server python3-pyftpdlib python3-openssl openssl python3-openpyxl python3-xlwt
   vsftpd libcpp-httplib-dev
   poppler-utils python3-aiosmtpd fonts-liberation2 python3-pil
+  qt6-translations-l10n tzdata
 )
 
 missing=()

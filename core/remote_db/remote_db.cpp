@@ -198,7 +198,7 @@ std::string TRemoteDBDatabase::RequestText(const std::string& route, const TJSON
     options.headers["Authorization"] = "Bearer " + fToken;
     r = net::TNetClient().Post(url, body.dump(), "application/json", options);
   }
-  if (r.responseCode == 0) throw ERemoteDBRequestError(XDataFailureText(url, r));
+  if (TransferFailed(r)) throw ERemoteDBRequestError(XDataFailureText(url, r));
   if (!r.ok) {
     std::string code, message;
     ReadErrorBody(r.body, code, message);

@@ -27,13 +27,17 @@ bool ReadErrorBody(const std::string& body, std::string& code, std::string& mess
   return true;
 }
 
+bool TransferFailed(const net::TTransferResult& result) {
+  return result.responseCode == 0 || result.curlCode != CURLE_OK;
+}
+
 std::string XDataFailureText(const std::string& url, const net::TTransferResult& result) {
   std::string text = "XData server request error.\r\nUri: " + url + "\r\n";
-  if (result.responseCode == 0) {
+  if (result.responseCode != 0) text += "Status code: " + std::to_string(result.responseCode) + "\r\n";
+  if (TransferFailed(result)) {
     text += "Error Code: " + std::to_string(NoAnswerErrorCode(result)) + "\r\n" + result.error;
     return text;
   }
-  text += "Status code: " + std::to_string(result.responseCode) + "\r\n";
   std::string code, message;
   if (ReadErrorBody(result.body, code, message)) {
     if (!code.empty()) text += "Error Code: " + code + "\r\n";

@@ -21,13 +21,18 @@ class ERemoteDBRequestError : public ENorvaError {
   using ENorvaError::ENorvaError;
 };
 
-// 12007 (unknown host), 12002 (time-out) or 12029 (no connection) of a
-// transfer that got no answer.
+// 12007 (unknown host), 12002 (time-out) or 12029 (no connection, or the
+// connection lost) of a transfer that did not complete.
 int NoAnswerErrorCode(const net::TTransferResult& result);
 
+// The transfer did not complete: no answer, or an answer cut short after its
+// status line (a truncated body, the call's time-out during the body).
+bool TransferFailed(const net::TTransferResult& result);
+
 // "XData server request error." with "Uri:", "Status code:" and, where the
-// answer's body held them, "Error Code:" and the message; without an
-// answer "Error Code:" carries NoAnswerErrorCode and the transfer's reason.
+// answer's body held them, "Error Code:" and the message. A transfer that
+// did not complete gives "Error Code:" with NoAnswerErrorCode and the
+// transfer's reason (after the status line when one arrived).
 std::string XDataFailureText(const std::string& url, const net::TTransferResult& result);
 
 // The code and message of an error answer ({"error":{"code","message"}}),

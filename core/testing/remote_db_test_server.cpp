@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <thread>
 
 #include "core/database/firebird_db_conn.h"
 #include "core/database/native_sql.h"
@@ -25,6 +26,32 @@ TLocalHttpServer::TLocalHttpServer() : fServer(std::make_unique<httplib::Server>
 TLocalHttpServer::TLocalHttpServer(std::unique_ptr<httplib::Server> server) : fServer(std::move(server)) { Init(); }
 
 void TLocalHttpServer::Init() {
+  fServer->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    TScriptedAnswer answer;
+    {
+      std::lock_guard lock(fLogMutex);
+      auto it = fScripts.find(req.path);
+      if (it == fScripts.end()) return httplib::Server::HandlerResponse::Unhandled;
+      answer = it->second;
+    }
+    res.status = answer.status;
+    // The request's body is not read here: nothing else may follow on this connection.
+    res.set_header("Connection", "close");
+    if (answer.kind == TScriptedAnswer::Whole) {
+      res.set_content(answer.body, answer.contentType.c_str());
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    const std::size_t half = answer.body.size() / 2;
+    res.set_content_provider(
+        answer.body.size(), answer.contentType.c_str(),
+        [answer, half](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          if (offset < half) return sink.write(answer.body.data(), half);
+          if (answer.kind == TScriptedAnswer::Truncated) return false;
+          std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
+          return sink.write(answer.body.data() + half, answer.body.size() - half);
+        });
+    return httplib::Server::HandlerResponse::Handled;
+  });
   // After the handler: the body has been read by then.
   fServer->set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
     TRecordedRequest r;
@@ -80,6 +107,16 @@ bool TLocalHttpServer::AnswerCanned(const std::string& path, httplib::Response& 
   res.status = reply.first;
   res.set_content(reply.second, "application/json");
   return true;
+}
+
+void TLocalHttpServer::Script(const std::string& path, const TScriptedAnswer& answer) {
+  std::lock_guard lock(fLogMutex);
+  fScripts[path] = answer;
+}
+
+void TLocalHttpServer::ClearScripts() {
+  std::lock_guard lock(fLogMutex);
+  fScripts.clear();
 }
 
 void TLocalHttpServer::ServeCanned() {

@@ -30,6 +30,17 @@ struct TRecordedRequest {
   std::string body;
 };
 
+// An answer a test scripts for a path, to see how the client takes a server
+// that misbehaves: sent whole, cut off halfway through its body (the
+// connection closed), or stopping halfway for delayMs before the rest.
+struct TScriptedAnswer {
+  enum Kind { Whole, Truncated, Slow } kind = Whole;
+  int status = 200;
+  std::string body;
+  std::string contentType = "application/json";
+  int delayMs = 0;
+};
+
 // An HTTP server on 127.0.0.1 and a port the system picks, in a thread of
 // its own; requests are recorded before they are served.
 class TLocalHttpServer {
@@ -52,6 +63,10 @@ class TLocalHttpServer {
   // Answers with the reply set for the path, when there is one (for routes
   // that a test may override with SetReply).
   bool AnswerCanned(const std::string& path, httplib::Response& res) const;
+  // The path is answered as scripted before any route sees it, until
+  // ClearScripts; the connection is closed after each such answer.
+  void Script(const std::string& path, const TScriptedAnswer& answer);
+  void ClearScripts();
 
  protected:
   explicit TLocalHttpServer(std::unique_ptr<httplib::Server> server);
@@ -64,6 +79,7 @@ class TLocalHttpServer {
   mutable std::mutex fLogMutex;
   std::vector<TRecordedRequest> fRequests;
   std::map<std::string, std::pair<int, std::string>> fReplies;
+  std::map<std::string, TScriptedAnswer> fScripts;
 };
 
 // An error answer of the wire: status and {"error":{"code","message"}}.

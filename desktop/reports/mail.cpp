@@ -1,6 +1,8 @@
 #include "desktop/reports/mail.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QUuid>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -213,15 +215,35 @@ std::vector<std::string> ParseAddressList(const std::string& aText) {
   return out;
 }
 
-std::string BuildMailMessage(const TMailData& aData, const std::string& aSubject, TDateTime aWhen) {
+std::string MailDateHeader(TDateTime aWhen) {
   const TDateTimeParts p = DecodeDateTime(aWhen);
   static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static const char* const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  const QDateTime local(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second), Qt::LocalTime);
+  const int offset = local.offsetFromUtc() / 60;  // minutes east of UTC
+  const int magnitude = offset < 0 ? -offset : offset;
+  return std::string(days[(local.date().dayOfWeek() + 6) % 7]) + ", " + TwoDigits(p.day) + " " +
+         months[(p.month + 11) % 12] + " " + std::to_string(p.year) + " " + TwoDigits(p.hour) + ":" +
+         TwoDigits(p.minute) + ":" + TwoDigits(p.second) + " " + (offset < 0 ? "-" : "+") +
+         TwoDigits(magnitude / 60) + TwoDigits(magnitude % 60);
+}
+
+std::string NewMessageID(const std::string& aFrom) {
+  const std::string from = Trim(aFrom);
+  const auto at = from.rfind('@');
+  std::string domain = at == std::string::npos ? std::string() : from.substr(at + 1);
+  if (domain.empty()) domain = "bovaris.local";
+  return "<" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + "@" + domain + ">";
+}
+
+std::string BuildMailMessage(const TMailData& aData, const std::string& aSubject, TDateTime aWhen) {
+  const TDateTimeParts p = DecodeDateTime(aWhen);
   const std::string boundary = "----=_BovarisReport_" + std::to_string(p.year) + TwoDigits(p.month) +
                                TwoDigits(p.day) + TwoDigits(p.hour) + TwoDigits(p.minute) + TwoDigits(p.second);
   std::string m;
-  m += "Date: " + TwoDigits(p.day) + " " + months[(p.month + 11) % 12] + " " + std::to_string(p.year) + " " +
-       TwoDigits(p.hour) + ":" + TwoDigits(p.minute) + ":" + TwoDigits(p.second) + " +0000\r\n";
+  m += "Date: " + MailDateHeader(aWhen) + "\r\n";
+  m += "Message-ID: " + NewMessageID(aData.From) + "\r\n";
   m += "From: <" + Trim(aData.From) + ">\r\n";
   auto joined = [](const std::vector<std::string>& a) {
     std::string s;
@@ -249,8 +271,25 @@ std::string BuildMailMessage(const TMailData& aData, const std::string& aSubject
   return m;
 }
 
+net::TTransferOptions MailTransferOptions(const TMailData& aData, const std::string& aCAFile, long aStallSec) {
+  net::TTransferOptions o;
+  o.connectTimeoutSec = 30;
+  // No limit on the whole send (a large PDF on a slow line takes its time);
+  // a send during which nothing moves for aStallSec seconds fails.
+  o.timeoutSec = 0;
+  o.lowSpeedBytes = 1;
+  o.lowSpeedSec = aStallSec;
+  o.caFile = aCAFile;
+  o.tls = aData.isTLS_SSL ? net::TFtpTls::Explicit : net::TFtpTls::None;
+  if (aData.isAUTH) {
+    o.userName = Trim(aData.UserName);
+    o.password = aData.Password;
+  }
+  return o;
+}
+
 void SendReportMail(const TMailData& aData, const std::string& aPortText, TDateTime aWhen,
-                    const std::string& aCAFile) {
+                    const std::string& aCAFile, long aStallSec) {
   const std::string portText = Trim(aPortText);
   bool number = !portText.empty() && portText.size() < 6;
   for (char c : portText) number = number && c >= '0' && c <= '9';
@@ -260,15 +299,7 @@ void SendReportMail(const TMailData& aData, const std::string& aPortText, TDateT
   for (const std::string& a : ParseAddressList(aData.MailCC)) recipients.push_back(a);
   for (const std::string& a : ParseAddressList(aData.MailBCC)) recipients.push_back(a);
   const std::string message = BuildMailMessage(aData, MailSubjectStamp(aData.Subject, aWhen), aWhen);
-  net::TTransferOptions o;
-  o.connectTimeoutSec = 30;
-  o.timeoutSec = 30;
-  o.caFile = aCAFile;
-  o.tls = aData.isTLS_SSL ? net::TFtpTls::Explicit : net::TFtpTls::None;
-  if (aData.isAUTH) {
-    o.userName = Trim(aData.UserName);
-    o.password = aData.Password;
-  }
+  const net::TTransferOptions o = MailTransferOptions(aData, aCAFile, aStallSec);
   const net::TTransferResult r = net::TNetClient().SendMail(
       "smtp://" + Trim(aData.SMTPHost) + ":" + std::to_string(port), Trim(aData.From), recipients, message, o);
   if (!r.ok) throw ENorvaError(r.error);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/net/net_client.h"
 #include "core/text/types.h"
 
 namespace bovaris {
@@ -54,12 +55,22 @@ std::string MailSubjectStamp(const std::string& aSubject, TDateTime aWhen);
 std::string BodyWithSignature(const std::string& aBody, const std::string& aSignature);
 // The addresses of a list ("a@x; b@y, c@z").
 std::vector<std::string> ParseAddressList(const std::string& aText);
-// The MIME message: headers (To, Cc; never Bcc), the text, the attachment.
+// "Mon, 04 Mar 2024 09:05:07 +0200": the local moment with its offset from UTC.
+std::string MailDateHeader(TDateTime aWhen);
+// A new "<unique@sender's domain>".
+std::string NewMessageID(const std::string& aFrom);
+// The MIME message: headers (Date, Message-ID, To, Cc; never Bcc), the text, the attachment.
 std::string BuildMailMessage(const TMailData& aData, const std::string& aSubject, TDateTime aWhen);
+
+// How long a send may stall (nothing sent or received) before it fails.
+constexpr long kMailStallSeconds = 30;
+// The transfer options of a send: the login, TLS, and a stall limit instead of
+// a limit on the whole transfer.
+net::TTransferOptions MailTransferOptions(const TMailData& aData, const std::string& aCAFile, long aStallSec);
 
 // Sends the message; raises ENorvaError with the text to show. The port text
 // must be a number (checked before any connection).
 void SendReportMail(const TMailData& aData, const std::string& aPortText, TDateTime aWhen,
-                    const std::string& aCAFile = {});
+                    const std::string& aCAFile = {}, long aStallSec = kMailStallSeconds);
 
 }  // namespace bovaris

@@ -1,5 +1,6 @@
 #include "desktop/reports/option_dialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,6 +19,8 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/text/core_functions.h"
@@ -67,6 +70,44 @@ const TCheckPanel kCheckPanels[] = {
     {"pShowExcludeIntarcari", "ckIsExcludeAnimaleIntarcate", "Exclude Animalele Intarcate (lasate de la muls)"},
     {"pSelectieTaur", "ckShowTauriInactivi", "Arata si taurii inactivi"},
     {"pAfectiuni", "ckShowLotRaport", "Arata Loturi pe Raport"},
+};
+
+// The pop-up menu of a classification list: check all, uncheck all.
+void AddCheckAllMenu(QListWidget* aList, const char* aAll, const char* aNone) {
+  aList->setContextMenuPolicy(Qt::ActionsContextMenu);
+  for (auto [caption, state] : {std::pair{aAll, Qt::Checked}, std::pair{aNone, Qt::Unchecked}}) {
+    auto* action = new QAction(caption, aList);
+    QObject::connect(action, &QAction::triggered, aList, [aList, state = state] {
+      for (int i = 0; i < aList->count(); ++i) aList->item(i)->setCheckState(state);
+    });
+    aList->addAction(action);
+  }
+}
+
+QToolButton* RefreshButton(QWidget* aParent) {
+  auto* b = new QToolButton(aParent);
+  b->setObjectName("imgRefresh");
+  b->setIcon(aParent->style()->standardIcon(QStyle::SP_BrowserReload));
+  b->setToolTip("Reincarca");
+  return b;
+}
+
+// A token of the details frame: a double click appends it to the template.
+class TTokenLabel : public QLabel {
+ public:
+  TTokenLabel(const QString& aToken, QLineEdit* aEdit, QWidget* aParent) : QLabel(aToken, aParent), fEdit(aEdit) {
+    setObjectName(aToken);
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("color: #0000C0; text-decoration: underline;"));
+  }
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent*) override {
+    fEdit->setText(QString::fromStdString(ConcatWithComma(fEdit->text().toStdString(), text().toStdString())));
+  }
+
+ private:
+  QLineEdit* fEdit;
 };
 
 }  // namespace
@@ -159,14 +200,20 @@ void TfrmSelectieOptiuniRaport::Build() {
     levels->setCurrentIndex(model.levelIndex);
     auto* list = new QListWidget(p);
     list->setObjectName("rxClasificare");
-    g->addWidget(levels, 1, 2);
+    AddCheckAllMenu(list, "Selecteaza tot", "Deselecteaza tot");
+    QToolButton* refresh = RefreshButton(p);
+    auto* levelRow = new QHBoxLayout;
+    levelRow->addWidget(levels, 1);
+    levelRow->addWidget(refresh);
+    g->addLayout(levelRow, 1, 2);
     g->addWidget(list, 2, 2, 3, 1);
     FillClassifications();
-    auto showPart = [owners, lots, levels, list](bool grupare) {
+    auto showPart = [owners, lots, levels, list, refresh](bool grupare) {
       owners->setEnabled(!grupare);
       lots->setEnabled(!grupare);
       levels->setEnabled(grupare);
       list->setEnabled(grupare);
+      refresh->setEnabled(grupare);
     };
     showPart(model.IsGrupare());
     connect(rbC, &QRadioButton::toggled, this, [this, showPart](bool on) {
@@ -180,6 +227,10 @@ void TfrmSelectieOptiuniRaport::Build() {
     });
     connect(levels, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) {
       model.SetLevel(i, ReadTransaction());
+      FillClassifications();
+    });
+    connect(refresh, &QToolButton::clicked, this, [this, levels] {
+      model.SetLevel(levels->currentIndex(), ReadTransaction());
       FillClassifications();
     });
     auto* types = new QComboBox(p);
@@ -310,11 +361,19 @@ void TfrmSelectieOptiuniRaport::Build() {
       f->labelForField(e)->setVisible(false);
     }
     if (model.mRaportIndex == 4 && model.Kind() == TOptionsDialogKind::Options) {
-      auto rule = [this, e] {
+      // The end date only while "Arata doar ce se incadreaza in intervalul selectat" is checked.
+      QLabel* caption = qobject_cast<QLabel*>(f->labelForField(e));
+      auto rule = [this, e, caption] {
         auto* only = Control<QCheckBox>("ckIsShowOnlyInterval");
-        e->setEnabled(only && only->isChecked());
+        const bool on = only && only->isChecked();
+        e->setEnabled(on);
+        if (caption) caption->setEnabled(on);
       };
-      QMetaObject::invokeMethod(this, rule, Qt::QueuedConnection);
+      // The check box is made with its own panel, after this one.
+      QMetaObject::invokeMethod(this, [this, rule] {
+        rule();
+        if (auto* only = Control<QCheckBox>("ckIsShowOnlyInterval")) connect(only, &QCheckBox::toggled, this, rule);
+      }, Qt::QueuedConnection);
     }
     p->setFixedHeight(model.dateEndVisible ? 60 : 36);
   }
@@ -423,22 +482,36 @@ void TfrmSelectieOptiuniRaport::Build() {
     auto* e = new QLineEdit(QString::fromStdString(model.Value("edRaportKeywords")), p);
     e->setObjectName("edRaportKeywords");
     e->setPlaceholderText("Completati texte si/sau cuvinte cheie");
+    e->setToolTip("Completati texte si/sau cuvinte cheie");
     v->addWidget(e);
-    auto* tokens = new QHBoxLayout;
-    std::vector<std::string> words = {"P_NUME", "P_COD", "P_TELEFON"};
+    // The tokens by group: owner, operator (some reports) and one line per classification level in use.
+    struct TGroup {
+      std::string caption, name;
+      std::vector<std::string> tokens;
+    };
+    std::vector<TGroup> groups = {{"Proprietar", "lProprietar", {"P_NUME", "P_COD", "P_TELEFON"}}};
     const bool ops = model.Kind() == TOptionsDialogKind::MultiEvent || (model.mRaportIndex >= 37 && model.mRaportIndex <= 39);
-    if (ops) words.insert(words.end(), {"O_NUME", "O_PRENUME", "O_TELEFON"});
-    for (size_t l = 0; l < model.levels.size() && l < 3; ++l) words.push_back(std::to_string(l + 1) + "_DENUMIRE");
-    for (const std::string& w : words) {
-      auto* b = new QPushButton(QString::fromStdString(w), p);
-      b->setFlat(true);
-      connect(b, &QPushButton::clicked, this, [e, w] {
-        e->setText(QString::fromStdString(ConcatWithComma(e->text().toStdString(), w)));
-      });
-      tokens->addWidget(b);
+    if (ops) groups.push_back({"Operator", "lOperator", {"O_NUME", "O_PRENUME", "O_TELEFON"}});
+    for (size_t l = 0; l < model.levels.size() && l < 3; ++l)
+      groups.push_back({FormatMsg("Clasificare %D -> %S", {std::to_string(l + 1), model.levels[l].text}),
+                        "lClasificare" + std::to_string(l + 1), {std::to_string(l + 1) + "_DENUMIRE"}});
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(1);
+    for (size_t i = 0; i < groups.size(); ++i) {
+      auto* row = new QHBoxLayout;
+      row->setSpacing(8);
+      auto* caption = new QLabel(QString::fromStdString(groups[i].caption + ":"), p);
+      caption->setObjectName(QString::fromStdString(groups[i].name));
+      QFont bold = caption->font();
+      bold.setBold(true);
+      caption->setFont(bold);
+      row->addWidget(caption);
+      for (const std::string& t : groups[i].tokens) row->addWidget(new TTokenLabel(QString::fromStdString(t), e, p));
+      row->addStretch();
+      grid->addLayout(row, static_cast<int>(i / 2), static_cast<int>(i % 2));
     }
-    tokens->addStretch();
-    v->addLayout(tokens);
+    v->addLayout(grid);
   }
   // Panels are shown in the order of the model.
   for (size_t i = 0; i < panels.size(); ++i)
@@ -661,10 +734,15 @@ TfrmSelectieRaportTopLactatii::TfrmSelectieRaportTopLactatii(QWidget* aParent) :
   iblcCategorie->setObjectName("iblcCategorie");
   rxClasificare = new QListWidget(g3);
   rxClasificare->setObjectName("rxClasificare");
+  AddCheckAllMenu(rxClasificare, "Selectare Tot", "Deselectare");
+  imgRefresh = RefreshButton(g3);
+  auto* levelRow = new QHBoxLayout;
+  levelRow->addWidget(iblcCategorie, 1);
+  levelRow->addWidget(imgRefresh);
   l3->addWidget(rbProprietari, 0, 0);
   l3->addWidget(rbCategorii, 0, 1);
   l3->addWidget(iblcProprietari, 1, 0);
-  l3->addWidget(iblcCategorie, 1, 1);
+  l3->addLayout(levelRow, 1, 1);
   l3->addWidget(rxClasificare, 2, 1);
   v->addWidget(g3);
   auto* g4 = new QGroupBox("   Rezultat", this);
@@ -709,9 +787,10 @@ TfrmSelectieRaportTopLactatii::TfrmSelectieRaportTopLactatii(QWidget* aParent) :
     iblcProprietari->setEnabled(!grupare);
     iblcCategorie->setEnabled(grupare);
     rxClasificare->setEnabled(grupare);
+    imgRefresh->setEnabled(grupare);
   };
   connect(rbCategorii, &QRadioButton::toggled, this, part);
-  connect(iblcCategorie, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) {
+  auto reload = [this](int i) {
     model.lists.SetLevel(i, ReadTransaction());
     rxClasificare->clear();
     for (const TListRow& r : model.lists.classifications) {
@@ -719,7 +798,9 @@ TfrmSelectieRaportTopLactatii::TfrmSelectieRaportTopLactatii(QWidget* aParent) :
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
       item->setCheckState(Qt::Unchecked);
     }
-  });
+  };
+  connect(iblcCategorie, qOverload<int>(&QComboBox::currentIndexChanged), this, reload);
+  connect(imgRefresh, &QToolButton::clicked, this, [this, reload] { reload(iblcCategorie->currentIndex()); });
   resize(560, 560);
 }
 
@@ -760,6 +841,7 @@ void TfrmSelectieRaportTopLactatii::Setup() {
   iblcProprietari->setEnabled(!grupare);
   iblcCategorie->setEnabled(grupare);
   rxClasificare->setEnabled(grupare);
+  imgRefresh->setEnabled(grupare);
 }
 
 void TfrmSelectieRaportTopLactatii::ToModel() {

@@ -20,6 +20,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QToolButton;
 class QVBoxLayout;
 
 namespace bovaris {
@@ -93,6 +94,7 @@ class TfrmSelectieRaportTopLactatii : public QDialog {
   QListWidget* rxClasificare;
   QProgressBar* gpMain;
   QPushButton *btnAbandon, *btnCalculeaza;
+  QToolButton* imgRefresh;
 
  protected:
   void closeEvent(QCloseEvent* aEvent) override;

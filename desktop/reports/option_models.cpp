@@ -259,7 +259,7 @@ std::vector<std::string> TReportOptionsModel::PanelsFor(TOptionsDialogKind aKind
 
 int TReportOptionsModel::PanelHeight(const std::string& aPanel) {
   static const std::map<std::string, int> heights = {
-      {"pProprietariGrupare", 250}, {"pRaportDetailsOptions", 96}, {"pCustomProprietari", 48},
+      {"pProprietariGrupare", 250}, {"pRaportDetailsOptions", 104}, {"pCustomProprietari", 48},
       {"pShowAllAfections", 28},    {"pShowPrintOnlyOnce", 28},    {"pShowCodAnimal", 48},
       {"pDateInterval", 60},        {"pOrdonareRaport", 40},       {"pShowSporGreutate", 28},
       {"pNumarMonte", 36},          {"pAgeInDays", 36},            {"pSelectieTaur", 56},
@@ -474,6 +474,9 @@ void TReportOptionsModel::ApplyPresets(TIB_Transaction* aRead) {
   const TDateTime today = TodayOfData();
   if (fKind == TOptionsDialogKind::MultiEvent) {
     dateEndVisible = false;
+    lInfoNumarZile = "Numar de zile de la fatare";
+    edNumarZileVisible = false;
+    edNumarZileFatareVisible = true;
     return;
   }
   if (fKind != TOptionsDialogKind::Options) return;

@@ -109,6 +109,19 @@ std::vector<std::string> WrapText(const TReportFont& aFont, const std::string& a
   return lines;
 }
 
+std::string FitText(const TReportFont& aFont, const std::string& aText, double aWidthMM) {
+  const QFontMetricsF fm = Metrics(aFont);
+  const double width = aWidthMM / kPointMM + 0.01;
+  const QString text = QString::fromStdString(aText);
+  if (fm.horizontalAdvance(text) <= width) return aText;
+  const QString ellipsis(QChar(0x2026));
+  int n = static_cast<int>(text.size());
+  while (n > 0 && fm.horizontalAdvance(text.left(n) + ellipsis) > width) --n;
+  // Not to cut a surrogate pair in two.
+  if (n > 0 && text.at(n - 1).isHighSurrogate()) --n;
+  return n > 0 ? (text.left(n) + ellipsis).toStdString() : std::string();
+}
+
 std::vector<std::string> TPageList::Texts(int aPage) const {
   std::vector<std::string> out;
   if (aPage < 0 || aPage >= Count()) return out;
@@ -271,8 +284,11 @@ void TBandReport::PlaceOne(TReportBand* aBand) {
       if (item.wordWrap) {
         l.lines = WrapText(item.font, text, item.width);
         height = std::max(height, item.top + l.lines.size() * l.lineHeight);
-      } else {
+      } else if (item.pageTokens) {
         l.lines = {text};
+      } else {
+        // One line never runs into the next column.
+        l.lines = {FitText(item.font, text, item.width)};
       }
     }
     laid.push_back(std::move(l));
@@ -371,6 +387,7 @@ TPageList TBandReport::Prepare() {
     keys = now;
     ++fDetailNumber;
     if (detail) PlaceBand(detail);
+    if (onRow) onRow(r + 1, rows);
   }
   if (rows > 0) {
     for (size_t g = groups.size(); g-- > 0;)
@@ -468,14 +485,26 @@ bool WriteReportPdf(const TPageList& aList, const std::string& aFileName, const 
 }
 
 bool PrintReport(const TPageList& aList, QPrinter& aPrinter) {
+  // The report's own paper and orientation; the printer, the pages and the
+  // copies as the print settings chose them.
   aPrinter.setFullPage(true);
   aPrinter.setPageLayout(ListLayout(aList));
+  int from = 1, to = aList.Count();
+  if (aPrinter.printRange() == QPrinter::PageRange && aPrinter.fromPage() > 0) {
+    from = std::max(1, aPrinter.fromPage());
+    to = std::min(aList.Count(), aPrinter.toPage() > 0 ? aPrinter.toPage() : aList.Count());
+  }
+  // Copies the printing system cannot make are printed one after the other.
+  const int copies = aPrinter.supportsMultipleCopies() ? 1 : std::max(1, aPrinter.copyCount());
   QPainter painter;
   if (!painter.begin(&aPrinter)) return false;
-  for (int p = 0; p < aList.Count(); ++p) {
-    if (p > 0) aPrinter.newPage();
-    DrawReportPage(painter, aList, p);
-  }
+  bool first = true;
+  for (int c = 0; c < copies; ++c)
+    for (int p = from; p <= to; ++p) {
+      if (!first) aPrinter.newPage();
+      first = false;
+      DrawReportPage(painter, aList, p - 1);
+    }
   return painter.end();
 }
 

@@ -109,6 +109,8 @@ QFont ReportQFont(const TReportFont& aFont);
 // Text width and line height in millimetres at the fixed measuring resolution.
 double TextWidthMM(const TReportFont& aFont, const std::string& aText);
 double LineHeightMM(const TReportFont& aFont);
+// The text, cut and ended with "…" when it is wider than aWidthMM.
+std::string FitText(const TReportFont& aFont, const std::string& aText, double aWidthMM);
 // Greedy word wrap into lines no wider than aWidthMM.
 std::vector<std::string> WrapText(const TReportFont& aFont, const std::string& aText, double aWidthMM);
 
@@ -137,6 +139,8 @@ class TBandReport {
   std::function<void(int)> setRow;
   // Runs at the start of every preparation.
   std::function<void()> beforePrepare;
+  // Called after each row is laid out, with the rows done and the row count.
+  std::function<void(int, int)> onRow;
 
   TReportBand* AddBand(TBandKind aKind, const std::string& aName, double aHeight);
   TReportBand* AddChild(TReportBand* aParent, const std::string& aName, double aHeight);

@@ -1,6 +1,7 @@
 #include "desktop/reports/report_environment.h"
 
 #include <QDesktopServices>
+#include <QPrinterInfo>
 #include <QSettings>
 #include <QUrl>
 #include <stdexcept>
@@ -43,6 +44,7 @@ TReportEnvironment Defaults() {
     QSettings s(QSettings::IniFormat, QSettings::UserScope, "NorvaSoft", "Bovaris");
     return s.value("Mail/CAFile").toString().toStdString();
   };
+  e.hasPrinter = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
   return e;
 }
 }  // namespace

@@ -25,6 +25,7 @@ struct TReportEnvironment {
   std::function<TdmMain*()> data;               // the main data module
   std::function<void(const std::string&)> openFile;  // a file opened in its program
   std::function<std::string()> mailCAFile;      // certificate authorities of SMTP ("": the system's)
+  std::function<bool()> hasPrinter;             // a printer is installed
 };
 
 // The environment of the program (defaults read the session, options and clock).

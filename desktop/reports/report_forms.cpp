@@ -11,6 +11,24 @@
 
 namespace bovaris {
 
+namespace {
+// The owner procedures take a list of at most 8,191 characters: a longer
+// list of ids is given in parts, each cut at a comma.
+std::vector<std::string> IdListParts(const std::string& aIds) {
+  constexpr size_t kMax = 8000;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (aIds.size() - start > kMax) {
+    const size_t comma = aIds.rfind(',', start + kMax);
+    if (comma == std::string::npos || comma <= start) break;
+    parts.push_back(aIds.substr(start, comma - start));
+    start = comma + 1;
+  }
+  parts.push_back(aIds.substr(start));
+  return parts;
+}
+}  // namespace
+
 // ---- Current events by owner ---------------------------------------------------
 
 TfrmRaportEvCurenteByProprietari::TfrmRaportEvCurenteByProprietari() {
@@ -50,10 +68,11 @@ TfrmRaportEvCurenteByProprietari::TfrmRaportEvCurenteByProprietari() {
   qrbDetails->AddField("nr", 0, 0.5, 10, 4, [this] { return std::to_string(report.DetailNumber()); }, Small());
   qrbDetails->AddField("TypeOfEvString", 11, 0.5, 25, 4,
                        [this] { return GetEvenimentNameByType(FieldInt("TYPEOFEVENT"), ""); }, Small());
-  qrbDetails->AddField("MATRICOL", 37, 0.5, 28, 4, [this] { return Field("MATRICOL"); }, Small());
-  qrbDetails->AddField("PROPRIETAR", 66, 0.5, 40, 4, [this] { return Field("PROPRIETAR"); }, Small());
-  qrbDetails->AddField("CODEXPLOATATIE", 107, 0.5, 25, 4, [this] { return Field("CODEXPLOATATIE"); }, Small());
-  qrbDetails->AddField("COD_ANIMAL", 133, 0.5, 25, 4, [this] { return Field("COD_ANIMAL"); }, Small());
+  // Long owner names and codes wrap in their columns; the band grows.
+  qrbDetails->AddMemo("MATRICOL", 37, 0.5, 28, 4, [this] { return Field("MATRICOL"); }, Small());
+  qrbDetails->AddMemo("PROPRIETAR", 66, 0.5, 40, 4, [this] { return Field("PROPRIETAR"); }, Small());
+  qrbDetails->AddMemo("CODEXPLOATATIE", 107, 0.5, 25, 4, [this] { return Field("CODEXPLOATATIE"); }, Small());
+  qrbDetails->AddMemo("COD_ANIMAL", 133, 0.5, 25, 4, [this] { return Field("COD_ANIMAL"); }, Small());
   qrbDetails->AddMemo("EXTRA_DETAILS", 159, 0.5, 31, 4, [this] { return Field("EXTRA_DETAILS"); }, Small());
 }
 
@@ -96,10 +115,16 @@ void TfrmRaportEvCurenteByProprietari::Setup(const TRaportBovarisRecord& workSet
       clear.ParamByName("AIDOPERATOR").SetAsInteger(idOperator);
       clear.ParamByName("ATYPEOF").SetAsInteger(kTempKind);
       clear.ExecSQL();
+      const std::vector<std::string> parts = workRaportSettings.ValueInteger1 == 200
+                                                 ? IdListParts(workRaportSettings.ClasificareString)
+                                                 : std::vector<std::string>{workRaportSettings.ClasificareString};
+      TRaportBovarisRecord part = workRaportSettings;
       for (int kind : {15, 16, 17, 14, 13, 27, 26})
-        if (anyOwner)
-          FillTempTableEvenimenteCurente(data.ibtrRead(), workRaportSettings, ibTempTable, idOperator, kind,
-                                       kTempKind);
+        for (const std::string& ids : parts)
+          if (anyOwner) {
+            part.ClasificareString = ids;
+            FillTempTableEvenimenteCurente(data.ibtrRead(), part, ibTempTable, idOperator, kind, kTempKind);
+          }
       ibTempTable.Commit();
     } catch (...) {
       ibTempTable.Rollback();

@@ -35,6 +35,9 @@ TReportStarter::TServices ProgramServices() {
   };
   s.reportWindow = [](const TRaportCustomData& aData) {
     auto* w = new TfrmRaportTopLactatii(aData);
+    // Opened from a modal dialog (the top-lactation criteria stay open to
+    // compute again), the report window takes the input until it closes.
+    if (QApplication::activeModalWidget()) w->setWindowModality(Qt::ApplicationModal);
     w->Setup();
     w->show();
     w->Preview();

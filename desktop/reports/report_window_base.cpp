@@ -28,8 +28,8 @@ std::string ReplaceNoCase(std::string aText, const std::string& aToken, const st
 
 TRaportMasterReport::TRaportMasterReport() {
   const double w = Width();
-  const bool ro = true;
-  (void)ro;
+  // A report window prints nothing for an empty result.
+  report.printIfEmpty = false;
   qrbPageHeader = report.AddBand(TBandKind::PageHeader, "qrbPageHeader", 8);
   qrbPageHeader->AddField("qrlProgram", 0, 1, 120, 4, [] { return ReportEnvironment().programText(); }, Small());
   qrbPageHeader->AddField("qrlDate", w - 45, 1, 18, 4, [this] { return Language == TLanguage::En ? "Date:" : "Data:"; },

@@ -11,12 +11,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -104,6 +102,8 @@ const TExcelExportFormats& ReportExcelFormats() {
     formats.dateTimeFormat = "dd.mm.yyyy h:mm AM/PM";
     formats.sheetName = "Sheet 1";
     formats.footer = "&CPage &P of &N";
+    // Columns as wide as what they show, so no date reads "####".
+    formats.fitColumnWidths = true;
     return formats;
   }();
   return f;
@@ -139,7 +139,10 @@ void TReportPageView::SetPages(const TPageList& aPages) {
   fPages = aPages;
   fCurrent = fPages.Count() > 0 ? 1 : 0;
   fOffset = QPoint(-10, -10);
-  Render();
+  if (fFit != TFit::None)
+    ApplyFit();
+  else
+    Render();
   emit pageChanged();
 }
 
@@ -167,22 +170,34 @@ void TReportPageView::GoTo(int aPage) {
   emit pageChanged();
 }
 
-void TReportPageView::SetZoom(int aPercent) {
-  fZoom = std::clamp(aPercent, 10, 400);
+void TReportPageView::ApplyZoom(int aPercent) {
+  const int zoom = std::clamp(aPercent, 10, 400);
   fOffset = QPoint(-10, -10);
+  if (zoom == fZoom && fImageStore) return;
+  fZoom = zoom;
   Render();
 }
 
+void TReportPageView::SetZoom(int aPercent) {
+  fFit = TFit::None;
+  ApplyZoom(aPercent);
+}
+
+void TReportPageView::ApplyFit() {
+  if (fPages.widthMM <= 0 || fPages.heightMM <= 0) return;
+  const double zw = (width() - 40) / (fPages.widthMM * 96.0 / 25.4);
+  const double zh = (height() - 40) / (fPages.heightMM * 96.0 / 25.4);
+  ApplyZoom(static_cast<int>((fFit == TFit::Page ? std::min(zw, zh) : zw) * 100));
+}
+
 void TReportPageView::ZoomToWidth() {
-  if (fPages.widthMM <= 0) return;
-  SetZoom(static_cast<int>((width() - 40) / (fPages.widthMM * 96.0 / 25.4) * 100));
+  fFit = TFit::Width;
+  ApplyFit();
 }
 
 void TReportPageView::ZoomToPage() {
-  if (fPages.heightMM <= 0) return;
-  const double zw = (width() - 40) / (fPages.widthMM * 96.0 / 25.4);
-  const double zh = (height() - 40) / (fPages.heightMM * 96.0 / 25.4);
-  SetZoom(static_cast<int>(std::min(zw, zh) * 100));
+  fFit = TFit::Page;
+  ApplyFit();
 }
 
 void TReportPageView::paintEvent(QPaintEvent*) {
@@ -211,7 +226,11 @@ void TReportPageView::mouseMoveEvent(QMouseEvent* e) {
 
 void TReportPageView::mouseDoubleClickEvent(QMouseEvent*) { GoTo(fCurrent + 1); }
 
-void TReportPageView::resizeEvent(QResizeEvent*) { update(); }
+void TReportPageView::resizeEvent(QResizeEvent*) {
+  // A fitted page follows the view's size (also the first layout after opening).
+  if (fFit != TFit::None) ApplyFit();
+  update();
+}
 
 // ---- Viewer ---------------------------------------------------------------------------
 
@@ -301,14 +320,11 @@ TReportViewer::TReportViewer(TLanguage aLanguage, QWidget* aParent) : QWidget(aP
   connect(imgbtnNext, &QToolButton::clicked, this, [this] { QRPreviewMain->GoTo(QRPreviewMain->CurrentPage() + 1); });
   connect(imgbtnLast, &QToolButton::clicked, this, [this] { QRPreviewMain->GoTo(QRPreviewMain->PageCount()); });
   connect(imgbtnZoom100, &QToolButton::clicked, this, [this] { QRPreviewMain->SetZoom(100); });
-  connect(imgbtnZoomToFit, &QToolButton::clicked, this, [this] { QRPreviewMain->ZoomToPage(); });
-  connect(imgbtnZoomToPage, &QToolButton::clicked, this, [this] { QRPreviewMain->ZoomToWidth(); });
+  // Each button does what its caption and hint say.
+  connect(imgbtnZoomToFit, &QToolButton::clicked, this, [this] { QRPreviewMain->ZoomToWidth(); });
+  connect(imgbtnZoomToPage, &QToolButton::clicked, this, [this] { QRPreviewMain->ZoomToPage(); });
   connect(imgbtnPrint, &QToolButton::clicked, this, [this] { Print(); });
-  connect(imgbtnPrintSetup, &QToolButton::clicked, this, [this] {
-    if (!HasPrinter()) return;
-    QPrinter printer;
-    QPageSetupDialog(&printer, this).exec();
-  });
+  connect(imgbtnPrintSetup, &QToolButton::clicked, this, [this] { PrintSetup(); });
   connect(imgSave, &QToolButton::clicked, this, [this] { pmSave->popup(QCursor::pos()); });
   connect(bCancel, &QPushButton::clicked, this, &QWidget::close);
   connect(sbClose, &QToolButton::clicked, this, &QWidget::close);
@@ -321,6 +337,8 @@ TReportViewer::TReportViewer(TLanguage aLanguage, QWidget* aParent) : QWidget(aP
                     : " No printer installed ... cannot print !!! ")));
   resize(1000, 760);
 }
+
+TReportViewer::~TReportViewer() = default;
 
 void TReportViewer::keyPressEvent(QKeyEvent* aEvent) {
   const bool ctrlAlt = (aEvent->modifiers() & Qt::ControlModifier) && (aEvent->modifiers() & Qt::AltModifier);
@@ -338,23 +356,50 @@ void TReportViewer::keyPressEvent(QKeyEvent* aEvent) {
   QWidget::keyPressEvent(aEvent);
 }
 
-bool TReportViewer::HasPrinter() const { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+bool TReportViewer::HasPrinter() const { return ReportEnvironment().hasPrinter(); }
+
+QPrinter& TReportViewer::Printer() {
+  if (!fPrinter) fPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *fPrinter;
+}
+
+void TReportViewer::PrintSetup() {
+  if (!HasPrinter()) return;
+  QPrintDialog dialog(&Printer(), this);
+  dialog.setObjectName("PrintSetupDialog");
+  dialog.setMinMax(1, std::max(1, QRPreviewMain->PageCount()));
+  dialog.exec();
+}
 
 void TReportViewer::Print() {
   if (!HasPrinter()) return;
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  ShellServices().messages ? ShellServices().messages->WriteDebugLogFile("Inceput Raport Print:" + varReportTitle)
-                           : void();
-  PrintReport(QRPreviewMain->Pages(), printer);
+  if (ShellServices().messages) ShellServices().messages->WriteDebugLogFile("Inceput Raport Print:" + varReportTitle);
+  PrintReport(QRPreviewMain->Pages(), Printer());
   if (ShellServices().messages) ShellServices().messages->WriteDebugLogFile("Sfarsit Raport Print:" + varReportTitle);
 }
 
 void TReportViewer::ShowPages(const TPageList& aPages) {
   QRPreviewMain->SetPages(aPages);
-  QRPreviewMain->ZoomToWidth();
   UpdatePageLabel();
+}
+
+TPageList TReportViewer::PrepareWithProgress(TBandReport& aReport) {
+  gpMain->setValue(0);
+  aReport.onRow = [this](int aDone, int aCount) {
+    gpMain->setMaximum(std::max(1, aCount));
+    gpMain->setValue(aDone);
+  };
+  TPageList pages;
+  try {
+    pages = aReport.Prepare();
+  } catch (...) {
+    aReport.onRow = nullptr;
+    throw;
+  }
+  aReport.onRow = nullptr;
+  // An empty report is prepared all the same.
+  gpMain->setValue(gpMain->maximum());
+  return pages;
 }
 
 void TReportViewer::UpdatePageLabel() {
@@ -444,7 +489,7 @@ TfrmNorvaBasePreview::TfrmNorvaBasePreview(std::shared_ptr<TfrmRaportBovarisMast
   setObjectName("TfrmNorvaBasePreview");
   varReportTitle = aTitle;
   setWindowTitle(QString::fromStdString(fForm ? fForm->ReportTitle : aTitle));
-  if (fForm) ShowPages(fForm->Prepare());
+  if (fForm) ShowPages(PrepareWithProgress(fForm->report));
 }
 
 TNativeDataSet* TfrmNorvaBasePreview::DataSet() { return fForm ? &fForm->qMain : nullptr; }

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
@@ -63,10 +64,14 @@ class TReportPageView : public QWidget {
   int CurrentPage() const { return fCurrent; }  // 1-based, 0 without pages
   int PageCount() const { return fPages.Count(); }
   void GoTo(int aPage);
+  // Fit to the page's width or whole page: kept while the view changes size.
+  enum class TFit { None, Width, Page };
   void ZoomToWidth();
   void ZoomToPage();
+  // A fixed zoom: the view no longer follows its size.
   void SetZoom(int aPercent);
   int Zoom() const { return fZoom; }
+  TFit Fit() const { return fFit; }
   QPoint Offset() const { return fOffset; }
   QSize PageSizePixels() const;
 
@@ -82,9 +87,12 @@ class TReportPageView : public QWidget {
 
  private:
   void Render();
+  void ApplyZoom(int aPercent);
+  void ApplyFit();
   TPageList fPages;
   int fCurrent = 0;
   int fZoom = 100;
+  TFit fFit = TFit::Width;
   QPoint fOffset;
   QPoint fPress;
   bool fDragging = false;
@@ -100,6 +108,7 @@ class TReportViewer : public QWidget {
   Q_OBJECT
  public:
   explicit TReportViewer(TLanguage aLanguage, QWidget* aParent = nullptr);
+  ~TReportViewer() override;
   TReportPageView* QRPreviewMain = nullptr;
   QToolButton *imgbtnFirst = nullptr, *imgbtnPrev = nullptr, *imgbtnNext = nullptr, *imgbtnLast = nullptr;
   QToolButton *imgbtnZoomToFit = nullptr, *imgbtnZoomToPage = nullptr, *imgbtnZoom100 = nullptr;
@@ -119,6 +128,8 @@ class TReportViewer : public QWidget {
   QPlainTextEdit* mParams = nullptr;
 
   void ShowPages(const TPageList& aPages);
+  // Lays the report out with the progress bar following its rows.
+  TPageList PrepareWithProgress(TBandReport& aReport);
   void UpdatePageLabel();
   virtual bool SaveToExcel();
   virtual std::string SaveToPDF();
@@ -126,7 +137,11 @@ class TReportViewer : public QWidget {
   virtual void SetMailData();
   virtual void ShowMailOptions();
   bool HasPrinter() const;
+  // Prints the pages on the kept printer, as "Setari Printare" left it.
   void Print();
+  // "Setari Printare": the print settings dialog on the kept printer.
+  void PrintSetup();
+  QPrinter& Printer();
   // Runs a save-menu command by its name ("miSaveToExcell", ...), showing errors.
   void RunCommand(const std::string& aName);
 
@@ -138,6 +153,7 @@ class TReportViewer : public QWidget {
   void keyPressEvent(QKeyEvent* aEvent) override;
   QWidget* fCenter = nullptr;  // where descendants add their side panel
   TLanguage fLanguage;
+  std::unique_ptr<QPrinter> fPrinter;
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 };
 

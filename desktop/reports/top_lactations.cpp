@@ -207,8 +207,8 @@ TRaportTopLactatii::TRaportTopLactatii() {
     double left, width;
     TTextAlign align;
   };
-  static const Col cols[] = {{"Nr Crt", "", 0, 9, TTextAlign::Left},           {"Numele", "", 10, 30, TTextAlign::Left},
-                             {"Matricol", "", 41, 22, TTextAlign::Left},        {"Numar", "lactatie", 64, 11, TTextAlign::Left},
+  static const Col cols[] = {{"Nr Crt", "", 0, 9, TTextAlign::Left},           {"Numele", "", 10, 26, TTextAlign::Left},
+                             {"Matricol", "", 37, 26, TTextAlign::Left},        {"Numar", "lactatie", 64, 11, TTextAlign::Left},
                              {"Tip", "", 76, 8, TTextAlign::Left},              {"Data incep.", "lactatie", 85, 18, TTextAlign::Left},
                              {"Cantitate Lapte", "", 104, 22, TTextAlign::Right}, {"Procent Grasime", "", 127, 14, TTextAlign::Right},
                              {"Grasime", "", 142, 14, TTextAlign::Right},        {"Procent Proteine", "", 157, 16, TTextAlign::Right},
@@ -222,8 +222,9 @@ TRaportTopLactatii::TRaportTopLactatii() {
     return [this, f, unit] { return FormatFloat("#,###,##0.00", FieldFloat(f)) + " " + unit; };
   };
   qrbDetails->AddField("nr", 0, 0.5, 9, 4, [this] { return std::to_string(report.DetailNumber()); }, s);
-  qrbDetails->AddField("NUME", 10, 0.5, 30, 4, [this] { return Field("NUME"); }, b);
-  qrbDetails->AddField("MATRICOL", 41, 0.5, 22, 4, [this] { return Field("MATRICOL"); }, s);
+  // A 14-character tag fits its column; longer names and tags wrap and the band grows.
+  qrbDetails->AddMemo("NUME", 10, 0.5, 26, 4, [this] { return Field("NUME"); }, b);
+  qrbDetails->AddMemo("MATRICOL", 37, 0.5, 26, 4, [this] { return Field("MATRICOL"); }, s);
   qrbDetails->AddField("NRLACTATIE", 64, 0.5, 11, 4, [this] { return Field("NRLACTATIE"); }, s);
   qrbDetails->AddField("TypeOfEventString", 76, 0.5, 8, 4, [this] {
     const int t = FieldInt("TYPEOFMASTEREVENT");

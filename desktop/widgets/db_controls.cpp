@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
+#include <QAbstractButton>
 #include <QStyle>
 
 #include "desktop/widgets/dataset_model.h"
@@ -115,11 +116,27 @@ void TFieldDataLink::Show() {
 
 void TFieldDataLink::Recolor() {
   QPalette pal = fControl->palette();
+  const QPalette standard = fControl->style()->standardPalette();
   const TDataSetState state = fSource ? fSource->State() : dsInactive;
-  if (state == dsEdit || state == dsInsert)
-    pal.setColor(QPalette::Base, DataStateColor(state));
-  else
-    pal.setColor(QPalette::Base, fControl->style()->standardPalette().color(QPalette::Base));
+  const bool editing = state == dsEdit || state == dsInsert;
+  const QColor colour = editing ? DataStateColor(state) : standard.color(QPalette::Base);
+  // Dark state colours take light text.
+  const QColor text = colour.lightness() < 128 ? QColor(Qt::white) : standard.color(QPalette::Text);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    if (qobject_cast<QAbstractButton*>(fControl)) {
+      // A check box shows the state around its box; the box itself stays
+      // white, so an unchecked box never looks checked.
+      pal.setColor(group, QPalette::Window, editing ? colour : standard.color(group, QPalette::Window));
+      pal.setColor(group, QPalette::WindowText, editing ? text : standard.color(group, QPalette::WindowText));
+      pal.setColor(group, QPalette::Base, standard.color(group, QPalette::Base));
+    } else {
+      pal.setColor(group, QPalette::Base, colour);
+      pal.setColor(group, QPalette::Text, editing ? text : standard.color(group, QPalette::Text));
+    }
+  }
+  // A disabled control looks disabled, whatever the state of its row.
+  for (QPalette::ColorRole role : {QPalette::Base, QPalette::Text, QPalette::Window, QPalette::WindowText})
+    pal.setColor(QPalette::Disabled, role, standard.color(QPalette::Disabled, role));
   fControl->setPalette(pal);
 }
 

@@ -250,6 +250,44 @@ TEST_F(RemoteDbTest, ConnectingAsksTheServer) {
   fServer = std::make_unique<testing::TRemoteDBTestServer>(sDatabase, kToken);
 }
 
+// An answer that stops after its status line is a transfer failure with its
+// connection code, never a status of the server: a page cut off (12029), an
+// answer slower than the call's limit (12002).
+TEST_F(RemoteDbTest, AnswersCutOffOrLateAreTransferFailures) {
+  RunLocal("INSERT INTO WIRE_KINDS (ID) VALUES (1)");
+  RunLocal("INSERT INTO WIRE_KINDS (ID) VALUES (2)");
+  RunLocal("INSERT INTO WIRE_KINDS (ID) VALUES (3)");
+  fDb.SetLimits(TRemoteRequestLimits{10, 1, ""});
+  fDb.SetPageRows(2);
+  const auto readAll = [&] {
+    TXDataset q(&fDb);
+    q.SQL().SetText("SELECT ID FROM WIRE_KINDS ORDER BY ID");
+    q.Open();
+    int rows = 0;
+    for (; !q.Eof(); q.Next()) ++rows;
+    return rows;
+  };
+  ASSERT_EQ(readAll(), 3);
+  using testing::TScriptedAnswer;
+  // The second page cut off halfway.
+  fServer->Script("/RemoteDB/fetch",
+                  {TScriptedAnswer::Truncated, 200, R"({"rows":[[3]],"cursor":null})" + std::string(2000, ' ')});
+  std::string text = MessageOf([&] { readAll(); });
+  EXPECT_EQ(text.rfind("XData server request error.\r\nUri: " + fDb.DatabaseUrl() + "/fetch\r\nStatus code: 200\r\n"
+                       "Error Code: 12029\r\n",
+                       0),
+            0u)
+      << text;
+  fServer->ClearScripts();
+  // A whole, valid answer that arrives after the call's limit.
+  const std::string answer =
+      fServer->Database().Query(TJSONValue{{"sql", "SELECT ID FROM WIRE_KINDS ORDER BY ID"}, {"maxRows", 500}});
+  fServer->Script("/RemoteDB/query", {TScriptedAnswer::Slow, 200, answer + std::string(2000, ' '), "application/json", 2500});
+  text = MessageOf([&] { readAll(); });
+  EXPECT_NE(text.find("Status code: 200\r\nError Code: 12002\r\n"), std::string::npos) << text;
+  fServer->ClearScripts();
+}
+
 struct RefusedCase {
   const char* route;
   const char* sql;

@@ -395,6 +395,11 @@ void TfrmImportWizard::ShowGrid() {
   for (int c = 0; c < static_cast<int>(widths.size()) && c < w.ColCount(); ++c)
     advgMain->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
   for (int c : w.HiddenColumns()) advgMain->setColumnHidden(c, true);
+  // The verdict right after the line mark: seen without scrolling past every column.
+  QHeaderView* header = advgMain->horizontalHeader();
+  const int verdict = w.VerdictColumn();
+  if (verdict > 1 && verdict < w.ColCount() && header->visualIndex(verdict) != 1)
+    header->moveSection(header->visualIndex(verdict), 1);
 }
 
 void TfrmImportWizard::LoadDataFromFile() {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 #include "desktop/animals/imports/frm_import_wizard.h"
 #include "desktop/animals/imports/import_wizard.h"
 #include "desktop/animals/tests/animals_fixture.h"
+#include "desktop/widgets/program_style.h"
 #include "desktop/herd_data/module/dm_main.h"
 #include "desktop/shell/main_window/main_actions.h"
 #include "desktop/shell/framework/modal_openers.h"
@@ -493,6 +495,15 @@ TEST_F(ImportWizards, PreviewColumnWidths) {
         widths += (w.advgMain->isColumnHidden(col) ? std::string("h") : std::to_string(w.advgMain->columnWidth(col))) +
                   " ";
       SaveWindowPicture(d, QString::fromStdString(std::string(c.wizard) + "_preview_widths"));
+      // The verdict column is in sight next to the line mark, its title whole.
+      const int verdict = w.Wizard().VerdictColumn();
+      EXPECT_EQ(w.advgMain->horizontalHeader()->visualIndex(verdict), 1);
+      EXPECT_LE(w.advgMain->columnViewportPosition(verdict) + w.advgMain->columnWidth(verdict),
+                w.advgMain->viewport()->width());
+      for (int col = 0; col < w.advgMain->columnCount(); ++col) {
+        if (w.advgMain->isColumnHidden(col)) continue;
+        EXPECT_GE(w.advgMain->columnWidth(col), HeaderCaptionWidth(w.advgMain->horizontalHeader(), col)) << col;
+      }
       return 0;
     });
     ModalOpeners().Open(c.wizard);

@@ -208,10 +208,12 @@ std::string TManagementServerCalls::GetFileFromDiskFromServer(const std::string&
   const std::string name = slash == std::string::npos ? aSERVER_FILE_NAME : aSERVER_FILE_NAME.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") return "";
   p = SetSegmentStringByKey(p, kKeyFILE_NAME, aSERVER_FILE_NAME);
-  const std::string content = TNorva_xDATA_Functions::mgGetFileFromDisk(Finish(p));
+  // The content is Base64 text: any other value (null, a number) saves nothing.
+  const TJSONValue content = TNorva_xDATA_Functions::Invoke("mgGetFileFromDisk", Finish(p));
+  if (!content.is_string()) return "";
   const std::string local = (std::filesystem::temp_directory_path() / name).string();
   try {
-    if (!SaveBase64ToFile(content, local)) return "";
+    if (!SaveBase64ToFile(content.get<std::string>(), local)) return "";
   } catch (const std::exception&) {
     return "";
   }

@@ -289,7 +289,7 @@ TJSONValue TNorva_xDATA_Functions::Invoke(const TContractMethod& m, const std::s
     } else {
       r = net::TNetClient().Post(url, named.dump(), "application/json", options);
     }
-    if (r.responseCode == 0 || !r.ok) throw EXDataRequestError(XDataFailureText(url, r));
+    if (!r.ok) throw EXDataRequestError(XDataFailureText(url, r));
     TJSONValue reply;
     if (!TryParseJSON(r.body, reply) || !reply.is_object() || !reply.contains("value")) InvalidReply();
     return reply["value"];
@@ -401,14 +401,20 @@ std::string TNorva_xDATA_Functions::TranslateServerErrorMessage(const TCloudClie
     for (std::size_t i = static_cast<std::size_t>(errorLine) + 1; i < lines.size(); ++i) out += lines[i] + "\r\n";
     return TrimBelow33(out);
   };
-  if (namedCode) return afterErrorLine();
+  // An answer without a message (a proxy's page, an empty body) still says
+  // which server failed and how.
+  const auto orStatusAndServer = [&](std::string text) {
+    if (!text.empty()) return text;
+    return (status > 0 ? "Status code: " + std::to_string(status) + "\r\n" : std::string()) + "Server: " + server;
+  };
+  if (namedCode) return orStatusAndServer(afterErrorLine());
   if (errorCode == 12029 || errorCode == 12007 || errorCode == 12002)
     return "Cannot connect to the server " + server +
            "\r\nPlease check your internet connection.\r\nOriginal message:" + aMessage;
   if (status == 502 || status == 503 || status == 504)
     return "The service is temporarily unavailable. (status code=" + std::to_string(status) +
            ")\r\nPlease try again in a few minutes.";
-  if (status == 500) return errorLine >= 0 ? afterErrorLine() : std::string();
+  if (status == 500) return orStatusAndServer(errorLine >= 0 ? afterErrorLine() : std::string());
   if (status > 0) {
     isBusiness = true;
     return last;

@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -209,12 +210,17 @@ void TfrmEvolutieLactatie::SetChartData() {
     }
     series->replace(points);
     if (!points.isEmpty()) {
+      // Room before the first and after the last control for their value labels.
+      constexpr double kDay = 86400000.0;
+      const double span = points.back().x() - points.front().x();
+      const double pad = std::max(3 * kDay, span * 0.06);
       chart->axes(Qt::Horizontal)
           .front()
-          ->setRange(QDateTime::fromMSecsSinceEpoch(qint64(points.front().x()), Qt::UTC),
-                     QDateTime::fromMSecsSinceEpoch(qint64(points.back().x()), Qt::UTC));
+          ->setRange(QDateTime::fromMSecsSinceEpoch(qint64(points.front().x() - pad), Qt::UTC),
+                     QDateTime::fromMSecsSinceEpoch(qint64(points.back().x() + pad), Qt::UTC));
     }
-    chart->axes(Qt::Vertical).front()->setRange(low, high * 1.1);
+    // Room above the highest value for its label.
+    chart->axes(Qt::Vertical).front()->setRange(low, high * 1.2);
   } catch (const std::exception&) {
     // The chart keeps what it had.
   }

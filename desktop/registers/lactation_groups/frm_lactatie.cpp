@@ -20,6 +20,8 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QValueAxis>
 #include <exception>
 
@@ -213,8 +215,22 @@ TfrmLactatie::TfrmLactatie() : TfrmMasterBovaris("TfrmLactatie") {
   HideGridColumnIf(gridDetails, "TMSS", !fSingleMilking);
   controlList->addWidget(gridDetails, 1);
   controls->addLayout(controlList, 1);
+  // The 23 values of the selected control keep their rows; the box scrolls
+  // when the window leaves it less height (the small chart shown).
   auto* detail = new QGroupBox(QStringLiteral("Detalii Control Selectat:"), middle);
-  auto* detailLayout = new QFormLayout(detail);
+  detail->setObjectName(QStringLiteral("gbDetaliiControl"));
+  auto* detailScroll = new QScrollArea(detail);
+  detailScroll->setObjectName(QStringLiteral("sbDetaliiControl"));
+  detailScroll->setWidgetResizable(true);
+  detailScroll->setFrameShape(QFrame::NoFrame);
+  detailScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* detailValues = new QWidget(detailScroll);
+  auto* detailLayout = new QFormLayout(detailValues);
+  detailLayout->setContentsMargins(2, 2, 2, 2);
+  detailScroll->setWidget(detailValues);
+  auto* detailBox = new QVBoxLayout(detail);
+  detailBox->setContentsMargins(2, 2, 2, 2);
+  detailBox->addWidget(detailScroll);
   for (const char* caption : {"Data Control:",
                               "Numar Control:",
                               "Seara + Dimineata:",
@@ -244,6 +260,8 @@ TfrmLactatie::TfrmLactatie() : TfrmMasterBovaris("TfrmLactatie") {
     singleMilking.push_back(value);
     singleMilking.push_back(detailLayout->labelForField(value));
   }
+  // As wide as its captions and values: only the height scrolls.
+  detailScroll->setMinimumWidth(detailValues->sizeHint().width() + detailScroll->verticalScrollBar()->sizeHint().width());
   controls->addWidget(detail);
   middleLayout->addLayout(controls, 1);
 
@@ -291,6 +309,11 @@ TfrmLactatie::TfrmLactatie() : TfrmMasterBovaris("TfrmLactatie") {
   auto* istoric = new QFormLayout();
   lIstoricTotal = new QLabel(pEvents);
   lIstoricStandard = new QLabel(pEvents);
+  // The totals wrap inside the history pane instead of running past it.
+  for (QLabel* l : {lIstoricTotal, lIstoricStandard}) {
+    l->setWordWrap(true);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  }
   istoric->addRow(QStringLiteral("Total"), lIstoricTotal);
   istoric->addRow(QStringLiteral("Standard (305)"), lIstoricStandard);
   eventsLayout->addLayout(istoric);
@@ -541,7 +564,16 @@ void TfrmLactatie::SetChartData() {
     }
     seriesMini->replace(points);
     QChart* chart = chartMini->chart();
-    chart->axes(Qt::Horizontal).front()->setRange(0, std::max<qsizetype>(1, points.size() - 1));
+    // The controls by their position: whole numbers only, with room at both ends.
+    const int last = static_cast<int>(std::max<qsizetype>(1, points.size() - 1));
+    if (auto* axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).front())) {
+      axis->setLabelFormat(QStringLiteral("%d"));
+      axis->setTickType(QValueAxis::TicksDynamic);
+      axis->setTickAnchor(0);
+      axis->setTickInterval(std::max(1, (last + 7) / 8));
+      axis->setMinorTickCount(0);
+      axis->setRange(-0.25, last + 0.25);
+    }
     chart->axes(Qt::Vertical).front()->setRange(0, high * 1.1);
   } catch (const std::exception&) {
     // The chart keeps what it had.

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/settings/core_info.h"
 #include "core/text/core_functions.h"
 #include "desktop/herd_data/module/dm_main.h"
 #include "desktop/herd_data/module/ib_routines.h"
@@ -151,7 +152,7 @@ void TdmTauri::OpenRefreshMonte() {
     TMatingRow m;
     m.id = q.Field("ID").AsInteger();
     m.fullCod = q.Field("COD_ANIMAL").AsString();
-    m.dataMontei = q.Field("DATAMONTEI").IsNull() ? "" : DateToStrISO(q.Field("DATAMONTEI").AsDateTime());
+    m.dataMontei = q.Field("DATAMONTEI").IsNull() ? "" : DateToStr(q.Field("DATAMONTEI").AsDateTime());
     m.numarMonta = q.Field("NUMARMONTA").AsInteger();
     m.fullProprietar = q.Field("DENUMIRE").AsString() + " (" + q.Field("CODEXPLOATATIE").AsString() + ")";
     fMonte.push_back(m);
@@ -509,14 +510,13 @@ void TfrmTauri::ShowBulls() {
   gridTauri->setRowCount(static_cast<int>(rows.size()));
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
     const auto& r = rows[static_cast<std::size_t>(i)];
-    gridTauri->setItem(i, 0,
-                       new QTableWidgetItem(style()->standardIcon(r.active ? QStyle::SP_DialogApplyButton
-                                                                           : QStyle::SP_DialogCancelButton),
-                                            QString()));
-    gridTauri->setItem(i, 1,
-                       new QTableWidgetItem(style()->standardIcon(r.typeOf == 0 ? QStyle::SP_FileIcon
-                                                                                : QStyle::SP_DirHomeIcon),
-                                            QString()));
+    // The state and the kind of mating in words a farmer reads.
+    auto* state = new QTableWidgetItem(r.active ? QStringLiteral("Activ") : QStringLiteral("Inactiv"));
+    state->setForeground(r.active ? QColor(0x1E, 0x7B, 0x34) : QColor(0xB0, 0x20, 0x20));
+    gridTauri->setItem(i, 0, state);
+    auto* kind = new QTableWidgetItem(r.typeOf == 0 ? QStringLiteral("IA") : QStringLiteral("MN"));
+    kind->setToolTip(r.typeOf == 0 ? QStringLiteral("Insamantare artificiala") : QStringLiteral("Monta naturala"));
+    gridTauri->setItem(i, 1, kind);
     gridTauri->setItem(i, 2, new QTableWidgetItem(Q(r.matricol)));
     gridTauri->setItem(i, 3, new QTableWidgetItem(Q(r.codAnimal)));
     gridTauri->setItem(i, 4, new QTableWidgetItem(Q(r.nume)));

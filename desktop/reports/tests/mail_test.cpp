@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <time.h>
 
 #include "core/text/secret_store.h"
 #include "desktop/reports/mail.h"
@@ -50,6 +53,46 @@ TEST(MailMessage, SubjectStampSignatureAndHeaders) {
   const auto b = m.find("base64\r\n\r\n") + 10;
   EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(m.substr(b, m.find("\r\n", b) - b))).toStdString(),
             "Linia 1\r\nLinia 2");
+}
+
+// The Date header in the workstation's local time with its offset from UTC,
+// winter and summer, and a Message-ID of its own for every message.
+TEST(MailMessage, DateInLocalTimeWithItsOffsetAndAMessageID) {
+  const char* saved = std::getenv("TZ");
+  const std::string keep = saved ? saved : "";
+  ::setenv("TZ", "Europe/Bucharest", 1);
+  ::tzset();
+  EXPECT_EQ(MailDateHeader(EncodeDateTime(2024, 3, 4, 9, 5, 7)), "Mon, 04 Mar 2024 09:05:07 +0200");
+  EXPECT_EQ(MailDateHeader(EncodeDateTime(2024, 7, 14, 18, 30, 0)), "Sun, 14 Jul 2024 18:30:00 +0300");
+  ::setenv("TZ", "America/New_York", 1);
+  ::tzset();
+  EXPECT_EQ(MailDateHeader(EncodeDateTime(2024, 1, 2, 8, 0, 0)), "Tue, 02 Jan 2024 08:00:00 -0500");
+  ::setenv("TZ", "Europe/Bucharest", 1);
+  ::tzset();
+  TMailData d = Data("");
+  const TDateTime when = EncodeDateTime(2024, 3, 4, 9, 5, 7);
+  const std::string first = BuildMailMessage(d, "S", when), second = BuildMailMessage(d, "S", when);
+  EXPECT_NE(first.find("Date: Mon, 04 Mar 2024 09:05:07 +0200\r\n"), std::string::npos) << first;
+  auto id = [](const std::string& m) {
+    const auto p = m.find("Message-ID: <");
+    return p == std::string::npos ? std::string() : m.substr(p + 12, m.find("\r\n", p) - p - 12);
+  };
+  EXPECT_EQ(id(first).back(), '>');
+  EXPECT_NE(id(first).find("@example.ro>"), std::string::npos) << id(first);
+  EXPECT_NE(id(first), id(second));
+  if (saved)
+    ::setenv("TZ", keep.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
+}
+
+// A stall ends the send, not a long transfer: no limit on the whole send.
+TEST(MailMessage, OnlyAStallLimitsTheSend) {
+  const net::TTransferOptions o = MailTransferOptions(Data(""), "", kMailStallSeconds);
+  EXPECT_EQ(o.timeoutSec, 0);
+  EXPECT_EQ(o.lowSpeedSec, 30);
+  EXPECT_EQ(o.lowSpeedBytes, 1);
 }
 
 TEST(MailMessage, ValidationOrder) {
@@ -124,6 +167,25 @@ TEST_F(Mail, StartTlsWithAVerifiedCertificateAndLogin) {
   d.isAUTH = false;
   EXPECT_THROW(SendReportMail(d, std::to_string(server.Port()), now, server.CertFile()), ENorvaError);
   EXPECT_EQ(server.Messages().size(), 1u);
+}
+
+// A peer that stops taking the message ends the send after the stall limit
+// (2 seconds here), however large the attachment.
+TEST_F(Mail, APeerThatStallsEndsTheSendAfterTheStallLimit) {
+  TStallingSmtpServer server;
+  // More than the sockets' buffers hold: the transfer stops in the middle.
+  const std::string big = OutFile("Mare.PDF");
+  {
+    std::ofstream f(big, std::ios::binary);
+    const std::string block(1 << 20, 'x');
+    for (int i = 0; i < 16; ++i) f << block;
+  }
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_THROW(SendReportMail(Data(big), std::to_string(server.Port()), now, "", 2), ENorvaError);
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_GE(seconds, 1);
+  EXPECT_LE(seconds, 20) << "not the 30 seconds of a limit on the whole send";
 }
 
 TEST_F(Mail, PortThatIsNotANumberFailsBeforeConnecting) {

@@ -113,6 +113,24 @@ TEST_F(ReportEngine, HeaderPrintedOnceOverTwoGroupsAndAgainAfterSecondPreparatio
   EXPECT_EQ(Count(Joined(g.r.Prepare()), "Coloana Nume"), 2);
 }
 
+// A one-line field longer than its column is cut and ends with "…"; it never
+// prints over the next column.
+TEST_F(ReportEngine, OneLineFieldsStayInTheirColumn) {
+  TBandReport r;
+  r.rowCount = [] { return 1; };
+  TReportBand* d = r.AddBand(TBandKind::Detail, "d", 5);
+  d->AddField("lung", 0, 0, 20, 4, [] { return std::string("Asociatia Crescatorilor de Bovine"); });
+  d->AddField("scurt", 20, 0, 20, 4, [] { return std::string("Vaca"); });
+  const TPageList list = r.Prepare();
+  ASSERT_EQ(list.Count(), 1);
+  const std::vector<std::string> texts = list.Texts(0);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].rfind("Asociatia", 0), 0u) << texts[0];
+  EXPECT_EQ(texts[0].substr(texts[0].size() - 3), "\xE2\x80\xA6") << texts[0];
+  EXPECT_LE(TextWidthMM(TReportFont{}, texts[0]), 20.05);
+  EXPECT_EQ(texts[1], "Vaca") << "what fits stays whole";
+}
+
 TEST_F(ReportEngine, MemoBreaksAcrossAPage) {
   TBandReport r;
   r.rowCount = [] { return 1; };

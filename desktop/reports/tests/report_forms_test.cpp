@@ -39,8 +39,9 @@ TEST_F(ReportForms, FeedRecipeMultipliesAndTotalsWithThousandsAndThreeDecimals) 
   form.Setup(r);
   EXPECT_EQ(form.ReportTitle, "Reteta Furaj - Furaj Vaci - NEVALIDATA");
   const std::string text = Pdf(form, "report_105_reteta");
-  for (const char* s : {"Reteta Furaj - Furaj Vaci - NEVALIDATA", "Cantitate (x3)", "Porumb", "1,234.568",
-                        "3,703.704", "5,000.25", "Total:", "1,235.068", "3,705.204", "Printat de : Ion Pop",
+  // The program's own number format: a blank between thousands, a point before the decimals.
+  for (const char* s : {"Reteta Furaj - Furaj Vaci - NEVALIDATA", "Cantitate (x3)", "Porumb", "1 234.568",
+                        "3 703.704", "5 000.25", "Total:", "1 235.068", "3 705.204", "Printat de : Ion Pop",
                         "Bovaris 8 - versiune program 8.0.0.1", "Data:", "04.03.2024"})
     EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
   // A second preparation gives the same totals (they start again at 0).
@@ -86,6 +87,47 @@ TEST_F(ReportForms, PedigreeWithUnknownFatherAndPrefix) {
   EXPECT_GT(form.Prepare().widthMM, form.Prepare().heightMM) << "landscape";
 }
 
+// Report 19 as the program starts it: every owner marked for the report, any
+// number of them; long names and tags wrap inside their columns.
+TEST_F(ReportForms, CurrentEventsOfEveryMarkedOwnerHoweverManyWithLongValuesInTheirColumns) {
+  // 1,100 owners with seven-digit ids: their list is longer than the 8,191
+  // characters a procedure takes in one text.
+  Exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1100) DO BEGIN "
+       "INSERT INTO PROPRIETARI (ID, DENUMIRE, CODEXPLOATATIE, ISCHECKRAPORT) VALUES "
+       "(1000000 + :I, 'Proprietar ' || LPAD(:I, 4, '0'), 'RO' || :I, 1); I = I + 1; END END");
+  const std::string longName = "Asociatia Crescatorilor de Bovine din Valea Muresului";
+  const std::string longTag = "RO123456789012345678";
+  Exec("UPDATE PROPRIETARI SET DENUMIRE = 'Proprietar 1100 " + longName + "' WHERE ID = 1001100");
+  Animal(1, 1001100, 1);
+  Exec("UPDATE ANIMALE SET MATRICOL = '" + longTag + "' WHERE ID = 1");
+  Animal(2, 1000001, 1);
+  Heat(1, 18);
+  Heat(2, 18);
+  TfrmRaportEvCurenteByProprietari form;
+  TRaportBovarisRecord r;
+  r.ValueInteger1 = 200;
+  r.DataBegin = now - 1;
+  r.DataEnd = now + 6;
+  r.IsInsamantari = r.IsControlGestatie = r.IsIntroducereMaternitate = r.IsIntarcareVaca = r.IsFatari =
+      r.IsIntarcareVitel = r.IsRapeluri = true;
+  r.isAllLot = true;
+  form.Setup(r);
+  EXPECT_GT(form.workRaportSettings.ClasificareString.size(), 8191u);
+  const TPageList pages = form.Prepare();
+  const std::string text = PagesText(pages);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TEMP_TABLE WHERE IDOPERATOR = 1 AND INTEGER2 IN (1, 2)"), 2) << text;
+  EXPECT_EQ(ElementHolding(pages, "Proprietar 1100"), "Proprietar 1100 " + longName) << text;
+  const std::string tag = ElementHolding(pages, longTag.substr(0, 8));
+  std::string joinedTag;
+  for (char c : tag)
+    if (c != ' ') joinedTag += c;
+  EXPECT_EQ(joinedTag, longTag) << "the whole tag, over two lines";
+  ExpectTextsFitTheirColumns(pages);
+  const std::string file = OutFile("r19.pdf");
+  ASSERT_TRUE(WriteReportPdf(pages, file, form.ReportTitle));
+  SavePdfFirstPage(file, "report_19_long_values");
+}
+
 TEST_F(ReportForms, BaseCaptionsFollowTheSettings) {
   TfrmRaportRetetaFuraj form;
   struct Case {
@@ -107,7 +149,7 @@ TEST_F(ReportForms, AfflictionTextsOfATreatment) {
   EXPECT_EQ(AfectareText("lapte", EncodeDate(2023, 12, 30), 5), "afectare lapte pana in 04.01.2024 (5 zile)");
   EXPECT_EQ(AfectareText("carne", EncodeDateTime(2024, 2, 28, 15, 0, 0), 2), "afectare carne pana in 01.03.2024 (2 zile)");
   EXPECT_EQ(AfectiuneTratamentText("Tratament liber", 2, "", "Penicilina", "IM", 10), "Tratament liber");
-  EXPECT_EQ(AfectiuneTratamentText("", 1234.5, "ml", "Penicilina", "IM", 0), "1,234.5 x (ml) x Penicilina (IM)");
+  EXPECT_EQ(AfectiuneTratamentText("", 1234.5, "ml", "Penicilina", "IM", 0), "1 234.5 x (ml) x Penicilina (IM)");
   EXPECT_EQ(AfectiuneTratamentText("", 2.5, "ml", "Penicilina", "IM", 10),
             "2.5 x (ml) x Penicilina (IM), Solutie 10 %");
 }

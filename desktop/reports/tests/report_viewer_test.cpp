@@ -2,10 +2,22 @@
 // buttons, dragging, the spreadsheet export read back with openpyxl.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QRadioButton>
 #include <QSettings>
+#include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <sys/stat.h>
 
 #include "desktop/reports/report_forms.h"
@@ -70,7 +82,107 @@ TEST(ReportViewerRules, DragStopsTwentyPixelsInside) {
   EXPECT_EQ(ClampDragScroll(-20, -1, 1200, 1000), -20);
 }
 
-class ReportViewer : public ReportsFixture {};
+class ReportViewer : public ReportsFixture {
+ protected:
+  // A recipe of aItems products: 60 fill two pages.
+  std::shared_ptr<TfrmRaportRetetaFuraj> Recipe(int aItems) {
+    Exec("INSERT INTO PRODUSE (ID, DENUMIRE) VALUES (7, 'Furaj 7')");
+    Exec("INSERT INTO RETETE_PRODUSE (ID, IDPRODUS, ISPUBLISHED, IDOPERATOR_INSERT, IDOPERATOR_UPDATE, IDGLOBAL) "
+         "VALUES (7, 7, 1, 1, 1, 'r7')");
+    for (int i = 1; i <= aItems; ++i) {
+      Exec("INSERT INTO PRODUSE (ID, DENUMIRE) VALUES (" + N(100 + i) + ", 'Produs " + N(i) + "')");
+      Exec("INSERT INTO RETETE_PRODUSE_ITEMS (ID, IDRETETA, IDPRODUS, QTY, IDOPERATOR_INSERT, IDOPERATOR_UPDATE, "
+           "IDGLOBAL) VALUES (" + N(i) + ", 7, " + N(100 + i) + ", 1, 1, 1, 'i" + N(i) + "')");
+    }
+    auto f = std::make_shared<TfrmRaportRetetaFuraj>();
+    TRaportBovarisRecord r;
+    r.ValueInteger1 = 7;
+    f->Setup(r);
+    return f;
+  }
+  // The zoom that fits the page's width in the view.
+  static int WidthZoom(TReportPageView& aView) {
+    return static_cast<int>((aView.width() - 40) / (210 * 96.0 / 25.4) * 100);
+  }
+};
+
+// The preview opens at the page's width once it has its size, and follows the
+// window's size until the user picks a zoom of his own.
+TEST_F(ReportViewer, PreviewFitsThePageWidthAndFollowsTheWindowUntilTheUserZooms) {
+  TfrmNorvaBasePreview w(Recipe(3), "Raport");
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  w.resize(1000, 760);
+  w.show();
+  QApplication::processEvents();
+  TReportPageView& view = *w.QRPreviewMain;
+  EXPECT_GT(view.width(), 800);
+  EXPECT_EQ(view.Zoom(), WidthZoom(view)) << "opened at the page's width, not at the first layout's size";
+  EXPECT_GT(view.Zoom(), 90);
+  ASSERT_TRUE(w.grab().save(QString::fromStdString(ScreenshotFolder() + "/TfrmNorvaBasePreview_width.png")));
+  w.resize(1300, 900);
+  QApplication::processEvents();
+  EXPECT_EQ(view.Zoom(), WidthZoom(view)) << "a larger window, a larger page";
+  w.imgbtnZoomToPage->click();
+  const int wholePage = view.Zoom();
+  EXPECT_LT(wholePage, WidthZoom(view));
+  EXPECT_EQ(view.Fit(), TReportPageView::TFit::Page);
+  w.resize(1300, 700);
+  QApplication::processEvents();
+  EXPECT_LT(view.Zoom(), wholePage) << "a lower window, the whole page smaller";
+  w.imgbtnZoom100->click();
+  w.resize(1000, 760);
+  QApplication::processEvents();
+  EXPECT_EQ(view.Zoom(), 100) << "the user's zoom stays";
+  w.imgbtnZoomToFit->click();
+  EXPECT_EQ(view.Zoom(), WidthZoom(view)) << "\"Zoom sa incapa latimea paginii\"";
+}
+
+TEST_F(ReportViewer, ProgressFollowsTheRowsToTheEnd) {
+  TfrmNorvaBasePreview w(Recipe(5), "Raport");
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_EQ(w.gpMain->maximum(), 5);
+  EXPECT_EQ(w.gpMain->value(), 5);
+}
+
+// "Setari Printare" keeps its choices for "Printare": here the PDF printer,
+// one page of two and two copies.
+TEST_F(ReportViewer, PrintSettingsReachThePrinter) {
+  ReportEnvironment().hasPrinter = [] { return true; };
+  TfrmNorvaBasePreview w(Recipe(60), "Raport");
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  ASSERT_EQ(w.QRPreviewMain->PageCount(), 2);
+  const std::string file = OutFile("printed.pdf");
+  bool seen = false;
+  QTimer::singleShot(50, [&] {
+    auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    seen = true;
+    EXPECT_EQ(d->printer(), &w.Printer()) << "the preview's own printer";
+    // As a user sets them in the dialog.
+    auto* printers = d->findChild<QComboBox*>("printers");
+    ASSERT_NE(printers, nullptr);
+    printers->setCurrentIndex(printers->findText("Print to File (PDF)", Qt::MatchContains) >= 0
+                                  ? printers->findText("Print to File (PDF)", Qt::MatchContains)
+                                  : printers->count() - 1);
+    if (auto* name = d->findChild<QLineEdit*>("filename")) name->setText(QString::fromStdString(file));
+    auto* range = d->findChild<QRadioButton*>("printRange");
+    ASSERT_NE(range, nullptr);
+    range->setChecked(true);
+    d->findChild<QSpinBox*>("from")->setValue(2);
+    d->findChild<QSpinBox*>("to")->setValue(2);
+    d->findChild<QSpinBox*>("copies")->setValue(2);
+    d->accept();
+  });
+  w.imgbtnPrintSetup->click();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(w.Printer().outputFileName().toStdString(), file);
+  w.imgbtnPrint->click();
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(PdfPageCount(file), 2) << "page 2, twice";
+  const std::string text = PdfText(file);
+  EXPECT_EQ(text.find("Reteta Furaj - Furaj 7"), std::string::npos) << "the title is on page 1\n" << text;
+  EXPECT_NE(text.find("Produs 60"), std::string::npos) << text;
+}
 
 TEST_F(ReportViewer, SpreadsheetOfTheReportRowsReadsBackWithItsFormats) {
   Exec("INSERT INTO PRODUSE (ID, DENUMIRE) VALUES (1, 'Furaj')");
@@ -113,6 +225,51 @@ TEST_F(ReportViewer, SpreadsheetOfTheReportRowsReadsBackWithItsFormats) {
   std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(saved, "PDF salvat in " + pdf);
   EXPECT_EQ(status.find(HerdTestRoot()), 0u) << "under the test's data root";
+}
+
+// Report 19's rows in a workbook: dates in the report's date format and every
+// column wide enough for what it shows (no "####").
+TEST_F(ReportViewer, SpreadsheetDatesInTheirFormatAndColumnsAsWideAsTheirContent) {
+  Owner(501, "Ferma cu un nume destul de lung", "RO501");
+  Animal(1, 501, 1);
+  Heat(1, 18);
+  auto form = std::make_shared<TfrmRaportEvCurenteByProprietari>();
+  TRaportBovarisRecord r;
+  r.ValueInteger1 = 200;
+  r.DataBegin = now - 1;
+  r.DataEnd = now + 6;
+  r.IsInsamantari = true;
+  r.isAllLot = true;
+  Exec("UPDATE PROPRIETARI SET ISCHECKRAPORT = 1 WHERE ID = 501");
+  form->Setup(r);
+  std::string opened;
+  ReportEnvironment().openFile = [&](const std::string& f) { opened = f; };
+  TfrmNorvaBasePreview w(form, "Evenimente Curente");
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  ASSERT_TRUE(w.SaveToExcel());
+  const std::string script = out.File("widths.py");
+  std::ofstream(script) << "import openpyxl, sys\n"
+                           "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                           "for col in ws.iter_cols(min_row=1, max_row=2):\n"
+                           "    head, cell = col\n"
+                           "    w = ws.column_dimensions[head.column_letter].width\n"
+                           "    print('%s|%s|%s|%s' % (head.value, cell.number_format, cell.value, w))\n";
+  const std::string text = RunOutput("/usr/bin/python3 '" + script + "' '" + opened + "'");
+  std::map<std::string, std::vector<std::string>> columns;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> parts;
+    std::istringstream cells(line);
+    for (std::string part; std::getline(cells, part, '|');) parts.push_back(part);
+    ASSERT_EQ(parts.size(), 4u) << line;
+    columns[parts[0]] = parts;
+  }
+  ASSERT_TRUE(columns.count("DATAEVENT")) << text;
+  EXPECT_EQ(columns["DATAEVENT"][1], "dd.mm.yyyy") << text;
+  EXPECT_GE(std::stod(columns["DATAEVENT"][3]), 11.0) << "room for dd.mm.yyyy";
+  EXPECT_GE(std::stod(columns["PROPRIETAR"][3]), std::string("Ferma cu un nume destul de lung").size()) << text;
+  for (const auto& [name, c] : columns)
+    EXPECT_GE(std::stod(c[3]), static_cast<double>(name.size())) << name << " " << text;
 }
 
 TEST_F(ReportViewer, ExportFolderIsThePdfFolderOfTheOptions) {

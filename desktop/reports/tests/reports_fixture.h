@@ -13,6 +13,7 @@
 #include "desktop/reports/report_environment.h"
 #include "desktop/reports/report_form.h"
 #include "desktop/reports/tests/report_test_support.h"
+#include "desktop/shell/startup/program_settings.h"
 
 namespace bovaris::testing {
 
@@ -20,6 +21,8 @@ class ReportsFixture : public HerdDataFixture {
  protected:
   void SetUp() override {
     EnsureApplication();
+    // What the program sets at start: its formats and Qt's texts in Romanian.
+    ApplyProgramSettings("RO");
     // Window placement and kept window values go to the test's folder.
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(out.Path() + "/settings"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(out.Path() + "/settings"));
@@ -78,6 +81,29 @@ inline std::string PagesText(const TPageList& aList) {
   for (int p = 0; p < aList.Count(); ++p)
     for (const std::string& s : aList.Texts(p)) t += s + "\n";
   return t;
+}
+
+// Every line of every text stays inside its column (nothing prints over the next one).
+inline void ExpectTextsFitTheirColumns(const TPageList& aList) {
+  for (int p = 0; p < aList.Count(); ++p)
+    for (const TPageElement& e : aList.pages[p].elements) {
+      if (e.kind != TItemKind::Text || e.pageTokens) continue;
+      for (const std::string& line : e.lines) {
+        EXPECT_LE(TextWidthMM(e.font, line), e.rect.width() + 0.05) << "page " << p + 1 << ": " << line;
+      }
+    }
+}
+
+// The lines of the first text element of the pages whose lines, joined by
+// blanks, hold aPart ("" when none does).
+inline std::string ElementHolding(const TPageList& aList, const std::string& aPart) {
+  for (const TReportPage& page : aList.pages)
+    for (const TPageElement& e : page.elements) {
+      std::string joined;
+      for (const std::string& line : e.lines) joined += (joined.empty() ? "" : " ") + line;
+      if (joined.find(aPart) != std::string::npos) return joined;
+    }
+  return "";
 }
 
 }  // namespace bovaris::testing

@@ -6,11 +6,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -207,9 +211,22 @@ TEST_F(ReportsGui, OptionDialogsOfOtherIndexes) {
     EXPECT_TRUE(d.Panel("pProprietariGrupare")) << index;
     Picture(d, "TfrmSelectieOptiuniRaport_" + std::to_string(index));
   }
+  // Report 200: the days since calving, in their own spin, read as typed.
   TfrmSelectieOptiuniRaport multi(TOptionsDialogKind::MultiEvent);
   multi.Setup(200);
   Picture(multi, "TfrmSelectieOptiuniMultiEventRaport");
+  QWidget* days = multi.Panel("pNumarZile");
+  ASSERT_NE(days, nullptr);
+  EXPECT_NE(days->findChild<QLabel*>(), nullptr);
+  EXPECT_EQ(days->findChild<QLabel*>()->text(), "Numar de zile de la fatare");
+  auto* fatare = multi.Control<QSpinBox>("edNumarZileFatare");
+  ASSERT_NE(fatare, nullptr);
+  EXPECT_TRUE(fatare->isVisibleTo(&multi));
+  EXPECT_FALSE(multi.Control<QSpinBox>("edNumarZile")->isVisibleTo(&multi));
+  fatare->setValue(45);
+  TRaportBovarisRecord multiRecord;
+  multi.FillRaportSettings(multiRecord);
+  EXPECT_EQ(multiRecord.ValueInteger2, 45);
   TfrmSelectieOptiuniRaport doc(TOptionsDialogKind::Document);
   doc.Setup(153);
   auto* in = doc.Control<QCheckBox>("ckIsIntrari");
@@ -225,6 +242,78 @@ TEST_F(ReportsGui, OptionDialogsOfOtherIndexes) {
   add.Setup(14);
   Picture(add, "TfrmSelectieAditionalOptions_14");
   EXPECT_TRUE(add.Panel("pCertificatOrigine"));
+}
+
+// The grouping part of the option dialogs: the level's refresh button, the
+// check-all pop-up, the token frame's captions, and report 4's end date.
+TEST_F(ReportsGui, GroupingRefreshPopupsAndTokenCaptions) {
+  shell->options.nrClasificari = 2;
+  Exec("UPDATE CLASIFICAREMASTER SET DENUMIRE = 'Zona' WHERE ID = 1");
+  Exec("UPDATE CLASIFICAREMASTER SET DENUMIRE = 'Asociatie' WHERE ID = 2");
+  TfrmSelectieOptiuniRaport d;
+  d.Setup(4);
+  auto* list = d.Control<QListWidget>("rxClasificare");
+  auto* refresh = d.Control<QToolButton>("imgRefresh");
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(refresh, nullptr);
+  d.Control<QRadioButton>("rbCategorii")->setChecked(true);
+  EXPECT_TRUE(refresh->isEnabled());
+  const int before = list->count();
+  ASSERT_GT(before, 0);
+  // The pop-up menu of the list.
+  ASSERT_EQ(list->actions().size(), 2);
+  EXPECT_EQ(list->actions()[0]->text(), "Selecteaza tot");
+  EXPECT_EQ(list->actions()[1]->text(), "Deselecteaza tot");
+  list->actions()[0]->trigger();
+  for (int i = 0; i < list->count(); ++i) EXPECT_EQ(list->item(i)->checkState(), Qt::Checked);
+  list->actions()[1]->trigger();
+  for (int i = 0; i < list->count(); ++i) EXPECT_EQ(list->item(i)->checkState(), Qt::Unchecked);
+  // A classification added meanwhile comes with the refresh; the checks go.
+  list->item(0)->setCheckState(Qt::Checked);
+  Exec("INSERT INTO CLASIFICARE (ID, IDCLASIFICAREMASTER, DENUMIRE, IDGLOBAL) VALUES (901, 1, 'Zona Noua', 'c901')");
+  refresh->click();
+  EXPECT_EQ(list->count(), before + 1);
+  EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
+  // The token frame: its group captions, and a double click appends a token.
+  for (auto [name, caption] : {std::pair{"lProprietar", "Proprietar:"}, std::pair{"lClasificare1", "Clasificare 1 -> Zona:"},
+                               std::pair{"lClasificare2", "Clasificare 2 -> Asociatie:"}}) {
+    auto* l = d.Control<QLabel>(name);
+    ASSERT_NE(l, nullptr) << name;
+    EXPECT_EQ(l->text(), caption);
+  }
+  EXPECT_EQ(d.Control<QLabel>("lOperator"), nullptr) << "report 4 has no operator tokens";
+  auto* keywords = d.Control<QLineEdit>("edRaportKeywords");
+  keywords->setText("P_NUME");
+  QTest::mouseDClick(d.Control<QLabel>("1_DENUMIRE"), Qt::LeftButton);
+  EXPECT_EQ(keywords->text(), "P_NUME, 1_DENUMIRE");
+  // Report 4: the end date follows "Arata doar ce se incadreaza in intervalul selectat" at every click.
+  QApplication::processEvents();
+  auto* only = d.Control<QCheckBox>("ckIsShowOnlyInterval");
+  auto* end = d.Control<QDateEdit>("dateEnd");
+  ASSERT_NE(only, nullptr);
+  ASSERT_NE(end, nullptr);
+  const bool start = only->isChecked();
+  EXPECT_EQ(end->isEnabled(), start);
+  only->click();
+  EXPECT_EQ(end->isEnabled(), !start);
+  only->click();
+  EXPECT_EQ(end->isEnabled(), start);
+  Picture(d, "TfrmSelectieOptiuniRaport_4_grupare");
+  // The top-lactation selection: its own refresh button and pop-up.
+  TfrmSelectieRaportTopLactatii top;
+  top.Setup();
+  top.rbCategorii->setChecked(true);
+  ASSERT_EQ(top.rxClasificare->actions().size(), 2);
+  EXPECT_EQ(top.rxClasificare->actions()[0]->text(), "Selectare Tot");
+  EXPECT_EQ(top.rxClasificare->actions()[1]->text(), "Deselectare");
+  top.rxClasificare->actions()[0]->trigger();
+  for (int i = 0; i < top.rxClasificare->count(); ++i) EXPECT_EQ(top.rxClasificare->item(i)->checkState(), Qt::Checked);
+  const int topBefore = top.rxClasificare->count();
+  Exec("INSERT INTO CLASIFICARE (ID, IDCLASIFICAREMASTER, DENUMIRE, IDGLOBAL) VALUES (902, " +
+       N(top.model.lists.levels[static_cast<size_t>(top.iblcCategorie->currentIndex())].id) + ", 'Alta', 'c902')");
+  top.imgRefresh->click();
+  EXPECT_EQ(top.rxClasificare->count(), topBefore + 1);
+  top.reject();
 }
 
 TEST_F(ReportsGui, TopLactationsFromTheCatalogueToTheReportWindowAndItsMailDialog) {
@@ -246,6 +335,10 @@ TEST_F(ReportsGui, TopLactationsFromTheCatalogueToTheReportWindowAndItsMailDialo
     Picture(d, "TfrmSelectieRaportTopLactatii");
     d.btnCalculeaza->click();
     report = TopLevel<TfrmRaportMaster>();
+    ASSERT_NE(report, nullptr);
+    // The report window takes the input over the still open criteria.
+    EXPECT_EQ(QApplication::activeModalWidget(), report);
+    EXPECT_TRUE(report->bCancel->isEnabled());
     d.reject();
   });
   w->Button("imgbtnTopLactatii")->click();

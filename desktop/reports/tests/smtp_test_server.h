@@ -101,4 +101,47 @@ while True:
   QProcess fProcess;
 };
 
+// An SMTP peer that takes the envelope, answers DATA and then stops reading:
+// the message stalls in the middle of its transfer.
+class TStallingSmtpServer {
+ public:
+  TStallingSmtpServer() : fDir("smtp_stall"), fPort(FreeTcpPort()) {
+    std::ofstream(fDir.File("stall.py")) << R"PY(
+import socket, sys, time
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+s.bind(('127.0.0.1', int(sys.argv[1])))
+s.listen(1)
+print('ready', flush=True)
+c, _ = s.accept()
+f = c.makefile('rb')
+c.sendall(b'220 stall ESMTP\r\n')
+while True:
+    line = f.readline().upper()
+    if line.startswith(b'EHLO') or line.startswith(b'HELO'):
+        c.sendall(b'250 stall\r\n')
+    elif line.startswith(b'DATA'):
+        c.sendall(b'354 go on\r\n')
+        break
+    else:
+        c.sendall(b'250 OK\r\n')
+time.sleep(3600)
+)PY";
+    fProcess.start("/usr/bin/python3", {QString::fromStdString(fDir.File("stall.py")), QString::number(fPort)});
+    fProcess.waitForStarted(10000);
+    for (int i = 0; i < 100 && !fProcess.readAllStandardOutput().contains("ready"); ++i) fProcess.waitForReadyRead(100);
+  }
+  ~TStallingSmtpServer() {
+    fProcess.kill();
+    fProcess.waitForFinished(5000);
+  }
+  int Port() const { return fPort; }
+
+ private:
+  TempDir fDir;
+  int fPort;
+  QProcess fProcess;
+};
+
 }  // namespace bovaris::testing

@@ -1,9 +1,13 @@
 // Top lactations: the values at a day of lactation, the work rows and the report.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QPushButton>
+
 #include <cmath>
 
 #include "desktop/reports/top_lactations.h"
+#include "desktop/reports/report_windows.h"
 #include "desktop/reports/tests/reports_fixture.h"
 
 namespace bovaris::testing {
@@ -124,7 +128,7 @@ TEST_F(TopLactations, ComputeWritesOneRowPerLactationOfTheChosenOwner) {
   const std::string text = PdfText(file);
   for (const char* s : {"Top Lactatii la 100 zile", "Criterii de selectie aplicate:", "Oricare lactatie.",
                         "Doar animalele active la data raportului.", "Toate rezultatele.",
-                        "Procent Grasime (descrescator)", "Nume2", "[Av]", "[F]", "2,900.00 Kg", "3,500.00 Kg"})
+                        "Procent Grasime (descrescator)", "Nume2", "[Av]", "[F]", "2 900.00 Kg", "3 500.00 Kg"})
     EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
   EXPECT_LT(text.find("Nume2"), text.find("Nume1")) << "highest fat percentage first";
   EXPECT_EQ(text.find("Nume4"), std::string::npos);
@@ -140,6 +144,51 @@ TEST_F(TopLactations, ComputeWritesOneRowPerLactationOfTheChosenOwner) {
   EXPECT_NE(second.find("Doar lactatiile cu numarul 2."), std::string::npos);
   EXPECT_NE(second.find("Doar primele 1 rezultate."), std::string::npos);
   EXPECT_EQ(second.find("Nume1"), std::string::npos);
+}
+
+// "Exclude Animalele Inactive" leaves out a deleted animal's lactation; a
+// 14-character tag fits its column and a long name wraps in its own.
+TEST_F(TopLactations, InactiveAnimalsOnlyWhenAskedAndLongValuesInTheirColumns) {
+  Herd();
+  Animal(5, 501, 1);
+  Exec("UPDATE ANIMALE SET DATASTERGERE = DATE '2024-01-10' WHERE ID = 5");
+  Lactation(15, 5, 1, 13, {{100, 4000, 4.0}});
+  Exec("UPDATE ANIMALE SET MATRICOL = 'RO123456789012', NUME = 'Bruna Mare Maramures' WHERE ID = 2");
+  TTopLactatiiModel model;
+  model.Setup(&module->ibtrRead());
+  model.lists.SetGrupare(false);
+  for (size_t o = 0; o < model.lists.owners.size(); ++o)
+    if (model.lists.owners[o].id == 501) model.lists.ownerIndex = static_cast<int>(o);
+  TRaportTopLactatii report;
+  report.internalCustomData = model.Compute();
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TEMP_TABLE WHERE TYPEOF = 20 AND IDOPERATOR = 1"), 2);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TEMP_TABLE WHERE TYPEOF = 20 AND INTEGER1 = 5"), 0);
+  report.Setup();
+  const TPageList pages = report.Prepare();
+  EXPECT_EQ(ElementHolding(pages, "RO1234"), "RO123456789012") << "the tag on one line";
+  EXPECT_EQ(ElementHolding(pages, "Bruna"), "Bruna Mare Maramures");
+  ExpectTextsFitTheirColumns(pages);
+  const std::string file = OutFile("top_long.pdf");
+  ASSERT_TRUE(WriteReportPdf(pages, file, report.ReportTitle));
+  SavePdfFirstPage(file, "report_97_long_values");
+  model.ckExcludeInactive = false;
+  report.internalCustomData = model.Compute();
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TEMP_TABLE WHERE TYPEOF = 20 AND INTEGER1 = 5"), 1);
+  report.Setup();
+  EXPECT_NE(PagesText(report.Prepare()).find("Toate animalele."), std::string::npos);
+}
+
+// The report window, unlike the preview of the report forms, prints nothing for an empty result.
+TEST_F(TopLactations, AnEmptyResultHasNoPage) {
+  TTopLactatiiModel model;
+  model.Setup(&module->ibtrRead());
+  TfrmRaportTopLactatii w(model.Compute());
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  w.Setup();
+  w.Preview();
+  EXPECT_EQ(w.QRPreviewMain->PageCount(), 0);
+  EXPECT_EQ(w.pLabel->text(), " Pagina 0 din 0");
+  EXPECT_TRUE(w.bCancel->isEnabled()) << "an empty result enables the close buttons at once";
 }
 
 TEST_F(TopLactations, NoteAndPrintedByOnTheLastPageFromTheFirstPreparation) {

@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "core/database/native_dataset.h"
@@ -80,6 +81,30 @@ lxw_format* NumberFormat(lxw_workbook* aWorkbook, const std::string& aFormat) {
 
 bool IsDateType(TFieldType aType) { return aType == ftDate || aType == ftDateTime || aType == ftTimeStamp; }
 
+// Characters of a text (not its bytes).
+std::size_t TextLength(const std::string& aText) {
+  std::size_t n = 0;
+  for (unsigned char c : aText)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// Characters a number shows in a format such as "#,###,##0.00" (general: as written).
+std::size_t NumberLength(double aValue, const std::string& aFormat) {
+  if (aFormat.empty()) return TextLength(FloatToStrDot(aValue));
+  const auto point = aFormat.find('.');
+  const std::size_t decimals =
+      point == std::string::npos ? 0 : static_cast<std::size_t>(std::count(aFormat.begin() + point, aFormat.end(), '0'));
+  const bool grouped = aFormat.find(',') != std::string::npos;
+  double whole = std::floor(std::fabs(aValue));
+  std::size_t digits = 1;
+  while (whole >= 10) {
+    whole /= 10;
+    ++digits;
+  }
+  return (aValue < 0 ? 1 : 0) + digits + (grouped ? (digits - 1) / 3 : 0) + (decimals ? decimals + 1 : 0);
+}
+
 }  // namespace
 
 std::vector<TExcelColumn> ExcelColumnsOf(TNativeDataSet& aDataSet, const TTextLines* aFieldsVisible,
@@ -128,7 +153,7 @@ void ExportDataSetToExcel(TNativeDataSet& aDataSet, const std::vector<TExcelColu
   // Characters of the longest text of each column (its label first).
   std::vector<std::size_t> widths;
   for (const TExcelColumn& column : aColumns)
-    widths.push_back((column.label.empty() ? column.fieldName : column.label).size());
+    widths.push_back(TextLength(column.label.empty() ? column.fieldName : column.label) + 1);
 
   for (std::size_t c = 0; c < aColumns.size(); ++c)
     worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c),
@@ -143,20 +168,32 @@ void ExportDataSetToExcel(TNativeDataSet& aDataSet, const std::vector<TExcelColu
       const auto r = static_cast<lxw_row_t>(row);
       const auto col = static_cast<lxw_col_t>(c);
       const TFieldType type = fields[c]->DataType();
-      if (aFormats.fitColumnWidths) widths[c] = std::max(widths[c], value.AsString().size());
+      // The width a column needs for what the cell shows.
+      std::size_t shown = 0;
       if (IsNumeric(type)) {
+        const std::string& numberFormat = IsIntegerType(type)  ? aFormats.integerFormat
+                                          : type == ftCurrency && !aFormats.currencyFormat.empty()
+                                              ? aFormats.currencyFormat
+                                              : aFormats.realFormat;
         lxw_format* format = IsIntegerType(type) ? integerFormat : type == ftCurrency ? currencyFormat : realFormat;
         worksheet_write_number(sheet, r, col, value.AsFloat(), format);
+        shown = NumberLength(value.AsFloat(), numberFormat);
       } else if (IsDateType(type)) {
         const TDateTime when = value.AsDateTime();
         const TDateTimeParts p = DecodeDateTime(when);
         lxw_datetime dt{p.year, p.month, p.day, p.hour, p.minute, static_cast<double>(p.second)};
-        worksheet_write_datetime(sheet, r, col, &dt, when == DateOf(when) ? dateFormat : dateTimeFormat);
+        const bool day = when == DateOf(when);
+        worksheet_write_datetime(sheet, r, col, &dt, day ? dateFormat : dateTimeFormat);
+        shown = TextLength(day ? aFormats.dateFormat : aFormats.dateTimeFormat);
       } else if (type == ftBoolean) {
         worksheet_write_boolean(sheet, r, col, value.AsBoolean(), nullptr);
+        shown = 5;
       } else if (!fields[c]->IsBlob() || type == ftMemo || type == ftWideMemo) {
-        worksheet_write_string(sheet, r, col, value.AsString().c_str(), nullptr);
+        const std::string text = value.AsString();
+        worksheet_write_string(sheet, r, col, text.c_str(), nullptr);
+        shown = TextLength(text);
       }
+      widths[c] = std::max(widths[c], shown);
     }
     if (aOnRow) aOnRow(row, total);
   }

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVariant>
+#include <algorithm>
 
 #include "desktop/shell/framework/frm_master.h"
 
@@ -19,9 +20,18 @@ IWindowHost* WindowHost() { return gHost; }
 void SetWindowHost(IWindowHost* aHost) { gHost = aHost; }
 
 namespace {
-// A place kept from a larger area is moved back into this one.
+// A window larger than the area shrinks to it (as far as its least size
+// allows: the area then scrolls), one smaller than its least size grows to
+// it, and a place kept from a larger area is moved back into this one.
 void KeepInside(QMdiSubWindow& aSub, const QSize& aArea) {
+  if (aSub.isMaximized() || aSub.isMinimized()) return;
   QRect g = aSub.geometry();
+  // Never below what its contents need (a place kept from an older layout
+  // would squeeze and cut them).
+  const QSize least = aSub.minimumSizeHint().expandedTo(aSub.minimumSize());
+  g.setSize(g.size().expandedTo(least));
+  if (g.width() > aArea.width()) g.setWidth(std::max(aArea.width(), least.width()));
+  if (g.height() > aArea.height()) g.setHeight(std::max(aArea.height(), least.height()));
   if (g.right() >= aArea.width()) g.moveLeft(aArea.width() - g.width());
   if (g.bottom() >= aArea.height()) g.moveTop(aArea.height() - g.height());
   if (g.left() < 0) g.moveLeft(0);
@@ -29,19 +39,37 @@ void KeepInside(QMdiSubWindow& aSub, const QSize& aArea) {
   if (g != aSub.geometry()) aSub.setGeometry(g);
 }
 
+void KeepAllInside(QMdiArea* aArea) {
+  for (QMdiSubWindow* sub : aArea->subWindowList()) KeepInside(*sub, aArea->viewport()->size());
+}
+
 // The area places windows added while it was hidden only when it shows:
-// they are kept inside once that is done.
-class TKeepInsideOnShow : public QObject {
+// they are kept inside once that is done, and again whenever the area
+// changes its size (the main window restored from maximised, a small screen).
+class TKeepInside : public QObject {
  public:
-  explicit TKeepInsideOnShow(QMdiArea* aArea) : QObject(aArea), fArea(aArea) { aArea->installEventFilter(this); }
+  explicit TKeepInside(QMdiArea* aArea) : QObject(aArea), fArea(aArea) {
+    aArea->installEventFilter(this);
+    aArea->viewport()->installEventFilter(this);
+  }
 
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override {
-    if (aWatched == fArea && aEvent->type() == QEvent::Show)
-      QTimer::singleShot(0, fArea, [area = fArea] {
-        for (QMdiSubWindow* sub : area->subWindowList()) KeepInside(*sub, area->viewport()->size());
-      });
+    const bool shown = aWatched == fArea && aEvent->type() == QEvent::Show;
+    const bool resized = aWatched == fArea->viewport() && aEvent->type() == QEvent::Resize;
+    if (shown || resized) QTimer::singleShot(0, fArea, [area = fArea] { KeepAllInside(area); });
+    // A window whose contents need more room (a longer text set after it
+    // opened) grows to it, once per burst of layout requests.
+    if (aEvent->type() == QEvent::LayoutRequest)
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(aWatched); sub && !sub->property("keepInsidePending").toBool()) {
+        sub->setProperty("keepInsidePending", true);
+        QTimer::singleShot(0, sub, [sub, area = fArea] {
+          sub->setProperty("keepInsidePending", false);
+          KeepInside(*sub, area->viewport()->size());
+        });
+      }
     return false;
   }
+  void Watch(QMdiSubWindow* aSub) { aSub->installEventFilter(this); }
 
  private:
   QMdiArea* fArea;
@@ -54,13 +82,17 @@ void TMdiWindowHost::AddListWindow(TfrmMaster* aWindow) {
   sub->setAttribute(Qt::WA_DeleteOnClose);
   if (!aWindow->RestorePlacement()) sub->resize(sub->sizeHint().expandedTo(aWindow->size() + QSize(8, 32)));
   sub->show();
-  // Also after the area has placed a new window in its free space.
-  if (fArea->isVisible())
-    KeepInside(*sub, fArea->viewport()->size());
-  else if (!fArea->property("keepInsideOnShow").toBool()) {
-    fArea->setProperty("keepInsideOnShow", true);
-    new TKeepInsideOnShow(fArea);
+  auto* keeper = static_cast<TKeepInside*>(fArea->property("keepInside").value<QObject*>());
+  if (!keeper) {
+    keeper = new TKeepInside(fArea);
+    fArea->setProperty("keepInside", QVariant::fromValue<QObject*>(keeper));
+    // What cannot shrink to the area is reached by scrolling.
+    fArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    fArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   }
+  keeper->Watch(sub);
+  // Also after the area has placed a new window in its free space.
+  if (fArea->isVisible()) KeepInside(*sub, fArea->viewport()->size());
   fArea->setActiveSubWindow(sub);
 }
 

@@ -48,6 +48,7 @@
 #include "desktop/shell/options/options_store.h"
 #include "desktop/shell/options/options_window.h"
 #include "desktop/shell/framework/report_start.h"
+#include "desktop/shell/startup/program_settings.h"
 #include "desktop/shell/startup/single_instance.h"
 #include "desktop/shell/main_window/text_logs.h"
 #include "desktop/shell/exchange/utilities.h"
@@ -323,6 +324,8 @@ int RunDesktopProgram(int argc, char** argv) {
     store.Local().databasePath = DefaultDatabasePath();
     store.Publish();
   }
+  // Qt's own texts and the calendars in the program's language.
+  ApplyProgramSettings(store.Local().language);
   TfrmOptions options(store);
   TfrmMain* mainWindow = nullptr;
   options.hide();

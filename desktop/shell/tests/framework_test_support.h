@@ -15,6 +15,7 @@
 #include "desktop/herd_data/tests/herd_fixture.h"
 #include "desktop/shell/main_window/text_logs.h"
 #include "desktop/widgets/tests/widgets_test_support.h"
+#include "desktop/widgets/program_style.h"
 #include "desktop/widgets/ui_dialogs.h"
 
 namespace bovaris::testing {
@@ -30,6 +31,8 @@ inline const std::string& ShellTestRoot() {
   setenv("BOVARIS_CONFIG_DIR", (root + "/config").c_str(), 1);
   EnsureApplication();
   TGlobalSettings::GetInstance().Setup();
+  // The program's window style, as at start.
+  ApplyProgramStyle();
   QSettings::setDefaultFormat(QSettings::IniFormat);
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(root + "/settings"));
   SetTextLogProgramName("Bovaris");

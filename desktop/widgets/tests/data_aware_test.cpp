@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QFormLayout>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <cmath>
 
 #include "desktop/widgets/data_source.h"
 #include "desktop/widgets/db_controls.h"
 #include "desktop/widgets/norva_date_edit.h"
+#include "desktop/widgets/program_style.h"
 #include "desktop/widgets/tests/widgets_test_support.h"
 
 namespace bovaris {
@@ -87,6 +90,54 @@ TEST_F(DataAwareEditTest, ShowsTheRowAndFollowsTheStateWithColours) {
   EXPECT_EQ(static_cast<int>(dssInsert), 5);
   EXPECT_EQ(order->palette().color(QPalette::Base), DataStateColors().insert);
   SaveScreenshot(form.get(), "data_aware_edits_insert");
+  source->Cancel();
+}
+
+// Unchecked, checked, disabled and focused controls are told apart at a
+// glance, also while their row is inserted (the options' state colours stay).
+TEST_F(DataAwareEditTest, StatesOfTheControlsAreToldApart) {
+  source->Insert();
+  ASSERT_EQ(source->IBState(), dssInsert);
+  QApplication::processEvents();
+  auto centreOfBox = [&] {
+    QStyleOptionButton option;
+    option.initFrom(active);
+    const QRect box = active->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, active);
+    return active->grab().toImage().pixelColor(box.center());
+  };
+  active->setChecked(false);
+  const QColor unchecked = centreOfBox();
+  EXPECT_GT(unchecked.lightness(), 230) << "an empty box stays white: " << unchecked.name().toStdString();
+  SaveScreenshot(active, "state_checkbox_unchecked");
+  const QImage uncheckedImage = active->grab().toImage();
+  active->setChecked(true);
+  EXPECT_NE(active->grab().toImage(), uncheckedImage) << "checked and unchecked differ";
+  SaveScreenshot(active, "state_checkbox_checked");
+  // The row's state colour shows around the box.
+  EXPECT_EQ(active->palette().color(QPalette::Window), DataStateColors().insert);
+  // An enabled edit in the insert colour, a disabled one grey.
+  auto inside = [](QWidget* w) { return w->grab().toImage().pixelColor(w->width() - 6, w->height() / 2); };
+  const QColor enabled = inside(order);
+  EXPECT_EQ(enabled, DataStateColors().insert);
+  SaveScreenshot(order, "state_edit_enabled");
+  order->setEnabled(false);
+  const QColor disabled = inside(order);
+  EXPECT_NE(disabled, enabled);
+  EXPECT_EQ(disabled, order->style()->standardPalette().color(QPalette::Disabled, QPalette::Base));
+  SaveScreenshot(order, "state_edit_disabled");
+  order->setEnabled(true);
+  // The focused edit has a frame in a colour of its own.
+  form->activateWindow();
+  name->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(name->hasFocus());
+  const QColor frame = name->grab().toImage().pixelColor(1, name->height() / 2);
+  EXPECT_EQ(frame, TProgramStyle::FocusColour()) << frame.name().toStdString();
+  SaveScreenshot(name, "state_edit_focused");
+  order->setFocus();
+  QApplication::processEvents();
+  EXPECT_NE(name->grab().toImage().pixelColor(1, name->height() / 2), TProgramStyle::FocusColour());
+  SaveScreenshot(form.get(), "state_controls_insert");
   source->Cancel();
 }
 

@@ -17,12 +17,14 @@
 #include "core/settings/core_info.h"
 #include "core/testing/qt_test_application.h"
 #include "db/fresh_farm_db.h"
+#include "desktop/widgets/program_style.h"
 #include "desktop/widgets/ui_dialogs.h"
 
 namespace bovaris::testing {
 
 inline void EnsureWidgetsEnvironment() {
   EnsureApplication();
+  ApplyProgramStyle();
   ::setenv("FIREBIRD", BOVARIS_TEST_FIREBIRD_ROOT, 1);
   TGlobalSettings::GetInstance().Setup();
 }

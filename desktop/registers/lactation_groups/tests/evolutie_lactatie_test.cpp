@@ -4,6 +4,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPrinter>
@@ -85,6 +86,26 @@ TEST_F(EvolutieLactatieTest, PointsFollowTheMeasureFromTheLactationStart) {
   TfrmEvolutieLactatie again;
   EXPECT_EQ(again.cbTypeOfRaport->currentIndex(), 2);
   again.cbTypeOfRaport->setCurrentIndex(0);
+}
+
+// The value labels of the first and last controls and of the highest one lie
+// inside the chart's plot (window, picture and workbook show the same chart).
+TEST_F(EvolutieLactatieTest, ValueLabelsOfTheEndsStayInsideThePlot) {
+  TfrmEvolutieLactatie window;
+  window.cbTypeOfRaport->setCurrentIndex(0);
+  window.Setup(1);
+  window.show();
+  QCoreApplication::processEvents();
+  const QRectF plot = window.chart->plotArea();
+  const QFontMetricsF metrics(window.series->pointLabelsFont());
+  for (const QPointF& p : window.series->points()) {
+    const QPointF at = window.chart->mapToPosition(p, window.series);
+    const double half = metrics.horizontalAdvance(QString::number(p.y())) / 2;
+    EXPECT_GE(at.x() - half, plot.left()) << p.y();
+    EXPECT_LE(at.x() + half, plot.right()) << p.y();
+    EXPECT_GE(at.y() - metrics.height(), plot.top()) << p.y();
+  }
+  SaveScreenshot(&window, "frmEvolutieLactatie_labels");
 }
 
 TEST_F(EvolutieLactatieTest, PictureWorkbookAndLandscapePrint) {

@@ -1,7 +1,10 @@
 // The lactation window opened from its menu action: what it shows, its
 // command guards and rights, the dialogs it opens by class name, control
 // deletion with the recompute, order changes and the small chart.
+#include <QApplication>
 #include <QButtonGroup>
+#include <QFormLayout>
+#include <QValueAxis>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -126,6 +129,12 @@ TEST_F(FrmLactatieTest, ShowsTheOwnersCowsWithTheirLactationAndControls) {
   ASSERT_EQ(window->Module().qLactatii.RecordCount(), 1);
   EXPECT_EQ(window->lIstoricTotal->text().toStdString(), "Lapte 850.00, Proteine 0.00 %, Grasime 0.00 %");
   EXPECT_EQ(window->lIstoricStandard->text().toStdString(), "Lapte 850.00, Proteine 0.00 %, Grasime 0.00 %");
+  // Both totals lines are read whole inside the history pane.
+  QCoreApplication::processEvents();
+  for (QLabel* l : {window->lIstoricTotal, window->lIstoricStandard}) {
+    EXPECT_LE(l->geometry().right(), window->pEvents->contentsRect().right());
+    EXPECT_GE(l->height(), l->heightForWidth(l->width())) << l->text().toStdString();
+  }
   SaveScreenshot(window, "frmLactatie_istoric");
 }
 
@@ -313,6 +322,31 @@ TEST_F(FrmLactatieTest, ChangingTheOrderKeepsTheCowAndTheSmallChartFollowsTheMea
   const auto points = window->seriesMini->points();
   EXPECT_EQ(std::vector<QPointF>(points.begin(), points.end()), (std::vector<QPointF>{{0, 20}, {1, 30}}));
   EXPECT_FALSE(window->chartMini->isHidden());
+  // The controls' positions on the small chart are whole numbers.
+  auto* axis = qobject_cast<QValueAxis*>(window->chartMini->chart()->axes(Qt::Horizontal).front());
+  ASSERT_NE(axis, nullptr);
+  EXPECT_EQ(axis->labelFormat(), "%d");
+  EXPECT_EQ(axis->tickType(), QValueAxis::TicksDynamic);
+  EXPECT_EQ(axis->tickAnchor(), 0);
+  EXPECT_EQ(axis->tickInterval(), 1);
+  EXPECT_LE(axis->min(), 0);
+  EXPECT_GE(axis->max(), 1);
+  // At the window's own size, with the chart shown, the selected control's
+  // values keep their rows (the box scrolls instead of stacking them).
+  QApplication::processEvents();
+  auto* form = qobject_cast<QFormLayout*>(window->values.at("Data Control:")->parentWidget()->layout());
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->rowCount(), 23);
+  QWidget* previous = nullptr;
+  for (int row = 0; row < form->rowCount(); ++row) {
+    QWidget* label = form->itemAt(row, QFormLayout::LabelRole)->widget();
+    if (!label->isVisibleTo(window)) continue;
+    EXPECT_GE(label->height(), label->sizeHint().height()) << label->objectName().toStdString() << row;
+    if (previous) {
+      EXPECT_GE(label->geometry().top(), previous->geometry().bottom()) << row;
+    }
+    previous = label;
+  }
   SaveScreenshot(window, "frmLactatie_evolutie");
   window->ckShowMiniEvolutie->setChecked(false);
 }

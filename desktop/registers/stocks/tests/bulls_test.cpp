@@ -328,6 +328,32 @@ TEST_F(Bulls, WindowFromItsAction) {
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TAURI WHERE TYPEOF = 1 AND OTHER_INFO = 'din import' AND ID = " +
                 std::to_string(a)),
             1);
+  // State and kind of mating in words; the bull's matings with their dates as the program shows dates.
+  Exec("INSERT INTO MONTE (ID, IDANIMAL, IDOPERATOR, IDTAUR, DATAMONTEI, NUMARMONTA, IDGLOBAL) VALUES "
+       "(0, " + std::to_string(Insert("ANIMALE", "IDPROPRIETAR, COD_ANIMAL, MATRICOL, TYPEOF, DATANASTERII",
+                                      std::to_string(Owner()) + ", 'RO7001', 'RO7001', 1, '2020-01-01'")) +
+       ", 1, " + std::to_string(b) + ", '2026-12-15', 1, 'mb1')");
+  w->Refresh();
+  for (int row = 0; row < w->gridTauri->rowCount(); ++row) {
+    EXPECT_EQ(w->gridTauri->item(row, 0)->text(), "Activ");
+    const std::string cod = w->gridTauri->item(row, 3)->text().toStdString();
+    const bool natural = Num("SELECT T.TYPEOF FROM TAURI T JOIN ANIMALE A ON A.ID = T.IDANIMAL WHERE A.COD_ANIMAL = '" +
+                             cod + "'") == 1;
+    EXPECT_EQ(w->gridTauri->item(row, 1)->text().toStdString(), natural ? "MN" : "IA") << cod;
+  }
+  // A long international code is read whole in its column.
+  Bull("RO157000001234567", "Lung");
+  w->Refresh();
+  for (int row = 0; row < w->gridTauri->rowCount(); ++row) {
+    if (w->gridTauri->item(row, 3)->text() != "RO157000001234567") continue;
+    EXPECT_GE(w->gridTauri->columnWidth(3),
+              w->gridTauri->fontMetrics().horizontalAdvance(w->gridTauri->item(row, 3)->text()) + 6);
+  }
+  for (const char* cod : {"RO6001", "RO6002"})
+    for (int row = 0; row < w->gridTauri->rowCount(); ++row)
+      if (w->gridTauri->item(row, 3)->text() == cod) w->gridTauri->setCurrentCell(row, 2);
+  ASSERT_EQ(w->gridMonte->rowCount(), 1);
+  EXPECT_EQ(w->gridMonte->item(0, 1)->text(), "15.12.2026");
   w->Module().Locate(a);
   w->btnInactivare->click();
   EXPECT_EQ(LastWarning(), "Aceasta inregistrare nu poate fi inactivata deoarece are stoc!");

@@ -173,6 +173,37 @@ TEST_F(MasterWindowTest, FactoriesOpenOneWindowPerTypeInTheHostAndReportUnbuiltT
   SetWindowHost(nullptr);
 }
 
+// A text set after the window opened (a date shown for the current row)
+// makes the window grow to show it whole instead of cutting it.
+TEST_F(MasterWindowTest, AWindowGrowsForATextSetAfterItOpened) {
+  QMainWindow main;
+  auto* area = new QMdiArea(&main);
+  main.setCentralWidget(area);
+  main.resize(1200, 700);
+  main.show();
+  TMdiWindowHost host(area);
+  SetWindowHost(&host);
+  TWindowFactories factories;
+  TIB_Connection* connection = &module->dbSource();
+  QLabel* label = nullptr;
+  factories.Register("TfrmSampleJudete", [&]() -> TfrmMaster* {
+    auto* w = new TfrmSampleJudete(connection);
+    label = new QLabel(w);
+    w->layout()->addWidget(label);
+    w->resize(200, 150);
+    return w;
+  });
+  ASSERT_NE(factories.Open("TfrmSampleJudete"), nullptr);
+  QCoreApplication::processEvents();
+  label->setText("Data Transformare: 18.12.2026 si inca un text lung pentru proba");
+  EXPECT_TRUE(WaitFor([&] { return label->width() >= label->fontMetrics().horizontalAdvance(label->text()); }))
+      << label->width() << " for " << label->fontMetrics().horizontalAdvance(label->text());
+  SaveScreenshot(&main, "frmMaster_grows_for_text");
+  area->closeAllSubWindows();
+  QCoreApplication::processEvents();
+  SetWindowHost(nullptr);
+}
+
 TEST_F(MasterWindowTest, WindowsOpenedBeforeTheMainWindowShowsStayInSight) {
   // At start-up the owners window and the control panel open before the main window shows;
   // the area places them only then, and a wide one must not start left of the area.
