@@ -9,6 +9,14 @@
 
 namespace bovaris {
 
+// The application a test program makes; the desktop test programs set the
+// program's own class here before main.
+using TTestApplicationFactory = QApplication* (*)(int& argc, char** argv);
+inline TTestApplicationFactory& TestApplicationFactory() {
+  static TTestApplicationFactory factory = nullptr;
+  return factory;
+}
+
 // Offscreen, with Qt's run-time folder in a private temporary folder (removed
 // at exit), so that no test leaves a folder of Qt's behind in the system's
 // temporary folder.
@@ -28,7 +36,11 @@ inline void EnsureApplication() {
   static int argc = 1;
   static char name[] = "core_tests";
   static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);  // lives until the process ends
+  // lives until the process ends
+  if (TestApplicationFactory())
+    TestApplicationFactory()(argc, argv);
+  else
+    new QApplication(argc, argv);
 }
 
 }  // namespace bovaris

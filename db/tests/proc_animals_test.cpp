@@ -78,6 +78,11 @@ TEST_F(AnimalProcs, AssociatedBullsOnePerFilledPositionInOrder) {
             Table({{"1", "200", "20", "N20", "RO20", "M20", "7", "Holstein", "2024-02-01"},
                    {"3", "100", "10", "N10", "RO10", "M10", "0", "Holstein", nullptr}}));
   EXPECT_TRUE(db.Rows("SELECT * FROM GETTAURIASOCIATIBYANIMAL(2)").empty());
+  // A breed text of a crossbred bull as long as the column holds.
+  const std::string longBreed = "Metis G1: 50% " + std::string(211, 'H');
+  db.Execute("UPDATE ANIMALE SET RASA_DENUMIRE = '" + longBreed + "' WHERE ID = 20");
+  EXPECT_EQ(db.Rows("SELECT FULLRASA FROM GETTAURIASOCIATIBYANIMAL(1) WHERE RECORD_INDEX = 1"),
+            Table({{longBreed.c_str()}}));
 }
 
 class AnimalHealthProcs : public AnimalProcs {

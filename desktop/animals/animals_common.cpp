@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "core/database/native_dataset.h"
+#include "desktop/herd_data/lookups/dm_operators.h"
 #include "desktop/herd_data/module/options_snapshot.h"
 #include "desktop/herd_data/module/session.h"
 
@@ -38,6 +39,7 @@ TDateTime DataNasterImplicita() {
   return d.isValid() ? EncodeDate(d.year(), d.month(), d.day()) : 0;
 }
 std::string NoSelectionString() { return CurrentOptions()->Text(10007, "<fara selectie>"); }
+bool IsMultiOperator() { return Bool(10200) && DmOperators().GetOperatoriActiviCount() > 1; }
 }  // namespace animal_options
 
 namespace {
@@ -102,6 +104,14 @@ void SetVisibleTogether(const std::vector<std::pair<QWidget*, bool>>& aChanges) 
     l->parentWidget()->updateGeometry();
     QCoreApplication::postEvent(l->parentWidget(), new QEvent(QEvent::LayoutRequest));
   }
+}
+
+std::string DatabaseError(const std::string& aMessage) {
+  if (aMessage.find("violation of FOREIGN KEY") != std::string::npos)
+    return "Operatie imposibila!\r\nInregistrarea are legaturi cu alte inregistrari si nu poate fi stersa!\r\n\r\n"
+           "Mesaj original returnat de server:\r\n\r\n" +
+           aMessage;
+  return "Operatie imposibila!\r\nMesaj original returnat de server:\r\n\r\n" + aMessage;
 }
 
 }  // namespace bovaris

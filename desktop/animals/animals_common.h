@@ -36,6 +36,8 @@ bool IsUseAfectiuniTratamenteDetaliat();
 int OrdonareRase();                   // 0..5, -1 when not set
 TDateTime DataNasterImplicita();      // 0 when not set
 std::string NoSelectionString();
+// Synchronisation is on and more than one operator is active: the event texts name the operator.
+bool IsMultiOperator();
 }  // namespace animal_options
 
 // Shows a dialog modally; tests replace it to answer without a user.
@@ -61,5 +63,9 @@ inline constexpr const char* kAnimaleOwnerLabelType = "TfrmAnimale.Proprietar";
 void SetVisibleTogether(const std::vector<std::pair<QWidget*, bool>>& aChanges);
 
 inline constexpr const char* kNuEsteSelectataInregistrare = "Nu este selectata o inregistrare valida!";
+
+// The error box's text of a delete or update the database refused; a
+// foreign-key violation says that other rows depend on the row.
+std::string DatabaseError(const std::string& aMessage);
 
 }  // namespace bovaris

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace bovaris {
 
@@ -36,6 +37,20 @@ bool ShowDialog(TDialogKind kind, const QString& text, QWidget* parent) {
              QMessageBox::Yes;
   }
   return false;
+}
+
+TQuestionAnswer ShowQuestionOrClose(const QString& text, QWidget* parent) {
+  if (Handler()) return Handler()(TDialogKind::Confirmation, text) ? TQuestionAnswer::Yes : TQuestionAnswer::No;
+  QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  // Escape and the title bar's close button answer neither.
+  QPushButton* closed = box.addButton(QMessageBox::Cancel);
+  closed->hide();
+  box.setEscapeButton(closed);
+  box.exec();
+  if (box.clickedButton() == box.button(QMessageBox::Yes)) return TQuestionAnswer::Yes;
+  if (box.clickedButton() == box.button(QMessageBox::No)) return TQuestionAnswer::No;
+  return TQuestionAnswer::Closed;
 }
 
 }  // namespace bovaris

@@ -20,4 +20,9 @@ using TDialogHandler = std::function<bool(TDialogKind, const QString&)>;
 TDialogHandler SetDialogHandler(TDialogHandler handler);
 bool ShowDialog(TDialogKind kind, const QString& text, QWidget* parent = nullptr);
 
+// A yes/no question that may also be closed without an answer (Escape or the
+// title bar); a handler answers it as a confirmation.
+enum class TQuestionAnswer { Yes, No, Closed };
+TQuestionAnswer ShowQuestionOrClose(const QString& text, QWidget* parent = nullptr);
+
 }  // namespace bovaris

@@ -135,7 +135,21 @@ std::string TdmGlobalSearch::ExportData(const std::string& aExportFolder) {
   formats.realFormat = "#,###,##0.00";
   formats.currencyFormat = "###,##0.00";
   formats.fitColumnWidths = true;
-  ExportDataSetToExcel(qExport, columns, file, formats);
+  IProgressWindow* progress = ShellServices().progress;
+  if (progress) {
+    progress->ShowProgress();
+    progress->SetGauge(0, qExport.RecordCount());
+  }
+  try {
+    ExportDataSetToExcel(qExport, columns, file, formats, [progress](int, int) {
+      if (progress) progress->StepIt();
+    });
+  } catch (...) {
+    if (progress) progress->CloseProgress();
+    qExport.Close();
+    throw;
+  }
+  if (progress) progress->CloseProgress();
   qExport.Close();
   return file;
 }
@@ -149,19 +163,28 @@ void TdmGlobalSearch::AddSelectedToGroup() {
 
 void TdmGlobalSearch::AddAllToGroup() {
   if (!qSearch.Active()) return;
+  IProgressWindow* progress = ShellServices().progress;
+  if (progress) {
+    progress->ShowProgress();
+    progress->SetOperation("Adaugare multipla animale la lista de operatii...");
+    progress->SetGauge(0, qSearch.RecordCount());
+  }
   try {
     qSearch.First();
     while (!qSearch.Eof()) {
       const int id = qSearch.FieldByName("IDANIMAL").AsInteger();
       if (id > 0) dmMain->ManyAnimals().Operations().AdaugaAnimalToOperatieLot(id);
+      if (progress) progress->StepIt();
       qSearch.Next();
     }
   } catch (const std::exception& e) {
     WindowRegistry().NotifyChanged(kControlPanelListaAnimaleType);
+    if (progress) progress->CloseProgress();
     ShowErrorMessage(e.what());
     return;
   }
   WindowRegistry().NotifyChanged(kControlPanelListaAnimaleType);
+  if (progress) progress->CloseProgress();
 }
 
 }  // namespace bovaris

@@ -109,7 +109,10 @@ TfrmGlobalSearch::TfrmGlobalSearch(QWidget* aParent)
         CreateWritingFolders(paths);
         folder = paths.exportPath;
       }
-      fData->ExportData(folder);
+      const std::string file = fData->ExportData(folder);
+      if (file.empty()) return;
+      OpenWithAssociatedProgram(file);
+      ShowInfoMessage("Rezultatul cautarii a fost exportat in fisierul:\r\n" + file);
     } catch (const std::exception& e) {
       ShowErrorMessage(e.what());
     }

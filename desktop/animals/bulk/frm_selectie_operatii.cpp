@@ -157,21 +157,32 @@ void TfrmSelectieAnimaleOperationsLot::OpenRefreshAnimale() {
 
 void TfrmSelectieAnimaleOperationsLot::sbtnSaveClick() {
   const bool exclude = cbTypeOfAction->currentIndex() == 1;
+  IProgressWindow* progress = ShellServices().progress;
+  if (progress) {
+    progress->ShowProgress();
+    progress->SetOperation("Adaugare multipla animale la lista de operatii...");
+    progress->SetGauge(0, qGetAnimale.Active() ? qGetAnimale.RecordCount() : 0);
+  }
   try {
     if (qGetAnimale.Active())
       for (qGetAnimale.First(); !qGetAnimale.Eof(); qGetAnimale.Next()) {
         const int id = qGetAnimale.FieldByName("IDANIMAL").AsInteger();
-        if (id <= 0) continue;
-        if (exclude)
-          dmMain->ManyAnimals().Operations().DeleteOperatieLot(id);
-        else
-          dmMain->ManyAnimals().Operations().AdaugaAnimalToOperatieLot(id);
+        if (id > 0) {
+          if (exclude)
+            dmMain->ManyAnimals().Operations().DeleteOperatieLot(id);
+          else
+            dmMain->ManyAnimals().Operations().AdaugaAnimalToOperatieLot(id);
+        }
+        if (progress) progress->StepIt();
       }
     ShowInfoMessage("Operatie incheiata cu succes!");
   } catch (const std::exception& e) {
+    if (progress) progress->CloseProgress();
+    progress = nullptr;
     ShowErrorMessage(e.what());
   }
   WindowRegistry().NotifyChanged(kControlPanelListaAnimaleType);
+  if (progress) progress->CloseProgress();
 }
 
 }  // namespace bovaris

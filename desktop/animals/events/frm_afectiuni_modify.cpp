@@ -453,13 +453,23 @@ void TfrmAfectiuniTratamentBase::FiltrareClick() {
   fFilling = true;
   try {
     qGetTratamente.Close();
+    const bool keepOwn = fOwnItemID > 0 && fOwnItemKind == TypeOfSearch();
+    const char* ownItem =
+        TypeOfSearch() == 1
+            ? "UNION ALL SELECT M.ID, M.DENUMIRE, M.COD, M.SIMBOL, U.UNITATE, M.REACTII_ADVERSE, M.PRETVANZARE, "
+              "COALESCE(M.ISSOLUTIE, 0) FROM MEDICAMENTE M LEFT JOIN UNITATIMASURA U ON U.ID = M.IDUM "
+              "WHERE M.ID = :AOWNID AND M.DATASTERGERE IS NOT NULL"
+            : "UNION ALL SELECT T.ID, T.DENUMIRE, T.COD, T.SIMBOL, CAST(NULL AS VARCHAR(20)), "
+              "CAST(NULL AS BLOB SUB_TYPE TEXT), T.PRETVANZARE, 0 FROM TRATAMENTE T "
+              "WHERE T.ID = :AOWNID AND T.DATASTERGERE IS NOT NULL";
     SetSQLLines(qGetTratamente,
                 {"SELECT ID, DENUMIRE, COD, SIMBOL, UNITATE, REACTII_ADVERSE, PRETVANZARE, ISSOLUTIE",
                  "FROM GETTRATAMENTEBYAFECTIUNE(:AIDAFECTIUNE, :TYPEOFSEARCH) GT",
-                 filter.empty() ? "" : "WHERE UPPER(DENUMIRE) LIKE UPPER(:FILTRU) ESCAPE '\\'", "",
-                 "ORDER BY DENUMIRE DESC"});
+                 filter.empty() ? "" : "WHERE UPPER(DENUMIRE) LIKE UPPER(:FILTRU) ESCAPE '\\'",
+                 keepOwn ? ownItem : "", "ORDER BY 2 DESC"});
     qGetTratamente.ParamByName("AIDAFECTIUNE").Clear();
     qGetTratamente.ParamByName("TYPEOFSEARCH").SetAsInteger(TypeOfSearch());
+    if (keepOwn) qGetTratamente.ParamByName("AOWNID").SetAsInteger(fOwnItemID);
     BindFilter(qGetTratamente, filter);
     qGetTratamente.Open();
     ShowListRow(iblcTratament, qGetTratamente);
@@ -502,6 +512,8 @@ void TfrmAfectiuniTratamentBase::PositionOnRow() {
   const int idTratament = qLocal.FieldByName("IDTRATAMENT").AsInteger();
   const int kind = idMedicament > 0 ? 1 : 0;
   const int id = idMedicament > 0 ? idMedicament : idTratament;
+  fOwnItemID = id;
+  fOwnItemKind = kind;
   // The row's own mode is shown (and so not replaced by the first one).
   const QString mode = QString::fromStdString(qLocal.FieldByName("MODADMINISTRARE").AsString());
   fFilling = true;

@@ -123,6 +123,10 @@ class TfrmAfectiuniTratamentBase : public TfrmMasterEventModify {
   // The list moved to another row.
   virtual void TratamentScrolled() { UpdateSolutie(); }
   void BuildItemControls();
+  // The item of the row being edited (medicine 1 or treatment 0): listed even
+  // when it was deleted from its nomenclature, so the row saves unchanged.
+  int fOwnItemID = 0;
+  int fOwnItemKind = -1;
   bool fFilling = false;
   std::string fPlacementSection;
 };

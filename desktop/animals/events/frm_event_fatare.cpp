@@ -1,5 +1,6 @@
 #include "desktop/animals/events/frm_event_fatare.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include "desktop/herd_data/module/ib_routines.h"
 #include "desktop/herd_data/module/options_snapshot.h"
 #include "desktop/shell/framework/message_boxes.h"
+#include "desktop/shell/framework/window_placement.h"
 #include "desktop/widgets/date_text.h"
 #include "desktop/widgets/db_controls.h"
 #include "desktop/widgets/norva_date_edit.h"
@@ -119,6 +121,11 @@ TfrmEventFatare::TfrmEventFatare(QWidget* aParent) : TfrmMasterEventModify(aPare
     form->addRow(p.chkNeviabil);
     calvesLayout->addWidget(p.box);
     connect(p.btnClearSex, &QPushButton::clicked, this, [this, i] { ShowSex(i, ""); });
+    // The sex group's popup clears the choice too.
+    p.actSetNull = new QAction(QStringLiteral("Set Null"), p.gbSex);
+    p.gbSex->addAction(p.actSetNull);
+    p.gbSex->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(p.actSetNull, &QAction::triggered, this, [this, i] { ShowSex(i, ""); });
     connect(p.chkMort, &QCheckBox::clicked, this, [this, i] { ApplyMort(i); });
   }
   ClientForm()->addRow(calves);
@@ -141,9 +148,14 @@ TfrmEventFatare::TfrmEventFatare(QWidget* aParent) : TfrmMasterEventModify(aPare
       LogError(e);
     }
   });
+  // The placement of the last calving dialog (kept when it is destroyed).
+  RestoreWindowPlacement(*this, "TfrmEventFatare");
 }
 
-TfrmEventFatare::~TfrmEventFatare() { qTaur.Close(); }
+TfrmEventFatare::~TfrmEventFatare() {
+  SaveWindowPlacement(*this, "TfrmEventFatare");
+  qTaur.Close();
+}
 
 void TfrmEventFatare::OpenTaur(int aStatus) {
   qTaur.Close();

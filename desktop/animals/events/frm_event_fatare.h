@@ -7,6 +7,7 @@
 #include "desktop/animals/events/frm_master_event_modify.h"
 #include "desktop/herd_data/lookups/herd_records.h"
 
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -54,6 +55,7 @@ class TfrmEventFatare : public TfrmMasterEventModify {
     QRadioButton* rbF = nullptr;
     QRadioButton* rbM = nullptr;
     QPushButton* btnClearSex = nullptr;
+    QAction* actSetNull = nullptr;  // "Set Null" of the sex group's popup
     QCheckBox* chkMort = nullptr;
     QCheckBox* chkNeviabil = nullptr;
   };

@@ -71,11 +71,17 @@ std::string DateAndDays(TDateTime aDate) {
   return DisplayDateText(aDate) + " (" + std::to_string(days) + ")";
 }
 
-std::string EventDetails(TIB_Query& q) {
+// aMultiOperator: several operators are in use and each mating names its own.
+std::string EventDetails(TIB_Query& q, bool aMultiOperator) {
   switch (q.FieldByName("TYPEOFEVENT").AsInteger()) {
     case kEventMonta: {
       std::string conf = FormatMsg("Conf G: %S", {q.FieldByName("CONFIRMARE_GESTATIE").AsString()});
       if (!q.FieldByName("OBS_INFO").AsString().empty()) conf += ". " + q.FieldByName("OBS_INFO").AsString();
+      if (aMultiOperator)
+        return FormatMsg("Taur:%S(%S), Nr Monta: %D, %S, Operator:%S(%S)",
+                         {q.FieldByName("TAUR_NUME").AsString(), q.FieldByName("TAUR_COD_ANIMAL").AsString(),
+                          std::to_string(q.FieldByName("NUMARMONTA").AsInteger()), conf,
+                          q.FieldByName("O_NUME").AsString(), q.FieldByName("O_COD").AsString()});
       return FormatMsg("Taur:%S(%S), Nr Monta: %D, %S",
                        {q.FieldByName("TAUR_NUME").AsString(), q.FieldByName("TAUR_COD_ANIMAL").AsString(),
                         std::to_string(q.FieldByName("NUMARMONTA").AsInteger()), conf});
@@ -571,6 +577,7 @@ void TfrmFemele::RefreshEvents(int aIDEvent) {
     twEvents->setRowCount(0);
     qEvents.Close();
     qEvents.ParamByName("IDANIMAL").SetAsInteger(animal);
+    const bool multiOperator = animal_options::IsMultiOperator();
     for (qEvents.Open(); !qEvents.Eof(); qEvents.Next()) {
       const int r = twEvents->rowCount();
       const int kind = qEvents.FieldByName("TYPEOFEVENT").AsInteger();
@@ -581,7 +588,7 @@ void TfrmFemele::RefreshEvents(int aIDEvent) {
       twEvents->setItem(r, 0, item);
       twEvents->setItem(r, 1, new QTableWidgetItem(QString::fromStdString(
                                   DateAndDays(qEvents.FieldByName("DATAEVENT").AsDateTime()))));
-      twEvents->setItem(r, 2, new QTableWidgetItem(QString::fromStdString(EventDetails(qEvents))));
+      twEvents->setItem(r, 2, new QTableWidgetItem(QString::fromStdString(EventDetails(qEvents, multiOperator))));
       for (int c = 0; c < 3; ++c) twEvents->item(r, c)->setBackground(EventKindColor(kind));
     }
     if (typeOfViewEvents) FitEventColumns();
@@ -839,11 +846,7 @@ void TfrmFemele::StergeEvenimentClick() {
       // Nothing stays selected after a delete.
       selectedTypeOfEvent = 0;
     } catch (const std::exception& e) {
-      const std::string text = e.what();
-      ShowErrorMessage(text.find("violation of FOREIGN KEY") != std::string::npos
-                           ? "Operatie imposibila!\r\nInregistrarea are legaturi cu alte inregistrari si nu poate fi "
-                             "stearsa!\r\n\r\nMesaj original returnat de server:\r\n\r\n" + text
-                           : "Operatie imposibila!\r\nMesaj original returnat de server:\r\n\r\n" + text);
+      ShowErrorMessage(DatabaseError(e.what()));
     }
   }
   RefreshInfo(-1);
@@ -923,7 +926,7 @@ void TfrmFemele::StergeHaremClick() {
     t.CommitRetaining();
   } catch (const std::exception& e) {
     RollbackRetainingIfActive(t);
-    ShowErrorMessage("Operatie imposibila!\r\nMesaj original returnat de server:\r\n\r\n" + std::string(e.what()));
+    ShowErrorMessage(DatabaseError(e.what()));
   }
   RefreshInfo(-1);
 }

@@ -16,6 +16,7 @@
 #include "desktop/herd_data/module/shell_services.h"
 #include "desktop/shell/framework/message_boxes.h"
 #include "desktop/widgets/norva_date_edit.h"
+#include "desktop/shell/framework/shared_lookups.h"
 
 namespace bovaris {
 
@@ -168,6 +169,11 @@ bool TfrmMasterEventModify::Cancel() {
     return false;
   }
   return TfrmCustomModifyBovaris::Cancel();
+}
+
+void TfrmMasterEventModify::done(int aResult) {
+  if (aResult == QDialog::Accepted) NotifyAnimalsChanged();
+  TfrmCustomModifyBovaris::done(aResult);
 }
 
 }  // namespace bovaris

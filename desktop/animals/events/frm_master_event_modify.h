@@ -30,6 +30,8 @@ class TfrmMasterEventModify : public TfrmCustomModifyBovaris {
 
   explicit TfrmMasterEventModify(QWidget* aParent = nullptr, TIB_Connection* aConnection = nullptr);
   ~TfrmMasterEventModify() override;
+  // Closed with OK: the open windows that show animals reload.
+  void done(int aResult) override;
 
   // Reads the animal (identification, category, owner) on ibtLocal.
   void SetIDAnimal(int aIDAnimal);

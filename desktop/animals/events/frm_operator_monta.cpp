@@ -12,6 +12,7 @@
 #include "desktop/herd_data/module/ib_routines.h"
 #include "desktop/herd_data/module/session.h"
 #include "desktop/shell/framework/message_boxes.h"
+#include "desktop/shell/framework/translator.h"
 
 namespace bovaris {
 
@@ -48,6 +49,13 @@ TfrmAutentificareOperatorChangeMonta::TfrmAutentificareOperatorChangeMonta(QWidg
   v->addLayout(h);
   connect(btnModifica, &QPushButton::clicked, this, [this] { ModificaClick(); });
   connect(btnRenunta, &QPushButton::clicked, this, [this] { reject(); });
+  // The texts of the program language.
+  TranslateComponent(btnRenunta, txtAnulare);
+  const std::string language = CurrentLanguage();
+  if (language == "EN")
+    lCaption->setText(QStringLiteral("Change Mount to the next Operator:"));
+  else if (language == "HU")
+    lCaption->setText(QStringLiteral("Szerelés cseréje a következő kezelőre:"));
 }
 
 void TfrmAutentificareOperatorChangeMonta::Setup() {

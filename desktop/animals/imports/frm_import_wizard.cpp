@@ -23,6 +23,7 @@
 #include "desktop/herd_data/module/dm_main.h"
 #include "desktop/shell/framework/message_boxes.h"
 #include "desktop/shell/framework/modal_openers.h"
+#include "desktop/shell/framework/shared_lookups.h"
 #include "desktop/shell/exchange/utilities_excel.h"
 #include "desktop/shell/framework/window_placement.h"
 
@@ -99,14 +100,26 @@ TfrmImportWizard::TfrmImportWizard(std::unique_ptr<TImportWizard> aWizard, QWidg
           *value = aOn;
           ShowLegend();
         });
+        QLabel* note = nullptr;
+        if (!b.note.empty()) {
+          note = new QLabel(QString::fromStdString(b.note));
+          note->setObjectName(QString::fromStdString(b.name + "Note"));
+          note->setWordWrap(true);
+          note->setStyleSheet(QStringLiteral("color: red;"));
+        }
         const int only = b.onlyKind;
         if (only >= 0) {
           box->setVisible(fWizard->kind == only);
-          connect(this, &TfrmImportWizard::kindChanged, box, [box, only](int aKind) { box->setVisible(aKind == only); });
+          if (note) note->setVisible(fWizard->kind == only);
+          connect(this, &TfrmImportWizard::kindChanged, box, [box, note, only](int aKind) {
+            box->setVisible(aKind == only);
+            if (note) note->setVisible(aKind == only);
+          });
         }
         box->setObjectName(QString::fromStdString(b.name));
         options.push_back(box);
         aLayout->addWidget(box);
+        if (note) aLayout->addWidget(note);
       }
   };
 
@@ -431,11 +444,18 @@ void TfrmImportWizard::ImportaFisier() {
   gpMain->setMaximum(std::max(1, fWizard->RowCount() - 1));
   mDebugOperatii->clear();
   try {
-    const std::string closing = fWizard->Import(*ibtrInsert, [this](int aRow, int) {
-      gpMain->setValue(aRow);
-      QApplication::processEvents();
-    });
+    const std::string closing = fWizard->Import(
+        *ibtrInsert,
+        [this](int aRow, int) {
+          gpMain->setValue(aRow);
+          QApplication::processEvents();
+        },
+        [] {
+          IApplicationControl* app = ShellServices().application;
+          return app && app->IsTerminateRequested();
+        });
     for (const auto& line : fWizard->Log()) mDebugOperatii->appendPlainText(QString::fromStdString(line));
+    if (fWizard->Count() > 0) NotifyAnimalsChanged();
     ShowInfoMessage(closing);
   } catch (const std::exception& e) {
     for (const auto& line : fWizard->Log()) mDebugOperatii->appendPlainText(QString::fromStdString(line));
@@ -443,6 +463,7 @@ void TfrmImportWizard::ImportaFisier() {
       if (ibtrInsert->InTransaction()) ibtrInsert->Commit();
     } catch (...) {
     }
+    if (fWizard->Count() > 0) NotifyAnimalsChanged();
     ShowErrorMessage(e.what());
   }
   UpdateButtons();
@@ -455,7 +476,9 @@ void TfrmImportWizard::btnSaveMatritaClick() {
     fWizard->WriteTemplate(file);
   } catch (const std::exception& e) {
     ShowErrorMessage(e.what());
+    return;
   }
+  OpenWithAssociatedProgram(file);
 }
 
 void RegisterImportWizards() {

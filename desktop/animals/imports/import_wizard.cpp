@@ -145,12 +145,21 @@ void TImportWizard::Protected(TIB_Transaction& aTransaction, int aRow, const std
   }
 }
 
-std::string TImportWizard::Import(TIB_Transaction& aTransaction, const std::function<void(int, int)>& aProgress) {
+std::string TImportWizard::Import(TIB_Transaction& aTransaction, const std::function<void(int, int)>& aProgress,
+                                  const std::function<bool()>& aStop) {
   fCount = 0;
   fLog.clear();
   const int last = RowCount() - 1;
   for (int r = 1; r <= last; ++r) {
-    if (!(SkipsRefused() && Mark(r) == TLineMark::Red)) ImportLine(aTransaction, r);
+    if (aStop && aStop()) {
+      fLog.push_back("Import oprit la inchiderea programului: liniile " + std::to_string(r) + " - " +
+                     std::to_string(last) + " nu au fost procesate.");
+      break;
+    }
+    if (SkipsRefused() && Mark(r) == TLineMark::Red)
+      RefusedLine(r);
+    else
+      ImportLine(aTransaction, r);
     if (aProgress) aProgress(r, last);
   }
   if (aTransaction.InTransaction()) aTransaction.Commit();

@@ -37,6 +37,7 @@ class TImportWizard {
     bool* value = nullptr;
     int onlyKind = -1;  // shown for that kind only
     std::string name;   // its key in the remembered settings
+    std::string note;   // a warning shown under the box
   };
   // What the wizard's window remembers between openings, and where.
   struct TStorage {
@@ -76,8 +77,10 @@ class TImportWizard {
 
   // Imports the grid's lines, one transaction per line, and answers the
   // closing text. A value that cannot be converted raises: the run stops
-  // there, the lines before it stay written.
-  std::string Import(TIB_Transaction& aTransaction, const std::function<void(int, int)>& aProgress = {});
+  // there, the lines before it stay written. aStop is asked between lines:
+  // when it answers true (the program is ending) the run stops there too.
+  std::string Import(TIB_Transaction& aTransaction, const std::function<void(int, int)>& aProgress = {},
+                     const std::function<bool()>& aStop = {});
   const std::vector<std::string>& Log() const { return fLog; }
   int Count() const { return fCount; }
 
@@ -113,6 +116,8 @@ class TImportWizard {
   // Writes the line's verdict, mark and reason; true when the line counts as refused.
   virtual bool Verdict(int aRow) = 0;
   virtual void ImportLine(TIB_Transaction& aTransaction, int aRow) = 0;
+  // A refused line passed over by the import.
+  virtual void RefusedLine(int /*aRow*/) {}
 
   std::string& At(int aRow, int aCol);
   std::string Trimmed(int aRow, int aCol) const;

@@ -65,6 +65,12 @@ std::string Fmt(const std::string& aHead, int aRow, const std::string& aCod) {
   return aHead + " " + std::to_string(aRow) + " [Cod: " + aCod + "]";
 }
 
+// The log line of an animal line passed over for its empty code cell.
+std::string EmptyCodeLine(int aRow, const std::string& aColumn) {
+  return "Eroare linie " + std::to_string(aRow) + " - [Celula " + aColumn +
+         " este goala: animalul nu a fost importat]";
+}
+
 const char* const kDateLegend = "de tipul ZI LUNA AN sau LUNA ZI AN (dupa cum este formatul configurat)";
 
 // ---- Free notes ---------------------------------------------------------------
@@ -135,7 +141,7 @@ class TAnimale : public TImportWizard {
     return {"Cod Animal", "T A",    "Rasa",       "Data Nast", "Nume",  "Mama", "Tata",
             "Cod E",      "Proprietar", "Adresa", "Localitate", "Judet", "Info"};
   }
-  std::vector<TOptionBox> Options() override { return {{"Asociaza doar parinti", false, &asociere, -1, "ckIsAsociere"}}; }
+  std::vector<TOptionBox> Options() override { return {{"Asociaza doar parinti", false, &asociere, -1, "ckIsAsociere", ""}}; }
   std::vector<int> HiddenColumns() const override { return {15, 16, 17}; }
   TStorage Storage() const override { return {"Import Animale", true, true}; }
   bool asociere = false;
@@ -151,7 +157,9 @@ class TAnimale : public TImportWizard {
   }
   bool Verdict(int r) override {
     std::string v = "NOT OK";
-    if (Cell(r, 17) == "1")
+    if (Trimmed(r, 1).empty())
+      v = "NOT OK";  // no code: nobody could find or tell the animal apart
+    else if (Cell(r, 17) == "1")
       v = "Deja Exista";
     else if (Cell(r, 15) == "1" && Cell(r, 16) == "1")
       v = "Ok";
@@ -192,6 +200,9 @@ class TAnimale : public TImportWizard {
       return;
     }
     UpdateParents(t, r, id, rec.CodAnimal, rec.CodMama, rec.CodTata, false);
+  }
+  void RefusedLine(int r) override {
+    if (Trimmed(r, 1).empty()) AddLog(EmptyCodeLine(r, "CODANIMAL"));
   }
 
  public:
@@ -252,7 +263,7 @@ class TAnimaleSNIA : public TImportWizard {
   bool Verdict(int r) override {
     std::string v;
     if (Cell(r, 8) == "1") v = "Deja Exista";
-    if (Cell(r, 9) == "0") v = "NOT OK";
+    if (Cell(r, 9) == "0" || Trimmed(r, 2).empty()) v = "NOT OK";
     At(r, 10) = v;
     SetReason(r, v);
     SetMark(r, v.empty() ? TLineMark::None : v == "NOT OK" ? TLineMark::Red : TLineMark::Yellow);
@@ -268,6 +279,10 @@ class TAnimaleSNIA : public TImportWizard {
     rec.CodMama = Trimmed(r, 5);
     rec.Proprietar = Cell(r, 6);
     rec.CodExploatatie = Cell(r, 7);
+    if (rec.CodAnimal.empty()) {
+      AddLog(EmptyCodeLine(r, "CROTALIE"));
+      return;
+    }
     if (AnimalByCod(rec.CodAnimal, false) > 0) return;
     Protected(t, r, [&] {
       run.imports.InsertImportAnimalBySNIA(t, rec);
@@ -325,7 +340,12 @@ class TEvenimente : public TImportWizard {
   }
   std::vector<std::string> DateOrders() const override { return {"ZZ.LL.AAAA", "LL.ZZ.AAAA"}; }
   bool DateOrderOnFilePage() const override { return true; }
-  std::vector<TOptionBox> Options() override { return {{"Adauga produsi in baza de date!", true, &produsi, 2, "ckAdaugaProdusi"}}; }
+  std::vector<TOptionBox> Options() override {
+    return {{"Adauga produsi in baza de date!", true, &produsi, 2, "ckAdaugaProdusi",
+             "Aceasta optiune se foloseste pentru a adauga pe langa istoricul de fatare, produsii in baza de date "
+             "(automat)!\r\nDaca produsii au fost adaugati anterior prin alt import, aceasta optiune TREBUIE "
+             "DEBIFATA, deoarece va dubla animalele fatate!"}};
+  }
   std::vector<int> HiddenColumns() const override { return {10}; }
   std::vector<int> ColumnWidths() const override { return {12, 125, 90, 90, 80, 80, 80, 80, 80, 80, 1, 65}; }
   TStorage Storage() const override { return {"Import Animale", true, false, true, true, true, true}; }
@@ -502,7 +522,7 @@ class TControlLactatii : public TImportWizard {
   }
   std::vector<TOptionBox> Options() override {
     return {{"Foloseste Matricol Animal in loc de Cod Animal pentru identificarea animalului (NERECOMANDAT!!!)",
-             true, &useMatricol, -1, "ckUseMatricol"}};
+             true, &useMatricol, -1, "ckUseMatricol", ""}};
   }
   bool HasGeneralDataPage() const override { return true; }
   std::vector<int> HiddenColumns() const override { return {1, 9, 10, 12, 14}; }

@@ -259,7 +259,7 @@ void TdmAnimale::ReopenFor(TIB_Query& aQuery, const std::string& aParam, int aVa
 void TdmAnimale::OpenRefreshDetaliiBaza() { ReopenFor(qDetaliiBaza, "ID", GetID()); }
 
 void TdmAnimale::OpenRefreshEvents() {
-  fIsMultiOperator = CurrentOptions()->Bool(10200) && DmOperators().GetOperatoriActiviCount() > 1;
+  fIsMultiOperator = animal_options::IsMultiOperator();
   ReopenFor(qEvents, "IDANIMAL", GetID());
 }
 

@@ -18,6 +18,7 @@
 #include "desktop/shell/framework/message_boxes.h"
 #include "desktop/widgets/db_controls.h"
 #include "desktop/widgets/norva_date_edit.h"
+#include "desktop/shell/framework/shared_lookups.h"
 
 namespace bovaris {
 
@@ -165,6 +166,7 @@ bool TfrmAnimalGeneric::Save() {
         pct.SetAsFloat(0);
       }
     }
+    qLocal.FieldByName("RASA_DENUMIRE").SetAsString(GetRasaAnimalString(qLocal, ibtLocal));
     qLocal.Post();
     fResultID = qLocal.FieldByName("ID").AsInteger();
     ibtLocal.CommitRetaining();
@@ -187,6 +189,11 @@ bool TfrmAnimalGeneric::Cancel() {
     return false;
   }
   return TfrmCustomModifyBovaris::Cancel();
+}
+
+void TfrmAnimalGeneric::done(int aResult) {
+  if (aResult == QDialog::Accepted) NotifyAnimalsChanged();
+  TfrmCustomModifyBovaris::done(aResult);
 }
 
 }  // namespace bovaris

@@ -20,6 +20,8 @@ class TfrmAnimalGeneric : public TfrmCustomModifyBovaris {
  public:
   explicit TfrmAnimalGeneric(QWidget* aParent = nullptr);
   ~TfrmAnimalGeneric() override;
+  // Closed with OK: the open windows that show animals reload.
+  void done(int aResult) override;
 
   void Setup(int aTypeOf, int aID) override;
   bool Save() override;

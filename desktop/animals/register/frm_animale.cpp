@@ -85,14 +85,6 @@ void ShowOnly(TDBGrid* aGrid, const std::vector<std::pair<std::string, const cha
   }
 }
 
-std::string DatabaseError(const std::string& aMessage) {
-  if (aMessage.find("violation of FOREIGN KEY") != std::string::npos)
-    return "Operatie imposibila!\r\nInregistrarea are legaturi cu alte inregistrari si nu poate fi stersa!\r\n\r\n"
-           "Mesaj original returnat de server:\r\n\r\n" +
-           aMessage;
-  return "Operatie imposibila!\r\nMesaj original returnat de server:\r\n\r\n" + aMessage;
-}
-
 // The pedigree popup: the child whose parent the label stands for, the
 // parent's category and the warning when that child is missing.
 struct TPopupRule {
@@ -307,6 +299,10 @@ TfrmAnimale::TfrmAnimale(QWidget* aParent)
   });
   connect(cbOrdonareInfo, &QComboBox::currentIndexChanged, this, [this] {
     if (!fFilling && fData->GetID() >= 1) fData->OpenRefreshInfoLibere(GetInfoLiberOrdonare(), fData->GetIDInfoLiber());
+  });
+  // A double click on a weighing edits it, as "Modifica Greutate".
+  connect(ibgGreutati->View(), &QAbstractItemView::doubleClicked, this, [this] {
+    if (btnGreutate[1]->isEnabled()) ModificaGreutateClick();
   });
   connect(ibgMain->View(), &QAbstractItemView::doubleClicked, this, [this] {
     if (btnModifica->isEnabled()) ModificaClick();
@@ -822,6 +818,12 @@ QLabel* TfrmAnimale::PedigreeWidget(const std::string& aName) const {
   return it != fPedigreeLabels.end() ? it->second : nullptr;
 }
 
+bool TfrmAnimale::CurrentAnimalSelected() {
+  if (fData->GetID() >= 1) return true;
+  ShowWarningMessage(kNuEsteSelectataInregistrare);
+  return false;
+}
+
 void TfrmAnimale::AdaugaClick() {
   TfrmBaseInsert dialog(this);
   dialog.Setup(-1, -1);
@@ -856,6 +858,7 @@ void TfrmAnimale::StergeClick() {
   if (ShowConfirmMessage("Sunteti sigur ca doriti sa stergeti acesta inregistrare?") != kMessageResultYes) return;
   try {
     DmDeletes().DeleteAnimal(nullptr, id);
+    NotifyAnimalsChanged();
   } catch (const std::exception& e) {
     ShowErrorMessage(DatabaseError(e.what()));
   }
@@ -870,6 +873,7 @@ void TfrmAnimale::ReactivareClick() {
   }
   if (ShowConfirmMessage("Sunteti sigur ca doriti sa Reactivati acest record?") != kMessageResultYes) return;
   DmDeletes().ActivareAnimal(id);
+  NotifyAnimalsChanged();
   ReopenList(id);
 }
 
@@ -887,7 +891,7 @@ void TfrmAnimale::ModificaDetaliiRegistruClick() {
 }
 
 void TfrmAnimale::MarcheazaClick() {
-  if (!CanAddChange()) return;
+  if (!CanAddChange() || !CurrentAnimalSelected()) return;
   TIB_Transaction& tr = fData->ibtrDeleteLocal;
   try {
     if (!tr.InTransaction()) tr.StartTransaction();
@@ -901,20 +905,21 @@ void TfrmAnimale::MarcheazaClick() {
 }
 
 void TfrmAnimale::AdaugaLaListaClick() {
+  if (!CurrentAnimalSelected()) return;
   const int id = fData->GetID();
-  if (id < 1) return;
   dmMain->ManyAnimals().Operations().AdaugaAnimalToOperatieLot(id);
   WindowRegistry().NotifyChanged(kControlPanelListaAnimaleType);
 }
 
 void TfrmAnimale::FisaAnimalClick() {
-  if (!IsReportAvailable(TReportDispatch::AditionalOptions, kRaportFisaAnimal)) return;
+  if (!IsReportAvailable(TReportDispatch::AditionalOptions, kRaportFisaAnimal) || !CurrentAnimalSelected()) return;
   ReportStarter()->StartReportAditionalOptions(kRaportFisaAnimal, fData->GetID(), ckShowOptionsRaport->isChecked());
   ckShowOptionsRaport->setChecked(false);
 }
 
 void TfrmAnimale::BuletinMontaClick() {
-  if (!IsReportAvailable(TReportDispatch::AditionalOptions, kRaportBuletinMonta)) return;
+  if (!IsReportAvailable(TReportDispatch::AditionalOptions, kRaportBuletinMonta) || !CurrentAnimalSelected())
+    return;
   int idMonta = 0;
   if (!IsShowEvents()) {
     idMonta = DmAnimalChanges().GetLastIDMontaByIDAnimal(dmMain->ibtrRead(), fData->GetID());
@@ -929,7 +934,7 @@ void TfrmAnimale::BuletinMontaClick() {
 }
 
 void TfrmAnimale::PedigreeClick() {
-  if (!IsReportAvailable(TReportDispatch::AditionalOptions, kRaportCertificat)) return;
+  if (!IsReportAvailable(TReportDispatch::AditionalOptions, kRaportCertificat) || !CurrentAnimalSelected()) return;
   try {
     ReportStarter()->StartReportAditionalOptions(kRaportCertificat, fData->GetID(),
                                                  ckShowOptionsCertificat->isChecked());
@@ -1029,6 +1034,7 @@ void TfrmAnimale::AdaugaAnimalGenericClick() {
   dialog.Setup(dssInsert, -1);
   if (RunAnimalsModal(dialog) != QDialog::Accepted) return;
   DmAnimalChanges().UpdateAnimalParinte(fID_SENDER, dialog.GetResultID());
+  NotifyAnimalsChanged();
   fData->OpenRefreshPedigreeDetails();
 }
 
@@ -1039,6 +1045,7 @@ void TfrmAnimale::CupleazaAnimalExistentClick() {
   if (RunAnimalsModal(picker) != QDialog::Accepted) return;
   if (picker.ResultIDGLOBAL.find_first_not_of(' ') == std::string::npos) return;
   DmAnimalChanges().UpdateAnimalParinte(fID_SENDER, picker.ResultID);
+  NotifyAnimalsChanged();
   fData->OpenRefreshPedigreeDetails();
 }
 

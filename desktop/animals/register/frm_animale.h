@@ -95,6 +95,8 @@ class TfrmAnimale : public TfrmMasterBovaris {
   void StergeInfoLiberClick();
 
   TdmAnimale& Data() { return *fData; }
+  // Whether the list shows an animal; otherwise the "not selected" warning.
+  bool CurrentAnimalSelected();
   // The female window (or the male ones) on "Detalii Baza" and "Detalii
   // Avansate", shown and refreshed for the animal's category.
   void ShowFemale();

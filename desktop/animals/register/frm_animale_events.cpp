@@ -75,7 +75,7 @@ void TfrmAnimale::ModificaOperatorClick() {
 }
 
 void TfrmAnimale::AsociereTauriClick() {
-  if (fData->GetID() < 1) return;
+  if (!CurrentAnimalSelected()) return;
   if (fData->GetTypeOf() == kTypeMascul) {
     ShowWarningMessage("Nu se pot asocia tauri pentru monte la masculi!");
     return;
@@ -85,6 +85,7 @@ void TfrmAnimale::AsociereTauriClick() {
 }
 
 void TfrmAnimale::AdaugaGreutateClick() {
+  if (!CurrentAnimalSelected()) return;
   TfrmEventGreutate dialog(this);
   const int result = OpenEventDialog(dialog, fData->GetID(), dssInsert, -1);
   if (result >= 0) fData->OpenRefreshGreutati(result);
@@ -117,6 +118,7 @@ void TfrmAnimale::StergereGreutateClick() {
 }
 
 void TfrmAnimale::AdaugaInfoLiberClick() {
+  if (!CurrentAnimalSelected()) return;
   TfrmEventInfoLiber dialog(this);
   const int result = OpenEventDialog(dialog, fData->GetID(), dssInsert, -1);
   if (result >= 0) fData->OpenRefreshInfoLibere(GetInfoLiberOrdonare(), result);

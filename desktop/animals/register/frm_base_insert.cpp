@@ -434,6 +434,9 @@ bool TfrmBaseInsert::Validate() {
 }
 
 void TfrmBaseInsert::BeforePost() {
+  // The breed text the register, the pickers and the reports show.
+  const std::string rasa = GetRasaAnimalString(qMain, ibtrRead);
+  if (qMain.FieldByName("RASA_DENUMIRE").AsString() != rasa) qMain.FieldByName("RASA_DENUMIRE").SetAsString(rasa);
   qMain.FieldByName("IDPROPRIETAR").SetAsInteger(cbProprietar->currentData().toInt());
   qMain.FieldByName("TYPEOF").SetAsInteger(cbTypeOf->currentIndex() + 1);
   qMain.FieldByName("IS_INTARCAT").SetAsInteger(ckIntarcat->isChecked() ? 1 : 0);
@@ -586,6 +589,11 @@ void TfrmBaseInsert::AbandonClick() {
   Cancel();
   if (ibtrMain.InTransaction()) ibtrMain.Rollback();
   reject();
+}
+
+void TfrmBaseInsert::done(int aResult) {
+  if (aResult == QDialog::Accepted) NotifyAnimalsChanged();
+  QDialog::done(aResult);
 }
 
 }  // namespace bovaris

@@ -31,6 +31,8 @@ class TfrmBaseInsert : public QDialog {
  public:
   explicit TfrmBaseInsert(QWidget* aParent = nullptr);
   ~TfrmBaseInsert() override;
+  // Closed with OK: the open windows that show animals reload.
+  void done(int aResult) override;
 
   // aID >= 1 edits that animal, -1 adds one; aTypeOf >= 1 fixes a new animal's category.
   void Setup(int aID, int aTypeOf);

@@ -101,4 +101,9 @@ void TfrmStergere::AbandonClick() {
   reject();
 }
 
+void TfrmStergere::done(int aResult) {
+  if (aResult == QDialog::Accepted) NotifyAnimalsChanged();
+  QDialog::done(aResult);
+}
+
 }  // namespace bovaris

@@ -21,6 +21,8 @@ class TfrmStergere : public QDialog {
  public:
   explicit TfrmStergere(QWidget* aParent = nullptr);
   ~TfrmStergere() override;
+  // Closed with OK: the open windows that show animals reload.
+  void done(int aResult) override;
 
   void Setup(int aID);
   bool Save();

@@ -297,6 +297,29 @@ TEST_F(Afflictions, AnAfflictionAddedFromTheRegisterIsListedInTheGridAndTheTree)
   EXPECT_EQ(page->ibgMain->Model()->rowCount(), 1);
 }
 
+// "Adauga Medicament/Tratament" on the register's page gives the selected
+// affliction a treatment through its dialog.
+TEST_F(Afflictions, ATreatmentAddedFromThePageGoesUnderTheSelectedAffliction) {
+  Entry(500, 1, Day(-3));
+  TfrmAfectiuniTratamente* page = OpenPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->btnAdaugaTratament->isEnabled());
+  std::string opened;
+  AnswerDialogs([&](QDialog& dialog) {
+    opened = dialog.objectName().toStdString();
+    auto& d = dynamic_cast<TfrmAnimalAfectiuniTM_Modify&>(dialog);
+    Choose(d.iblcTratament, QStringLiteral("(T1) Spalatura"));
+    d.sbtnSaveClick();
+    return d.result();
+  });
+  page->btnAdaugaTratament->click();
+  EXPECT_EQ(opened, "frmAnimalAfectiuniTM_Modify");
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TMED WHERE IDAA = 500 AND IDTRATAMENT = 1 AND "
+                     "IDANIMAL = 100"),
+            1)
+      << MessagesText() << WindowDialogs();
+}
+
 TEST_F(Afflictions, NothingIsAddedWhileNoAnimalIsShown) {
   // An owner with no animals: the register shows none, so there is no animal to add to.
   Owner(11, "Beta", "RO2");
@@ -801,6 +824,54 @@ TEST_F(Afflictions, TheBoosterDialogEditsAPlannedBooster) {
       QueryInt(
           "SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TODO WHERE ID = 700 AND MODADMINISTRARE = 'Subcutanat'"),
       1);
+}
+
+// A treatment, medicine or booster whose item was later deleted from its
+// nomenclature is still shown with it and saves unchanged; a new row is not
+// offered the deleted item.
+TEST_F(Afflictions, ARowWhoseItemWasDeletedFromItsNomenclatureStillSaves) {
+  Entry(500, 1, Day(-3));
+  Given(600, 500, 1, 0);
+  Given(601, 500, 0, 1);
+  Rapel(700, 2, Day(3), 1);
+  Exec("UPDATE MEDICAMENTE SET DATASTERGERE = CURRENT_TIMESTAMP WHERE ID = 1");
+  Exec("UPDATE TRATAMENTE SET DATASTERGERE = CURRENT_TIMESTAMP WHERE ID = 1");
+  struct Case {
+    int id;
+    const char* shown;
+    std::string saved;
+  };
+  for (const Case& c : {Case{600, "(PE) Penicilina", "SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TMED WHERE ID = 600 "
+                                                   "AND IDMEDICAMENT = 1 AND IDTRATAMENT IS NULL"},
+                        Case{601, "(T1) Spalatura", "SELECT COUNT(*) FROM ANIMALE_AFECTIUNI_TMED WHERE ID = 601 "
+                                                  "AND IDTRATAMENT = 1 AND IDMEDICAMENT IS NULL"}}) {
+    SCOPED_TRACE(c.id);
+    shell->messages.Clear();
+    TfrmAnimalAfectiuniTM_Modify d;
+    d.SetIDAA(500);
+    d.SetIDAnimal(100);
+    d.Setup(dssEdit, c.id);
+    EXPECT_EQ(d.iblcTratament->currentText(), c.shown);
+    d.sbtnSaveClick();
+    EXPECT_EQ(d.result(), QDialog::Accepted) << MessagesText() << WindowDialogs();
+    EXPECT_EQ(QueryInt(c.saved), 1);
+  }
+  {
+    TfrmAATODO_Modify d;
+    d.SetIDAnimal(100);
+    d.Setup(dssEdit, 700);
+    EXPECT_EQ(d.iblcTratament->currentText(), "(PE) Penicilina");
+    d.sbtnSaveClick();
+    EXPECT_EQ(d.result(), QDialog::Accepted) << MessagesText() << WindowDialogs();
+    EXPECT_EQ(QueryInt("SELECT IDMEDICAMENT FROM ANIMALE_AFECTIUNI_TODO WHERE ID = 700"), 1);
+  }
+  TfrmAnimalAfectiuniTM_Modify fresh;
+  fresh.SetIDAA(500);
+  fresh.SetIDAnimal(100);
+  fresh.Setup(dssInsert, -1);
+  ChooseMedicamente(fresh);
+  EXPECT_LT(fresh.iblcTratament->findText(QStringLiteral("(PE) Penicilina")), 0);
+  EXPECT_GE(fresh.iblcTratament->findText(QStringLiteral("(OX) Oxitocina")), 0);
 }
 
 TEST_F(Afflictions, AnAfflictionWhoseChoiceAloneChangedIsSaved) {

@@ -144,6 +144,17 @@ TEST_F(AnimalDialogs, GenericBullUnderTheGenericOwnerAndCodesUniqueEverywhere) {
   shell->messages.Clear();
   g.sbtnSaveClick();
   EXPECT_EQ(Texts(TMessageKind::Warning), (std::vector<std::string>{"Rasei 1 nu poate fi identica cu Rasa 2!"}));
+  // One breed: saved with its breed text.
+  g.cbRasa[1]->setCurrentIndex(-1);
+  g.sePercent[1]->setValue(0);
+  g.sePercent[0]->setValue(100);
+  const std::string breed = g.cbRasa[0]->currentText().toStdString();
+  g.sbtnSaveClick();
+  ASSERT_EQ(g.result(), QDialog::Accepted) << MessagesText();
+  auto q = Open("SELECT R.DENUMIRE, A.RASA_DENUMIRE FROM ANIMALE A JOIN RASE R ON R.ID = A.IDRASA1 WHERE "
+                "A.COD_ANIMAL = 'DE8888'");
+  ASSERT_FALSE(q->q.Eof()) << breed;
+  EXPECT_EQ(q->q.Fields()[1].AsString(), q->q.Fields()[0].AsString());
 }
 
 TEST_F(AnimalDialogs, InactivationKeepsAnExitDateAndAbandonChangesNothing) {

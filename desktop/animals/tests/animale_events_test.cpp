@@ -15,6 +15,9 @@
 #include "desktop/animals/register/dm_animale.h"
 #include "desktop/animals/register/frm_animale.h"
 #include "desktop/animals/tests/animals_fixture.h"
+#include "desktop/widgets/db_grid.h"
+#include "desktop/widgets/dataset_model.h"
+#include "desktop/shell/framework/translator.h"
 #include "desktop/herd_data/module/session.h"
 #include "desktop/widgets/date_text.h"
 #include "desktop/widgets/db_controls.h"
@@ -71,6 +74,9 @@ class AnimaleEvents : public AnimalsFixture {
 };
 
 TEST_F(AnimaleEvents, AWeighingAddedFromTheWindowIsListed) {
+  // An earlier weighing: the new one's gain is counted from it.
+  Exec("INSERT INTO CANTARIRI (ID, IDANIMAL, IDOPERATOR, DATA_CANTARIRII, GREUTATE, IDGLOBAL) VALUES (0, 100, 0, " +
+       Day(-10) + ", 400, 'c1')");
   TfrmAnimale* w = OpenOn(100);
   ASSERT_NE(w, nullptr);
   AnswerDialogs([&](QDialog& dialog) {
@@ -82,12 +88,32 @@ TEST_F(AnimaleEvents, AWeighingAddedFromTheWindowIsListed) {
     return d.result();
   });
   w->btnGreutate[0]->click();
-  EXPECT_EQ(QueryInt("SELECT GREUTATE FROM CANTARIRI WHERE IDANIMAL = 100 AND DATA_CANTARIRII = CURRENT_DATE"), 410);
+  EXPECT_EQ(QueryInt("SELECT GREUTATE FROM CANTARIRI WHERE IDANIMAL = 100 AND DATA_CANTARIRII = CURRENT_DATE"), 410)
+      << MessagesText() << WindowDialogs();
   EXPECT_EQ(w->Data().qGreutati.FieldByName("GREUTATE").AsInteger(), 410);
+  // The save recomputed the weighings: 10 kg in 10 days.
+  EXPECT_EQ(QueryInt("SELECT DAYSELAPSED FROM CANTARIRI WHERE IDANIMAL = 100 AND DATA_CANTARIRII = CURRENT_DATE"), 10);
+  EXPECT_EQ(QueryInt("SELECT CAST(SPOR * 100 AS INTEGER) FROM CANTARIRI WHERE IDANIMAL = 100 AND "
+                     "DATA_CANTARIRII = CURRENT_DATE"),
+            100);
+  // A double click on the weighing opens it as "Modifica Greutate".
+  std::string title;
+  AnswerDialogs([&](QDialog& dialog) {
+    auto& d = dynamic_cast<TfrmEventGreutate&>(dialog);
+    title = d.windowTitle().toStdString();
+    Type(d.edGreutate, "420");
+    d.sbtnSaveClick();
+    return d.result();
+  });
+  emit w->ibgGreutati->View()->doubleClicked(w->ibgGreutati->Model()->index(0, 0));
+  EXPECT_EQ(title, "Modificare");
+  EXPECT_EQ(QueryInt("SELECT CAST(SPOR * 100 AS INTEGER) FROM CANTARIRI WHERE IDANIMAL = 100 AND "
+                     "DATA_CANTARIRII = CURRENT_DATE"),
+            200);
   // The delete removes it and recomputes the rest in one commit.
   shell->messages.confirmResult = kMessageResultYes;
   w->btnGreutate[2]->click();
-  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM CANTARIRI"), 0);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM CANTARIRI WHERE DATA_CANTARIRII = CURRENT_DATE"), 0);
 }
 
 TEST_F(AnimaleEvents, TheHerdOperationsTextIsShownOnlyWhenThereIsOne) {
@@ -188,6 +214,27 @@ TEST_F(AnimaleEvents, AMatingsOperatorIsChangedToTheChosenOne) {
   w->btnEvents[2]->click();
   EXPECT_EQ(QueryInt("SELECT IDOPERATOR FROM MONTE WHERE ID = 5"), 502);
   EXPECT_EQ(Texts(TMessageKind::Info), std::vector<std::string>{"Modificare efectuat cu succes."});
+}
+
+// The operator choice speaks the program language.
+TEST_F(AnimaleEvents, TheOperatorChoiceSpeaksTheProgramLanguage) {
+  const std::string language = CurrentLanguage();
+  struct Case {
+    const char* language;
+    const char* label;
+    std::string cancel;
+  };
+  for (const Case& c : {Case{"RO", "Schimbare Monta catre urmatorul Operator:", "Anulare"},
+                        Case{"EN", "Change Mount to the next Operator:", "Cancel"},
+                        Case{"HU", "Szerelés cseréje a következő kezelőre:", std::string(txtAnulare.hu)}}) {
+    SCOPED_TRACE(c.language);
+    SetCurrentLanguage(c.language);
+    TfrmAutentificareOperatorChangeMonta d;
+    EXPECT_EQ(d.lCaption->text().toStdString(), c.label);
+    EXPECT_EQ(d.btnRenunta->text().toStdString(), c.cancel);
+    EXPECT_EQ(d.btnModifica->text().toStdString(), "Modifica");
+  }
+  SetCurrentLanguage(language);
 }
 
 TEST_F(AnimaleEvents, AssociatedBullsWarnOfASharedAncestorAndAskOncePerPosition) {

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "desktop/animals/owners/frm_proprietari.h"
 #include "desktop/animals/register/frm_animale.h"
@@ -18,6 +19,7 @@
 #include "desktop/animals/tests/animals_fixture.h"
 #include "desktop/herd_data/module/window_registry.h"
 #include "desktop/shell/framework/animal_navigation.h"
+#include "desktop/shell/framework/report_start.h"
 #include "desktop/shell/framework/shared_lookups.h"
 #include "desktop/widgets/db_controls.h"
 
@@ -170,6 +172,83 @@ TEST_F(AnimaleWindow, DeletingAnInactiveAnimalRemovesItsEventsAndInactivatingUse
   ASSERT_TRUE(w->LocateAnimal(2));
   w->btnReactivare->click();
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE ID = 2 AND DATASTERGERE IS NULL"), 1);
+}
+
+// The database refuses the inactivation: its error reaches the general error
+// handler, the dialog stays open with what was typed, and "Abandon" leaves
+// the animal as it was.
+TEST_F(AnimaleWindow, AnInactivationTheDatabaseRefusesIsShownAndTheDialogStays) {
+  Animal(2, 10, 1, "0002");
+  Exec("CREATE EXCEPTION E_TEST_REFUZ 'Inactivare refuzata de baza de date'");
+  Exec("CREATE TRIGGER T_TEST_REFUZ FOR ANIMALE ACTIVE BEFORE UPDATE POSITION 20 AS BEGIN "
+       "IF (NEW.DATASTERGERE IS NOT NULL) THEN EXCEPTION E_TEST_REFUZ; END");
+  TfrmAnimale* w = OpenWindow();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->LocateAnimal(2));
+  bool stayedOpen = false;
+  AnswerDialogs([&](QDialog& d) {
+    auto& dialog = dynamic_cast<TfrmStergere&>(d);
+    dialog.show();
+    ClickThroughEventLoop(dialog.btnSalvare);
+    stayedOpen = dialog.isVisible() && dialog.result() != QDialog::Accepted;
+    ClickThroughEventLoop(dialog.btnAbandon);
+    return dialog.result();
+  });
+  w->btnSterge->click();
+  EXPECT_TRUE(stayedOpen);
+  const auto errors = Texts(TMessageKind::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Inactivare refuzata de baza de date"), std::string::npos) << errors[0];
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE ID = 2 AND DATASTERGERE IS NULL"), 1);
+}
+
+// With no animal in the list, every command that acts on the current animal
+// refuses with the "not selected" warning: no dialog, no row, no report.
+TEST_F(AnimaleWindow, CommandsOnTheCurrentAnimalRefuseWhenNoneIsShown) {
+  struct TRecordingStarter : IReportStarter {
+    bool IsReportBuilt(TReportDispatch, int) const override { return true; }
+    void StartReportNew(int) override {}
+    void StartReportByID(int, int) override {}
+    void StartReportAditionalOptions(int aIndex, int aID, bool) override { started.push_back({aIndex, aID}); }
+    void StartRaportDocument(int) override {}
+    void StartRaportMultiEvent(int) override {}
+    void StartReport(int, const TRaportCustomData&) override {}
+    void StartReportWithSettings(int, const TRaportBovarisRecord&) override {}
+    std::vector<std::pair<int, int>> started;
+  } starter;
+  IReportStarter* saved = ReportStarter();
+  SetReportStarter(&starter);
+  TfrmAnimale* w = OpenWindow();
+  ASSERT_NE(w, nullptr);
+  ASSERT_LT(w->Data().GetID(), 1);
+  int dialogs = 0;
+  AnswerDialogs([&](QDialog& d) {
+    ++dialogs;
+    return static_cast<int>(d.result());
+  });
+  const std::vector<std::pair<const char*, std::function<void()>>> commands = {
+      {"Adauga Greutate", [w] { w->btnGreutate[0]->click(); }},
+      {"Informatii Libere: Adauga", [w] { w->btnInfoLibere[0]->click(); }},
+      {"Asociere Tauri", [w] { w->btnAsociereTauri->click(); }},
+      {"Marcheaza Animal pentru trimitere la Server", [w] { w->actMarcheaza->trigger(); }},
+      {"Adauga Animal la lista operatii grupate", [w] { w->actAdaugaLista->trigger(); }},
+      {"Fisa Animal Evenimente", [w] { w->btnFisaAnimal->click(); }},
+      {"Buletin Monta", [w] { w->btnBuletinMonta->click(); }},
+      {"PEDIGREE", [w] { w->btnPedigree->click(); }},
+      {"Modifica Detalii Registru", [w] { w->btnModificaDetaliiRegistru->click(); }},
+  };
+  for (const auto& [name, click] : commands) {
+    SCOPED_TRACE(name);
+    shell->messages.Clear();
+    click();
+    EXPECT_EQ(Texts(TMessageKind::Warning), std::vector<std::string>{"Nu este selectata o inregistrare valida!"});
+    EXPECT_TRUE(Texts(TMessageKind::Info).empty());
+  }
+  SetReportStarter(saved);
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_TRUE(starter.started.empty());
+  for (const char* table : {"CANTARIRI", "INFOLIBERE", "TAURI_ASOCIATI", "LOT_OPERATIONS_ANIMALE"})
+    EXPECT_EQ(QueryInt(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
 }
 
 TEST_F(AnimaleWindow, PedigreeWithoutFatherLeavesSevenLabelsEmpty) {

@@ -32,6 +32,8 @@ class AnimalsFixture : public ShellDatabaseFixture {
     // Rows the tests add by hand take small keys; new rows from the dialogs come after them.
     Exec("ALTER SEQUENCE ANIMALE_GEN RESTART WITH 1000");
     Exec("ALTER SEQUENCE PROPRIETARI_GEN RESTART WITH 1000");
+    Exec("ALTER SEQUENCE JUDETE_GEN RESTART WITH 1000");
+    Exec("ALTER SEQUENCE LOCALITATI_GEN RESTART WITH 1000");
     SetAnimalsModalRunner({});
     // Each test starts from no stored window choices (the store is in the temporary folder).
     ProgramSettings()->clear();

@@ -1,5 +1,6 @@
 // The calving dialog: the father from the preceding mating, the checks and
 // the existing-calf rule.
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -136,6 +137,46 @@ TEST_F(EventFatare, TheChecksInOrder) {
     EXPECT_EQ(Texts(c.kind), std::vector<std::string>{c.text}) << Shown();
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM FATARI"), 0);
   }
+}
+
+// A calving dated tomorrow is refused and stores nothing; today is accepted.
+TEST_F(EventFatare, ACalvingInTheFutureIsRefused) {
+  Mating(5, 7, -290);
+  auto d = NewCalving();
+  d->produs[0].rbF->setChecked(true);
+  Type(d->produs[0].edMatricol, "C1");
+  d->qLocal.FieldByName("DATAFATARII").SetAsDateTime(std::floor(Today()) + 1);
+  d->sbtnSaveClick();
+  EXPECT_NE(d->result(), QDialog::Accepted);
+  EXPECT_EQ(Texts(TMessageKind::Warning),
+            std::vector<std::string>{"Data introdusa trebuie sa fie mai mica sau egala cu data curenta!"})
+      << Shown();
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM FATARI"), 0);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE MATRICOL = 'C1'"), 0);
+  d->qLocal.FieldByName("DATAFATARII").SetAsDateTime(std::floor(Today()));
+  d->sbtnSaveClick();
+  EXPECT_EQ(d->result(), QDialog::Accepted) << Shown();
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM FATARI"), 1);
+}
+
+// "Set Null" on a calf's sex group clears the sex chosen; the dialog opens
+// where and as large as the last one was.
+TEST_F(EventFatare, SetNullClearsTheSexAndThePlacementIsKept) {
+  Mating(5, 7, -290);
+  {
+    auto d = NewCalving();
+    d->produs[0].rbM->setChecked(true);
+    ASSERT_NE(d->produs[0].actSetNull, nullptr);
+    EXPECT_EQ(d->produs[0].actSetNull->text(), "Set Null");
+    EXPECT_EQ(d->produs[0].gbSex->contextMenuPolicy(), Qt::ActionsContextMenu);
+    d->produs[0].actSetNull->trigger();
+    EXPECT_FALSE(d->produs[0].rbM->isChecked());
+    EXPECT_FALSE(d->produs[0].rbF->isChecked());
+    d->resize(777, 555);
+    d->sbtnCancelClick();
+  }
+  auto again = NewCalving();
+  EXPECT_EQ(again->size(), QSize(777, 555));
 }
 
 TEST_F(EventFatare, AnExistingCalfIsAcceptedOnlyWithTheSameDamFatherAndBirthDay) {

@@ -108,6 +108,27 @@ TEST_F(EventMonte, TheAssociatedBullStartsChosenAndADateWithoutABullIsRefused) {
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM MONTE"), 0);
 }
 
+// A mating dated tomorrow is refused and stores nothing; today is accepted.
+TEST_F(EventMonte, AMatingInTheFutureIsRefused) {
+  TfrmEventMonte d;
+  d.SetIDAnimal(101);
+  d.Setup(dssInsert, -1);
+  for (int i = 0; i < d.iblcTaur->count(); ++i)
+    if (d.iblcTaur->itemData(i).toList().value(0).toInt() == 8) d.iblcTaur->setCurrentIndex(i);
+  ASSERT_EQ(d.SelectedTaurID(), 8);
+  TypeDate(d.deDataMontei, std::floor(Today()) + 1);
+  d.sbtnSaveClick();
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_EQ(Texts(TMessageKind::Warning),
+            std::vector<std::string>{"Data introdusa trebuie sa fie mai mica sau egala cu data curenta!"})
+      << MessagesText();
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM MONTE"), 0);
+  TypeDate(d.deDataMontei, std::floor(Today()));
+  d.sbtnSaveClick();
+  EXPECT_EQ(d.result(), QDialog::Accepted) << MessagesText();
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM MONTE"), 1);
+}
+
 TEST_F(EventMonte, ADeletedBullOfAStoredMatingIsStillListedAndLocked) {
   Exec("UPDATE TAURI SET DATASTERGERE = '2024-01-01' WHERE ID = 8");
   Mating(1, 100, -3, 1);

@@ -132,13 +132,24 @@ TEST_F(GlobalSearch, DetailsExportAndTheOperationsList) {
   // Export to the folder, read back.
   TempDir out("global_search_export");
   TfrmGlobalSearch::ExportFolder() = out.Path() + "/";
+  std::vector<std::string> opened;
+  const TFileOpener opener = FileOpener();
+  FileOpener() = [&](const std::string& aFile) { opened.push_back(aFile); };
   w->edMatricol->setText("38");
   w->bbtnSearch->click();
+  shell->messages.Clear();
   w->bbtnExport->click();
+  FileOpener() = opener;
   TfrmGlobalSearch::ExportFolder().clear();
   std::string file;
   for (const auto& e : std::filesystem::directory_iterator(out.Path())) file = e.path().string();
   ASSERT_NE(file.find(".XLSX"), std::string::npos) << MessagesText();
+  // The file is opened and its place told; its rows went through the export progress.
+  EXPECT_EQ(opened, std::vector<std::string>{file});
+  EXPECT_EQ(Texts(TMessageKind::Info),
+            std::vector<std::string>{"Rezultatul cautarii a fost exportat in fisierul:\r\n" + file});
+  EXPECT_EQ(shell->progress.maximum, 3);
+  EXPECT_FALSE(shell->progress.shown);
   const std::string read = "/usr/bin/python3 -c \"import openpyxl; ws = openpyxl.load_workbook('" + file +
                            "').active; print(ws.title, ws.max_row, ws.cell(1, 2).value, ws.cell(1, 8).value)\" > " +
                            out.Path() + "/read.txt";
@@ -151,6 +162,10 @@ TEST_F(GlobalSearch, DetailsExportAndTheOperationsList) {
   int notices = 0;
   const int reg = WindowRegistry().Register(kControlPanelListaAnimaleType, [&] { ++notices; });
   w->bbtnAddAllToGroup->click();
+  EXPECT_EQ(shell->progress.operation, "Adaugare multipla animale la lista de operatii...");
+  EXPECT_EQ(shell->progress.maximum, 3);
+  EXPECT_EQ(shell->progress.position, 3);
+  EXPECT_FALSE(shell->progress.shown);
   w->bbtnAddAllToGroup->click();
   w->bbtnAddToGroup->click();
   WindowRegistry().Unregister(reg);

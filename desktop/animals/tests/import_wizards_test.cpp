@@ -12,17 +12,21 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include <QTimer>
 #include <cstdlib>
 #include <fstream>
 
 #include "core/database/ib_obj_components.h"
 #include "desktop/animals/imports/frm_import_wizard.h"
 #include "desktop/animals/imports/import_wizard.h"
+#include "desktop/animals/register/dm_animale.h"
+#include "desktop/animals/register/frm_animale.h"
 #include "desktop/animals/tests/animals_fixture.h"
 #include "desktop/widgets/program_style.h"
 #include "desktop/herd_data/module/dm_main.h"
 #include "desktop/shell/main_window/main_actions.h"
 #include "desktop/shell/framework/modal_openers.h"
+#include "desktop/shell/framework/shared_lookups.h"
 #include "desktop/shell/exchange/utilities_excel.h"
 
 namespace bovaris::testing {
@@ -232,8 +236,74 @@ TEST_F(ImportWizards, AnimalsVerdictsAndTheLineLog) {
   EXPECT_NE(log.find("Nu exista rasa Necunoscuta in nomeclator"), std::string::npos) << log;
   EXPECT_NE(log.find("Procesare linie 5 - Ok [Cod: RO7005]"), std::string::npos) << log;
   EXPECT_EQ(Text("SELECT TYPEOF FROM ANIMALE WHERE COD_ANIMAL = 'RO7001'"), "2");  // "vd" became "VD"
+  EXPECT_EQ(Text("SELECT RASA_DENUMIRE FROM ANIMALE WHERE COD_ANIMAL = 'RO7001'"), "Holstein");
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE COD_ANIMAL IN ('RO7002', 'RO7003')"), 0);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE COD_ANIMAL = 'RO4000'"), 1);
+}
+
+// A line without the animal's code is refused in the preview, passed over by
+// the import and named in the log; the lines around it are imported.
+TEST_F(ImportWizards, AnimalLinesWithoutACodeAreNotImported) {
+  auto w = Loaded("TfrmImportAnimale", Book("nocode.xlsx", {kAnimalHeader, AnimalLine("RO7101", "V", "Holstein"),
+                                                             AnimalLine("", "V", "Holstein"),
+                                                             AnimalLine("RO7103", "V", "Holstein")}));
+  EXPECT_EQ(w->Cell(2, 14), "NOT OK");
+  EXPECT_EQ(w->Mark(2), TLineMark::Red);
+  EXPECT_EQ(w->TotalsText(), "Total linii:3, linii cu errori:1");
+  EXPECT_EQ(Run(*w), "Operatie incheiata.\r\nS-au efectuat 2 adaugari in baza de date.");
+  EXPECT_NE(Joined(w->Log()).find("Eroare linie 2 - [Celula CODANIMAL este goala: animalul nu a fost importat]"),
+            std::string::npos)
+      << Joined(w->Log());
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE COD_ANIMAL IS NULL OR TRIM(COD_ANIMAL) = ''"), 0);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE COD_ANIMAL IN ('RO7101', 'RO7103')"), 2);
+
+  // The national register's export the same.
+  auto snia = Loaded("TfrmImportAnimaleSNIA",
+                     Book("snia_nocode.xlsx", {{"Lista animale exploatatie RO100"},
+                                               {"Holstein", "", "2023-02-01", "F", "", "Ferma Deal", "RO100"},
+                                               {"Holstein", "RO8101", "2023-02-01", "F", "", "Ferma Deal", "RO100"}}),
+                     nullptr, [](TImportWizard& x) { x.dateOrder = "YYYY-MM-DD"; });
+  ASSERT_EQ(snia->RowCount(), 3);
+  EXPECT_EQ(snia->Cell(1, 10), "NOT OK");
+  EXPECT_EQ(Run(*snia), "Operatie incheiata.\r\nS-au efectuat 1 adaugari in baza de date.");
+  EXPECT_NE(Joined(snia->Log()).find("Eroare linie 1 - [Celula CROTALIE este goala"), std::string::npos)
+      << Joined(snia->Log());
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE COD_ANIMAL IS NULL OR TRIM(COD_ANIMAL) = ''"), 0);
+}
+
+// The program ending during an import: the run stops between two lines, the
+// lines before are whole, the log says where it stopped; the open register
+// shows the animals imported.
+TEST_F(ImportWizards, AnImportStopsBetweenLinesWhenTheProgramEnds) {
+  TRows rows = {kAnimalHeader};
+  for (int i = 1; i <= 6; ++i) rows.push_back(AnimalLine("RO72" + std::to_string(i), "V", "Holstein"));
+  const std::string file = Book("stop.xlsx", rows);
+  Session().Update([](TSessionValues& v) { v.idProprietar = 10; });
+  std::string error;
+  auto* animale = dynamic_cast<TfrmAnimale*>(WindowFactories().Open("TfrmAnimale", &error));
+  ASSERT_NE(animale, nullptr) << error;
+  const int listed = animale->Data().qMain.RecordCount();
+  std::string log;
+  AnswerDialogs([&](QDialog& d) {
+    auto& w = dynamic_cast<TfrmImportWizard&>(d);
+    w.edFilePath->setText(QString::fromStdString(file));
+    w.btnFwdClick();
+    // The end of the program arrives while the lines are imported.
+    QTimer::singleShot(0, [this] { shell->application.Terminate(); });
+    w.btnFwdClick();
+    log = w.mDebugOperatii->toPlainText().toStdString();
+    return 1;
+  });
+  ModalOpeners().Open("TfrmImportAnimale");
+  const int imported = QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE COD_ANIMAL STARTING WITH 'RO72'");
+  EXPECT_GE(imported, 1);
+  EXPECT_LT(imported, 6);
+  EXPECT_NE(log.find("Import oprit la inchiderea programului: liniile " + std::to_string(imported + 1) + " - 6"),
+            std::string::npos)
+      << log;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(animale->Data().qMain.RecordCount(), listed + imported);
+  delete animale;
 }
 
 TEST_F(ImportWizards, ParentsOnlyLinksTheParentsFound) {
@@ -327,7 +397,30 @@ TEST_F(ImportWizards, CalvingsWriteTheRowAndCalvesOnlyWithTheBox) {
                        "COD_ANIMAL_PR1 = 'RO9101'"),
               1);
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE COD_ANIMAL = 'RO9101'"), c.calves);
+    // A calf carries the breed text of the composition it got from its parents.
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE COD_ANIMAL = 'RO9101' AND RASA_DENUMIRE > ''"), c.calves);
   }
+}
+
+// A line whose later insert fails (the calving row, after its calf) leaves
+// nothing of itself: the calf goes with the failed line.
+TEST_F(ImportWizards, ALineThatFailsAfterItsCalfKeepsNoCalf) {
+  Exec("CREATE EXCEPTION E_TEST_FATARE 'Fatare refuzata'");
+  Exec("CREATE TRIGGER T_TEST_FATARE FOR FATARI ACTIVE BEFORE INSERT POSITION 20 AS BEGIN "
+       "EXCEPTION E_TEST_FATARE; END");
+  const TRows rows = {{"CODANIMAL", "DATAFATARII", "MODFATARE", "CODANIMALPR1", "MATRICOLPR1", "SEXPR1",
+                       "CODANIMALPR2", "MATRICOLPR2", "SEXPR2"},
+                      {"RO3879", "10.04.2024", "Usor", "RO9201", "9201", "F", "", "", ""}};
+  auto w = Loaded("TfrmImportEvenimenteAnimale", Book("fatari_refuz.xlsx", rows), nullptr, [&](TImportWizard& x) {
+    x.kind = 2;
+    *x.Options().front().value = true;
+  });
+  EXPECT_EQ(Run(*w), "Operatie incheiata.\r\nS-au efectuat 0 adaugari in baza de date.");
+  const std::string log = Joined(w->Log());
+  EXPECT_NE(log.find("Eroare la linia 1."), std::string::npos) << log;
+  EXPECT_NE(log.find("Fatare refuzata"), std::string::npos) << log;
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE COD_ANIMAL = 'RO9201'"), 0);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM FATARI"), 0);
 }
 
 TEST_F(ImportWizards, MilkControlsMorningEveningAndConversionStop) {
@@ -427,13 +520,17 @@ TEST_F(ImportWizards, WindowStepsFromFileToLog) {
                                            {"3879", "", "05.03.2024", "a"},
                                            {"9999", "", "05.03.2024", "b"}});
   std::string totals, log;
+  std::vector<std::string> opened;
   const auto ask = TfrmImportWizard::AskTemplateFile();
   AnswerDialogs([&](QDialog& d) {
     auto& w = dynamic_cast<TfrmImportWizard&>(d);
     w.btnFwdClick();  // no file yet
     w.edFilePath->setText(QString::fromStdString("\"" + file + "\""));
     TfrmImportWizard::AskTemplateFile() = [&](QWidget*) -> std::string { return dir.File("matrita.xlsx"); };
+    const TFileOpener opener = FileOpener();
+    FileOpener() = [&](const std::string& aFile) { opened.push_back(aFile); };
     w.btnSaveMatrita->click();
+    FileOpener() = opener;
     w.btnFwdClick();
     totals = w.lProgres->text().toStdString();
     SaveWindowPicture(d, "TfrmImportInfoLibere_preview");
@@ -447,7 +544,8 @@ TEST_F(ImportWizards, WindowStepsFromFileToLog) {
   EXPECT_EQ(totals, "Total linii:2, linii cu errori:1");
   EXPECT_EQ(Texts(TMessageKind::Info).back(), "Operatie incheiata.\r\nS-au efectuat 1 adaugari in baza de date.");
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM INFOLIBERE"), 1);
-  // The template reads back with its header row.
+  // The template is opened, and reads back with its header row.
+  EXPECT_EQ(opened, std::vector<std::string>{dir.File("matrita.xlsx")});
   TXLSFile back;
   OpenExcelFile(back, dir.File("matrita.xlsx"));
   EXPECT_EQ(back.SheetName(0), "Import");
@@ -509,6 +607,33 @@ TEST_F(ImportWizards, PreviewColumnWidths) {
     ModalOpeners().Open(c.wizard);
     EXPECT_EQ(widths, c.widths);
   }
+}
+
+// "Adauga produsi in baza de date!" carries its warning note, with it only
+// for calvings.
+TEST_F(ImportWizards, TheCalvesBoxShowsItsWarningNote) {
+  AnswerDialogs([&](QDialog& d) {
+    auto& w = dynamic_cast<TfrmImportWizard&>(d);
+    auto* box = w.findChild<QCheckBox*>("ckAdaugaProdusi");
+    auto* note = w.findChild<QLabel*>("ckAdaugaProdusiNote");
+    EXPECT_NE(box, nullptr);
+    EXPECT_NE(note, nullptr);
+    if (!box || !note) return 0;
+    EXPECT_EQ(note->text().toStdString(),
+              "Aceasta optiune se foloseste pentru a adauga pe langa istoricul de fatare, produsii in baza de date "
+              "(automat)!\r\nDaca produsii au fost adaugati anterior prin alt import, aceasta optiune TREBUIE "
+              "DEBIFATA, deoarece va dubla animalele fatate!");
+    w.rgTypeOfEvent[1]->setChecked(true);
+    EXPECT_FALSE(note->isVisibleTo(&w));
+    w.rgTypeOfEvent[2]->setChecked(true);
+    EXPECT_TRUE(box->isVisibleTo(&w));
+    EXPECT_TRUE(note->isVisibleTo(&w));
+    SaveWindowPicture(d, "TfrmImportEvenimenteAnimale_fatari");
+    w.rgTypeOfEvent[1]->setChecked(true);
+    EXPECT_FALSE(note->isVisibleTo(&w));
+    return 0;
+  });
+  ModalOpeners().Open("TfrmImportEvenimenteAnimale");
 }
 
 TEST_F(ImportWizards, TheEventWizardRemembersItsChoices) {

@@ -61,8 +61,13 @@ TEST_F(SelectieOperatii, FiltersAddAndExclude) {
               "PROPRIETAR GENERIC (PROPRIETAR GENERIC)=1;");
     EXPECT_EQ(w.iblcProprietari->currentData().toInt(), 10);
     EXPECT_EQ(w.lInfoAnimaleFiltrate->text().toStdString(), "Total animale filtrate: 4");
-    // Adding twice keeps each animal once.
+    // Adding twice keeps each animal once; the progress window counts the animals and closes.
     w.sbtnSave->click();
+    EXPECT_EQ(shell->progress.operation, "Adaugare multipla animale la lista de operatii...");
+    EXPECT_EQ(shell->progress.maximum, 4);
+    EXPECT_EQ(shell->progress.position, 4);
+    EXPECT_EQ(shell->progress.showCount, 1);
+    EXPECT_FALSE(shell->progress.shown);
     w.sbtnSave->click();
     EXPECT_EQ(Listed(), "1234");
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LOT_OPERATIONS_ANIMALE"), 4);

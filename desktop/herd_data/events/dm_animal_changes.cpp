@@ -12,6 +12,7 @@
 #include "desktop/herd_data/lookups/dm_lookups.h"
 #include "desktop/herd_data/module/dm_statement.h"
 #include "desktop/herd_data/lookups/herd_domain.h"
+#include "desktop/herd_data/lookups/herd_texts.h"
 #include "desktop/herd_data/module/ib_routines.h"
 
 namespace bovaris {
@@ -207,6 +208,38 @@ void TdmAnimalChanges::SetProprietarDirty(TIB_Transaction& workTran, int aID) {
                "UPDATE PROPRIETARI SET ISDIRTY = 1 WHERE ((ID = :AID) OR (:AID = -1))")
       .Int("AID", aID)
       .Exec();
+}
+
+int TdmAnimalChanges::FillMissingRasaDenumire(TIB_Transaction& aTransaction) {
+  struct TRow {
+    int id = 0;
+    bool clean = false;
+    std::string text;
+  };
+  std::vector<TRow> rows;
+  {
+    TDmStatement q(aTransaction,
+                   "SELECT * FROM ANIMALE WHERE IDRASA1 > 0 AND (RASA_DENUMIRE IS NULL OR TRIM(RASA_DENUMIRE) = '')");
+    for (bool more = q.Open(); more && !q.Eof(); q.Next()) {
+      TRow r;
+      r.id = q.I("ID");
+      r.clean = q.F("ISDIRTY").IsNull() || q.I("ISDIRTY") == 0;
+      r.text = GetRasaAnimalString(q.Query(), aTransaction);
+      rows.push_back(std::move(r));
+    }
+  }
+  for (const TRow& r : rows) {
+    TDmStatement(&fC.Statements(), aTransaction, "UPDATE ANIMALE SET RASA_DENUMIRE = :T WHERE ID = :ID")
+        .Text("T", r.text)
+        .Int("ID", r.id)
+        .Exec();
+    // The update made a clean row dirty; it is written clean again.
+    if (r.clean)
+      TDmStatement(&fC.Statements(), aTransaction, "UPDATE ANIMALE SET ISDIRTY = 0 WHERE ID = :ID")
+          .Int("ID", r.id)
+          .Exec();
+  }
+  return static_cast<int>(rows.size());
 }
 
 int TdmAnimalChanges::CopyAnimal(TIB_Transaction& ibTran, int aIDOld, const std::string& mNewCodAnimal) {

@@ -44,6 +44,10 @@ class TdmAnimalChanges {
   // "Operatie de update data trecere la vaci imposibila!" with the server's message.
   void UpdateDataTrecere(int aIDAnimal);
   void SetAnimalDirty(TIB_Transaction& workTran, int aID);
+  // Writes the breed text (RASA_DENUMIRE) of every animal that has a breed
+  // but no text, with the options' breed formats; a row that was clean for
+  // the synchronisation stays clean (the text is not sent). The rows filled.
+  int FillMissingRasaDenumire(TIB_Transaction& aTransaction);
   // aID -1 marks every owner.
   void SetProprietarDirty(TIB_Transaction& workTran, int aID);
   // A copy of the animal under a new code, with its details rows; the new id.

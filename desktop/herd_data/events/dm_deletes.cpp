@@ -392,6 +392,7 @@ int TdmDeletes::ImportUpdateTaur(TIB_Transaction& ibTran, const TTaurRecord& aTa
         q.FieldByName(s.id).SetAsInteger(s.value);
       q.FieldByName(s.procent).SetAsFloat(s.share);
     }
+    q.FieldByName("RASA_DENUMIRE").SetAsString(GetRasaAnimalString(q, ibTran));
     const int idAnimal = q.FieldByName("ID").AsInteger();
     q.Post();
     q.Close();

@@ -9,6 +9,7 @@
 #include "core/database/native_dataset.h"
 #include "core/text/core_functions.h"
 #include "desktop/herd_data/events/dm_animal_changes.h"
+#include "desktop/herd_data/lookups/herd_texts.h"
 #include "desktop/herd_data/module/dm_components.h"
 #include "desktop/herd_data/events/dm_lactations.h"
 #include "desktop/herd_data/lookups/dm_lookups.h"
@@ -236,17 +237,32 @@ void TdmEvents::InsertProdusByFatare(TIB_Transaction& ibTran, int nrProdus, cons
       for (int n = 0; n < 4; ++n) rase.AddRasaValues(p->ids[n], p->shares[n]);
     rase.ComputeRasa();
 
+    int ids[4] = {0, 0, 0, 0};
+    double shares[4] = {0, 0, 0, 0};
+    for (int n = 0; n < 4 && n < rase.Count(); ++n) {
+      ids[n] = rase.GetItem(n).IDRASA;
+      shares[n] = rase.GetItem(n).ProcentRasa;
+    }
+    const std::string rasaDenumire = GetRasaCompositionString(ids, shares, [&](int aID) {
+      TDmStatement r(&fC.Statements(), ibTran, "SELECT DENUMIRE, COD_RASA, SIMBOL_RASA, TULPINA FROM RASE WHERE ID = :ID");
+      TRasaNames names;
+      if (r.Int("ID", aID).Open())
+        names = {r.S("DENUMIRE"), r.S("COD_RASA"), r.S("SIMBOL_RASA"), r.S("TULPINA")};
+      return names;
+    });
+
     const bool male = IsSexMascul(sex);
     const int id = NextGeneratorValue(&fC.Statements(), ibTran, "ANIMALE_GEN");
     TDmStatement ins(
         ibTran,
         "INSERT INTO ANIMALE (ID, IDPROPRIETAR, IDGLOBAL_MAMA, IDGLOBAL_TATA, TYPEOF, MATRICOL,\n"
         "COD_ANIMAL, DATANASTERII, LOT, ISDIRTY, IDGLOBAL, IDRASA1, PROCENT_RASA1, IDRASA2,\n"
-        "PROCENT_RASA2, IDRASA3, PROCENT_RASA3, IDRASA4, PROCENT_RASA4, DATA_INTRARE,\n"
+        "PROCENT_RASA2, IDRASA3, PROCENT_RASA3, IDRASA4, PROCENT_RASA4, RASA_DENUMIRE, DATA_INTRARE,\n"
         "TYPEOF_INTRARE, DOCUMENT_INTRARE)\nVALUES (:ID, :IDPROPRIETAR, :IDGLOBAL_MAMA, :IDGLOBAL_TATA,\n"
         ":TYPEOF, :MATRICOL, :COD_ANIMAL, :DATANASTERII, '', 1, :IDGLOBAL, :IDRASA1, :PROCENT_RASA1,\n"
-        ":IDRASA2, :PROCENT_RASA2, :IDRASA3, :PROCENT_RASA3, :IDRASA4, :PROCENT_RASA4,\n"
+        ":IDRASA2, :PROCENT_RASA2, :IDRASA3, :PROCENT_RASA3, :IDRASA4, :PROCENT_RASA4, :RASA_DENUMIRE,\n"
         ":DATA_INTRARE, 1, '')");
+    ins.Text("RASA_DENUMIRE", rasaDenumire);
     ins.Int("ID", id).Int("IDPROPRIETAR", workProdusi.IDProprietar);
     ins.Text("IDGLOBAL_MAMA", workProdusi.IDGlobalMama).Text("IDGLOBAL_TATA", workProdusi.IDGlobalTata);
     ins.Int("TYPEOF", male ? kTypeMascul : kTypeViteaDezvoltare)

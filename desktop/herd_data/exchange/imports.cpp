@@ -8,6 +8,7 @@
 #include "desktop/herd_data/events/dm_events.h"
 #include "desktop/herd_data/events/dm_lactations.h"
 #include "desktop/herd_data/lookups/dm_lookups.h"
+#include "desktop/herd_data/lookups/herd_texts.h"
 #include "desktop/herd_data/module/shell_services.h"
 #include "desktop/herd_data/stocks/stock_cards_sql.h"
 
@@ -109,16 +110,36 @@ int InsertProprietar(herdsql::TStatementCache& c, TIB_Transaction& t, const TIns
   return id;
 }
 
+// The breed text of an animal of one breed.
+std::string RasaDenumire(herdsql::TStatementCache& c, TIB_Transaction& t, int aIDRasa) {
+  const int ids[4] = {aIDRasa, 0, 0, 0};
+  const double shares[4] = {100, 0, 0, 0};
+  return GetRasaCompositionString(ids, shares, [&](int aID) {
+    TStatement& q = c.Get(t, "SELECT DENUMIRE, COD_RASA, SIMBOL_RASA, TULPINA FROM RASE WHERE ID = :ID");
+    TRasaNames names;
+    if (q.Int("ID", aID).Open()) {
+      names.denumire = q.Field("DENUMIRE").AsString();
+      names.cod = q.Field("COD_RASA").AsString();
+      names.simbol = q.Field("SIMBOL_RASA").AsString();
+      names.tulpina = q.Field("TULPINA").AsString();
+    }
+    q.Close();
+    return names;
+  });
+}
+
 int InsertAnimalRow(herdsql::TStatementCache& c, TIB_Transaction& t, int aIDProprietar, int aIDRasa,
                     int aTypeOf, const std::string& aCod, const std::string& aNume, TDateTime aDataNasterii,
                     bool aWithName) {
   const int id = NextIdC(c, t, "ANIMALE_GEN");
+  const std::string rasa = RasaDenumire(c, t, aIDRasa);
   TStatement& q = c.Get(
       t,
-      "INSERT INTO ANIMALE (ID, IDPROPRIETAR, IDRASA1, PROCENT_RASA1, DATANASTERII, TYPEOF, COD_ANIMAL, "
-      "MATRICOL, NUME, IDGLOBAL) VALUES (:ID, :IDPROPRIETAR, :IDRASA1, 100, :DATANASTERII, :TYPEOF, :COD, "
-      ":MATRICOL, :NUME, :IDGLOBAL)");
+      "INSERT INTO ANIMALE (ID, IDPROPRIETAR, IDRASA1, PROCENT_RASA1, RASA_DENUMIRE, DATANASTERII, TYPEOF, "
+      "COD_ANIMAL, MATRICOL, NUME, IDGLOBAL) VALUES (:ID, :IDPROPRIETAR, :IDRASA1, 100, :RASA_DENUMIRE, "
+      ":DATANASTERII, :TYPEOF, :COD, :MATRICOL, :NUME, :IDGLOBAL)");
   q.Int("ID", id).Int("IDPROPRIETAR", aIDProprietar).Int("IDRASA1", aIDRasa).Int("TYPEOF", aTypeOf);
+  q.Str("RASA_DENUMIRE", rasa);
   q.Str("COD", aCod).Str("MATRICOL", RightChars(aCod, 6)).Str("IDGLOBAL", GetNewIDGLOBAL());
   if (aDataNasterii > 0)
     q.Date("DATANASTERII", aDataNasterii);

@@ -148,32 +148,39 @@ std::string GetRasaAnimalString(TNativeDataSet& aRow, TIB_Transaction& aRead) {
     ids[n] = aRow.FieldByName("IDRASA" + suffix).AsInteger();
     shares[n] = aRow.FieldByName("PROCENT_RASA" + suffix).AsFloat();
   }
-
   auto query = CreateQuery(aRead);
   query->SQL().SetText("SELECT * FROM RASE WHERE ID = :ID");
-  auto breedText = [&](int aSlot, bool aSingle, bool aFirst) {
+  return GetRasaCompositionString(ids, shares, [&](int aID) {
     query->Close();
-    query->ParamByName("ID").SetAsInteger(ids[aSlot]);
+    query->ParamByName("ID").SetAsInteger(aID);
     query->Open();
-    std::string denumire, cod, simbol, tulpina;
+    TRasaNames names;
     if (!query->Eof()) {
-      denumire = query->FieldByName("DENUMIRE").AsString();
-      cod = query->FieldByName("COD_RASA").AsString();
-      simbol = query->FieldByName("SIMBOL_RASA").AsString();
-      tulpina = query->FieldByName("TULPINA").AsString();
+      names.denumire = query->FieldByName("DENUMIRE").AsString();
+      names.cod = query->FieldByName("COD_RASA").AsString();
+      names.simbol = query->FieldByName("SIMBOL_RASA").AsString();
+      names.tulpina = query->FieldByName("TULPINA").AsString();
     }
     query->Close();
-    return FormatRasaString(aSingle, aFirst, denumire, simbol, cod, tulpina, aSingle ? 100 : shares[aSlot]);
-  };
+    return names;
+  });
+}
 
-  if (ids[1] == 0 && ids[2] == 0 && ids[3] == 0) {
-    if (ids[0] < 1) return "Rasa Necompletata";
+std::string GetRasaCompositionString(const int (&aIDs)[4], const double (&aShares)[4],
+                                     const std::function<TRasaNames(int)>& aBreed) {
+  auto breedText = [&](int aSlot, bool aSingle, bool aFirst) {
+    const TRasaNames n = aBreed(aIDs[aSlot]);
+    return FormatRasaString(aSingle, aFirst, n.denumire, n.simbol, n.cod, n.tulpina,
+                            aSingle ? 100 : aShares[aSlot]);
+  };
+  if (aIDs[1] == 0 && aIDs[2] == 0 && aIDs[3] == 0) {
+    if (aIDs[0] < 1) return "Rasa Necompletata";
     return breedText(0, true, false);
   }
   std::string result;
-  if (ids[0] > 0) result = breedText(0, false, true);
+  if (aIDs[0] > 0) result = breedText(0, false, true);
   for (int n = 1; n < 4; ++n)
-    if (ids[n] > 0) result = ConcatWithComma(result, breedText(n, false, false));
+    if (aIDs[n] > 0) result = ConcatWithComma(result, breedText(n, false, false));
   return result;
 }
 

@@ -2,6 +2,7 @@
 // windows (free routines, dm_main_texts.cpp).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/text/types.h"
@@ -23,6 +24,13 @@ std::string GetRasaFullString(TNativeDataSet& aRow);
 // The breeds read through the program's read transaction, or the one given.
 std::string GetRasaAnimalString(TNativeDataSet& aRow);
 std::string GetRasaAnimalString(TNativeDataSet& aRow, TIB_Transaction& aRead);
+// The same text of a composition of up to four breeds (ID 0: none); aBreed
+// gives the names of one breed (all empty when it is missing).
+struct TRasaNames {
+  std::string denumire, cod, simbol, tulpina;
+};
+std::string GetRasaCompositionString(const int (&aIDs)[4], const double (&aShares)[4],
+                                     const std::function<TRasaNames(int)>& aBreed);
 std::string FormatRasaString(bool aSingle, bool aFirst, const std::string& aDenumire,
                              const std::string& aSimbol, const std::string& aCod, const std::string& aTulpina,
                              double aPercent);

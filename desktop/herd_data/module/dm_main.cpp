@@ -11,6 +11,7 @@
 #include "core/database/uni_dac_components.h"
 #include "core/logging/log.h"
 #include "core/text/core_functions.h"
+#include "desktop/herd_data/events/dm_animal_changes.h"
 #include "desktop/herd_data/module/herd_term_options.h"
 #include "desktop/herd_data/module/ib_routines.h"
 #include "desktop/herd_data/module/options_snapshot.h"
@@ -185,6 +186,19 @@ void TdmMain::EnsureTermOptions() {
   } catch (const std::exception& e) {
     if (t.InTransaction()) t.Rollback();
     DebugLog(std::string("EnsureTermOptions: ") + e.what());
+  }
+}
+
+void TdmMain::EnsureRasaDenumire() {
+  TIB_Transaction t(&dbSource());
+  try {
+    t.StartTransaction();
+    const int filled = AnimalChanges().FillMissingRasaDenumire(t);
+    t.Commit();
+    if (filled > 0) LogInfo("Rasa animalelor completata: " + std::to_string(filled));
+  } catch (const std::exception& e) {
+    if (t.InTransaction()) t.Rollback();
+    DebugLog(std::string("EnsureRasaDenumire: ") + e.what());
   }
 }
 

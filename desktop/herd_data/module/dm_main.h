@@ -114,6 +114,9 @@ class TdmMain {
   void EnsureTermOptions();
   // Checks the HOME row: empty, upgrade in progress, structure version.
   void VerifyDBVersion();
+  // The breed text of the animals stored without it, with the options' breed
+  // formats (run once the options are read); a failure is logged.
+  void EnsureRasaDenumire();
   // DBVERSION of HOME; 0 when the read fails.
   int GetDbVersion();
   // The local computer's clock.

@@ -25,6 +25,8 @@ class IMessageBoxes {
   virtual ~IMessageBoxes() = default;
   // Confirmation box with Yes and No; the dialog result (Yes is 6, No is 7).
   virtual int ShowConfirmMessage(const std::string& aText) = 0;
+  // The same box, where closing it without an answer gives kMessageResultNone.
+  virtual int ShowConfirmOrCloseMessage(const std::string& aText) { return ShowConfirmMessage(aText); }
   virtual void ShowInfoMessage(const std::string& aText) = 0;
   // Warning box, then the text is appended to "DebugLog.txt".
   virtual void ShowWarningMessage(const std::string& aText) = 0;
@@ -39,6 +41,7 @@ class IMessageBoxes {
 
 inline constexpr int kMessageResultYes = 6;
 inline constexpr int kMessageResultNo = 7;
+inline constexpr int kMessageResultNone = 2;
 
 // ---- The options window ------------------------------------------------------
 

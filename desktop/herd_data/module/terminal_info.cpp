@@ -3,6 +3,7 @@
 #include "core/logging/log.h"
 #include "core/text/ini_file.h"
 #include "core/text/secret_store.h"
+#include "desktop/herd_data/module/options_snapshot.h"
 
 namespace bovaris {
 
@@ -34,6 +35,11 @@ TTerminalInfo ReadTerminalInfo(const std::string& aIniFile, int aInstanceNumber)
 TTerminalInfo& ProcessTerminalInfo() {
   static TTerminalInfo info;
   return info;
+}
+
+std::string TerminalIdentifier() {
+  const std::string& account = ProcessTerminalInfo().OA_USERNAME;
+  return account.empty() ? CurrentOptions()->instance : account;
 }
 
 }  // namespace bovaris

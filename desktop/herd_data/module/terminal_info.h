@@ -29,4 +29,8 @@ TTerminalInfo ReadTerminalInfo(const std::string& aIniFile, int aInstanceNumber)
 // The workstation record of the running program (filled once at start-up).
 TTerminalInfo& ProcessTerminalInfo();
 
+// The workstation's identifier towards the cloud: its account name (USER_NAME
+// of "INSTANCES"); without one, the program instance's identifier.
+std::string TerminalIdentifier();
+
 }  // namespace bovaris

@@ -248,7 +248,7 @@ int InsertTransformareReteta(TIB_Transaction& aTransaction, int aIDReteta, int a
         items.emplace_back(q.Field("IDPRODUS").AsInteger(), q.Field("QTY").AsFloat());
     }
     if (items.empty())
-      throw eNorvaBusinessException("Reteta " + std::to_string(aIDReteta) + " nu are produse definite!");
+      throw eNorvaBusinessException("Reteta " + r.denumire + " nu are produse definite!");
     TStatement line(
         t,
         "INSERT INTO RETETE_TRANSFORMARI_ITEMS (ID, IDTRANSFORMARE, TYPEOF, IDPRODUS, QTY, IDGLOBAL, "

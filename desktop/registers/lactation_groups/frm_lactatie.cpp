@@ -244,16 +244,21 @@ TfrmLactatie::TfrmLactatie() : TfrmMasterBovaris("TfrmLactatie") {
                               "Cantitate Lapte:",
                               "Celule Somatice:",
                               "Uree:",
-                              "Substanta Uscata:",
-                              "Zile lactatie partiala:",
-                              "Cantitate Lapte partiala:",
-                              "Procent mediu Grasime:",
-                              "Cantitate partiala Grasime:",
-                              "Procent mediu Proteine:",
-                              "Cantitate partiala Proteine:",
-                              "Mulsoare:",
-                              "Ora mulsoare:",
-                              "Cod Proba:"})
+                              "Substanta Uscata:"})
+    AddValue(detailLayout, QString::fromUtf8(caption));
+  // The control's values from the lactation's start, under their own heading.
+  auto* partial = new QLabel(QStringLiteral("Lactatie partiala raportata la control:"), detail);
+  partial->setObjectName(QStringLiteral("lLactatiePartiala"));
+  QFont bold = partial->font();
+  bold.setBold(true);
+  partial->setFont(bold);
+  detailLayout->addRow(partial);
+  for (const char* caption : {"Zile lactatie partiala:", "Cantitate Lapte:", "Procent mediu Grasime:",
+                              "Cantitate partiala Grasime:", "Procent mediu Proteine:",
+                              "Cantitate partiala Proteine:"})
+    AddValue(detailLayout, QString::fromUtf8(caption),
+             std::string(caption) == "Cantitate Lapte:" ? QStringLiteral("Cantitate Lapte partiala:") : QString());
+  for (const char* caption : {"Mulsoare:", "Ora mulsoare:", "Cod Proba:"})
     AddValue(detailLayout, QString::fromUtf8(caption));
   for (const char* caption : {"Mulsoare:", "Ora mulsoare:", "Cod Proba:"}) {
     QLabel* value = values[QString::fromUtf8(caption)];
@@ -309,11 +314,6 @@ TfrmLactatie::TfrmLactatie() : TfrmMasterBovaris("TfrmLactatie") {
   auto* istoric = new QFormLayout();
   lIstoricTotal = new QLabel(pEvents);
   lIstoricStandard = new QLabel(pEvents);
-  // The totals wrap inside the history pane instead of running past it.
-  for (QLabel* l : {lIstoricTotal, lIstoricStandard}) {
-    l->setWordWrap(true);
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  }
   istoric->addRow(QStringLiteral("Total"), lIstoricTotal);
   istoric->addRow(QStringLiteral("Standard (305)"), lIstoricStandard);
   eventsLayout->addLayout(istoric);
@@ -410,11 +410,11 @@ void TfrmLactatie::SaveSettings() {
   }
 }
 
-QLabel* TfrmLactatie::AddValue(QFormLayout* aForm, const QString& aCaption) {
+QLabel* TfrmLactatie::AddValue(QFormLayout* aForm, const QString& aCaption, const QString& aKey) {
   auto* value = new QLabel(this);
   value->setMinimumWidth(70);
   aForm->addRow(aCaption, value);
-  values[aCaption] = value;
+  values[aKey.isEmpty() ? aCaption : aKey] = value;
   return value;
 }
 

@@ -140,7 +140,8 @@ class TfrmLactatie : public TfrmMasterBovaris {
   std::vector<QWidget*> singleMilking;
 
  private:
-  QLabel* AddValue(QFormLayout* aForm, const QString& aCaption);
+  // A value row; aKey names it in `values` when its caption is not unique.
+  QLabel* AddValue(QFormLayout* aForm, const QString& aCaption, const QString& aKey = {});
   void ShowControl();
   void ShowIstoric();
   int Selection() const;

@@ -38,6 +38,7 @@ TNomenclatureDef AfectiuniDef() {
   d.windowType = "TfrmAfectiuni";
   d.caption = "Afectiuni";
   d.table = "AFECTIUNI";
+  d.xmlExport = &TXmlExports::DoExportAfectiuni;
   d.pattern = TDeletePattern::Soft;
   d.dialogClass = "TfrmAfectiuniModify";
   d.selectSQL = "SELECT M.ID, M.DENUMIRE, M.COD, M.SIMBOL, M.DATASTERGERE, M.DESCRIERE FROM AFECTIUNI M";
@@ -61,6 +62,7 @@ TNomenclatureDef TratamenteDef() {
   d.windowType = "TfrmTratamente";
   d.caption = "Tratamente";
   d.table = "TRATAMENTE";
+  d.xmlExport = &TXmlExports::DoExportTratamente;
   d.pattern = TDeletePattern::Soft;
   d.dialogClass = "TfrmTratamenteModify";
   d.selectSQL = "SELECT M.ID, M.DENUMIRE, M.COD, M.SIMBOL, M.DATASTERGERE, M.PRETVANZARE FROM TRATAMENTE M";

@@ -24,6 +24,7 @@ TNomenclatureDef MedicamenteDef() {
   d.windowType = "TfrmMedicamente";
   d.caption = "Medicamente";
   d.table = "MEDICAMENTE";
+  d.xmlExport = &TXmlExports::DoExportMedicamente;
   d.pattern = TDeletePattern::Soft;
   d.dialogClass = "TfrmMedicamenteModify";
   d.selectSQL =

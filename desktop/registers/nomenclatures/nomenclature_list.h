@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/database/ib_obj_components.h"
+#include "desktop/herd_data/exchange/xml_exports.h"
 
 namespace bovaris {
 
@@ -53,6 +54,9 @@ struct TNomenclatureDef {
   std::string masterColumn;
   std::vector<TGridColumnDef> columns;
   std::vector<TGridColumnDef> details;  // the detail panel: caption and field
+  // The XML export of the whole table for sending (medicines, afflictions,
+  // treatments); none for the others.
+  bool (TXmlExports::*xmlExport)() = nullptr;
 };
 
 struct TNomenclatureFilter {

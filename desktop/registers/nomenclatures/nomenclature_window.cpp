@@ -5,7 +5,11 @@
 #include <QSplitter>
 #include <algorithm>
 
+#include "desktop/herd_data/module/dm_main.h"
+#include "desktop/herd_data/module/terminal_info.h"
 #include "desktop/registers/nomenclatures/registers_common.h"
+#include "desktop/shell/ftp/data_exchange.h"
+#include "desktop/shell/framework/window_placement.h"
 #include "desktop/widgets/dataset_model.h"
 
 namespace bovaris {
@@ -36,6 +40,8 @@ TfrmNomenclature::TfrmNomenclature(std::unique_ptr<TdmNomenclature> aModule, QWi
     rgActiveItems[1]->setChecked(true);
     fTopArea->addWidget(rgActive);
     connect(group, &QButtonGroup::idClicked, this, [this](int) {
+      // The choice is kept for the next opening.
+      SaveWindowValue(PlacementSection(), "rgActive", SelectionIndex());
       fModule->Filter().isActiv = SelectionIndex();
       FillHeader();
       ReloadFromControls();
@@ -136,6 +142,10 @@ TfrmNomenclature::TfrmNomenclature(std::unique_ptr<TdmNomenclature> aModule, QWi
   bbtnDelete = button("bbtnDelete", def.pattern == TDeletePattern::Soft ? "Inactivare" : "Sterge");
   if (def.pattern == TDeletePattern::Soft) bbtnReActivare = button("bbtnReActivare", "Reactivare");
   fButtons->addStretch(1);
+  if (def.xmlExport) {
+    bbtnImportExport = button("bbtnImportExport", "Import/Export");
+    connect(bbtnImportExport, &QPushButton::clicked, this, [this] { ImportExportXML(); });
+  }
   layout->addLayout(fButtons);
 
   connect(bbtnInsert, &QPushButton::clicked, this, [this] { fModule->Insert(); });
@@ -168,6 +178,10 @@ int TfrmNomenclature::SelectionIndex() const {
 
 void TfrmNomenclature::Setup() {
   TfrmMasterBovaris::Setup();
+  if (rgActive) {
+    const int stored = ReadWindowValue(PlacementSection(), "rgActive", -1).toInt();
+    if (stored >= 0 && stored < static_cast<int>(rgActiveItems.size())) rgActiveItems[stored]->setChecked(true);
+  }
   fModule->Filter().isActiv = rgActive ? SelectionIndex() : 0;
   FillHeader();
   fModule->OpenRefresh(-1);
@@ -212,6 +226,19 @@ void TfrmNomenclature::ReloadFromControls() {
   if (tcMain && tcMain->currentIndex() >= 0)
     filter.clasificare = tcMain->tabText(tcMain->currentIndex()).toStdString();
   fModule->OpenRefresh(fModule->GetID());
+}
+
+void TfrmNomenclature::ImportExportXML() {
+  TfrmImportExportXML chooser(this);
+  // Of the chooser's ways only the export is built: the imports of these
+  // nomenclatures have no window.
+  for (QRadioButton* r : {chooser.rbImportXML_Local(), chooser.rbImportWeb(), chooser.rbImportDataSnap()})
+    r->setEnabled(false);
+  if (RunRegisterDialog(chooser) != QDialog::Accepted || chooser.GetTipSelectie() != 11) return;
+  // An error reaches the general error handler, as the export raises it.
+  TXmlExports exports(dmMain->ibtrRead(), ProgramXmlSender(), ShellServices().messages, ShellServices().progress,
+                      FTPMaster().Core().WritingPathExport, TerminalIdentifier());
+  (exports.*(fModule->Def().xmlExport))();
 }
 
 void TfrmNomenclature::SetRecCount() {

@@ -42,6 +42,9 @@ class TfrmNomenclature : public TfrmMasterBovaris {
   void SetRecCount();
   // Reloads with the controls' filter, positioned on the current row.
   void ReloadFromControls();
+  // "Import/Export": the chooser; its export sends the whole table as XML
+  // through the program's FTP window.
+  void ImportExportXML();
 
   TDBGrid* ibgMain = nullptr;
   QTabBar* tcMain = nullptr;
@@ -51,6 +54,7 @@ class TfrmNomenclature : public TfrmMasterBovaris {
   QPushButton* bbtnEdit = nullptr;
   QPushButton* bbtnDelete = nullptr;
   QPushButton* bbtnReActivare = nullptr;
+  QPushButton* bbtnImportExport = nullptr;
   QLabel* lRecCount = nullptr;
   QLabel* lDataStergere = nullptr;
   QLabel* lDataStergereValue = nullptr;

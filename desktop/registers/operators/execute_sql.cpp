@@ -214,20 +214,26 @@ void TfrmExecuteSQL::RecomputeCantariri() {
 
 bool TfrmExecuteSQL::AskToEndTransaction() {
   if (!fConsole->InTransaction()) return true;
-  if (ShowConfirmMessage("Tranzactia este activa. Commit ?") == kMessageResultYes)
+  const int answer = ShowConfirmOrCloseMessage("Tranzactia este activa. Commit ?");
+  if (answer == kMessageResultYes)
     Commit();
-  else
+  else if (answer == kMessageResultNo)
     RollBack();
+  else
+    return false;  // the question closed without an answer: the console stays
   return true;
 }
 
 void TfrmExecuteSQL::closeEvent(QCloseEvent* aEvent) {
-  AskToEndTransaction();
+  if (!AskToEndTransaction()) {
+    aEvent->ignore();
+    return;
+  }
   QDialog::closeEvent(aEvent);
 }
 
 void TfrmExecuteSQL::reject() {
-  AskToEndTransaction();
+  if (!AskToEndTransaction()) return;
   QDialog::reject();
 }
 

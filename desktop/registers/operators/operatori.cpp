@@ -114,6 +114,8 @@ bool TdmOperatoriMaster::Reactivate() {
 }
 
 TfrmOperatoriMaster::TfrmOperatoriMaster() : TfrmNomenclature(std::make_unique<TdmOperatoriMaster>()) {
+  // The window's choices are kept in the section "Operatori".
+  SetPlacementSection("Operatori");
   rgActiveItems[0]->setText(QStringLiteral("Toti"));
   rgActiveItems[1]->setText(QStringLiteral("Activi"));
   rgActiveItems[2]->setText(QStringLiteral("Inactivi"));

@@ -33,10 +33,13 @@ std::vector<std::string> SplitSqlStatements(const std::string& aScript) {
   std::vector<std::string> out;
   std::string term = ";";
   std::string current;
-  auto flush = [&out, &current] {
+  // Whether the statement so far holds more than blanks and comments.
+  bool code = false;
+  auto flush = [&out, &current, &code] {
     std::string s = Trim(current);
     if (!s.empty()) out.push_back(s);
     current.clear();
+    code = false;
   };
   std::size_t i = 0;
   const std::size_t n = aScript.size();
@@ -57,6 +60,7 @@ std::vector<std::string> SplitSqlStatements(const std::string& aScript) {
       }
       current.append(aScript, i, std::min(j + 1, n) - i);
       i = std::min(j + 1, n);
+      code = true;
       continue;
     }
     if (c == '-' && i + 1 < n && aScript[i + 1] == '-') {
@@ -72,8 +76,8 @@ std::vector<std::string> SplitSqlStatements(const std::string& aScript) {
       i = stop;
       continue;
     }
-    // SET TERM <new><old> at the start of a statement.
-    if (Trim(current).empty() && StartsWithWordCI(aScript, i, "SET")) {
+    // SET TERM <new><old> at the start of a statement (after comments too).
+    if (!code && StartsWithWordCI(aScript, i, "SET")) {
       std::size_t j = i + 3;
       while (j < n && std::isspace(static_cast<unsigned char>(aScript[j]))) ++j;
       if (j > i + 3 && StartsWithWordCI(aScript, j, "TERM")) {
@@ -98,6 +102,7 @@ std::vector<std::string> SplitSqlStatements(const std::string& aScript) {
       continue;
     }
     current += c;
+    if (!std::isspace(static_cast<unsigned char>(c))) code = true;
     ++i;
   }
   flush();

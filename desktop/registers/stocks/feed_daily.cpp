@@ -329,6 +329,8 @@ void TfrmInsertTransformare::Salvare() {
 
 TfrmTransformariFuraje::TfrmTransformariFuraje() : TfrmMasterBovaris("TfrmTransformariFuraje") {
   setWindowTitle(QStringLiteral("Transformari Furaje"));
+  // Kept where the feed inventories keep theirs.
+  SetPlacementSection("Inventar Produse");
   fModule = std::make_unique<TdmTransformariFuraje>(dmMain->dbSource());
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;

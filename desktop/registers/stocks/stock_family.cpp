@@ -196,6 +196,7 @@ const TStockFamilyDescriptor& IntrariFurajeFamily() {
     f.headerDialog = "TfrmIntrariFurajeModify";
     f.itemDialog = "TfrmIntrariFurajeItemModify";
     f.caption = "Intrari Furaje";
+    f.placementSection = "Intrari Produse";
     f.kindCode = sdkIntrareProdus;
     f.headerTable = "INTRARI_PRODUSE";
     f.headerGenerator = "INTRARI_PRODUSE_GEN";
@@ -219,6 +220,7 @@ const TStockFamilyDescriptor& InventarFurajeFamily() {
     f.headerDialog = "TfrmInventarFurajeModify";
     f.itemDialog = "TfrmInventarFurajeItemModify";
     f.caption = "Inventar Furaje";
+    f.placementSection = "Inventar Produse";
     f.kindCode = sdkInventarProdus;
     f.headerTable = "INVENTAR_PRODUSE";
     f.headerGenerator = "INVENTAR_PRODUSE_GEN";

@@ -21,6 +21,7 @@ struct TStockFamilyDescriptor {
   std::string headerDialog;  // header dialog class
   std::string itemDialog;    // position dialog class
   std::string caption;
+  std::string placementSection;  // where the list window's placement is kept; empty: windowType
   TStockFamily family = TStockFamily::Semen;
   TStockDocumentShape shape = TStockDocumentShape::Receipt;
   int kindCode = 0;

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 #include "core/text/core_functions.h"
 #include "desktop/herd_data/module/dm_main.h"
@@ -39,6 +41,9 @@
 
 namespace bovaris {
 namespace {
+
+// The longest text of the semen positions' bull filter (the widest text a statement binds).
+constexpr int kFiltruMaxLength = 8191;
 
 constexpr int kOptionStocMaterialSeminal = 10020;
 constexpr int kOptionPretAchizitieMS = 10034;
@@ -77,9 +82,33 @@ QTableWidget* NewGrid(QWidget* aParent, const QStringList& aHeaders) {
 
 // ---- List window ----------------------------------------------------------------------
 
+namespace {
+
+// Runs an action on a double click of the widget it watches.
+class TDoubleClickAction : public QObject {
+ public:
+  TDoubleClickAction(QObject* aParent, std::function<void()> aAction)
+      : QObject(aParent), fAction(std::move(aAction)) {}
+
+ protected:
+  bool eventFilter(QObject* aWatched, QEvent* aEvent) override {
+    if (aEvent->type() == QEvent::MouseButtonDblClick) {
+      fAction();
+      return true;
+    }
+    return QObject::eventFilter(aWatched, aEvent);
+  }
+
+ private:
+  std::function<void()> fAction;
+};
+
+}  // namespace
+
 TfrmStockDocuments::TfrmStockDocuments(const TStockFamilyDescriptor& aFamily)
     : TfrmMasterBovaris(aFamily.windowType), fFamily(aFamily) {
   setWindowTitle(Q(aFamily.caption));
+  SetPlacementSection(aFamily.placementSection);
   fModule = std::make_unique<TdmStockDocuments>(aFamily, dmMain->dbSource());
   fCommands = std::make_unique<TStockDocumentCommands>(*fModule, *this);
   const bool inventory = aFamily.IsInventory();
@@ -101,17 +130,25 @@ TfrmStockDocuments::TfrmStockDocuments(const TStockFamilyDescriptor& aFamily)
   dates->addWidget(lPosition);
   layout->addLayout(dates);
 
-  auto* buttons = new QHBoxLayout;
-  btnAdd = new QPushButton(QStringLiteral("Adauga"), this);
-  btnEdit = new QPushButton(QStringLiteral("Modifica"), this);
-  btnDelete = new QPushButton(QStringLiteral("Sterge"), this);
-  btnReopen = new QPushButton(QStringLiteral("Redeschide"), this);
-  btnClose = new QPushButton(Q(aFamily.CloseCaption()), this);
-  btnReport = new QPushButton(QStringLiteral("Vizualizare Raport"), this);
+  pButtons = new QWidget(this);
+  pButtons->setObjectName(QStringLiteral("pButtons"));
+  auto* buttons = new QHBoxLayout(pButtons);
+  buttons->setContentsMargins(0, 0, 0, 0);
+  btnAdd = new QPushButton(QStringLiteral("Adauga"), pButtons);
+  btnEdit = new QPushButton(QStringLiteral("Modifica"), pButtons);
+  btnDelete = new QPushButton(QStringLiteral("Sterge"), pButtons);
+  btnReopen = new QPushButton(QStringLiteral("Redeschide"), pButtons);
+  btnClose = new QPushButton(Q(aFamily.CloseCaption()), pButtons);
+  btnReport = new QPushButton(QStringLiteral("Vizualizare Raport"), pButtons);
   btnReport->setEnabled(false);
   for (auto* b : {btnAdd, btnEdit, btnDelete, btnReopen, btnClose, btnReport}) buttons->addWidget(b);
   buttons->addStretch();
-  layout->addLayout(buttons);
+  layout->addWidget(pButtons);
+  if (aFamily.family == TStockFamily::Semen && inventory)
+    // A double click on the panel of "Inchide Inventar" deletes, as "Sterge".
+    pButtons->installEventFilter(new TDoubleClickAction(pButtons, [this] {
+      if (btnDelete->isEnabled()) Run(&TStockDocumentCommands::Delete);
+    }));
   lBlocked = new QLabel(this);
   lBlocked->setWordWrap(true);
   lBlocked->hide();
@@ -542,7 +579,11 @@ TfrmStockReceiptItemModify::TfrmStockReceiptItemModify(const TStockFamilyDescrip
     cbOrdonare = new QComboBox(pClient);
     cbOrdonare->addItems({"Cod Animal (International) Crescator", "Cod Animal (International) Descrescator",
                           "Nume Crescator", "Nume Descrescator"});
+    // The order chosen at the last save.
+    cbOrdonare->setCurrentIndex(
+        std::clamp(QSettings().value(QStringLiteral("IntrariMaterialSeminalItem/Ordonare"), 0).toInt(), 0, 3));
     edFiltru = new QLineEdit(pClient);
+    edFiltru->setMaxLength(kFiltruMaxLength);
     btnFiltrare = new QPushButton(QStringLiteral("Filtrare"), pClient);
     auto* filterRow = new QWidget(pClient);
     auto* h = new QHBoxLayout(filterRow);
@@ -639,7 +680,8 @@ void TfrmStockReceiptItemModify::ReloadArticles() {
         "|| "
         "')' END AS FULLCOD, STOC FROM GETTAURI(0) WHERE ID > 0";
     const bool filtered = !edFiltru->text().isEmpty();
-    if (filtered) sql += " AND UPPER(NUME) CONTAINING UPPER(CAST(:FILTRU AS VARCHAR(20)))";
+    // The text as typed: as wide as the box takes (a text longer than a name matches nothing).
+    if (filtered) sql += " AND UPPER(NUME) CONTAINING UPPER(CAST(:FILTRU AS VARCHAR(8191)))";
     sql += std::string(" ORDER BY ") + kOrder[order];
     herdsql::TStatement q(ibtLocal, sql);
     if (filtered) q.Str("FILTRU", edFiltru->text().toStdString());
@@ -761,6 +803,7 @@ bool TfrmStockReceiptItemModify::Save() {
     qLocal.Post();
     fResultID = qLocal.FieldByName("ID").AsInteger();
     ibtLocal.CommitRetaining();
+    if (cbOrdonare) QSettings().setValue(QStringLiteral("IntrariMaterialSeminalItem/Ordonare"), cbOrdonare->currentIndex());
     return true;
   } catch (const std::exception& e) {
     if (auto* m = ShellServices().messages) m->WriteErrorLogFile(e.what());

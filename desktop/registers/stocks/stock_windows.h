@@ -50,6 +50,7 @@ class TfrmStockDocuments : public TfrmMasterBovaris, public IStockDocumentDialog
   QLabel* lItemPosition = nullptr;
   QLabel* lDetails = nullptr;
   QLabel* lTotals = nullptr;
+  QWidget* pButtons = nullptr;  // the panel of the document buttons
   QLabel* lBlocked = nullptr;
   QPushButton *btnAdd = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnReopen = nullptr,
               *btnClose = nullptr, *btnReport = nullptr;

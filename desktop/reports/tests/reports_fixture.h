@@ -13,6 +13,8 @@
 #include "desktop/reports/report_environment.h"
 #include "desktop/reports/report_form.h"
 #include "desktop/reports/tests/report_test_support.h"
+#include "desktop/shell/framework/general_error_handler.h"
+#include "desktop/widgets/tests/widgets_test_support.h"
 #include "desktop/shell/startup/program_settings.h"
 
 namespace bovaris::testing {
@@ -21,6 +23,7 @@ class ReportsFixture : public HerdDataFixture {
  protected:
   void SetUp() override {
     EnsureApplication();
+    InstallGeneralErrorHandler();
     // What the program sets at start: its formats and Qt's texts in Romanian.
     ApplyProgramSettings("RO");
     // Window placement and kept window values go to the test's folder.

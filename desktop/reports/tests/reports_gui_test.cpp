@@ -244,6 +244,42 @@ TEST_F(ReportsGui, OptionDialogsOfOtherIndexes) {
   EXPECT_TRUE(add.Panel("pCertificatOrigine"));
 }
 
+// A report that cannot be started after "Calculeaza si Afiseaza Raportul":
+// its error is shown, the selection stays open and the program goes on.
+TEST_F(ReportsGui, TopLactationsWhoseReportFailsIsShownAndTheSelectionStays) {
+  struct TFailingStart : IReportStarter {
+    explicit TFailingStart(IReportStarter* aReal) : real(aReal) {}
+    bool IsReportBuilt(TReportDispatch d, int i) const override { return real->IsReportBuilt(d, i); }
+    void StartReportNew(int i) override { real->StartReportNew(i); }
+    void StartReportByID(int i, int id) override { real->StartReportByID(i, id); }
+    void StartReportAditionalOptions(int i, int id, bool f) override { real->StartReportAditionalOptions(i, id, f); }
+    void StartRaportDocument(int i) override { real->StartRaportDocument(i); }
+    void StartRaportMultiEvent(int i) override { real->StartRaportMultiEvent(i); }
+    void StartReport(int, const TRaportCustomData&) override {
+      throw std::runtime_error("Raportul nu a putut fi pregatit");
+    }
+    void StartReportWithSettings(int i, const TRaportBovarisRecord& s) override {
+      real->StartReportWithSettings(i, s);
+    }
+    IReportStarter* real;
+  } failing(ReportStarter());
+  SetReportStarter(&failing);
+  Owner(501, "Ferma Unu", "RO501");
+  Session().Update([](TSessionValues& v) { v.idProprietar = 501; });
+  TfrmRapoarte* w = OpenCatalogue();
+  ASSERT_NE(w, nullptr);
+  bool stayed = false;
+  WhenShown<TfrmSelectieRaportTopLactatii>([&](TfrmSelectieRaportTopLactatii& d) {
+    ClickThroughEventLoop(d.btnCalculeaza);
+    stayed = d.isVisible();
+    d.reject();
+  });
+  w->Button("imgbtnTopLactatii")->click();
+  SetReportStarter(failing.real);
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(shell->messages.Of(TMessageKind::Error), std::vector<std::string>{"Raportul nu a putut fi pregatit"});
+}
+
 // The grouping part of the option dialogs: the level's refresh button, the
 // check-all pop-up, the token frame's captions, and report 4's end date.
 TEST_F(ReportsGui, GroupingRefreshPopupsAndTokenCaptions) {

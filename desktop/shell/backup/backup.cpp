@@ -265,18 +265,19 @@ void TThreadAutomaticBackup::Execute() {
       SetResult(TAutomaticBackupOutcome::BackupFailed, e.what());
       return;
     }
-    if (fTerminated) {
-      // Abandoned: no archive, no row, and no file that would pass for a backup.
-      fs::remove(work, ec);
-      LogProgram(TLOG_TYPEOF::eWarning, "Copie de siguranta automata abandonata.");
-      SetResult(TAutomaticBackupOutcome::Abandoned);
-      return;
-    }
+    // Complete: it takes its name and counts as a backup, also when the run
+    // was asked to stop meanwhile.
     fs::rename(work, target, ec);
     if (ec) {
       fs::remove(work, ec);
       LogProgram(TLOG_TYPEOF::eError, "Copie de siguranta automata esuata: " + ec.message());
       SetResult(TAutomaticBackupOutcome::BackupFailed, ec.message());
+      return;
+    }
+    if (fTerminated) {
+      // Abandoned after the service ended: the backup stays, without archive or row.
+      LogProgram(TLOG_TYPEOF::eWarning, "Copie de siguranta automata abandonata: " + target);
+      SetResult(TAutomaticBackupOutcome::Abandoned);
       return;
     }
     fView.SignalZip();

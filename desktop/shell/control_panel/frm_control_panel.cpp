@@ -357,6 +357,8 @@ TfrmControlPanel::TfrmControlPanel(QWidget* aParent)
       WindowRegistry().Register(kControlPanelFurajareType, notice(&TfrmControlPanel::SetFurajareDirty)));
   fRegistrations.push_back(
       WindowRegistry().Register(kControlPanelListaAnimaleType, notice(&TfrmControlPanel::Refresh)));
+  fRegistrations.push_back(
+      WindowRegistry().Register(kControlPanelProprietariType, notice(&TfrmControlPanel::RecountProprietari)));
 }
 
 TfrmControlPanel::~TfrmControlPanel() {
@@ -457,6 +459,11 @@ void TfrmControlPanel::OpenRefreshPanelsFurajeInfo() {
 }
 
 void TfrmControlPanel::SetFurajareDirty() { fIsDirtyFurajare = true; }
+
+void TfrmControlPanel::RecountProprietari() {
+  // Once the notices of one change have arrived.
+  tPanelsInfo.start();
+}
 
 void TfrmControlPanel::FormActivate() {
   if (fIsDirtyFurajare) OpenRefreshPanelsFurajeInfo();

@@ -60,6 +60,8 @@ class TfrmControlPanel : public TfrmMasterBovaris {
   void SaveOptions();
   void tPanelsInfoTimer();
   // Page 1.
+  // Animals or events changed: the owner cards count again.
+  void RecountProprietari();
   void SetFurajareDirty();
   // On activation: the feed cards are refreshed once feed data changed.
   void FormActivate();

@@ -57,9 +57,9 @@ QWidget* PlacedWidget(TfrmMaster* aWindow) {
 }
 }  // namespace
 
-bool TfrmMaster::RestorePlacement() { return RestoreWindowPlacement(*PlacedWidget(this), fWindowType); }
+bool TfrmMaster::RestorePlacement() { return RestoreWindowPlacement(*PlacedWidget(this), PlacementSection()); }
 
-void TfrmMaster::SavePlacement() { SaveWindowPlacement(*PlacedWidget(this), fWindowType); }
+void TfrmMaster::SavePlacement() { SaveWindowPlacement(*PlacedWidget(this), PlacementSection()); }
 
 void TfrmMaster::closeEvent(QCloseEvent* aEvent) {
   SavePlacement();

@@ -29,9 +29,12 @@ class TfrmMaster : public QWidget {
   virtual void SetRezolutie() {}
 
   // Restores / saves the placement of the window (its sub-window inside the
-  // host area) under the instance's section named by the window type.
+  // host area) under the instance's section named by the window type, or by
+  // the section set here.
   bool RestorePlacement();
   void SavePlacement();
+  void SetPlacementSection(std::string aSection) { fPlacementSection = std::move(aSection); }
+  const std::string& PlacementSection() const { return fPlacementSection.empty() ? fWindowType : fPlacementSection; }
 
   // The row to locate after a refresh; the reload flag set by other windows.
   int fLocateID = -1;
@@ -45,6 +48,7 @@ class TfrmMaster : public QWidget {
  private:
   struct TToken;
   std::string fWindowType;
+  std::string fPlacementSection;
   std::shared_ptr<TToken> fToken;
   int fRegistration = 0;
 };

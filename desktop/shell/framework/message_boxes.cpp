@@ -20,6 +20,16 @@ QWidget* BoxParent() { return QApplication::activeWindow(); }
 int TMessageBoxes::ShowBox(TMessageBoxKind aKind, const std::string& aText) {
   TDialogKind kind = TDialogKind::Information;
   switch (aKind) {
+    case TMessageBoxKind::ConfirmOrClose:
+      switch (ShowQuestionOrClose(Q(aText), BoxParent())) {
+        case TQuestionAnswer::Yes:
+          return kMessageResultYes;
+        case TQuestionAnswer::No:
+          return kMessageResultNo;
+        case TQuestionAnswer::Closed:
+          return kMessageResultNone;
+      }
+      return kMessageResultNone;
     case TMessageBoxKind::Confirm:
       kind = TDialogKind::Confirmation;
       break;
@@ -43,7 +53,8 @@ int TMessageBoxes::ShowOnMainThread(TMessageBoxKind aKind, const std::string& aT
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) {
     std::cerr << aText << std::endl;
-    return aKind == TMessageBoxKind::Confirm ? kMessageResultNo : 1;
+    if (aKind == TMessageBoxKind::Confirm) return kMessageResultNo;
+    return aKind == TMessageBoxKind::ConfirmOrClose ? kMessageResultNone : 1;
   }
   if (QThread::currentThread() == app->thread()) return ShowBox(aKind, aText);
   int result = 0;
@@ -54,6 +65,10 @@ int TMessageBoxes::ShowOnMainThread(TMessageBoxKind aKind, const std::string& aT
 
 int TMessageBoxes::ShowConfirmMessage(const std::string& aText) {
   return ShowOnMainThread(TMessageBoxKind::Confirm, aText);
+}
+
+int TMessageBoxes::ShowConfirmOrCloseMessage(const std::string& aText) {
+  return ShowOnMainThread(TMessageBoxKind::ConfirmOrClose, aText);
 }
 
 void TMessageBoxes::ShowInfoMessage(const std::string& aText) {
@@ -100,6 +115,12 @@ int ShowConfirmMessage(const std::string& aText) {
   if (IMessageBoxes* boxes = ShellServices().messages) return boxes->ShowConfirmMessage(aText);
   std::cerr << aText << std::endl;
   return kMessageResultNo;
+}
+
+int ShowConfirmOrCloseMessage(const std::string& aText) {
+  if (IMessageBoxes* boxes = ShellServices().messages) return boxes->ShowConfirmOrCloseMessage(aText);
+  std::cerr << aText << std::endl;
+  return kMessageResultNone;
 }
 
 void ShowInfoMessage(const std::string& aText) {

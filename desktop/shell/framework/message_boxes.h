@@ -12,7 +12,7 @@ class QWidget;
 
 namespace bovaris {
 
-enum class TMessageBoxKind { Confirm, Info, Warning, Error, Plain };
+enum class TMessageBoxKind { Confirm, ConfirmOrClose, Info, Warning, Error, Plain };
 
 class TMessageBoxes : public IMessageBoxes {
  public:
@@ -23,6 +23,7 @@ class TMessageBoxes : public IMessageBoxes {
   TMessageBoxes& operator=(const TMessageBoxes&) = delete;
 
   int ShowConfirmMessage(const std::string& aText) override;
+  int ShowConfirmOrCloseMessage(const std::string& aText) override;
   void ShowInfoMessage(const std::string& aText) override;
   void ShowWarningMessage(const std::string& aText) override;
   void ShowErrorMessage(const std::string& aText) override;
@@ -47,6 +48,8 @@ class TMessageBoxes : public IMessageBoxes {
 // The program's message boxes (ShellServices().messages); without any the
 // text goes to the standard error stream and a confirmation answers No.
 int ShowConfirmMessage(const std::string& aText);
+// Yes, No, or kMessageResultNone when the box is closed without an answer.
+int ShowConfirmOrCloseMessage(const std::string& aText);
 void ShowInfoMessage(const std::string& aText);
 void ShowWarningMessage(const std::string& aText);
 void ShowErrorMessage(const std::string& aText);

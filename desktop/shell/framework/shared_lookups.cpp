@@ -1,8 +1,10 @@
 #include "desktop/shell/framework/shared_lookups.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
+#include <QUrl>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -188,9 +190,25 @@ std::string GetNewExcelFileName() {
   return folder + TimeStampFileName() + ".XLSX";
 }
 
+TFileOpener& FileOpener() {
+  static TFileOpener opener = [](const std::string& aFile) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(aFile)));
+  };
+  return opener;
+}
+
+void OpenWithAssociatedProgram(const std::string& aFile) {
+  if (FileOpener()) FileOpener()(aFile);
+}
+
 void SetProduseFurajeDirty() { WindowRegistry().NotifyChanged(kProduseFurajeWindowType); }
 
 void SetControlPanelFurajareDirty() { WindowRegistry().NotifyChanged(kControlPanelFurajareType); }
+
+void NotifyAnimalsChanged() {
+  for (const char* type : {"TfrmAnimale", "TfrmProprietari", "TfrmLactatie", kControlPanelProprietariType})
+    WindowRegistry().NotifyChanged(type);
+}
 
 void SetupAdvPanelStyle(QFrame* aPanel, QLabel* aCaption) {
   if (aPanel) {

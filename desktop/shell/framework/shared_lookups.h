@@ -5,6 +5,7 @@
 // desktop/widgets/db_grid.h.)
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/text/types.h"
@@ -60,6 +61,11 @@ std::string GetWritingPath();
 // is raised.
 std::string GetNewImageFileName();
 std::string GetNewExcelFileName();
+// Opens a file with the desktop's program for its kind (an exported sheet, a
+// template written); the tests replace the opener.
+using TFileOpener = std::function<void(const std::string&)>;
+TFileOpener& FileOpener();
+void OpenWithAssociatedProgram(const std::string& aFile);
 // Leaves the logo as it is.
 inline void SetupReportLogo(void* /*aLogo*/) {}
 
@@ -75,6 +81,12 @@ void SetProduseFurajeDirty();
 // Tells the control panel, when open, that feeding data changed (it registers
 // kControlPanelFurajareType for its feeding page).
 void SetControlPanelFurajareDirty();
+// The control panel's owner cards (their counts of animals and events).
+inline constexpr const char* kControlPanelProprietariType = "TfrmControlPanel.Proprietari";
+// Animals or their events were added, changed or removed: the open animal
+// register, owners window, lactation window and the control panel's owner
+// cards reload.
+void NotifyAnimalsChanged();
 
 // ---- Caption panel style ----------------------------------------------------------
 

@@ -21,6 +21,19 @@ void LogError(const std::string& aText) {
   if (log.IsInitialized()) log.WriteErrorLog(aText);
 }
 
+// A label that acts when clicked (a disabled one gets no clicks).
+class TClickLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  std::function<void()> onClick;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* aEvent) override {
+    QLabel::mouseReleaseEvent(aEvent);
+    if (aEvent->button() == Qt::LeftButton && rect().contains(aEvent->position().toPoint()) && onClick) onClick();
+  }
+};
+
 }  // namespace
 
 TfrmMain::TfrmMain(TMainWindowServices aServices, QWidget* aParent)
@@ -157,8 +170,13 @@ void TfrmMain::BuildToolBar() {
       fToolBarEntries.push_back(fActions[e]);
     }
   }
-  auto* events = new QLabel("Evenimentele Saptamanii", this);
+  // A click starts the weekly events report; the label is enabled with its action.
+  auto* events = new TClickLabel("Evenimentele Saptamanii", this);
   events->setObjectName("lShowRaportEvents");
+  events->onClick = [this] {
+    if (QAction* a = Action("actRaportEvenimenteleSaptamanii"); a && a->isEnabled()) a->trigger();
+  };
+  fEventsLabel = events;
   QAction* eventsAction = bar->addWidget(events);
   fElements["lShowRaportEvents"] = eventsAction;
 }
@@ -188,6 +206,7 @@ void TfrmMain::ApplyStates() {
     const TActionState s = fStates.Element(name);
     element->setVisible(s.visible);
   }
+  if (fEventsLabel) fEventsLabel->setEnabled(fStates.Action("actRaportEvenimenteleSaptamanii").enabled);
   for (size_t i = 0; i < fTopMenus.size(); ++i)
     fTopMenus[i]->menuAction()->setVisible(fStates.TopMenu(i).visible);
   // No empty sub-menu, no separator next to another on the tool bar.

@@ -114,6 +114,7 @@ class TfrmMain : public QMainWindow, public IMainWindow {
   std::vector<QAction*> fToolBarEntries;  // MainToolBar order
   QLabel* fPanels[5] = {};
   QLabel* fAlert = nullptr;
+  QLabel* fEventsLabel = nullptr;  // "Evenimentele Saptamanii": starts the weekly events report
   QTimer fAlertTimer;
   QTimer fAutoInternalOptions;
   QTimer fAutoBackup;

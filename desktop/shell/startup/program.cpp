@@ -27,6 +27,7 @@
 #include "desktop/herd_data/module/dm_main.h"
 #include "desktop/herd_data/sync/dm_sync.h"
 #include "desktop/herd_data/module/session.h"
+#include "desktop/herd_data/module/terminal_info.h"
 #include "core/logging/log_types.h"
 #include "core/logging/log_viewer_helper.h"
 #include "desktop/shell/main_window/auto_upgrade.h"
@@ -42,6 +43,8 @@
 #include "desktop/shell/ftp/ftp_window.h"
 #include "desktop/shell/startup/login_window.h"
 #include "desktop/shell/main_window/main_window.h"
+#include "desktop/shell/framework/frm_progress.h"
+#include "desktop/shell/framework/general_error_handler.h"
 #include "desktop/shell/framework/modal_openers.h"
 #include "desktop/shell/framework/message_boxes.h"
 #include "desktop/shell/options/options_commands.h"
@@ -54,6 +57,7 @@
 #include "desktop/shell/exchange/utilities.h"
 #include "desktop/shell/framework/window_host.h"
 #include "desktop/shell/framework/window_placement.h"
+#include "desktop/widgets/guarded_application.h"
 
 namespace bovaris {
 
@@ -189,6 +193,32 @@ void EndProgram() {
   QApplication::exit(0);
 }
 
+// The program's end as data code and windows ask for it and look at it (an
+// import stops between its lines once the program is ending), and the
+// program's progress window; both in the program's services while it lives.
+class TProgramServices : public IApplicationControl {
+ public:
+  TProgramServices() {
+    TShellServices services = ShellServices();
+    services.application = this;
+    services.progress = &fProgress;
+    SetShellServices(services);
+  }
+  ~TProgramServices() override {
+    TShellServices services = ShellServices();
+    if (services.application == this) services.application = nullptr;
+    if (services.progress == &fProgress) services.progress = nullptr;
+    SetShellServices(services);
+  }
+  TProgramServices(const TProgramServices&) = delete;
+  TProgramServices& operator=(const TProgramServices&) = delete;
+  void Terminate() override { EndProgram(); }
+  bool IsTerminateRequested() override { return gStopRequested; }
+
+ private:
+  TProgressWindow fProgress;
+};
+
 // From the application's creation on: a signal taken before is delivered then.
 void WatchTerminationSignals(QObject* aOwner) {
   qApp->installEventFilter(new TEndingDialogs);
@@ -299,7 +329,7 @@ int RunDesktopProgram(int argc, char** argv) {
   TFIREBIRD_DB_CONN::GetInstance().Setup(core.APPLICATION_INI());
 
   // 5-6: the application and the splash window.
-  QApplication app(argc, argv);
+  TGuardedApplication app(argc, argv);
   // Settings of the whole machine live under the data root (not in /etc).
   QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope,
                      QString::fromStdString(GetDataRootFolder() + "/NorvaSoft/Settings"));
@@ -309,6 +339,9 @@ int RunDesktopProgram(int argc, char** argv) {
   WatchTerminationSignals(&app);
   TMessageBoxes messages;
   messages.Install();
+  // From here on an exception of an event handler is shown and logged.
+  InstallGeneralErrorHandler();
+  TProgramServices programServices;
   auto splash = std::make_unique<TfrmSplash>();
   splash->show();
   splash->ProgressRun();
@@ -377,6 +410,12 @@ int RunDesktopProgram(int argc, char** argv) {
     dmMain = nullptr;
     return 1;
   }
+  // 4: the workstation record of the cloud calls and the exports.
+  try {
+    ProcessTerminalInfo() = data.LoadTerminalInfo();
+  } catch (const std::exception& e) {
+    Log(std::string("Datele statiei de lucru nu au putut fi citite: ") + e.what());
+  }
   splash->ProgressRun();
 
   // 12: the main window.
@@ -424,6 +463,7 @@ int RunDesktopProgram(int argc, char** argv) {
   store.SetConnection(&data.dbSource());
   store.FillOptions();
   data.FillCategorie();
+  data.EnsureRasaDenumire();
 
   // 15: the splash window goes.
   splash.reset();

@@ -1,6 +1,7 @@
 #include "desktop/shell/startup/single_instance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -80,16 +82,44 @@ std::string SingleInstanceSocketPath(const std::string& aInstance) {
 
 namespace {
 
-// The user id of a live program listening on the socket, or -1.
+// How long a start waits for another user's socket to take its connection.
+constexpr int kListenerTimeoutMs = 300;
+
+// The user id of a live program listening on the socket, or -1. The connection
+// is made without blocking: a socket that does not take it within the time-out
+// (a full listen queue) counts as no live run.
 long ListenerUid(const std::string& aSocketPath) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (aSocketPath.size() >= sizeof(address.sun_path)) return -1;
   std::memcpy(address.sun_path, aSocketPath.c_str(), aSocketPath.size() + 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kListenerTimeoutMs);
+  bool connected = false;
+  for (;;) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+      connected = true;
+      break;
+    }
+    const int err = errno;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    if (err == EINPROGRESS) {
+      pollfd p{fd, POLLOUT, 0};
+      int soError = 0;
+      socklen_t length = sizeof(soError);
+      connected = ::poll(&p, 1, static_cast<int>(left)) == 1 &&
+                  ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) == 0 && soError == 0;
+      break;
+    }
+    // A full listen queue answers EAGAIN at once: try again until the time-out.
+    if (err != EAGAIN && err != EINTR) break;
+    ::usleep(static_cast<useconds_t>(std::min<long long>(left, 20) * 1000));
+  }
   long uid = -1;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+  if (connected) {
     struct ucred cred {};
     socklen_t length = sizeof(cred);
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0) uid = static_cast<long>(cred.uid);
@@ -166,9 +196,9 @@ TInstanceState TSingleInstanceGuard::Acquire() {
   // The lock is ours: a socket left by a crashed run can go.
   QLocalServer::removeServer(QString::fromStdString(fSocketPath));
   fServer = new QLocalServer(this);
-  // Others may connect: their second start must see this run, and only the
-  // same user or root may close it.
-  fServer->setSocketOptions(QLocalServer::UserAccessOption | QLocalServer::OtherAccessOption);
+  // Every user may connect, whatever groups he shares with this one: his
+  // start must see this run. Only the same user or root may close it.
+  fServer->setSocketOptions(QLocalServer::WorldAccessOption);
   if (!fServer->listen(QString::fromStdString(fSocketPath))) fError = fServer->errorString().toStdString();
   connect(fServer, &QLocalServer::newConnection, this, &TSingleInstanceGuard::OnNewConnection);
   return fState = TInstanceState::First;

@@ -13,6 +13,7 @@
 #include "core/settings/core_info.h"
 #include "core/testing/qt_test_application.h"
 #include "desktop/herd_data/tests/herd_fixture.h"
+#include "desktop/shell/framework/general_error_handler.h"
 #include "desktop/shell/main_window/text_logs.h"
 #include "desktop/widgets/tests/widgets_test_support.h"
 #include "desktop/widgets/program_style.h"
@@ -30,6 +31,7 @@ inline const std::string& ShellTestRoot() {
   setenv("BOVARIS_DATA_ROOT", (root + "/data").c_str(), 1);
   setenv("BOVARIS_CONFIG_DIR", (root + "/config").c_str(), 1);
   EnsureApplication();
+  InstallGeneralErrorHandler();
   TGlobalSettings::GetInstance().Setup();
   // The program's window style, as at start.
   ApplyProgramStyle();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QWidget>
@@ -17,10 +18,20 @@
 #include "core/settings/core_info.h"
 #include "core/testing/qt_test_application.h"
 #include "db/fresh_farm_db.h"
+#include "desktop/widgets/guarded_application.h"
 #include "desktop/widgets/program_style.h"
 #include "desktop/widgets/ui_dialogs.h"
 
 namespace bovaris::testing {
+
+// The desktop test programs run on the program's own application class, so
+// that an exception of an event handler reaches the general error handler.
+inline const bool kGuardedTestApplication = [] {
+  TestApplicationFactory() = [](int& argc, char** argv) -> QApplication* {
+    return new TGuardedApplication(argc, argv);
+  };
+  return true;
+}();
 
 inline void EnsureWidgetsEnvironment() {
   EnsureApplication();
@@ -29,10 +40,19 @@ inline void EnsureWidgetsEnvironment() {
   TGlobalSettings::GetInstance().Setup();
 }
 
+// Clicks the button as a click arrives in the program: through the event loop,
+// so that an exception of its handler reaches the general error handler.
+inline void ClickThroughEventLoop(QAbstractButton* aButton) {
+  QMetaObject::invokeMethod(aButton, &QAbstractButton::click, Qt::QueuedConnection);
+  QCoreApplication::processEvents();
+}
+
 // Saves a picture of the widget as screenshots/<name>.png in the build tree.
 inline void SaveScreenshot(QWidget* w, const std::string& name) {
   const QString dir = QStringLiteral(BOVARIS_BINARY_DIR) + QStringLiteral("/screenshots");
   QDir().mkpath(dir);
+  // The layout the user sees, after the texts set since it last ran.
+  QCoreApplication::processEvents();
   w->grab().save(dir + "/" + QString::fromStdString(name) + ".png");
 }
 

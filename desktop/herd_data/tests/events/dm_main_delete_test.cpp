@@ -603,6 +603,9 @@ TEST_F(DeleteImports, BullAndItsAnimalCreatedThenUpdated) {
           "PROCENT_RASA1 = 50 AND IDRASA2 = 1009 AND PROCENT_RASA2 = 50 AND IDRASA3 IS NULL AND "
           "IDRASA4 IS NULL AND IDGLOBAL > ''"),
       1);
+  // Its breed text, as the register shows it.
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ANIMALE WHERE ID = 6100 AND RASA_DENUMIRE STARTING WITH 'Metis G1: 50%'"),
+            1);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TAURI WHERE ID = 6101 AND IDANIMAL = 6100 AND RANK = 0 AND "
                      "OTHER_INFO = '' AND IDGLOBAL > ''"),
             1);

@@ -509,6 +509,21 @@ TEST_F(DmMainTextsStock, MedicineStockIsEntriesMinusExitsPlusInventory) {
   EXPECT_EQ(Stoc(9501), "5 x1");
 }
 
+// An inventory still open counts for nothing; closed, its difference does.
+TEST_F(DmMainTextsStock, AnOpenMedicineInventoryIsNotCounted) {
+  Medicine(9504);
+  Documents(9504, "10", "4", "6", "6");
+  Exec("INSERT INTO INVENTAR_MEDICAMENTE (ID, NRINVENTAR, DATABEGIN) VALUES (95041, 2, "
+       "TIMESTAMP '2024-02-01 00:00:00')");
+  Exec("INSERT INTO INVENTARITEMS_MEDICAMENTE (ID, IDINVENTAR, IDMEDICAMENT, SCRIPTIC, FAPTIC) VALUES (0, 95041, "
+       "9504, 6, 1)");
+  Recompute(9504, true);
+  EXPECT_EQ(Stoc(9504), "6 x1");
+  Exec("UPDATE INVENTAR_MEDICAMENTE SET DATAINCHIDERII = TIMESTAMP '2024-02-01 10:00:00' WHERE ID = 95041");
+  Recompute(9504, true);
+  EXPECT_EQ(Stoc(9504), "1 x1");
+}
+
 TEST_F(DmMainTextsStock, MedicineStockKeepsFractionsOfTheUnit) {
   Medicine(9502);
   Documents(9502, "2.75", "0.5", "2.25", "2.125");

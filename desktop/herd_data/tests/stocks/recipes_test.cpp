@@ -96,6 +96,15 @@ TEST_F(Recipes, ProductionFromThePublishedRecipe) {
   DeleteTransformareFuraje(*tr, production);
   EXPECT_EQ(Int("SELECT COUNT(*) FROM RETETE_TRANSFORMARI WHERE ID = " + std::to_string(production)), 0);
   EXPECT_DOUBLE_EQ(Num("SELECT STOC FROM STOCURI_PRODUSE WHERE IDPRODUS = " + std::to_string(mix)), 0.0);
+  // A published recipe whose ingredients are gone is named in the refusal; nothing is written.
+  Exec("DELETE FROM RETETE_PRODUSE_ITEMS WHERE IDRETETA = " + std::to_string(recipe));
+  try {
+    InsertTransformareReteta(*tr, recipe, 10, Operator());
+    ADD_FAILURE();
+  } catch (const eNorvaBusinessException& e) {
+    EXPECT_EQ(std::string(e.what()), "Reteta " + mixName + " nu are produse definite!");
+  }
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM RETETE_TRANSFORMARI"), 0);
 }
 
 TEST_F(Recipes, RoundByUnitAndOwnIngredient) {

@@ -8,8 +8,12 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineSeries>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -18,6 +22,7 @@
 #include "desktop/registers/lactation_groups/tests/groups_test_support.h"
 #include "desktop/shell/framework/modal_openers.h"
 #include "desktop/shell/framework/translator.h"
+#include "desktop/shell/framework/window_host.h"
 #include "desktop/widgets/db_grid.h"
 
 namespace bovaris::testing {
@@ -111,6 +116,26 @@ TEST_F(FrmLactatieTest, ShowsTheOwnersCowsWithTheirLactationAndControls) {
   // The newest control first.
   EXPECT_EQ(Value(*window, "Numar Control:"), "C11");
   EXPECT_EQ(Value(*window, "Seara + Dimineata:"), "30.00");
+  // The control's partial values under their heading: "Cantitate Lapte:" there is the partial milk.
+  auto* heading = window->findChild<QLabel*>("lLactatiePartiala");
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->text(), "Lactatie partiala raportata la control:");
+  QLabel* partial = window->values.at(QStringLiteral("Cantitate Lapte partiala:"));
+  auto* form = qobject_cast<QFormLayout*>(partial->parentWidget()->layout());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(qobject_cast<QLabel*>(form->labelForField(partial))->text(), "Cantitate Lapte:");
+  int headingRow = -1, partialRow = -1;
+  QFormLayout::ItemRole role;
+  form->getWidgetPosition(heading, &headingRow, &role);
+  form->getWidgetPosition(partial, &partialRow, &role);
+  EXPECT_GE(headingRow, 0) << "the heading is in the control's values";
+  EXPECT_LT(headingRow, partialRow);
+  EXPECT_EQ(partial->text().toStdString(),
+            window->Module().qLactatieDetails.FieldByName("CANTITATELAPTEPARTIAL").IsNull()
+                ? "0.00"
+                : QString::number(window->Module().qLactatieDetails.FieldByName("CANTITATELAPTEPARTIAL").AsFloat(),
+                                  'f', 2)
+                      .toStdString());
   // Two milkings: no "Tip" column, no milking labels.
   EXPECT_TRUE(window->gridDetails->ColumnHidden(window->gridDetails->ColumnByFieldName("TMSS")));
   EXPECT_TRUE(window->values.at("Mulsoare:")->isHidden());
@@ -133,7 +158,7 @@ TEST_F(FrmLactatieTest, ShowsTheOwnersCowsWithTheirLactationAndControls) {
   QCoreApplication::processEvents();
   for (QLabel* l : {window->lIstoricTotal, window->lIstoricStandard}) {
     EXPECT_LE(l->geometry().right(), window->pEvents->contentsRect().right());
-    EXPECT_GE(l->height(), l->heightForWidth(l->width())) << l->text().toStdString();
+    EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
   }
   SaveScreenshot(window, "frmLactatie_istoric");
 }
@@ -285,6 +310,15 @@ TEST_F(FrmLactatieTest, DeletingAControlRecomputesTheLactation) {
   window->btnDeleteControl->click();
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LACTATIEDETAILS"), 2);
   shell->messages.confirmResult = kMessageResultYes;
+  // A recompute that fails takes the delete back with it: nothing is committed before it.
+  Exec("CREATE EXCEPTION E_TEST_RECALCUL 'Recalculare refuzata'");
+  Exec("CREATE TRIGGER T_TEST_RECALCUL FOR LACTATIE ACTIVE BEFORE UPDATE POSITION 20 AS BEGIN "
+       "EXCEPTION E_TEST_RECALCUL; END");
+  window->btnDeleteControl->click();
+  Exec("DROP TRIGGER T_TEST_RECALCUL");
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LACTATIEDETAILS"), 2);
+  ASSERT_EQ(Texts(TMessageKind::Error).size(), 1u);
+  EXPECT_NE(Texts(TMessageKind::Error)[0].find("Recalculare refuzata"), std::string::npos);
   window->btnDeleteControl->click();
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LACTATIEDETAILS"), 1);
   EXPECT_EQ(QueryInt("SELECT LAPTETOTAL FROM LACTATIE WHERE ID = 1"), 100);
@@ -336,10 +370,12 @@ TEST_F(FrmLactatieTest, ChangingTheOrderKeepsTheCowAndTheSmallChartFollowsTheMea
   QApplication::processEvents();
   auto* form = qobject_cast<QFormLayout*>(window->values.at("Data Control:")->parentWidget()->layout());
   ASSERT_NE(form, nullptr);
-  ASSERT_EQ(form->rowCount(), 23);
+  ASSERT_EQ(form->rowCount(), 24);  // with the partial values' heading across its row
   QWidget* previous = nullptr;
   for (int row = 0; row < form->rowCount(); ++row) {
-    QWidget* label = form->itemAt(row, QFormLayout::LabelRole)->widget();
+    QLayoutItem* item = form->itemAt(row, QFormLayout::LabelRole);
+    if (!item) item = form->itemAt(row, QFormLayout::SpanningRole);
+    QWidget* label = item->widget();
     if (!label->isVisibleTo(window)) continue;
     EXPECT_GE(label->height(), label->sizeHint().height()) << label->objectName().toStdString() << row;
     if (previous) {
@@ -349,6 +385,34 @@ TEST_F(FrmLactatieTest, ChangingTheOrderKeepsTheCowAndTheSmallChartFollowsTheMea
   }
   SaveScreenshot(window, "frmLactatie_evolutie");
   window->ckShowMiniEvolutie->setChecked(false);
+}
+
+// In the window area of a 1366x768 screen, the lactation window with its
+// small chart shown still fits: the control's 23 values scroll in their box
+// instead of stretching the window past the area.
+TEST_F(FrmLactatieTest, WithTheSmallChartItFitsTheAreaOfASmallScreen) {
+  QMainWindow main;
+  auto* area = new QMdiArea(&main);
+  main.setCentralWidget(area);
+  main.resize(1366, 690);
+  main.show();
+  TMdiWindowHost host(area);
+  SetWindowHost(&host);
+  auto* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->Module().SearchByField("M1");
+  window->ckShowMiniEvolutie->setChecked(true);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  const QRect g = area->subWindowList()[0]->geometry();
+  EXPECT_TRUE(area->viewport()->rect().contains(g)) << g.width() << "x" << g.height() << " in "
+                                                    << area->viewport()->width() << "x" << area->viewport()->height();
+  EXPECT_TRUE(window->chartMini->isVisibleTo(window));
+  SaveScreenshot(&main, "frmLactatie_evolutie_1366x768");
+  window->ckShowMiniEvolutie->setChecked(false);
+  area->closeAllSubWindows();
+  QCoreApplication::processEvents();
+  SetWindowHost(nullptr);
 }
 
 }  // namespace

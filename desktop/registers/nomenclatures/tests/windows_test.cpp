@@ -32,6 +32,28 @@ TEST_F(RegisterWindows, EachActionOpensItsWindowOnce) {
   EXPECT_TRUE(ModalOpeners().IsBuilt(grupari->windowType));
 }
 
+// The "Selectie" chosen is the one the window opens with next time.
+TEST_F(RegisterWindows, TheSelectionIsKeptForTheNextOpening) {
+  for (const char* action : {"actMedicamente", "actAfectiuni", "actJudete"}) {
+    SCOPED_TRACE(action);
+    auto* window = OpenByAction<TfrmNomenclature>(action);
+    ASSERT_NE(window, nullptr);
+    if (!window->rgActive) continue;  // a window without the selection
+    EXPECT_TRUE(window->rgActiveItems[1]->isChecked());  // "Active" the first time
+    window->rgActiveItems[2]->click();
+    EXPECT_EQ(window->Module().Filter().isActiv, 2);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window = OpenByAction<TfrmNomenclature>(action);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->rgActiveItems[2]->isChecked());
+    EXPECT_EQ(window->Module().Filter().isActiv, 2);
+    window->rgActiveItems[1]->click();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 TEST_F(RegisterWindows, AnalysisWindowsOpenEmpty) {
   SetRole(4, true);
   auto* analiza = OpenByAction<TfrmAnalizaEconomica>("actAnalizaEconomica");

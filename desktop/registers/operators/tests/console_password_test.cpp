@@ -1,6 +1,8 @@
 // The SQL console (what it runs, its transaction, the statement splitter,
 // the export, who may open it) and the program user's password change.
 #include <QProcess>
+#include <QTest>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 
@@ -70,6 +72,10 @@ TEST(SplitSqlStatements, KeepsQuotedTerminatorsAndFollowsSetTerm) {
       "-- a comment; with a semicolon\nUPDATE \"Odd;Name\" SET A = 'it''s; fine' /* ; */ WHERE 1 = 1",
       "CREATE PROCEDURE P AS BEGIN UPDATE T SET A = 1; END", "DELETE FROM T"};
   EXPECT_EQ(SplitSqlStatements(script), expected);
+  // A comment line before SET TERM: the terminator still changes.
+  EXPECT_EQ(SplitSqlStatements("-- procedura\n/* noua */ SET TERM ^ ;\n"
+                               "CREATE PROCEDURE P AS BEGIN UPDATE T SET A = 1; END^\nSET TERM ; ^\nSELECT 1 FROM T"),
+            (std::vector<std::string>{"CREATE PROCEDURE P AS BEGIN UPDATE T SET A = 1; END", "SELECT 1 FROM T"}));
   EXPECT_EQ(QuoteIdentifier("RDB$PRIMARY1   "), "\"RDB$PRIMARY1\"");
   EXPECT_EQ(QuoteIdentifier("A\"B"), "\"A\"\"B\"");
 }
@@ -115,6 +121,50 @@ TEST_F(Console, ClosingWithAnOpenTransactionAsksAndNoRollsBack) {
   });
   EXPECT_EQ(Texts(TMessageKind::Confirm), std::vector<std::string>{"Tranzactia este activa. Commit ?"});
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM JUDETE WHERE ID = 9821"), 0);
+}
+
+// Closing the question without an answer keeps the console open with its
+// transaction; the next answer ends it.
+TEST_F(Console, ClosingTheQuestionWithoutAnAnswerKeepsTheConsoleOpen) {
+  shell->messages.confirmResult = kMessageResultNone;
+  WithConsole([this](TfrmExecuteSQL& aConsole) {
+    aConsole.show();
+    Run(aConsole, "INSERT INTO JUDETE (ID, NUME, COD, IDGLOBAL) VALUES (9822, 'Dolj', 'DJ', 'J9822')");
+    aConsole.close();
+    EXPECT_TRUE(aConsole.isVisible());
+    QTest::keyClick(&aConsole, Qt::Key_Escape);
+    EXPECT_TRUE(aConsole.isVisible());
+    EXPECT_TRUE(aConsole.bbtnCommit->isEnabled());
+    shell->messages.confirmResult = kMessageResultYes;
+    aConsole.close();
+    EXPECT_FALSE(aConsole.isVisible());
+  });
+  EXPECT_EQ(Texts(TMessageKind::Confirm).size(), 3u);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM JUDETE WHERE ID = 9822"), 1);
+}
+
+// An export that cannot write its file stops and reaches the general error
+// handler; the console stays with its result.
+TEST_F(Console, AFailedExportIsShownAndTheConsoleStays) {
+  namespace fs = std::filesystem;
+  // The writing folder is a file for the time of the test.
+  const std::string folder = GetWritingPath().substr(0, GetWritingPath().size() - 1);
+  const std::string aside = folder + ".aside";
+  std::error_code ec;
+  fs::create_directories(folder);
+  fs::rename(folder, aside);
+  std::ofstream(folder) << "not a folder";
+  WithConsole([this](TfrmExecuteSQL& aConsole) {
+    aConsole.show();
+    Run(aConsole, "SELECT ID, NUME FROM JUDETE");
+    ClickThroughEventLoop(aConsole.bbtnExport);
+    EXPECT_TRUE(aConsole.isVisible());
+    EXPECT_FALSE(shell->progress.shown);
+    aConsole.bbtnRollBack->click();
+  });
+  fs::remove(folder, ec);
+  fs::rename(aside, folder, ec);
+  EXPECT_EQ(Texts(TMessageKind::Error).size(), 1u);
 }
 
 TEST_F(Console, ExportWritesTheResultToASpreadsheetInTheExportFolder) {

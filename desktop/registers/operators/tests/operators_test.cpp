@@ -8,6 +8,7 @@
 #include "desktop/registers/nomenclatures/tests/registers_test_support.h"
 #include "desktop/registers/operators/operator_dialogs.h"
 #include "desktop/registers/operators/operatori.h"
+#include "desktop/shell/framework/window_placement.h"
 #include "desktop/registers/operators/register_operators.h"
 #include "desktop/shell/startup/login_logic.h"
 #include "desktop/shell/framework/modal_openers.h"
@@ -162,6 +163,27 @@ TEST_F(Operators, PasswordSetHereIsAcceptedByTheLoginAndEmptyFieldsKeepIt) {
   SaveScreenshot(window, "TfrmOperatoriMaster");
 }
 
+// The operators' "Selectie" is kept in the section "Operatori" for the next opening.
+TEST_F(Operators, TheSelectionIsKeptUnderOperatori) {
+  auto* window = OpenByAction<TfrmOperatoriMaster>("actOperatori");
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->rgActiveItems[0]->isChecked());  // "Toti" the first time
+  window->rgActiveItems[1]->click();
+  EXPECT_EQ(ReadWindowValue("Operatori", "rgActive").toInt(), 1);
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  window = OpenByAction<TfrmOperatoriMaster>("actOperatori");
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->rgActiveItems[1]->isChecked());
+  EXPECT_EQ(window->Module().Filter().isActiv, 1);
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto settings = ProgramSettings();
+  settings->beginGroup(SettingsGroupOf(SetFormStorageInstanceSection("", "Operatori")));
+  EXPECT_TRUE(settings->contains("rgActive"));
+  EXPECT_FALSE(settings->childKeys().isEmpty());
+}
+
 TEST_F(Operators, ReactivationWaitsMoreThan45Days) {
   struct Case {
     int days;
@@ -304,6 +326,39 @@ TEST_F(Operators, BillingDetailsCreateTheMissingRowAndKeepThePersonsNumbersForAC
   EXPECT_EQ(q->q.Fields()[2].AsString(), "RO123");
   for (const std::string& line : Texts(TMessageKind::ErrorLog))
     EXPECT_EQ(line.find("1800101123456"), std::string::npos);
+}
+
+// A save the database refuses with the personal numbers in its text: the log
+// and what the user reads carry "***" in their place.
+TEST_F(Operators, BillingDetailsKeepThePersonsNumbersOutOfARefusal) {
+  Exec("INSERT INTO PROPRIETARI (ID, DENUMIRE, IDGLOBAL) VALUES (9741, 'Ferma Refuz', 'p9741')");
+  Exec("CREATE EXCEPTION E_TEST_DETALII 'refuzat'");
+  Exec("CREATE TRIGGER T_TEST_DETALII FOR PROPRIETARI_DETAILS ACTIVE BEFORE INSERT OR UPDATE POSITION 20 AS "
+       "BEGIN EXCEPTION E_TEST_DETALII 'Refuzat pentru ' || NEW.CNP || ', CI ' || NEW.SERIECI || ' ' || "
+       "NEW.NUMARCI; END");
+  scripts.push_back([](QDialog& aDialog) {
+    auto& dialog = dynamic_cast<TfrmProprietariDetailsModify&>(aDialog);
+    Type(dialog.findChild<QLineEdit*>("ibedCNP"), "2790202123457");
+    Type(dialog.findChild<QLineEdit*>("ibedSERIECI"), "KX");
+    Type(dialog.findChild<QLineEdit*>("ibedNUMARCI"), "554433");
+    dialog.sbtnSave->click();
+    EXPECT_NE(dialog.result(), 1);
+    dialog.sbtnCancel->click();
+    return dialog.result();
+  });
+  TModalOpenArgs args;
+  args.id = 9741;
+  args.edit = true;
+  ShownDialogs shown;
+  ModalOpeners().Open("TfrmProprietariDetailsModify", args);
+  std::string everything;
+  for (const auto& d : shown.shown) everything += d.text + "\n";
+  for (const auto& m : shell->messages.Boxes()) everything += m.text + "\n";
+  for (const std::string& line : Texts(TMessageKind::ErrorLog)) everything += line + "\n";
+  EXPECT_NE(everything.find("Refuzat pentru ***, CI *** ***"), std::string::npos) << everything;
+  for (const char* secret : {"2790202123457", "554433"})
+    EXPECT_EQ(everything.find(secret), std::string::npos) << everything;
+  Exec("DROP TRIGGER T_TEST_DETALII");
 }
 
 }  // namespace

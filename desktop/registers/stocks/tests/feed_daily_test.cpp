@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "desktop/herd_data/module/dm_main.h"
@@ -55,6 +56,16 @@ class FeedDaily : public StockFixture {
     if (u.InTransaction()) u.Commit();
     return r;
   }
+  // The database refuses deletes from aTable until the returned guard goes.
+  struct RefusedDeletes {
+    RefusedDeletes(FeedDaily& aTest, const std::string& aTable) : test(aTest) {
+      test.Exec("CREATE OR ALTER EXCEPTION E_TEST_STERGERE 'Stergere refuzata de baza de date'");
+      test.Exec("CREATE OR ALTER TRIGGER T_TEST_STERGERE FOR " + aTable +
+                " ACTIVE BEFORE DELETE POSITION 20 AS BEGIN EXCEPTION E_TEST_STERGERE; END");
+    }
+    ~RefusedDeletes() { test.Exec("DROP TRIGGER T_TEST_STERGERE"); }
+    FeedDaily& test;
+  };
   double Stock(int aProduct) {
     return Num("SELECT STOC FROM STOCURI_PRODUSE WHERE IDPRODUS = " + std::to_string(aProduct), 0);
   }
@@ -119,6 +130,16 @@ TEST_F(FeedDaily, TransformationThroughItsWindowAndItsDelete) {
   EXPECT_EQ(w->gridTransformari->rowCount(), 1);
   SetRole(2);
   w->HideNoRightPages();
+  {
+    // A delete the database refuses reaches the general error handler; nothing changes.
+    RefusedDeletes refused(*this, "RETETE_TRANSFORMARI");
+    ClickThroughEventLoop(w->btnDelete);
+    ASSERT_EQ(shell->messages.Of(TMessageKind::Error).size(), 1u);
+    EXPECT_NE(shell->messages.Of(TMessageKind::Error)[0].find("Stergere refuzata de baza de date"),
+              std::string::npos);
+    EXPECT_EQ(w->gridTransformari->rowCount(), 1);
+    EXPECT_NEAR(Stock(r.product), before[0] + 850, 1e-9);
+  }
   w->btnDelete->click();
   EXPECT_EQ(w->gridTransformari->rowCount(), 0);
   EXPECT_NEAR(Stock(r.product), before[0], 1e-9);
@@ -160,6 +181,15 @@ TEST_F(FeedDaily, FeedingDayShownAndDeleted) {
   SetRole(2);
   w = dynamic_cast<TfrmFurajareAnimale*>(WindowFactories().Open("TfrmFurajareAnimale"));
   ASSERT_TRUE(w->btnDelete->isEnabled());
+  {
+    RefusedDeletes refused(*this, "FURAJARE_EFECTIVA");
+    ClickThroughEventLoop(w->btnDelete);
+    ASSERT_EQ(shell->messages.Of(TMessageKind::Error).size(), 1u);
+    EXPECT_NE(shell->messages.Of(TMessageKind::Error)[0].find("Stergere refuzata de baza de date"),
+              std::string::npos);
+    EXPECT_EQ(w->gridZile->rowCount(), 1);
+    EXPECT_NEAR(Stock(r.product), before - fed * 85, 1e-9);
+  }
   w->btnDelete->click();
   EXPECT_EQ(w->gridZile->rowCount(), 0);
   EXPECT_EQ(Num("SELECT COUNT(*) FROM FURAJARE_EFECTIVA"), 0);

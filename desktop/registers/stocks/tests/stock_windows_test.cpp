@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +36,7 @@
 #include "desktop/shell/framework/quick_add.h"
 #include "desktop/shell/tests/shell_window_test_support.h"
 #include "desktop/shell/framework/window_host.h"
+#include "desktop/shell/framework/window_placement.h"
 #include "desktop/widgets/db_controls.h"
 #include "desktop/widgets/norva_date_edit.h"
 
@@ -213,6 +215,64 @@ TEST_F(StockWindows, MedicineReceiptThroughItsDialogsRaisesTheStock) {
             1);
 }
 
+// A filter longer than a bull's name, from the button and from the timer
+// after typing: no error, no bull; the full name still finds its bull. The
+// order chosen is kept for the next position once a position is saved.
+TEST_F(StockWindows, SemenPositionLongFilterAndRememberedOrder) {
+  Exec("UPDATE TAURI SET DATASTERGERE = CURRENT_TIMESTAMP");  // those of earlier tests
+  const int longName = Bull("RO21", "Abcdefghijklmnopqrst");
+  const int other = Bull("RO22", "Zaraza");
+  const int doc = Document(IntrariMaterialSeminalFamily(), "S-10", "2025-03-02");
+  shell->options.byTag[10020] = "1";
+  shell->options.byTag[10034] = "0";
+  QSettings().remove(QStringLiteral("IntrariMaterialSeminalItem"));
+  auto listed = [](TfrmStockReceiptItemModify& d) {
+    std::vector<int> ids;
+    for (int i = 0; i < d.cbArticle->count(); ++i) ids.push_back(d.cbArticle->itemData(i).toInt());
+    return ids;
+  };
+  {
+    TfrmStockReceiptItemModify d(IntrariMaterialSeminalFamily(), doc);
+    d.Setup(dssInsert, -1);
+    d.show();
+    EXPECT_EQ(d.cbOrdonare->currentIndex(), 0);
+    const QString forty = QStringLiteral("abcdefghijklmnopqrstabcdefghijklmnopqrst");
+    d.edFiltru->setText(forty);
+    ClickThroughEventLoop(d.btnFiltrare);
+    EXPECT_TRUE(listed(d).empty());
+    d.edFiltru->setText(QStringLiteral("abcdefghijklmnopqrst"));
+    d.btnFiltrare->click();
+    EXPECT_EQ(listed(d), std::vector<int>{longName});
+    d.edFiltru->clear();
+    QTest::keyClicks(d.edFiltru, forty);
+    QTest::qWait(1800);
+    EXPECT_TRUE(listed(d).empty());
+    // The box takes texts as long as the statement binds.
+    EXPECT_EQ(d.edFiltru->maxLength(), 8191);
+    d.edFiltru->setText(QString(8191, QChar(u'ă')));
+    d.btnFiltrare->click();
+    EXPECT_TRUE(listed(d).empty());
+    EXPECT_TRUE(shell->messages.Of(TMessageKind::Error).empty()) << MessagesText();
+    // "Nume Descrescator", then a saved position.
+    d.edFiltru->clear();
+    d.cbOrdonare->setCurrentIndex(3);
+    EXPECT_EQ(listed(d), (std::vector<int>{other, longName}));
+    Type(d.edCantitate, "4");
+    d.sbtnSave->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  }
+  TfrmStockReceiptItemModify next(IntrariMaterialSeminalFamily(), doc);
+  next.Setup(dssInsert, -1);
+  EXPECT_EQ(next.cbOrdonare->currentIndex(), 3);
+  EXPECT_EQ(listed(next), (std::vector<int>{other, longName}));
+  // Closed without saving: the choice is not stored.
+  next.cbOrdonare->setCurrentIndex(1);
+  next.sbtnCancel->click();
+  TfrmStockReceiptItemModify third(IntrariMaterialSeminalFamily(), doc);
+  third.Setup(dssInsert, -1);
+  EXPECT_EQ(third.cbOrdonare->currentIndex(), 3);
+}
+
 // The bull list of a semen position: filtered by a bound text without
 // regard to case, a quote matched as plain text; the price wanted when
 // purchase prices are kept.
@@ -330,6 +390,54 @@ TEST_F(StockWindows, InventoryListsSaveAndCountedQuantity) {
               1e-9);
   EXPECT_NEAR(Num("SELECT STOC FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = " + std::to_string(a)), 1.5,
               1e-9);
+}
+
+// The feed receipts keep their window under "Intrari Produse"; the feed
+// inventories and the transformations under "Inventar Produse".
+TEST_F(StockWindows, FeedWindowsKeepTheirPlacementInTheirSections) {
+  struct Case {
+    const char* windowType;
+    const char* section;
+  };
+  for (const Case& c : {Case{"TfrmIntrariFuraje", "Intrari Produse"}, Case{"TfrmInventarFuraje", "Inventar Produse"},
+                        Case{"TfrmTransformariFuraje", "Inventar Produse"}}) {
+    SCOPED_TRACE(c.windowType);
+    ProgramSettings()->remove(SettingsGroupOf(SetFormStorageInstanceSection("", c.section)));
+    TfrmMaster* w = WindowFactories().Open(c.windowType);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->PlacementSection(), c.section);
+    w->SavePlacement();
+    auto settings = ProgramSettings();
+    settings->beginGroup(SettingsGroupOf(SetFormStorageInstanceSection("", c.section)));
+    EXPECT_FALSE(settings->childKeys().isEmpty());
+    settings->endGroup();
+    settings->beginGroup(SettingsGroupOf(SetFormStorageInstanceSection("", c.windowType)));
+    EXPECT_TRUE(settings->childKeys().isEmpty());
+    delete w;
+  }
+}
+
+// A double click on the panel of "Inchide Inventar" deletes the open semen
+// inventory as "Sterge" does (after its question); with the delete right only.
+TEST_F(StockWindows, SemenInventoryDeletedByADoubleClickOnTheClosePanel) {
+  const auto& f = InventarMaterialSeminalFamily();
+  Exec("DELETE FROM " + f.itemTable);
+  Exec("DELETE FROM " + f.headerTable);
+  const int doc = Document(f, "1", "2025-03-02");
+  auto* w = OpenWindow(f);
+  ASSERT_NE(w, nullptr);
+  w->show();
+  ASSERT_TRUE(w->btnDelete->isEnabled());
+  const QPoint empty(w->pButtons->width() - 5, w->pButtons->height() / 2);
+  ASSERT_EQ(w->pButtons->childAt(empty), nullptr);
+  shell->messages.confirmResult = kMessageResultNo;
+  QTest::mouseDClick(w->pButtons, Qt::LeftButton, Qt::NoModifier, empty);
+  EXPECT_EQ(shell->messages.Of(TMessageKind::Confirm).size(), 1u);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM " + f.headerTable + " WHERE ID = " + std::to_string(doc)), 1);
+  shell->messages.confirmResult = kMessageResultYes;
+  QTest::mouseDClick(w->pButtons, Qt::LeftButton, Qt::NoModifier, empty);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM " + f.headerTable + " WHERE ID = " + std::to_string(doc)), 0);
+  delete w;
 }
 
 // Feed dialogs: an exit proposes today and wants a number; a receipt's

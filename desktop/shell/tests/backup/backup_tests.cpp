@@ -214,7 +214,6 @@ TEST_F(BackupDatabaseTest, AutomaticBackupThatEndsEarlyStillSignalsTheEnd) {
     TAutomaticBackupOutcome outcome;
   };
   const Case cases[] = {
-      {"abandoned", {connection, folder}, true, TAutomaticBackupOutcome::Abandoned},
       {"service error",
        {EmbeddedConnection(dir->File("missing.fdb")), folder},
        false,
@@ -235,16 +234,19 @@ TEST_F(BackupDatabaseTest, AutomaticBackupThatEndsEarlyStillSignalsTheEnd) {
 }
 
 // Quitting while the automatic backup runs: the main thread no longer serves
-// events and waits for the worker, which must end by itself and leave no
-// file that would pass for a backup.
-TEST_F(BackupDatabaseTest, QuitDuringTheAutomaticBackupEndsAndLeavesNoPartialFile) {
+// events and waits for the worker, which must end by itself. The service
+// cannot be stopped: the backup it finished is kept (without archive or row),
+// and only a work file of an unfinished run never counts.
+TEST_F(BackupDatabaseTest, QuitDuringTheAutomaticBackupKeepsTheFinishedBackupOnly) {
   EnsureApplication();
   const std::string folder = dir->File("BKP/");
   fs::create_directories(folder);
+  std::string kept;
   {
     TfrmAutomaticBackup window;
     window.Setup();
     TThreadAutomaticBackup thread({connection, folder}, window);
+    thread.ServerDate = [] { return EncodeDateTime(2025, 3, 7, 9, 5, 41); };
     window.SetMainThread(&thread);
     TWatchdog watchdog("the automatic backup after quitting", std::chrono::seconds(60));
     thread.Start();
@@ -252,9 +254,17 @@ TEST_F(BackupDatabaseTest, QuitDuringTheAutomaticBackupEndsAndLeavesNoPartialFil
     window.btnIesireClick();
     thread.WaitFor();
     EXPECT_EQ(thread.Outcome(), TAutomaticBackupOutcome::Abandoned);
+    kept = thread.BackupFile();
   }
-  for (const auto& entry : fs::directory_iterator(folder)) ADD_FAILURE() << entry.path();
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().string());
+  EXPECT_EQ(left, std::vector<std::string>{folder + "Bovaris_2025_03_07_09_05_41.gbk"});
+  EXPECT_EQ(kept, folder + "Bovaris_2025_03_07_09_05_41.gbk");
+  // A complete backup: the engine restores it.
+  FirebirdRestore(connection, kept, dir->File("restored_after_quit.fdb"), false);
   EXPECT_EQ(QueryInt(connection, "SELECT COUNT(*) FROM BACKUPFILES"), 0);
+  EXPECT_DOUBLE_EQ(GetLastBackupDate(folder), EncodeDateTime(2025, 3, 7, 9, 5, 41));
+  fs::remove(kept);
   // A work file left by a killed run never counts as a backup.
   std::ofstream(folder + "Bovaris_2030_01_01_00_00_00.gbk.part") << "x";
   EXPECT_EQ(GetLastBackupDate(folder), 0);

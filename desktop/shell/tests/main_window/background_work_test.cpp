@@ -16,7 +16,9 @@ namespace {
 
 class BackgroundWork : public ShellDatabaseFixture {};
 
-TEST_F(BackgroundWork, StopAndWaitEndsARunningBackupAndLeavesNoFile) {
+// Stopping ends the backup run; the backup the engine finished is kept (no
+// archive, no row), a work file never.
+TEST_F(BackgroundWork, StopAndWaitEndsARunningBackupAndKeepsOnlyAFinishedOne) {
   TOptionsStore store;
   TBackgroundWork work(*module, store);
   const std::string folder = BackupFolderFromOptions(*CurrentOptions());
@@ -29,7 +31,10 @@ TEST_F(BackgroundWork, StopAndWaitEndsARunningBackupAndLeavesNoFile) {
     work.StopAndWait();
   }
   EXPECT_FALSE(work.Running());
-  for (const auto& e : std::filesystem::directory_iterator(folder)) ADD_FAILURE() << e.path();
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name.rfind("Bovaris_", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".gbk") << name;
+  }
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM BACKUPFILES"), 0);
 }
 

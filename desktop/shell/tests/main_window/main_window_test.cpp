@@ -79,6 +79,32 @@ TEST(MainWindow, SetupAppliesRightsCaptionAndStatus) {
   EXPECT_TRUE(testing::SaveWindowPicture(w, "frmMain"));
 }
 
+// "Evenimentele Saptamanii" beside the tool bar starts the weekly events
+// report; while that report is not built the label is inactive, as its action.
+TEST(MainWindow, WeeklyEventsLabelFollowsItsReport) {
+  EnsureApplication();
+  for (bool reportBuilt : {false, true}) {
+    Calls calls;
+    TActionRightsInput rights;
+    rights.idRole = 1;
+    TMainWindowServices services = Services(calls, rights, false);
+    services.isActionBuilt = [reportBuilt](const TActionDef& a) {
+      return a.name != "actRaportEvenimenteleSaptamanii" || reportBuilt;
+    };
+    TfrmMain w(services);
+    w.Setup("1.0.0.0", 818);
+    w.resize(1100, 700);
+    w.show();
+    auto* label = w.findChild<QLabel*>("lShowRaportEvents");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->isEnabled(), reportBuilt);
+    EXPECT_EQ(w.Action("actRaportEvenimenteleSaptamanii")->isEnabled(), reportBuilt);
+    calls.opened.clear();
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(calls.opened, reportBuilt ? std::vector<std::string>{"13"} : std::vector<std::string>{});
+  }
+}
+
 TEST(MainWindow, TimersStartTheBackgroundWorkInOrder) {
   EnsureApplication();
   for (bool backupDue : {false, true}) {

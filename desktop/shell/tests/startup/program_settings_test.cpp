@@ -34,8 +34,9 @@ std::vector<std::string> QuestionButtons(const QString& aAnswer, const QString& 
       if (b->text() == aAnswer) answer = b;
     }
     if (!aPicture.isEmpty()) SaveWindowPicture(*box, aPicture);
-    ASSERT_NE(answer, nullptr);
-    answer->click();
+    EXPECT_NE(answer, nullptr) << aAnswer.toStdString();
+    // Without the expected button the box is still closed, so the test ends.
+    (answer ? answer : box->buttons().front())->click();
   });
   *aResult = ShowDialog(TDialogKind::Confirmation, QStringLiteral("Stergeti animalul?"));
   std::sort(texts.begin(), texts.end());

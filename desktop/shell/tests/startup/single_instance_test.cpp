@@ -234,6 +234,53 @@ TEST_F(SingleInstance, FilesOfAnotherUserNeitherBlockNorHideAStart) {
   }
 }
 
+// A program run as another user, for the tests that need two users.
+std::unique_ptr<QProcess> StartAs(const QStringList& aUser, const QStringList& aArguments) {
+  auto p = std::make_unique<QProcess>();
+  p->start("setpriv", aUser + QStringList{BOVARIS_SINGLE_INSTANCE_PROBE} + aArguments);
+  EXPECT_TRUE(p->waitForStarted(5000));
+  return p;
+}
+
+const QStringList kNobody{"--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+
+// Another user's socket that listens and never takes a connection (its
+// queue full) holds no start on its splash: the start goes on as the first.
+TEST_F(SingleInstance, AStalledSocketOfAnotherUserDoesNotHoldAStart) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
+  ::chmod(fDir.path().toUtf8().constData(), 01777);
+  auto staller = StartAs(kNobody, {"--stall", "Instalare1"});
+  ASSERT_TRUE(WaitLine(*staller, "full")) << staller->readAllStandardError().toStdString();
+
+  QProcess start;
+  start.start(BOVARIS_SINGLE_INSTANCE_PROBE, {"Instalare1"});
+  ASSERT_TRUE(start.waitForStarted(5000));
+  EXPECT_TRUE(WaitLine(start, "first", 5000));
+  start.kill();
+  start.waitForFinished();
+  staller->kill();
+  staller->waitForFinished();
+}
+
+// A user who shares the running user's primary group, as his own primary
+// group or as a supplementary one, sees that run and is refused.
+TEST_F(SingleInstance, ARunIsSeenByAMemberOfTheOwnersGroup) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
+  ::chmod(fDir.path().toUtf8().constData(), 01777);
+  auto owner = StartAs(kNobody, {"Instalare1"});
+  ASSERT_TRUE(WaitLine(*owner, "first")) << owner->readAllStandardError().toStdString();
+
+  for (const QStringList& member : {QStringList{"--reuid=daemon", "--regid=nogroup", "--clear-groups"},
+                                    QStringList{"--reuid=daemon", "--regid=daemon", "--groups=nogroup"}}) {
+    auto second = StartAs(member, {"Instalare1"});
+    ASSERT_TRUE(second->waitForFinished(5000)) << member.join(' ').toStdString();
+    EXPECT_EQ(second->readAllStandardOutput(), "other-user\n") << member.join(' ').toStdString();
+    EXPECT_EQ(second->exitCode(), 4);
+  }
+  owner->kill();
+  owner->waitForFinished();
+}
+
 TEST(SingleInstanceTexts, AreThePrograms) {
   EXPECT_EQ(
       TSingleInstanceGuard::AlreadyRunningText(),
