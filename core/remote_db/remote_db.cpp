@@ -191,7 +191,13 @@ std::string TRemoteDBDatabase::RequestText(const std::string& route, const TJSON
   options.timeoutSec = fLimits.callTimeoutSec;
   options.caFile = fLimits.caFile;
   if (!fToken.empty()) options.headers["Authorization"] = "Bearer " + fToken;
-  const net::TTransferResult r = net::TNetClient().Post(url, body.dump(), "application/json", options);
+  net::TTransferResult r = net::TNetClient().Post(url, body.dump(), "application/json", options);
+  if (r.responseCode == 401 && fRenewToken) {
+    // An expired token: a new one, and the request once more.
+    fToken = fRenewToken();
+    options.headers["Authorization"] = "Bearer " + fToken;
+    r = net::TNetClient().Post(url, body.dump(), "application/json", options);
+  }
   if (TransferFailed(r)) throw ERemoteDBRequestError(XDataFailureText(url, r));
   if (!r.ok) {
     std::string code, message;

@@ -4,6 +4,7 @@
 // universal query and a universal transaction run on such a database.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,9 @@ class TRemoteDBDatabase : public TNativeConnection {
   void SetServerAddress(const std::string& address) { fServerAddress = address; }
   // The bearer token every request carries.
   void SetToken(const std::string& token) { fToken = token; }
+  // Called when the server refuses the token (401): a new token, with which
+  // the request is made once more. None by default.
+  void SetTokenRenewal(std::function<std::string()> renew) { fRenewToken = std::move(renew); }
   const TRemoteRequestLimits& Limits() const { return fLimits; }
   void SetLimits(const TRemoteRequestLimits& limits) { fLimits = limits; }
   // Rows a query or a fetch brings at a time.
@@ -61,7 +65,8 @@ class TRemoteDBDatabase : public TNativeConnection {
 
  private:
   std::string fServerAddress;
-  std::string fToken;
+  mutable std::string fToken;
+  std::function<std::string()> fRenewToken;
   TRemoteRequestLimits fLimits;
   int fPageRows = 500;
   std::unique_ptr<TNativeTransaction> fOwnTransaction;

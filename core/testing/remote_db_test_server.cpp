@@ -96,6 +96,19 @@ void TLocalHttpServer::SetReply(const std::string& path, int status, const std::
   fReplies[path] = {status, body};
 }
 
+bool TLocalHttpServer::AnswerCanned(const std::string& path, httplib::Response& res) const {
+  std::pair<int, std::string> reply;
+  {
+    std::lock_guard lock(fLogMutex);
+    auto it = fReplies.find(path);
+    if (it == fReplies.end()) return false;
+    reply = it->second;
+  }
+  res.status = reply.first;
+  res.set_content(reply.second, "application/json");
+  return true;
+}
+
 void TLocalHttpServer::Script(const std::string& path, const TScriptedAnswer& answer) {
   std::lock_guard lock(fLogMutex);
   fScripts[path] = answer;
@@ -108,15 +121,7 @@ void TLocalHttpServer::ClearScripts() {
 
 void TLocalHttpServer::ServeCanned() {
   const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-    std::pair<int, std::string> reply;
-    {
-      std::lock_guard lock(fLogMutex);
-      auto it = fReplies.find(req.path);
-      if (it == fReplies.end()) return SendWireError(res, 404, "NotFound", "No route " + req.path);
-      reply = it->second;
-    }
-    res.status = reply.first;
-    res.set_content(reply.second, "application/json");
+    if (!AnswerCanned(req.path, res)) SendWireError(res, 404, "NotFound", "No route " + req.path);
   };
   fServer->Get(".*", handler);
   fServer->Post(".*", handler);

@@ -60,6 +60,9 @@ class TLocalHttpServer {
   // Registers, after every other route, the answers set by SetReply; any
   // other path gets 404 with the wire's error object.
   void ServeCanned();
+  // Answers with the reply set for the path, when there is one (for routes
+  // that a test may override with SetReply).
+  bool AnswerCanned(const std::string& path, httplib::Response& res) const;
   // The path is answered as scripted before any route sees it, until
   // ClearScripts; the connection is closed after each such answer.
   void Script(const std::string& path, const TScriptedAnswer& answer);

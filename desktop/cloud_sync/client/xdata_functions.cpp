@@ -304,6 +304,9 @@ void TNorva_xDATA_Functions::RaiseServerException(const TCloudClientRef& client,
   bool business = false;
   const std::string text = TranslateServerErrorMessage(client, e.what(), business);
   if (dynamic_cast<const EXDataRequestError*>(&e) && business) throw eNorvaBusinessException(text);
+  if (dynamic_cast<const EXDataRequestError*>(&e) &&
+      std::string_view(e.what()).find("Status code: 401") != std::string_view::npos)
+    throw ENorvaUnauthorized(text);
   throw ENorvaError(text);
 }
 

@@ -18,6 +18,13 @@ using TNorvaAdminJWT = std::string;
 
 // ---- The contract tables -----------------------------------------------------
 
+// A call the server refused for its token (status 401); the text is the
+// translated one.
+class ENorvaUnauthorized : public ENorvaError {
+ public:
+  using ENorvaError::ENorvaError;
+};
+
 enum class TParamKind { WholeText, String, Integer, Boolean };
 enum class TResultKind { Text, Integer, Boolean, None };
 

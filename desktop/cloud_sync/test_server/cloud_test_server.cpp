@@ -184,6 +184,7 @@ TFarmTestServer::TFarmTestServer(TCloudTestServer& cloud, std::string clientCode
                 ++fNextInventory;
                 SendValue(res, reply.dump());
               }));
+  fManagement.Mount(*this, [this](const std::string& t) { return Accepts(t); });
   ServeCanned();
   Start();
 }
@@ -227,6 +228,11 @@ std::string TCloudTestServer::IssueToken(const std::string& clientCode) {
   const std::string token = "jwt." + std::to_string(fNextToken++) + "." + std::to_string(clientCode.size() * 7919);
   fTokens[token] = clientCode;
   return token;
+}
+
+void TCloudTestServer::ExpireTokens() {
+  std::lock_guard lock(fMutex);
+  fTokens.clear();
 }
 
 std::vector<std::uint8_t> TCloudTestServer::LastUpload() const {

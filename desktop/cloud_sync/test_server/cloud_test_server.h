@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/testing/remote_db_test_server.h"
+#include "desktop/cloud_sync/test_server/management_server.h"
 
 namespace bovaris::testing {
 
@@ -23,12 +24,15 @@ class TFarmTestServer : public TLocalHttpServer {
   TFarmTestServer(TCloudTestServer& cloud, std::string clientCode, const std::string& databaseFile);
   const std::string& ClientCode() const { return fClientCode; }
   TRemoteDatabaseService& Database() { return fDatabase; }
+  // The management contract's side and its queue worker.
+  TManagementTestSide& Management() { return fManagement; }
 
  private:
   bool Accepts(const std::string& token) const;
   TCloudTestServer& fCloud;
   std::string fClientCode;
   TRemoteDatabaseService fDatabase;
+  TManagementTestSide fManagement{fDatabase};
   int fNextInventory = 1;
 };
 
@@ -52,6 +56,8 @@ class TCloudTestServer {
   std::string ClientOfToken(const std::string& token) const;
   // A token issued without a login (for tests of the farm servers).
   std::string IssueToken(const std::string& clientCode);
+  // Every token issued so far expires: the servers answer 401 to it.
+  void ExpireTokens();
   // The bytes of the last database upload, and the terminal it named.
   std::vector<std::uint8_t> LastUpload() const;
   std::string LastUploadTerminal() const;

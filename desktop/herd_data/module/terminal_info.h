@@ -3,12 +3,11 @@
 // installation in the application INI, section "INSTANCES".
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-namespace bovaris {
+#include "core/text/norva_tables.h"
 
-enum TDevice_TYPEOF : std::uint8_t { dNone = 0, dDesktop = 1, dWeb = 2, dAndroid = 3, dIOS = 4 };
+namespace bovaris {
 
 struct TTerminalInfo {
   int INSTANCE_NUMBER = 0;
