@@ -23,6 +23,8 @@ struct TextCase {
   std::string expected;
 };
 
+void PrintTo(const TextCase& aCase, std::ostream* aOut) { *aOut << aCase.name; }
+
 class HelperTexts : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(HelperTexts, AreTheStatementsTheStepsSend) { EXPECT_EQ(GetParam().text, GetParam().expected); }
