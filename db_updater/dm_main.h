@@ -71,6 +71,8 @@ class TStepContext {
 struct TUpgradeStep {
   int version = 0;
   std::function<void(TStepContext&)> work;
+  // The connection to the upgrade file is opened anew before the step.
+  bool reconnectBefore = false;
 };
 
 // What the window offers the data module; each may be empty.

@@ -29,8 +29,10 @@ void TdmMain::UpdateStructure() {
   LogUpdateMessage("", false);
   LogUpdateMessage(FormatMsg("/* Home Version %D ... */", {std::to_string(GetDB_VERSION())}), false);
   SignalUpdate(1);
-  for (const TUpgradeStep& step : steps)
+  for (const TUpgradeStep& step : steps) {
+    if (step.reconnectBefore) ConnectToDatabaseUpgrade();
     if (!RunStep(step)) return;
+  }
   SignalUpdate(0);
   errorCode = kResultSuccess;
 }

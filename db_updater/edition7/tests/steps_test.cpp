@@ -1,0 +1,194 @@
+// Single steps on a copy of the version-800 database put back into the state
+// the step expects: the data they migrate and what they log.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "db/fresh_farm_db.h"
+#include "db_updater/edition7/tests/updater7_test_support.h"
+
+namespace bovaris::testing {
+namespace {
+
+class Steps7 : public ::testing::Test {
+ protected:
+  Steps7() : dir("upd7_steps"), db(Version800Database(dir.Path())) {}
+
+  void Exec(const std::string& aSql) {
+    FbTestClient fb(db);
+    fb.Execute(aSql);
+  }
+  std::vector<FbRow> Rows(const std::string& aSql) {
+    FbTestClient fb(db);
+    return fb.Rows(aSql);
+  }
+  std::string Value(const std::string& aSql) {
+    FbTestClient fb(db);
+    const FbValue v = fb.Scalar(aSql);
+    return v ? *v : "<null>";
+  }
+  // Runs the steps from aFirst to aLast on the file at version aFirst - 1.
+  std::unique_ptr<TUpdater7UnderTest> RunSteps(int aFirst, int aLast) {
+    Exec("UPDATE HOME SET DBVERSION = " + std::to_string(aFirst - 1) + ", UPDATEPROGRESS = 0");
+    auto u = std::make_unique<TUpdater7UnderTest>(db);
+    u->dm.defaultOperatorPassword = defaultPassword;
+    std::vector<TUpgradeStep> steps;
+    for (const TUpgradeStep& step : u->dm.base.steps)
+      if (step.version >= aFirst && step.version <= aLast) steps.push_back(step);
+    u->dm.base.steps = steps;
+    u->dm.base.UpdateStructure();
+    return u;
+  }
+  // An animal with a bull and an operator for the events.
+  void Herd() {
+    Exec("INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, PRENUME, EMAIL, PAROLA, IDGLOBAL) "
+         "VALUES (501, 'Ion', 'Pop', 'ion@ferma.ro', 'X', 'OA501')");
+    Exec("INSERT INTO ANIMALE (ID, MATRICOL, COD_ANIMAL, TYPEOF, IDGLOBAL) VALUES (601, 'RO601', 'C601', 1, 'A601')");
+    Exec("INSERT INTO ANIMALE (ID, MATRICOL, COD_ANIMAL, TYPEOF, IDGLOBAL) VALUES (602, 'RO602', 'T602', 4, 'A602')");
+    Exec("INSERT INTO TAURI (ID, IDANIMAL, TYPEOF, IDGLOBAL) VALUES (701, 602, 0, 'T701')");
+  }
+
+  TempDir dir;
+  std::string db;
+  std::string defaultPassword = "parola-implicita";
+};
+
+TEST_F(Steps7, Step312SetsTheDeletionGeneratorAfterTheHighestDeletionRow) {
+  struct Case {
+    const char* rows;  // ids of DELETEDRECORDS
+    const char* generator;
+  };
+  for (const Case c : {Case{"57", "58"}, Case{"", "1"}}) {
+    SCOPED_TRACE(c.generator);
+    Exec("DROP TABLE SYNCHRONIZE_LOGGING");
+    Exec("DROP GENERATOR SYNCHRONIZE_LOGGING_GEN");
+    Exec("DELETE FROM DELETEDRECORDS");
+    if (*c.rows) Exec(std::string("INSERT INTO DELETEDRECORDS (ID, TABLENAME, IDGLOBAL) VALUES (") + c.rows + ", 'X', 'G')");
+    auto u = RunSteps(312, 312);
+    ASSERT_EQ(u->dm.base.errorCode, kResultSuccess) << u->log.Joined();
+    EXPECT_EQ(Value("SELECT GEN_ID(DELETEDRECORDS_GEN, 0) FROM RDB$DATABASE"), c.generator);
+    EXPECT_EQ(u->log.Count("pas 3 ok ..."), 2) << u->log.Joined();
+    EXPECT_EQ(Value("SELECT GEN_ID(SYNCHRONIZE_LOGGING_GEN, 0) FROM RDB$DATABASE"), "0");
+    Exec("INSERT INTO SYNCHRONIZE_LOGGING (REC_VERSION, TABLENAME, EVENTDATETIME, IDGLOBAL) "
+         "VALUES (1, 'T', CURRENT_TIMESTAMP, 'G')");
+    EXPECT_EQ(Value("SELECT ID FROM SYNCHRONIZE_LOGGING"), "1");
+  }
+}
+
+TEST_F(Steps7, Step320GivesDeletionTriggersToSynchronisedTablesOnly) {
+  Exec("CREATE TABLE FARA_IDENTITATE (ID INTEGER NOT NULL)");
+  auto u = RunSteps(320, 320);
+  ASSERT_EQ(u->dm.base.errorCode, kResultSuccess) << u->log.Joined();
+  EXPECT_EQ(DBVersionOf(db), 320);
+  // Excluded, or dropped again by the step.
+  for (const char* table : {"HOME", "DELETEDRECORDS", "SYNCHRONIZE_LOG", "OPTIONS", "TEMP_TABLE", "USERS_OPTIONS",
+                            "SYNCHRONIZE_LOGGING", "RASE", "COEFICIENTI_CONTROL_LACTATIE"})
+    EXPECT_EQ(Value(std::string("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = '") + table + "_3'"), "0")
+        << table;
+  EXPECT_EQ(u->log.Count("CREATE TRIGGER BD INTO TABLE ANIMALE OK..."), 1);
+  EXPECT_EQ(u->log.Count("CREATE TRIGGER BD INTO TABLE HOME OK..."), 0);
+  // A table without the bookkeeping columns is logged and passed over.
+  EXPECT_TRUE(u->log.Contains("Table:FARA_IDENTITATE\r\n")) << u->log.Joined();
+  // The deletion of a row never sent leaves nothing; of a sent one, its identity.
+  Exec("DELETE FROM DELETEDRECORDS");
+  Exec("INSERT INTO ANIMALE (ID, MATRICOL, TYPEOF, IDGLOBAL, REC_VERSION) VALUES (901, 'RO901', 1, 'A901', 3)");
+  Exec("DELETE FROM ANIMALE WHERE ID = 901");
+  EXPECT_EQ(Rows("SELECT TABLENAME, IDGLOBAL FROM DELETEDRECORDS"), (std::vector<FbRow>{{"ANIMALE", "A901"}}));
+}
+
+TEST_F(Steps7, Step324MakesTheGenericOwnerOfTheMalesOwnerAndProtectsIt) {
+  Exec("DROP TRIGGER PROPRIETARI_BU");
+  Exec("DROP TRIGGER PROPRIETARI_BD");
+  Exec("DELETE FROM PROPRIETARI WHERE IDGLOBAL = 'PROPRIETAR_GENERIC_12345'");
+  Exec("INSERT INTO PROPRIETARI (ID, DENUMIRE, CODEXPLOATATIE, IDGLOBAL) "
+       "VALUES (77, 'Masculi', 'PROPRIETAR MASCULI', 'P77')");
+  auto u = RunSteps(324, 324);
+  ASSERT_EQ(u->dm.base.errorCode, kResultSuccess) << u->log.Joined();
+  EXPECT_EQ(Rows("SELECT ID, DENUMIRE, CODEXPLOATATIE FROM PROPRIETARI WHERE IDGLOBAL = 'PROPRIETAR_GENERIC_12345'"),
+            (std::vector<FbRow>{{"77", "PROPRIETAR GENERIC", "PROPRIETAR GENERIC"}}));
+  FbTestClient fb(db);
+  for (const char* change : {"UPDATE PROPRIETARI SET DENUMIRE = 'Alt nume' WHERE ID = 77",
+                             "UPDATE PROPRIETARI SET CODEXPLOATATIE = 'RO1' WHERE ID = 77",
+                             "UPDATE PROPRIETARI SET IDGLOBAL = 'ALTUL' WHERE ID = 77", "DELETE FROM PROPRIETARI WHERE ID = 77"})
+    EXPECT_NE(fb.ErrorOf(change), "") << change;
+  EXPECT_EQ(fb.ErrorOf("UPDATE PROPRIETARI SET ADRESA = 'Strada 1' WHERE ID = 77"), "");
+}
+
+TEST_F(Steps7, Step324InsertsTheGenericOwnerWhenThereIsNoMalesOwner) {
+  Exec("DROP TRIGGER PROPRIETARI_BU");
+  Exec("DROP TRIGGER PROPRIETARI_BD");
+  Exec("DELETE FROM PROPRIETARI WHERE IDGLOBAL = 'PROPRIETAR_GENERIC_12345'");
+  auto u = RunSteps(324, 324);
+  ASSERT_EQ(u->dm.base.errorCode, kResultSuccess) << u->log.Joined();
+  EXPECT_EQ(Rows("SELECT DENUMIRE, CODEXPLOATATIE FROM PROPRIETARI WHERE IDGLOBAL = 'PROPRIETAR_GENERIC_12345'"),
+            (std::vector<FbRow>{{"PROPRIETAR GENERIC", "PROPRIETAR GENERIC"}}));
+}
+
+TEST_F(Steps7, Step348KeepsOfEachMatingsDuplicateExitsTheLowestRecVersion) {
+  Herd();
+  Exec("INSERT INTO MONTE (ID, IDANIMAL, IDOPERATOR, IDTAUR, DATAMONTEI, IDGLOBAL) "
+       "VALUES (801, 601, 501, 701, '2024-03-10', 'M801')");
+  Exec("DELETE FROM IESIRIITEMS_MATERIALSEMINAL");
+  for (const char* row : {"901, 5", "902, 3", "903, 1"})
+    Exec(std::string("INSERT INTO IESIRIITEMS_MATERIALSEMINAL (ID, REC_VERSION, IDMONTA, IDTAUR, CANTITATE, IDGLOBAL) "
+                     "VALUES (") + row + ", 801, 701, 1, 'E" + row[2] + "')");
+  auto u = RunSteps(348, 348);
+  ASSERT_EQ(u->dm.base.errorCode, kResultSuccess) << u->log.Joined();
+  EXPECT_EQ(Rows("SELECT ID, REC_VERSION FROM IESIRIITEMS_MATERIALSEMINAL WHERE IDMONTA = 801"),
+            (std::vector<FbRow>{{"903", "1"}}));
+  // Run again: no group is left.
+  auto again = RunSteps(348, 348);
+  ASSERT_EQ(again->dm.base.errorCode, kResultSuccess) << again->log.Joined();
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM IESIRIITEMS_MATERIALSEMINAL WHERE IDMONTA = 801"), "1");
+}
+
+TEST_F(Steps7, Step356MovesDuplicateEventsADayBackPassByPassAndLogsEachMove) {
+  Herd();
+  for (const char* index :
+       {"MONTE_EVENT_UNIQ", "FATARI_EVENT_UNIQ", "AVORTURI_EVENT_UNIQ", "INTARCARI_EVENT_UNIQ", "CALDURI_EVENT_UNIQ"})
+    Exec(std::string("DROP INDEX ") + index);
+  int id = 800;
+  for (const char* date : {"2024-03-10", "2024-03-11", "2024-03-12", "2024-03-12"})
+    Exec("INSERT INTO MONTE (ID, IDANIMAL, IDOPERATOR, DATAMONTEI, IDGLOBAL) VALUES (" + std::to_string(++id) +
+         ", 601, 501, '" + date + "', 'M" + std::to_string(id) + "')");
+  auto u = RunSteps(356, 356);
+  ASSERT_EQ(u->dm.base.errorCode, kResultSuccess) << u->log.Joined();
+  EXPECT_EQ(Rows("SELECT DATAMONTEI FROM MONTE WHERE IDANIMAL = 601 ORDER BY DATAMONTEI"),
+            (std::vector<FbRow>{{"2024-03-09"}, {"2024-03-10"}, {"2024-03-11"}, {"2024-03-12"}}));
+  // Three passes, one move each.
+  EXPECT_EQ(u->log.Count("Eveniment mutat: animal 601, monta, din 2024-03-12 in 2024-03-11"), 1) << u->log.Joined();
+  EXPECT_EQ(u->log.Count("Eveniment mutat: animal 601, monta, din 2024-03-11 in 2024-03-10"), 1);
+  EXPECT_EQ(u->log.Count("Eveniment mutat: animal 601, monta, din 2024-03-10 in 2024-03-09"), 1);
+  EXPECT_EQ(u->log.Count("pas refacere 355 ok ..."), 1);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'MONTE_EVENT_UNIQ' AND RDB$UNIQUE_FLAG = 1"),
+            "1");
+  EXPECT_EQ(DBVersionOf(db), 356);
+}
+
+TEST_F(Steps7, Step356FailsAtTheIndexWhenTenPassesLeaveDuplicatesAndKeepsTheMovedDates) {
+  Herd();
+  Exec("DROP INDEX CALDURI_EVENT_UNIQ");
+  // Twelve heats on one day: ten passes move ten of them.
+  for (int i = 0; i < 12; ++i)
+    Exec("INSERT INTO CALDURI (ID, IDANIMAL, IDOPERATOR, DATACALDURII, IDGLOBAL) VALUES (" + std::to_string(850 + i) +
+         ", 601, 501, '2024-05-20', 'C" + std::to_string(i) + "')");
+  auto u = RunSteps(356, 356);
+  EXPECT_EQ(u->dm.base.errorCode, kResultUpgradeFailed) << u->log.Joined();
+  EXPECT_EQ(DBVersionOf(db), 355);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CALDURI WHERE IDANIMAL = 601 AND DATACALDURII < '2024-05-20'"), "10");
+}
+
+TEST_F(Steps7, Step330RefusesATreeThatIsAlreadyThere) {
+  // The tables of the rights tree as step 326 makes them.
+  auto u = RunSteps(326, 327);
+  ASSERT_EQ(u->dm.base.errorCode, kResultSuccess) << u->log.Joined();
+  auto tree = RunSteps(330, 330);
+  ASSERT_EQ(tree->dm.base.errorCode, kResultSuccess) << tree->log.Joined();
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM APPLICATIONS_FUNCTIONS WHERE IDAPLICATIE = 1"), "15");
+  auto again = RunSteps(330, 330);
+  EXPECT_EQ(again->dm.base.errorCode, kResultUpgradeFailed);
+  EXPECT_EQ(DBVersionOf(db), 329);
+}
+
+}  // namespace
+}  // namespace bovaris::testing
