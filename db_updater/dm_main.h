@@ -156,6 +156,9 @@ class TdmMain {
   std::unique_ptr<TUniConnection> fSource;
 };
 
+// "hh:nn:ss.zzz" of a duration (the sequence's execution time).
+std::string ElapsedText(std::chrono::steady_clock::duration aElapsed);
+
 // GetScriptStepIndex: "step806_23" gives 806 and 23; any case; 0 for a part
 // that is not a number, and 0 and 0 for a name without "step" or "_".
 void GetScriptStepIndex(const std::string& aComponentName, int& N, int& M);

@@ -33,14 +33,6 @@ long long IntegerOrNone(const std::string& aText, bool& aOk) {
   return aOk ? std::stoll(text) : 0;
 }
 
-std::string ElapsedText(std::chrono::steady_clock::duration aElapsed) {
-  const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(aElapsed).count();
-  char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", ms / 3600000, ms / 60000 % 60,
-                ms / 1000 % 60, ms % 1000);
-  return text;
-}
-
 bool MoveNoReplace(const std::string& aFrom, const std::string& aTo) {
   return ::renameat2(AT_FDCWD, aFrom.c_str(), AT_FDCWD, aTo.c_str(), RENAME_NOREPLACE) == 0;
 }

@@ -12,17 +12,11 @@
 #include "core/text/types.h"
 #include "db_updater/connection_argument.h"
 #include "db_updater/edition7/dm_main7.h"
+#include "db_updater/updater_program.h"
 
 namespace bovaris {
 
 namespace {
-
-std::string RunningExecutablePath(const char* argv0) {
-  std::error_code ec;
-  const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return path.string();
-  return std::filesystem::absolute(argv0 ? argv0 : "", ec).string();
-}
 
 // The updater's settings: the INI of organisation "NorvaSoft", application
 // "Bovaris" (in $BOVARIS_CONFIG_DIR when set).

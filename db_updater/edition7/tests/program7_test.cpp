@@ -48,10 +48,6 @@ class Updater7Program : public ::testing::Test {
   TChildResult Run(const std::string& aArgument, const std::string& aInput = "/dev/null") {
     return RunChild({BOVARIS_UPDATER7_EXE, aArgument}, env.Root(), aInput);
   }
-  static std::string ShutdownModeOf(const std::string& aDatabase) {
-    FbTestClient db(aDatabase);
-    return *db.Scalar("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE");
-  }
 
   ScopedEnv firebird;
   TServiceTestEnv env;

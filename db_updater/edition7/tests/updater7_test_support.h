@@ -23,34 +23,7 @@ class TUpdater7UnderTest {
   }
 
   TdmMain7 dm;
-  // Only its line helpers are used.
-  struct Lines {
-    std::vector<std::string> lines;
-    std::vector<std::string> Messages() const {
-      std::vector<std::string> out;
-      for (const std::string& line : lines) {
-        const bool stamped =
-            line.size() >= 14 && line[2] == ':' && line[5] == ':' && line[8] == '.' && line[12] == ':';
-        out.push_back(stamped ? line.substr(14) : line);
-      }
-      return out;
-    }
-    int Count(const std::string& aMessage) const {
-      int n = 0;
-      for (const std::string& m : Messages()) n += m == aMessage;
-      return n;
-    }
-    bool Contains(const std::string& aPart) const {
-      for (const std::string& m : Messages())
-        if (m.find(aPart) != std::string::npos) return true;
-      return false;
-    }
-    std::string Joined() const {
-      std::string all;
-      for (const std::string& m : Messages()) all += m + "\n";
-      return all;
-    }
-  } log;
+  TLoggedLines log;
 };
 
 // The generators on an open transaction of the module's connection to
