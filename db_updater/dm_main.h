@@ -73,6 +73,9 @@ struct TUpgradeStep {
   std::function<void(TStepContext&)> work;
   // The connection to the upgrade file is opened anew before the step.
   bool reconnectBefore = false;
+  // Runs after the step's transaction has ended, when the step was not
+  // skipped (whether it succeeded or not); its errors are ignored.
+  std::function<void(TdmMain&)> afterRun;
 };
 
 // What the window offers the data module; each may be empty.

@@ -67,6 +67,12 @@ bool TdmMain::RunStep(const TUpgradeStep& aStep) {
     LogUpdateMessage(std::string("Error : ") + e.what(), false);
   }
   LogUpdateMessage("/* Sfarsit versiune " + n + " */", false);
+  if (aStep.afterRun) {
+    try {
+      aStep.afterRun(*this);
+    } catch (...) {
+    }
+  }
   return done;
 }
 

@@ -79,6 +79,25 @@ std::string FarmTextWith(TSqlObjectKind aKind, const std::string& aName, const s
   return text.replace(at, aFrom.size(), aTo);
 }
 
+std::string FarmTableWithout(const std::string& aTable, const std::vector<std::string>& aColumns) {
+  const std::string text = TSqlScriptSet::FarmDatabase().Object(TSqlObjectKind::Table, aTable).text;
+  TTextLines lines;
+  lines.SetText(text);
+  std::string out;
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::string line = Trim(lines[i]);
+    bool drop = false;
+    for (const std::string& column : aColumns)
+      drop = drop || (line.rfind(column, 0) == 0 && line.size() > column.size() && line[column.size()] == ' ');
+    if (!drop) out += lines[i] + "\n";
+  }
+  // A column left last before the closing bracket loses its comma.
+  const std::size_t close = out.find_last_of(')');
+  const std::size_t comma = out.find_last_not_of(" \n", close - 1);
+  if (close != std::string::npos && comma != std::string::npos && out[comma] == ',') out.erase(comma, 1);
+  return out;
+}
+
 std::string KeyTriggerText(const std::string& aName, const std::string& aTable, const std::string& aGenerator,
                            bool aFlagged) {
   return "CREATE OR ALTER TRIGGER " + aName + " FOR " + aTable +
@@ -115,6 +134,11 @@ void BreedRow(TStep7& s, const std::string& aValues) {
   s.ByLine({"INSERT INTO RASE (ID, DENUMIRE, COD_RASA, SIMBOL_RASA, ISACTIV, TULPINA, ISDIRTY, IDGLOBAL, "
             "REC_VERSION, ORDERINDEX, GRUP_RASA) VALUES (" + aValues + ")"},
            true);
+}
+
+std::string DeleteTriggerTextNamed(const std::string& aName, const std::string& aTable) {
+  std::string text = TriggerBeforeDeleteText(aTable);
+  return text.replace(std::string("CREATE OR ALTER TRIGGER ").size(), (aTable + "_3").size(), aName);
 }
 
 std::string DirtyTriggerText(const std::string& aName, const std::string& aTable) {

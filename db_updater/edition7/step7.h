@@ -57,6 +57,10 @@ class TStep7 {
 std::string FarmTextWith(TSqlObjectKind aKind, const std::string& aName, const std::string& aFrom,
                          const std::string& aTo);
 
+// The table's CREATE TABLE of the structure scripts without the named
+// columns (those later steps add).
+std::string FarmTableWithout(const std::string& aTable, const std::vector<std::string>& aColumns);
+
 // A key trigger (before insert, position 0): the ID from the generator when
 // NULL or 0; flagged: ISDIRTY = 1 as well.
 std::string KeyTriggerText(const std::string& aName, const std::string& aTable, const std::string& aGenerator,
@@ -64,17 +68,26 @@ std::string KeyTriggerText(const std::string& aName, const std::string& aTable, 
 // A sync insert trigger (before insert, position 0): ISDIRTY 1, REC_VERSION 0
 // when NULL, a new global identity when IDGLOBAL is NULL.
 std::string SyncInsertTriggerText(const std::string& aName, const std::string& aTable);
+// The delete-record trigger under another name.
+std::string DeleteTriggerTextNamed(const std::string& aName, const std::string& aTable);
 // A dirty trigger (before update, position 0).
 std::string DirtyTriggerText(const std::string& aName, const std::string& aTable);
 
 // The steps of each range.
 void AddSteps307To330(std::vector<TUpgradeStep>& aSteps, TdmMain7& aMain);
 void AddSteps331To356(std::vector<TUpgradeStep>& aSteps, TdmMain7& aMain);
+void AddSteps357To379(std::vector<TUpgradeStep>& aSteps, TdmMain7& aMain);
+void AddSteps400To728(std::vector<TUpgradeStep>& aSteps, TdmMain7& aMain);
+void AddSteps729To800(std::vector<TUpgradeStep>& aSteps, TdmMain7& aMain);
 // A step of aVersion whose work is aWork on a TStep7.
 void AddStep7(std::vector<TUpgradeStep>& aSteps, TdmMain7& aMain, int aVersion,
               std::function<void(TStep7&)> aWork);
 // The tables the fills and the markings leave alone.
 bool SkippedByTheFills(const std::string& aTable);
+// The animal's kind at each event (step 400), the flags kept.
+void FillEventAnimalKinds(TStep7& s);
+// The generic unit row: found by its name in any case, else inserted.
+void GenericUnit(TStep7& s, const std::string& aUnit, const std::string& aIdGlobal);
 // Each line of a breed script run by itself, errors passed over.
 void BreedRow(TStep7& s, const std::string& aValues);
 

@@ -8,6 +8,9 @@ std::vector<TUpgradeStep> TdmMain7::Steps() {
   std::vector<TUpgradeStep> steps;
   AddSteps307To330(steps, *this);
   AddSteps331To356(steps, *this);
+  AddSteps357To379(steps, *this);
+  AddSteps400To728(steps, *this);
+  AddSteps729To800(steps, *this);
   return steps;
 }
 

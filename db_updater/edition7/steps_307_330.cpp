@@ -79,9 +79,17 @@ void Step321(TStep7& s) {
 }
 
 void Step322(TStep7& s) {
+  // Operators left without a password get the configured default one: a
+  // step that needs it and has none changes nothing.
+  const std::string password = s.Main7().defaultOperatorPassword;
+  if (password.empty() && s.Scalar("SELECT COUNT(*) FROM OPERATORI_AUTORIZATI") != "0")
+    RaiseError(
+        "Parola implicita a operatorilor nu este configurata (dbUpdater/DefaultOperatorPassword): "
+        "operatorii existenti nu pot primi o parola.");
+  // The new columns become NOT NULL once the fill has left no NULL in them.
   s.Script(
-      "ALTER TABLE OPERATORI_AUTORIZATI ADD PRENUME VARCHAR(100) NOT NULL, ADD TELEFON VARCHAR(20), "
-      "ADD ADRESA VARCHAR(200), ADD EMAIL VARCHAR(100) NOT NULL, ADD PAROLA VARCHAR(200) NOT NULL");
+      "ALTER TABLE OPERATORI_AUTORIZATI ADD PRENUME VARCHAR(100), ADD TELEFON VARCHAR(20), "
+      "ADD ADRESA VARCHAR(200), ADD EMAIL VARCHAR(100), ADD PAROLA VARCHAR(200)");
   // The invoice lines of this era: the medications of a treatment row.
   s.Script(FarmTextWith(TSqlObjectKind::Procedure, "GETFACTURA", "T.IDAA = L.IDLINK", "T.IDAAT = L.IDLINK"));
   s.Script("ALTER TABLE FACTURI DROP IDOPERATOR");
@@ -97,7 +105,6 @@ void Step322(TStep7& s) {
   s.Script("UPDATE OPERATORI_AUTORIZATI SET PRENUME = ID, EMAIL = ID, PAROLA = ID WHERE PRENUME IS NULL", false);
   s.Script("UPDATE OPERATORI_AUTORIZATI SET PRENUME = '' WHERE PRENUME = CAST(ID AS VARCHAR(10))", false);
   s.Script("UPDATE OPERATORI_AUTORIZATI SET EMAIL = NUME WHERE EMAIL = CAST(ID AS VARCHAR(10))", false);
-  // Operators left without a password get the configured default one.
   std::unique_ptr<TUniQuery> reset = CreateUniQuery(s.Transaction());
   reset->SQL().SetText(
       "SELECT ID, NUME FROM OPERATORI_AUTORIZATI WHERE PAROLA = CAST(ID AS VARCHAR(10)) ORDER BY ID");
@@ -106,12 +113,6 @@ void Step322(TStep7& s) {
   for (; !reset->Eof(); reset->Next())
     operators.emplace_back(reset->FieldByName("ID").AsString(), reset->FieldByName("NUME").AsString());
   reset->Close();
-  if (operators.empty()) return;
-  const std::string password = s.Main7().defaultOperatorPassword;
-  if (password.empty())
-    RaiseError(
-        "Parola implicita a operatorilor nu este configurata (dbUpdater/DefaultOperatorPassword): "
-        "operatorii existenti nu pot primi o parola.");
   std::unique_ptr<TUniQuery> write = CreateUniQueryWithUpdate(s.Transaction());
   write->SQL().SetText("UPDATE OPERATORI_AUTORIZATI SET PAROLA = :APAROLA WHERE ID = :AID");
   for (const auto& [id, name] : operators) {
@@ -120,6 +121,8 @@ void Step322(TStep7& s) {
     write->ExecSQL();
     s.Log("Operatorul " + id + " (" + name + ") a primit parola implicita.");
   }
+  for (const char* column : {"PRENUME", "EMAIL", "PAROLA"})
+    s.Update().ChangeFieldTypeNotNull("OPERATORI_AUTORIZATI", column, true);
 }
 
 void Step323(TStep7& s) {

@@ -43,9 +43,7 @@ void Step335(TStep7& s) {
            ", CONSTRAINT PK_OPERATORI_AUTORIZATI_OPTIONS PRIMARY KEY (ID))");
   s.Script(SyncInsertTriggerText("OA_OPTIONS_1", "OPERATORI_AUTORIZATI_OPTIONS"));
   s.Script(DirtyTriggerText("OA_OPTIONS_2", "OPERATORI_AUTORIZATI_OPTIONS"));
-  s.Script(TriggerBeforeDeleteText("OPERATORI_AUTORIZATI_OPTIONS").replace(
-      std::string("CREATE OR ALTER TRIGGER ").size(), std::string("OPERATORI_AUTORIZATI_OPTIONS_3").size(),
-      "OA_OPTIONS_3"));
+  s.Script(DeleteTriggerTextNamed("OA_OPTIONS_3", "OPERATORI_AUTORIZATI_OPTIONS"));
   s.Script(KeyTriggerText("OA_OPTIONS_BI", "OPERATORI_AUTORIZATI_OPTIONS", "OA_OPTIONS_GEN"));
 }
 

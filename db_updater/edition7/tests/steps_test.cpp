@@ -2,9 +2,13 @@
 // the step expects: the data they migrate and what they log.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
+#include "core/settings/md5.h"
+
 #include "db/fresh_farm_db.h"
+#include "db_updater/edition7/step7.h"
 #include "db_updater/edition7/tests/updater7_test_support.h"
 
 namespace bovaris::testing {
@@ -188,6 +192,149 @@ TEST_F(Steps7, Step330RefusesATreeThatIsAlreadyThere) {
   auto again = RunSteps(330, 330);
   EXPECT_EQ(again->dm.base.errorCode, kResultUpgradeFailed);
   EXPECT_EQ(DBVersionOf(db), 329);
+}
+
+TEST_F(Steps7, Step400TellsTheAnimalsKindAtEachEventAndKeepsTheChangeFlags) {
+  Herd();
+  // Dams born 1000 and 999 days before their calvings; a mating on the day
+  // the heifer became one, and one on another day.
+  Exec("UPDATE ANIMALE SET DATANASTERII = DATE '2024-01-01' - 1000, DATA_TRECERE = DATE '2023-06-01' WHERE ID = 601");
+  Exec("INSERT INTO ANIMALE (ID, MATRICOL, TYPEOF, IDGLOBAL, DATANASTERII) "
+       "VALUES (603, 'RO603', 3, 'A603', DATE '2024-01-01' - 999)");
+  Exec("INSERT INTO FATARI (ID, IDANIMAL, IDOPERATOR, DATAFATARII, IDGLOBAL) VALUES (811, 601, 501, '2024-01-01', 'F1')");
+  Exec("INSERT INTO FATARI (ID, IDANIMAL, IDOPERATOR, DATAFATARII, IDGLOBAL) VALUES (812, 603, 501, '2024-01-01', 'F2')");
+  Exec("INSERT INTO MONTE (ID, IDANIMAL, IDOPERATOR, DATAMONTEI, IDGLOBAL) VALUES (821, 601, 501, '2023-06-01', 'M1')");
+  Exec("INSERT INTO MONTE (ID, IDANIMAL, IDOPERATOR, DATAMONTEI, IDGLOBAL) VALUES (822, 601, 501, '2023-07-01', 'M2')");
+  Exec("UPDATE FATARI SET ISDIRTY = 0 WHERE ID = 811");
+  Exec("UPDATE MONTE SET ISDIRTY = 0 WHERE ID = 822");
+  for (const char* t : {"CALDURI", "AVORTURI", "INTARCARI", "MONTE", "FATARI"})
+    Exec(std::string("ALTER TABLE ") + t + " ADD ISDIRTY_NEW INTEGER");
+  Exec("UPDATE HOME SET DBVERSION = 399");
+  TUpdater7UnderTest u(db);
+  u.dm.base.steps = {{400, [&u](TStepContext& c) {
+                        TStep7 step(c, u.dm);
+                        FillEventAnimalKinds(step);
+                      }}};
+  u.dm.base.UpdateStructure();
+  ASSERT_EQ(u.dm.base.errorCode, kResultSuccess) << u.log.Joined();
+  EXPECT_EQ(Rows("SELECT ID, TYPEOF_ANIMAL, ISNEVIABIL1, ISDIRTY FROM FATARI WHERE ID IN (811, 812) ORDER BY ID"),
+            (std::vector<FbRow>{{"811", "1", "0", "0"}, {"812", "3", "0", "1"}}));
+  EXPECT_EQ(Rows("SELECT ID, TYPEOF_ANIMAL, ISDIRTY FROM MONTE WHERE ID IN (821, 822) ORDER BY ID"),
+            (std::vector<FbRow>{{"821", "2", "1"}, {"822", "1", "0"}}));
+}
+
+TEST_F(Steps7, Step703SeedsTheLastIndexesEvenWhenItFails) {
+  Exec("DELETE FROM TABLES_INDEXES");
+  Exec("DELETE FROM SYNCHRONIZE_LOG");
+  Exec("INSERT INTO SYNCHRONIZE_LOG (ID, REC_VERSION) VALUES (1, 42)");
+  // The generator exists already: the step fails.
+  auto u = RunSteps(703, 703);
+  EXPECT_EQ(u->dm.base.errorCode, kResultUpgradeFailed) << u->log.Joined();
+  EXPECT_EQ(DBVersionOf(db), 702);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM TABLES_INDEXES WHERE LAST_INDEX = 42"), "44");
+  EXPECT_EQ(Rows("SELECT TYPEOF FROM TABLES_INDEXES WHERE TYPEOF IN (9, 23, 52, 80) ORDER BY TYPEOF"),
+            (std::vector<FbRow>{{"9"}, {"23"}, {"52"}, {"80"}}));
+  // A skipped step seeds nothing.
+  Exec("DELETE FROM TABLES_INDEXES");
+  Exec("UPDATE HOME SET DBVERSION = 703");
+  TUpdater7UnderTest skipped(db);
+  std::vector<TUpgradeStep> only;
+  for (const TUpgradeStep& step : skipped.dm.base.steps)
+    if (step.version == 703) only.push_back(step);
+  skipped.dm.base.steps = only;
+  skipped.dm.base.UpdateStructure();
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM TABLES_INDEXES"), "0");
+}
+
+TEST_F(Steps7, Step717AddsItsBreedOnceAndSucceedsAgain) {
+  Exec("DELETE FROM RASE WHERE ID = 1049");
+  for (int run = 0; run < 2; ++run) {
+    auto u = RunSteps(717, 717);
+    ASSERT_EQ(u->dm.base.errorCode, kResultSuccess) << u->log.Joined();
+    EXPECT_EQ(Rows("SELECT DENUMIRE, COD_RASA, IDGLOBAL FROM RASE WHERE ID = 1049"),
+              (std::vector<FbRow>{{"Bivol Romanesc", "Bivol_R", "2022_Bivol_Romanesc"}}));
+  }
+}
+
+TEST_F(Steps7, Step728MakesTheKilogramAndLitreRowsGenericWhateverTheirCase) {
+  Exec("DROP TRIGGER UM_BU_VALIDATE");
+  Exec("DROP TRIGGER UM_BD_VALIDATE");
+  Exec("DELETE FROM UNITATIMASURA WHERE IDGLOBAL IN ('UM_KG_GENERIC_12345', 'UM_LITRU_GENERIC_12345')");
+  Exec("DELETE FROM UNITATIMASURA WHERE UPPER(UNITATE) IN ('KG', 'L')");
+  Exec("INSERT INTO UNITATIMASURA (ID, UNITATE, IDGLOBAL, ISDIRTY) VALUES (91, 'KG', 'UM-VECHI', 0)");
+  Exec("UPDATE HOME SET DBVERSION = 727");
+  TUpdater7UnderTest u(db);
+  u.dm.base.steps = {{728, [&u](TStepContext& c) {
+                        TStep7 step(c, u.dm);
+                        GenericUnit(step, "Kg", "UM_KG_GENERIC_12345");
+                        GenericUnit(step, "L", "UM_LITRU_GENERIC_12345");
+                      }}};
+  u.dm.base.UpdateStructure();
+  ASSERT_EQ(u.dm.base.errorCode, kResultSuccess) << u.log.Joined();
+  EXPECT_EQ(Rows("SELECT ID, UNITATE, ISDIRTY FROM UNITATIMASURA WHERE IDGLOBAL = 'UM_KG_GENERIC_12345'"),
+            (std::vector<FbRow>{{"91", "Kg", "1"}}));
+  EXPECT_EQ(Rows("SELECT UNITATE, REC_VERSION FROM UNITATIMASURA WHERE IDGLOBAL = 'UM_LITRU_GENERIC_12345'"),
+            (std::vector<FbRow>{{"L", "0"}}));
+}
+
+TEST_F(Steps7, ASecondDefaultRecipeIsRefusedWhileTheFirstIsNotDeleted) {
+  FbTestClient fb(db);
+  fb.Execute("INSERT INTO PRODUSE (ID, DENUMIRE, IDGLOBAL) VALUES (951, 'Furaj', 'P951')");
+  fb.Execute("INSERT INTO RETETE_PRODUSE (ID, IDPRODUS, IDGLOBAL, IDOPERATOR_INSERT, IDOPERATOR_UPDATE) "
+             "VALUES (961, 951, 'R961', 1, 1)");
+  fb.Execute("INSERT INTO ADMINISTRARE_FURAJE (ID, IDRETETA, ISDEFAULT, IDGLOBAL) VALUES (971, 961, 1, 'AF1')");
+  const std::string second = "INSERT INTO ADMINISTRARE_FURAJE (ID, IDRETETA, ISDEFAULT, IDLINK, IDGLOBAL) "
+                             "VALUES (972, 961, 1, 5, 'AF2')";
+  EXPECT_NE(fb.ErrorOf(second).find("Eroare Tehnica! Exista deja definita o reteta implicita."), std::string::npos);
+  fb.Execute("UPDATE ADMINISTRARE_FURAJE SET DATASTERGERE = CURRENT_TIMESTAMP WHERE ID = 971");
+  EXPECT_EQ(fb.ErrorOf(second), "");
+}
+
+// The operators' table before step 322, with two operators of that time.
+void OperatorsBefore322(const std::function<void(const std::string&)>& aExec) {
+  aExec("DROP PROCEDURE GETMISCARIHAREM");
+  for (const char* column : {"PRENUME", "TELEFON", "ADRESA", "EMAIL", "PAROLA"})
+    aExec(std::string("ALTER TABLE OPERATORI_AUTORIZATI DROP ") + column);
+  aExec("ALTER TABLE OPERATORI_AUTORIZATI ADD ISMONTA INTEGER");
+  aExec("ALTER TABLE FACTURI ADD IDOPERATOR INTEGER");
+  aExec("ALTER TABLE ANIMALE_AFECTIUNI_TMED ADD IDAAT INTEGER");
+  aExec("ALTER TABLE TEMP_TABLE ADD CONSTRAINT FK_TEMP_TABLE_1 FOREIGN KEY (IDOPERATOR) "
+        "REFERENCES OPERATORI_AUTORIZATI (ID)");
+  aExec("DELETE FROM OPERATORI_AUTORIZATI");
+  aExec("INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, IDGLOBAL) VALUES (7, 'Ana', 'O7')");
+  aExec("INSERT INTO OPERATORI_AUTORIZATI (ID, NUME, IDGLOBAL) VALUES (8, 'Dan', 'O8')");
+}
+
+TEST_F(Steps7, Step322GivesExistingOperatorsTheirNameAsEmailAndTheConfiguredPassword) {
+  OperatorsBefore322([this](const std::string& aSql) { Exec(aSql); });
+  auto u = RunSteps(322, 322);
+  ASSERT_EQ(u->dm.base.errorCode, kResultSuccess) << u->log.Joined();
+  const std::string digest = MD5String("parola-implicita");
+  EXPECT_EQ(Rows("SELECT ID, PRENUME, EMAIL, PAROLA FROM OPERATORI_AUTORIZATI ORDER BY ID"),
+            (std::vector<FbRow>{{"7", "", "Ana", digest}, {"8", "", "Dan", digest}}));
+  EXPECT_EQ(u->log.Count("Operatorul 7 (Ana) a primit parola implicita."), 1) << u->log.Joined();
+  // The operator's rights left the operator row; the new columns follow the name.
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'OPERATORI_AUTORIZATI' "
+                  "AND RDB$FIELD_NAME = 'ISMONTA'"),
+            "0");
+  EXPECT_EQ(Value("SELECT RDB$FIELD_POSITION FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                  "'OPERATORI_AUTORIZATI' AND RDB$FIELD_NAME = 'PRENUME'"),
+            "2");
+  EXPECT_EQ(Value("SELECT COALESCE(RDB$NULL_FLAG, 0) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                  "'OPERATORI_AUTORIZATI' AND RDB$FIELD_NAME = 'PAROLA'"),
+            "1");
+}
+
+TEST_F(Steps7, Step322WithoutTheDefaultPasswordChangesNothing) {
+  OperatorsBefore322([this](const std::string& aSql) { Exec(aSql); });
+  defaultPassword = "";
+  auto u = RunSteps(322, 322);
+  EXPECT_EQ(u->dm.base.errorCode, kResultUpgradeFailed);
+  EXPECT_TRUE(u->log.Contains("Parola implicita a operatorilor nu este configurata")) << u->log.Joined();
+  EXPECT_EQ(DBVersionOf(db), 321);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'OPERATORI_AUTORIZATI' "
+                  "AND RDB$FIELD_NAME = 'PAROLA'"),
+            "0");
 }
 
 }  // namespace
