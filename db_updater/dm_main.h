@@ -69,6 +69,10 @@ class TStepContext {
 
 // One numbered step: the version it produces and its work.
 struct TUpgradeStep {
+  TUpgradeStep() = default;
+  TUpgradeStep(int aVersion, std::function<void(TStepContext&)> aWork)
+      : version(aVersion), work(std::move(aWork)) {}
+
   int version = 0;
   std::function<void(TStepContext&)> work;
   // The connection to the upgrade file is opened anew before the step.

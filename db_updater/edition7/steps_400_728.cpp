@@ -133,13 +133,15 @@ void Step702(TStep7& s) {
 
 // The synchronised table codes whose last index starts at the current version.
 void SeedTablesIndexes(TdmMain& aMain) {
-  std::unique_ptr<TUniTransaction> transaction = CreateUniTransaction(&aMain.dbSource());
   int version = 0;
   try {
-    version = GetCurrentVersion(transaction.get());
+    std::unique_ptr<TUniTransaction> read = CreateUniTransaction(&aMain.dbSource());
+    version = GetCurrentVersion(read.get());
+    if (IsUniTransactionActive(read.get())) RollbackUniTransaction(read.get());
   } catch (...) {
     return;
   }
+  std::unique_ptr<TUniTransaction> transaction = CreateUniTransaction(&aMain.dbSource());
   std::vector<int> codes;
   for (int c = 9; c <= 22; ++c) codes.push_back(c);
   for (int c : {30, 31, 32, 45, 46, 23}) codes.push_back(c);

@@ -2,6 +2,7 @@
 // administration, transformations and feeding, the feed stock cards and the
 // recipe history, the synchronisation signals, and the rights and report
 // tables of old taken away.
+#include "core/database/native_types.h"
 #include "core/text/types.h"
 #include "db_updater/edition7/dm_main7.h"
 #include "db_updater/edition7/step7.h"

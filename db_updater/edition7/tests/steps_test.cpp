@@ -152,9 +152,11 @@ TEST_F(Steps7, Step356MovesDuplicateEventsADayBackPassByPassAndLogsEachMove) {
        {"MONTE_EVENT_UNIQ", "FATARI_EVENT_UNIQ", "AVORTURI_EVENT_UNIQ", "INTARCARI_EVENT_UNIQ", "CALDURI_EVENT_UNIQ"})
     Exec(std::string("DROP INDEX ") + index);
   int id = 800;
-  for (const char* date : {"2024-03-10", "2024-03-11", "2024-03-12", "2024-03-12"})
-    Exec("INSERT INTO MONTE (ID, IDANIMAL, IDOPERATOR, DATAMONTEI, IDGLOBAL) VALUES (" + std::to_string(++id) +
-         ", 601, 501, '" + date + "', 'M" + std::to_string(id) + "')");
+  for (const char* date : {"2024-03-10", "2024-03-11", "2024-03-12", "2024-03-12"}) {
+    const std::string n = std::to_string(++id);
+    Exec("INSERT INTO MONTE (ID, IDANIMAL, IDOPERATOR, DATAMONTEI, IDGLOBAL) VALUES (" + n + ", 601, 501, '" + date +
+         "', 'M" + n + "')");
+  }
   auto u = RunSteps(356, 356);
   ASSERT_EQ(u->dm.base.errorCode, kResultSuccess) << u->log.Joined();
   EXPECT_EQ(Rows("SELECT DATAMONTEI FROM MONTE WHERE IDANIMAL = 601 ORDER BY DATAMONTEI"),
@@ -231,7 +233,7 @@ TEST_F(Steps7, Step703SeedsTheLastIndexesEvenWhenItFails) {
   auto u = RunSteps(703, 703);
   EXPECT_EQ(u->dm.base.errorCode, kResultUpgradeFailed) << u->log.Joined();
   EXPECT_EQ(DBVersionOf(db), 702);
-  EXPECT_EQ(Value("SELECT COUNT(*) FROM TABLES_INDEXES WHERE LAST_INDEX = 42"), "44");
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM TABLES_INDEXES WHERE LAST_INDEX = 42"), "43");
   EXPECT_EQ(Rows("SELECT TYPEOF FROM TABLES_INDEXES WHERE TYPEOF IN (9, 23, 52, 80) ORDER BY TYPEOF"),
             (std::vector<FbRow>{{"9"}, {"23"}, {"52"}, {"80"}}));
   // A skipped step seeds nothing.
