@@ -293,8 +293,20 @@ TEST_F(Steps7, ASecondDefaultRecipeIsRefusedWhileTheFirstIsNotDeleted) {
 }
 
 // The operators' table before step 322, with two operators of that time.
-void OperatorsBefore322(const std::function<void(const std::string&)>& aExec) {
-  aExec("DROP PROCEDURE GETMISCARIHAREM");
+void OperatorsBefore322(const std::string& aDatabase, const std::function<void(const std::string&)>& aExec) {
+  // The procedures that read the new columns go first, each after those calling it.
+  FbTestClient fb(aDatabase);
+  std::function<void(const std::string&)> drop = [&](const std::string& aProcedure) {
+    for (const FbRow& caller : fb.Rows("SELECT DISTINCT TRIM(RDB$DEPENDENT_NAME) FROM RDB$DEPENDENCIES "
+                                       "WHERE RDB$DEPENDENT_TYPE = 5 AND RDB$DEPENDED_ON_NAME = '" + aProcedure + "'"))
+      if (*caller[0] != aProcedure) drop(*caller[0]);
+    fb.ErrorOf("DROP PROCEDURE " + aProcedure);
+  };
+  for (const FbRow& name : fb.Rows(
+           "SELECT DISTINCT TRIM(RDB$DEPENDENT_NAME) FROM RDB$DEPENDENCIES WHERE RDB$DEPENDENT_TYPE = 5 AND "
+           "RDB$DEPENDED_ON_NAME = 'OPERATORI_AUTORIZATI' AND RDB$FIELD_NAME IN ('PRENUME', 'TELEFON', 'ADRESA', "
+           "'EMAIL', 'PAROLA')"))
+    drop(*name[0]);
   for (const char* column : {"PRENUME", "TELEFON", "ADRESA", "EMAIL", "PAROLA"})
     aExec(std::string("ALTER TABLE OPERATORI_AUTORIZATI DROP ") + column);
   aExec("ALTER TABLE OPERATORI_AUTORIZATI ADD ISMONTA INTEGER");
@@ -308,7 +320,7 @@ void OperatorsBefore322(const std::function<void(const std::string&)>& aExec) {
 }
 
 TEST_F(Steps7, Step322GivesExistingOperatorsTheirNameAsEmailAndTheConfiguredPassword) {
-  OperatorsBefore322([this](const std::string& aSql) { Exec(aSql); });
+  OperatorsBefore322(db, [this](const std::string& aSql) { Exec(aSql); });
   auto u = RunSteps(322, 322);
   ASSERT_EQ(u->dm.base.errorCode, kResultSuccess) << u->log.Joined();
   const std::string digest = MD5String("parola-implicita");
@@ -328,7 +340,7 @@ TEST_F(Steps7, Step322GivesExistingOperatorsTheirNameAsEmailAndTheConfiguredPass
 }
 
 TEST_F(Steps7, Step322WithoutTheDefaultPasswordChangesNothing) {
-  OperatorsBefore322([this](const std::string& aSql) { Exec(aSql); });
+  OperatorsBefore322(db, [this](const std::string& aSql) { Exec(aSql); });
   defaultPassword = "";
   auto u = RunSteps(322, 322);
   EXPECT_EQ(u->dm.base.errorCode, kResultUpgradeFailed);
