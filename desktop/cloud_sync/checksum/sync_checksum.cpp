@@ -70,20 +70,6 @@ void AddLine(std::vector<std::string>* aOutput, const std::string& aPattern,
 
 }  // namespace
 
-const std::vector<int>& ChecksumTableCodes() {
-  static const std::vector<int> codes = [] {
-    std::vector<int> c;
-    for (int i = 10; i <= 22; ++i) c.push_back(i);
-    for (int i = 30; i <= 41; ++i) c.push_back(i);
-    for (int i : {45, 46, 47, 50, 52, 53}) c.push_back(i);
-    for (int i = 60; i <= 65; ++i) c.push_back(i);
-    for (int i = 70; i <= 74; ++i) c.push_back(i);
-    c.push_back(80);
-    return c;
-  }();
-  return codes;
-}
-
 // ---- Column ---------------------------------------------------------------
 
 void TBS_ChecksumColumn::DefineProperties(TPropertyList& list) {

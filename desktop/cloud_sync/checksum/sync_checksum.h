@@ -40,7 +40,9 @@ struct TChecksumTableDef {
 const std::vector<int>& ChecksumTableCodes();
 // The checksum description of a code; raises for a code without one.
 using TChecksumTableSource = std::function<TChecksumTableDef(int aCode)>;
-// The source used when none is given (the synchronised tables' columns).
+// The checksum description of a synchronised table, from its lists.
+TChecksumTableDef ChecksumTableOf(int aCode);
+// The source used when none is given (ChecksumTableOf).
 TChecksumTableSource DefaultChecksumTableSource();
 
 enum TChecksumOutput { ck_None = 0, ck_Full = 1, ck_First = 2, ck_OnlyWrong = 3 };

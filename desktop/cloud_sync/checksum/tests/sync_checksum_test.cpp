@@ -439,5 +439,37 @@ TEST_F(ChecksumTree, TheServersTreeEqualsTheLocalTreeOverTheSameFile) {
   EXPECT_EQ(MessageOf([&] { GetChecksumDatabaseFromServer(0, token); }), "Invalid Port");
 }
 
+TEST_F(ChecksumTree, TheWholeFarmDatabaseFillsFromTheSynchronisedTables) {
+  const std::vector<int>& codes = ChecksumTableCodes();
+  std::vector<int> expected;
+  for (int c = 10; c <= 22; ++c) expected.push_back(c);
+  for (int c = 30; c <= 41; ++c) expected.push_back(c);
+  for (int c : {45, 46, 47, 50, 52, 53}) expected.push_back(c);
+  for (int c = 60; c <= 65; ++c) expected.push_back(c);
+  for (int c = 70; c <= 74; ++c) expected.push_back(c);
+  expected.push_back(80);
+  EXPECT_EQ(codes, expected);
+  // The associated bulls keyed by their animal, the locality's county not summed.
+  const TChecksumTableDef bulls = ChecksumTableOf(47);
+  EXPECT_EQ(bulls.rowKey, "IDANIMAL");
+  EXPECT_EQ(bulls.rowKeyParentTable, "ANIMALE");
+  ASSERT_EQ(bulls.columns.size(), 3u);
+  EXPECT_EQ(bulls.columns[0].parentTable, "TAURI");
+  EXPECT_TRUE(ChecksumTableOf(13).rowKeyParentTable.empty());
+
+  auto farm = NewFarm();
+  StartUniTransaction(farm->Transaction(), true);
+  TBS_ChecksumDatabase tree;
+  tree.FillChecksum(farm->Transaction());
+  CommitUniTransaction(farm->Transaction());
+  ASSERT_EQ(tree.LISTA_TABLES.size(), expected.size());
+  EXPECT_EQ(tree.LISTA_TABLES.front()->TABLE_NAME, "RASE");
+  EXPECT_EQ(tree.LISTA_TABLES.back()->TABLE_NAME, "DELETEDRECORDS");
+  std::int64_t total = 0;
+  for (const auto& t : tree.LISTA_TABLES) total = AddChecksum(total, t->TABLE_CHECKSUM);
+  EXPECT_EQ(tree.TOTAL_CHECKSUM, total);
+  EXPECT_NE(tree.FindTable("JUDETE")->FindRecord("J-BN"), nullptr);
+}
+
 }  // namespace
 }  // namespace bovaris
