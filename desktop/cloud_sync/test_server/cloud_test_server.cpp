@@ -186,6 +186,7 @@ TFarmTestServer::TFarmTestServer(TCloudTestServer& cloud, std::string clientCode
               }));
   Http().Get("/xDATA/BovarisSyncronize/GetCheckSumFromServer",
              [this](const httplib::Request& req, httplib::Response& res) {
+               if (AnswerCanned(req.path, res)) return;
                if (!Accepts(BearerOf(req))) return SendWireError(res, 401, "Unauthorized", "Invalid token");
                try {
                  SendValue(res, ChecksumTreeJSON());
