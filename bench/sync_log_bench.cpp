@@ -17,7 +17,7 @@
 
 #include "core/logging/log_sqlite.h"
 #include "core/logging/log_text.h"
-#include "desktop/herd_data/sync/syncronize_log.h"
+#include "core/logging/syncronize_log.h"
 
 namespace {
 
