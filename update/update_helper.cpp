@@ -188,16 +188,37 @@ void TObjectUpdateHelper::CheckVersion(const std::string& aServerInfo) {
   RefreshView();
 }
 
+void TObjectUpdateHelper::DecideNoServerVersion() {
+  fNEED_UPDATE = false;
+  fNEED_DOWNLOAD = false;
+  fINFO_STATUS = "lipsa server";
+  Info("Pe server nu exista o versiune pentru acest program!");
+}
+
+void TObjectUpdateHelper::DecideUpdateNeeded(const char* aDownloadedLine, const char* aDownloadLine) {
+  // Without a published digest nothing downloaded could be verified.
+  if (fSERVER_HASH.empty()) {
+    DecideNoServerVersion();
+    return;
+  }
+  fNEED_UPDATE = true;
+  if (fTEMP_HASH == fSERVER_HASH) {
+    fNEED_DOWNLOAD = false;
+    fIS_FILE_DOWNLOADED = true;
+    fINFO_STATUS = "fisier descarcat";
+    Info(aDownloadedLine);
+  } else {
+    fNEED_DOWNLOAD = true;
+    fIS_FILE_DOWNLOADED = false;
+    fINFO_STATUS = "necesar download";
+    Info(aDownloadLine);
+  }
+}
+
 void TObjectUpdateHelper::Decide() {
   Info(FormatMsg("SERVER_VERSION=%s, LOCAL_VERSION=%s", {fSERVER_VERSION, fLOCAL_VERSION}));
-  const auto noServer = [this] {
-    fNEED_UPDATE = false;
-    fNEED_DOWNLOAD = false;
-    fINFO_STATUS = "lipsa server";
-    Info("Pe server nu exista o versiune pentru acest program!");
-  };
   if (fSERVER_VERSION.empty()) {
-    noServer();
+    DecideNoServerVersion();
     return;
   }
   if (fSERVER_VERSION == fLOCAL_VERSION) {
@@ -213,23 +234,7 @@ void TObjectUpdateHelper::Decide() {
     return;
   }
   if (!IsVersionGreater(fSERVER_VERSION, fLOCAL_VERSION)) return;  // the installed one is newer
-  // Without a published digest nothing downloaded could be verified.
-  if (fSERVER_HASH.empty()) {
-    noServer();
-    return;
-  }
-  fNEED_UPDATE = true;
-  if (fTEMP_HASH == fSERVER_HASH) {
-    fNEED_DOWNLOAD = false;
-    fIS_FILE_DOWNLOADED = true;
-    fINFO_STATUS = "fisier descarcat";
-    Info("fisier deja descarcat.");
-  } else {
-    fNEED_DOWNLOAD = true;
-    fIS_FILE_DOWNLOADED = false;
-    fINFO_STATUS = "necesar download";
-    Info("este necesara descarcarea fisierului.");
-  }
+  DecideUpdateNeeded("fisier deja descarcat.", "este necesara descarcarea fisierului.");
 }
 
 void TObjectUpdateHelper::DecideDatabase() {
@@ -254,25 +259,8 @@ void TObjectUpdateHelper::DecideDatabase() {
   } else if (local < server) {
     Info(FormatMsg("versiunea bazei de date locala este mai mica decat cea de pe server. (%d < %d)",
                    {std::to_string(local), std::to_string(server)}));
-    if (fSERVER_HASH.empty()) {
-      fNEED_UPDATE = false;
-      fNEED_DOWNLOAD = false;
-      fINFO_STATUS = "lipsa server";
-      Info("Pe server nu exista o versiune pentru acest program!");
-      return;
-    }
-    fNEED_UPDATE = true;
-    if (fTEMP_HASH == fSERVER_HASH) {
-      fNEED_DOWNLOAD = false;
-      fIS_FILE_DOWNLOADED = true;
-      fINFO_STATUS = "fisier descarcat";
-      Info("programul de update este deja descarcat.");
-    } else {
-      fNEED_DOWNLOAD = true;
-      fIS_FILE_DOWNLOADED = false;
-      fINFO_STATUS = "necesar download";
-      Info("este necesara descarcarea programului de update.");
-    }
+    DecideUpdateNeeded("programul de update este deja descarcat.",
+                       "este necesara descarcarea programului de update.");
   } else {
     Info(FormatMsg("versiunea bazei de date locala este mai mare decat cea de pe server. (%d > %d)",
                    {std::to_string(local), std::to_string(server)}));

@@ -116,6 +116,8 @@ class TObjectUpdateHelper {
   void RefreshView();
   void Decide();
   void DecideDatabase();
+  void DecideNoServerVersion();
+  void DecideUpdateNeeded(const char* aDownloadedLine, const char* aDownloadLine);
   void CheckSteps() const;
   void InstallService();
   void RunDatabaseUpdater();
