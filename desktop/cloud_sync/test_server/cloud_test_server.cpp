@@ -285,6 +285,8 @@ constexpr const char* kAdminClient = "*admin*";
 void TCloudTestServer::MountInfrastructure() {
   fInfra.Http().Post("/NorvaAuthorization/GetAuthNorvaAdminTokenByNorvaAdminUserName",
                      [this](const httplib::Request& req, httplib::Response& res) {
+                       // A reply a test set for the route wins.
+                       if (fInfra.AnswerCanned(req.path, res)) return;
                        TJSONValue body;
                        if (!ParseBody(req, res, body)) return;
                        bool ok = false;
@@ -298,6 +300,7 @@ void TCloudTestServer::MountInfrastructure() {
                      });
   fInfra.Http().Post("/NorvaInfrastructura/UpdateProgramVersion", [this](const httplib::Request& req,
                                                                           httplib::Response& res) {
+    if (fInfra.AnswerCanned(req.path, res)) return;
     if (ClientOfToken(BearerOf(req)) != kAdminClient) return SendWireError(res, 401, "Unauthorized", "Invalid token");
     TJSONValue body;
     if (!ParseBody(req, res, body)) return;
