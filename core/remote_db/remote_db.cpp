@@ -234,13 +234,14 @@ std::string TRemoteDBDatabase::RequestText(const std::string& route, const TJSON
   if (!token.empty()) options.headers["Authorization"] = "Bearer " + token;
   net::TTransferResult r = net::TNetClient().Post(url, body.dump(), "application/json", options);
   if (r.responseCode == 401 && fRenewToken) {
-    // An expired token: a new one (unless another request renewed it
-    // meanwhile), and the request once more.
+    // An expired token: a new one, and the request once more.
+    // The renewal may itself set the token: it runs without the lock.
+    const std::string renewed = fRenewToken();
     {
       std::lock_guard lock(fTokenMutex);
-      if (fToken == token) fToken = fRenewToken();
-      token = fToken;
+      fToken = renewed;
     }
+    token = renewed;
     options.headers["Authorization"] = "Bearer " + token;
     r = net::TNetClient().Post(url, body.dump(), "application/json", options);
   }

@@ -208,18 +208,24 @@ TEST_F(Imports, BothSpellingsOfSAndTNameOneRow) {
       {"RO4502", "Iaşi", "Ferma Ţânţăreni", "bălţată cu negru"},
       {"RO4503", "IAŞI", "FERMA ŢÂNŢĂRENI", "BĂLȚATĂ CU NEGRU"},
   };
-  std::vector<TInsertAnimalRecord> records;
+  // Animal lines name the county, the locality and the breed; register
+  // lines name the owner.
+  std::vector<TInsertAnimalRecord> records, registerLines;
+  int n = 0;
   for (const Line& l : lines) {
     TInsertAnimalRecord r = AnimalRecord(l.code);
-    r.CodExploatatie.clear();
     r.Judet = l.place;
     r.Localitate = l.place;
-    r.Proprietar = l.owner;
     r.Rasa = l.breed;
     records.push_back(r);
+    TInsertAnimalRecord byName = AnimalRecord(std::string(l.code) + "R" + std::to_string(++n));
+    byName.CodExploatatie.clear();
+    byName.Proprietar = l.owner;
+    registerLines.push_back(byName);
   }
   InWork([&](TIB_Transaction& t) {
-    for (auto& r : records) imports.InsertImportAnimalBySNIA(t, r);
+    for (auto& r : records) imports.InsertImportAnimal(t, r);
+    for (auto& r : registerLines) imports.InsertImportAnimalBySNIA(t, r);
   });
   ASSERT_TRUE(messages.errors.empty()) << messages.errors[0];
   EXPECT_EQ(Int("SELECT COUNT(*) FROM JUDETE WHERE NUME IN ('Iași', 'Iaşi', 'IAŞI')"), 1);
