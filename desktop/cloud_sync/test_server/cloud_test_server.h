@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/testing/remote_db_test_server.h"
+#include "desktop/cloud_sync/checksum/sync_checksum.h"
 #include "desktop/cloud_sync/test_server/management_server.h"
 
 namespace bovaris::testing {
@@ -24,8 +25,14 @@ class TFarmTestServer : public TLocalHttpServer {
   TFarmTestServer(TCloudTestServer& cloud, std::string clientCode, const std::string& databaseFile);
   const std::string& ClientCode() const { return fClientCode; }
   TRemoteDatabaseService& Database() { return fDatabase; }
+  const std::string& DatabaseFile() const { return fDatabaseFile; }
   // The management contract's side and its queue worker.
   TManagementTestSide& Management() { return fManagement; }
+  // The tables of the checksum tree the server answers with (by default the
+  // whole-database checksum of the synchronised tables).
+  void SetChecksumTables(std::vector<int> aCodes, TChecksumTableSource aSource);
+  // The server's checksum tree in its JSON form, computed over its database file.
+  std::string ChecksumTreeJSON();
 
  private:
   bool Accepts(const std::string& token) const;
@@ -34,6 +41,10 @@ class TFarmTestServer : public TLocalHttpServer {
   TRemoteDatabaseService fDatabase;
   TManagementTestSide fManagement{fDatabase};
   int fNextInventory = 1;
+  std::string fDatabaseFile;
+  std::mutex fChecksumMutex;
+  std::vector<int> fChecksumCodes = ChecksumTableCodes();
+  TChecksumTableSource fChecksumSource = DefaultChecksumTableSource();
 };
 
 class TCloudTestServer {
@@ -62,6 +73,20 @@ class TCloudTestServer {
   std::vector<std::uint8_t> LastUpload() const;
   std::string LastUploadTerminal() const;
 
+  // The maker's administrator account (admin tokens open every farm's
+  // infrastructure calls).
+  void SetAdminAccount(const std::string& userName, const std::string& password);
+  // The farm's IS_NEED_UPDATE in its remote information (absent while unset).
+  void SetNeedUpdate(const std::string& clientCode, int value);
+  // A version report of this application id answers with an error.
+  void FailVersionReportFor(int applicationId);
+  struct TVersionReport {
+    std::string terminalId;
+    int application = 0;
+    std::string version;
+  };
+  std::vector<TVersionReport> VersionReports() const;
+
   // Every server's requests, infrastructure first.
   std::vector<TRecordedRequest> AllRequests() const;
 
@@ -77,6 +102,10 @@ class TCloudTestServer {
   std::map<std::string, Farm> fFarms;
   std::map<std::string, std::string> fTokens;  // token -> client code
   int fNextToken = 1;
+  std::string fAdminUser, fAdminPassword;
+  std::map<std::string, int> fNeedUpdate;
+  std::vector<int> fFailingReports;
+  std::vector<TVersionReport> fVersionReports;
   std::vector<std::uint8_t> fLastUpload;
   std::string fLastUploadTerminal;
 };
