@@ -14,6 +14,7 @@
 
 #include "core/testing/remote_db_test_server.h"
 #include "desktop/cloud_sync/test_server/management_server.h"
+#include "desktop/cloud_sync/test_server/sync_server.h"
 
 namespace bovaris::testing {
 
@@ -26,6 +27,8 @@ class TFarmTestServer : public TLocalHttpServer {
   TRemoteDatabaseService& Database() { return fDatabase; }
   // The management contract's side and its queue worker.
   TManagementTestSide& Management() { return fManagement; }
+  // The synchronisation contract's side.
+  TSyncTestSide& Sync() { return fSync; }
 
  private:
   bool Accepts(const std::string& token) const;
@@ -33,6 +36,7 @@ class TFarmTestServer : public TLocalHttpServer {
   std::string fClientCode;
   TRemoteDatabaseService fDatabase;
   TManagementTestSide fManagement{fDatabase};
+  TSyncTestSide fSync{fDatabase};
   int fNextInventory = 1;
 };
 
