@@ -277,6 +277,7 @@ void TBandReport::PlaceOne(TReportBand* aBand) {
   std::vector<TLaid> laid;
   double height = aBand->height;
   for (const TBandItem& item : aBand->items) {
+    if (item.visible && !item.visible()) continue;
     TLaid l{&item, {}, 0};
     if (item.kind == TItemKind::Text) {
       const std::string text = item.value ? item.value() : item.text;

@@ -48,6 +48,8 @@ struct TBandItem {
   // "%P" and "%N" in the text become the page number and the page count
   // when the page is drawn.
   bool pageTokens = false;
+  // Asked when the band is laid out; the item is left out when false.
+  std::function<bool()> visible;
 };
 
 enum class TBandKind { PageHeader, Title, GroupHeader, Detail, GroupFooter, Summary, PageFooter, Child };

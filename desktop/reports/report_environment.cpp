@@ -45,6 +45,9 @@ TReportEnvironment Defaults() {
     return s.value("Mail/CAFile").toString().toStdString();
   };
   e.hasPrinter = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
+  e.isMultiOperator = [] {
+    return dmMain && CurrentOptions()->Bool(10200) && dmMain->GetOperatoriActiviCount() > 1;
+  };
   return e;
 }
 }  // namespace

@@ -26,6 +26,8 @@ struct TReportEnvironment {
   std::function<void(const std::string&)> openFile;  // a file opened in its program
   std::function<std::string()> mailCAFile;      // certificate authorities of SMTP ("": the system's)
   std::function<bool()> hasPrinter;             // a printer is installed
+  // Several authorised operators record events (synchronised, more than one active).
+  std::function<bool()> isMultiOperator;
 };
 
 // The environment of the program (defaults read the session, options and clock).

@@ -45,6 +45,19 @@ TfrmRaportBovarisMaster::TfrmRaportBovarisMaster() {
   report.setRow = [this](int aRow) { qMain.SetRecNo(aRow + 1); };
 }
 
+void TfrmRaportBovarisMaster::SetLandscape() {
+  if (report.orientation == TOrientation::Landscape) return;
+  const double w = Width();
+  report.orientation = TOrientation::Landscape;
+  const double shift = Width() - w;
+  for (TReportBand* band : {qrbPageHeader, qrbTitle, qrbReportFooter})
+    for (TBandItem& i : band->items) {
+      if (i.name == "qrlProgram" || i.name == "qrlPrintedBy") continue;
+      if (i.kind == TItemKind::HLine || i.name == "qrlTitle") i.width += shift;
+      else i.left += shift;
+    }
+}
+
 TfrmRaportBovarisMaster::~TfrmRaportBovarisMaster() {
   try {
     qMain.Close();

@@ -27,6 +27,10 @@ class TfrmRaportBovarisMaster {
   // derived Setup writes and opens its statement.
   virtual void Setup(const TRaportBovarisRecord& workSettings);
 
+  // Turns the page to landscape A4, the base's right-hand items moved to the
+  // new right edge.
+  void SetLandscape();
+
   // Lays the report out (qMain's rows) into pages.
   TPageList Prepare();
   // The PDF of the prepared report.

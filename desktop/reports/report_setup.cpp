@@ -5,12 +5,17 @@
 #include <QMdiArea>
 #include <QThread>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "desktop/reports/followup_reports.h"
+#include "desktop/reports/mating_reports.h"
 #include "desktop/reports/option_dialogs.h"
 #include "desktop/reports/report_catalogue.h"
 #include "desktop/reports/report_forms.h"
 #include "desktop/reports/report_starter.h"
 #include "desktop/reports/report_windows.h"
+#include "desktop/reports/statistics_reports.h"
 #include "desktop/shell/framework/window_host.h"
 
 namespace bovaris {
@@ -18,6 +23,37 @@ namespace bovaris {
 namespace {
 
 std::unique_ptr<TReportStarter> gStarter;
+
+// The classes registered by RegisterForm, unregistered at the end.
+std::vector<std::string> gListForms;
+
+template <class T>
+void RegisterForm(TReportForms& aForms) {
+  const std::string name = T().ClassName();
+  aForms.Register(name, [] { return std::make_shared<T>(); });
+  gListForms.push_back(name);
+}
+
+// The forms of the lists built on the common frames, by class.
+void RegisterListForms(TReportForms& aForms) {
+  RegisterForm<TfrmRaportDCFINew>(aForms);
+  RegisterForm<TfrmRaportDCSINew>(aForms);
+  RegisterForm<TfrmRaportControlGestatieNew>(aForms);
+  RegisterForm<TfrmRaportIntarcariNew>(aForms);
+  RegisterForm<TfrmRaportIntroducereMaternitateNew>(aForms);
+  RegisterForm<TfrmRaportUrmarireFatari>(aForms);
+  RegisterForm<TfrmRaportAnoestrusMontaNew>(aForms);
+  RegisterForm<TfrmRaportAnoestrusFatareNew>(aForms);
+  RegisterForm<TfrmRaportAnoestrusCalduriNew>(aForms);
+  RegisterForm<TfrmRaportMonteFecundeNew>(aForms);
+  RegisterForm<TfrmRaportMonteRepetateNew>(aForms);
+  RegisterForm<TfrmRaportTaurMonteNew>(aForms);
+  RegisterForm<TfrmRaportStatisticsInsamantariNew>(aForms);
+  RegisterForm<TfrmRaportStatisticsFatariNew>(aForms);
+  RegisterForm<TfrmRaportStatisticsAvorturiNew>(aForms);
+  RegisterForm<TfrmRaportJurnalEvenimenteNew>(aForms);
+}
+
 std::unique_ptr<QLabel> gWait;
 
 void OpenTopLactatii() {
@@ -75,6 +111,7 @@ void SetupReports() {
   forms.Register("TfrmRaportRetetaFuraj", [] { return std::make_shared<TfrmRaportRetetaFuraj>(); });
   forms.Register("TfrmRaportCertificatOrigineNew", [] { return std::make_shared<TfrmRaportCertificatOrigineNew>(); });
   forms.Register("TfrmRaportAnimalAfectiuneNew", [] { return std::make_shared<TfrmRaportAnimalAfectiuneNew>(); });
+  RegisterListForms(forms);
   gStarter = std::make_unique<TReportStarter>(ProgramServices());
   SetReportStarter(gStarter.get());
   WindowFactories().Register("TfrmRapoarte", [] { return new TfrmRapoarte(&OpenTopLactatii); });
@@ -87,6 +124,8 @@ void TearDownReports() {
   for (const char* c : {"TfrmRaportEvCurenteByProprietari", "TfrmRaportRetetaFuraj", "TfrmRaportCertificatOrigineNew",
                         "TfrmRaportAnimalAfectiuneNew"})
     ReportForms().Unregister(c);
+  for (const std::string& c : gListForms) ReportForms().Unregister(c);
+  gListForms.clear();
 }
 
 }  // namespace bovaris

@@ -93,7 +93,8 @@ TEST_F(ReportsGui, CatalogueButtonsFollowTheBuiltReportsAndInformationToggles) {
   EXPECT_EQ(w->pcMain->tabText(2), "Rapoarte de Analiza");
   EXPECT_TRUE(w->Button("imgbtnEvenimenteCurenteByProprietar")->isEnabled());
   EXPECT_TRUE(w->Button("imgbtnTopLactatii")->isEnabled());
-  EXPECT_FALSE(w->Button("imgbtnDCFI")->isEnabled()) << "its form is not built";
+  EXPECT_TRUE(w->Button("imgbtnDCFI")->isEnabled());
+  EXPECT_FALSE(w->Button("imgbtnRegistruExploatatie")->isEnabled()) << "its form is not built";
   EXPECT_FALSE(w->Button("imgbtnDocumentFatari")->isEnabled());
   EXPECT_FALSE(w->Button("imgbtnCertificateOrigine")->isVisibleTo(w));
   EXPECT_EQ(w->Button("imgbtnTratamente")->text(), "Afectiuni si Tratamente");
@@ -161,6 +162,45 @@ TEST_F(ReportsGui, CurrentEventsFromTheCatalogueToThePreview) {
   const std::string text = PdfText(pdf);
   EXPECT_NE(text.find("M1"), std::string::npos) << text;
   EXPECT_NE(text.find("Perioada 03.03.2024 - 10.03.2024"), std::string::npos) << text;
+  w->close();
+}
+
+// The work lists and statistics from their catalogue buttons, through the
+// option dialog, to the preview and its PDF.
+TEST_F(ReportsGui, ListsFromTheCatalogueToThePreview) {
+  Herd();
+  TfrmRapoarte* w = OpenCatalogue();
+  ASSERT_NE(w, nullptr);
+  struct Case {
+    const char* button;
+    const char* title;
+  } cases[] = {
+      {"imgbtnDCFI", "Depisteaza caldurile FARA sa insamantezi"}, {"imgbtnDCSI", "Depisteaza caldurile SI insamanteaza"},
+      {"imgbtnCG", "Control Gestatie"},          {"imgbtnIntarcari", "Intarcari Vaci (lasat de la muls)"},
+      {"imgbtnIntroducereMaternitate", "Introducere in Maternitate"}, {"imgbtnFatari", "Urmarire Fatari"},
+      {"imgbtnAM", "Anoestrus Monta"},           {"imgbtnAF", "Anoestrus Fatare/Avort"},
+      {"imgbtnAC", "Anoestrus Calduri"},         {"imgbtnListaMonteFecunde", "Monte Fecunde"},
+      {"imgbtnListaMonteRepetate", "Monte Repetate"}, {"imgbtnMontePerTaur", "Monte per Taur"},
+      {"imgbtnSintezaInsamantari", "Insamantari"}, {"imgbtnSintezaFatari", "Fatari"},
+      {"imgbtnSintezaAvorturi", "Avorturi"},     {"imgbtnJurnalEvenimente", "Jurnal Evenimente"},
+  };
+  for (const Case& c : cases) {
+    bool dialogSeen = false;
+    WhenShown<TfrmSelectieOptiuniRaport>([&](TfrmSelectieOptiuniRaport& d) {
+      dialogSeen = true;
+      d.imgbtnViewRaport->click();
+    });
+    ASSERT_TRUE(w->Button(c.button)->isEnabled()) << c.button;
+    w->Button(c.button)->click();
+    EXPECT_TRUE(dialogSeen) << c.button;
+    auto* preview = TopLevel<TfrmNorvaBasePreview>();
+    ASSERT_NE(preview, nullptr) << c.button;
+    const std::string text = PdfText(preview->SaveToPDF());
+    EXPECT_NE(text.find(c.title), std::string::npos) << c.button << "\n" << text;
+    if (std::string(c.button) == "imgbtnDCSI") Picture(*preview, "TfrmNorvaBasePreview_2");
+    preview->close();
+    QApplication::processEvents();
+  }
   w->close();
 }
 
