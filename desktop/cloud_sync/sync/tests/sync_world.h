@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,7 @@ class TWorkstation {
     fConn.Disconnect();
   }
   TUniTransaction* Read() { return fRead.get(); }
+  const std::string& Path() const { return fPath; }
   const std::string& Terminal() const { return fTerminal; }
 
   TRunResult Run(const TTerminalInfo& aInfo, bool aShowInterface = false, int aPageRows = 0) {
@@ -132,13 +134,16 @@ struct TSyncWorld {
   testing::TFarmTestServer* farm = nullptr;
   TTerminalInfo info;
 
-  TSyncWorld() {
+  // aPrepare writes the farm's starting rows into the template database
+  // (before the generic owner gets its locality).
+  explicit TSyncWorld(const std::function<void(const std::string&)>& aPrepare = {}) {
     setenv("FIREBIRD", BOVARIS_TEST_FIREBIRD_ROOT, 1);
     setenv("BOVARIS_DATA_ROOT", dir.File("data").c_str(), 1);
     setenv("BOVARIS_CONFIG_DIR", dir.File("config").c_str(), 1);
     cloud = std::make_unique<testing::TCloudTestServer>();
     std::filesystem::create_directories(dir.File("template"));
     fTemplate = testing::FreshFarmDatabase(dir.File("template"));
+    if (aPrepare) aPrepare(fTemplate);
     {
       // The generic owner gets a locality (its locality is a required parent).
       TWorkstation prepare(fTemplate, "-");
@@ -146,9 +151,11 @@ struct TSyncWorld {
                     "'Judet', 'JG')",
                     "INSERT INTO LOCALITATI (ID, IDGLOBAL, IDJUDET, NUME) VALUES (GEN_ID(LOCALITATI_GEN, 1), "
                     "'L-GEN', (SELECT ID FROM JUDETE WHERE IDGLOBAL = 'J-GEN'), 'Localitate')",
-                    "UPDATE PROPRIETARI SET IDLOCALITATE = (SELECT ID FROM LOCALITATI WHERE IDGLOBAL = 'L-GEN')"});
+                    "UPDATE PROPRIETARI SET IDLOCALITATE = (SELECT ID FROM LOCALITATI WHERE IDGLOBAL = 'L-GEN') "
+                    "WHERE IDLOCALITATE IS NULL"});
     }
-    farm = &cloud->AddFarm("RO1", "operator1", "parola-1", CopyOfTemplate("server"));
+    fServerDatabase = CopyOfTemplate("server");
+    farm = &cloud->AddFarm("RO1", "operator1", "parola-1", fServerDatabase);
     auto& api = TNorva_xData_ApiDataInfo::GetInstance();
     api.fAPI_AUTH_NORVA_SOFT = cloud->Address() + "/";
     api.fAPI_INFRASTRUCTURA_NORVA_SOFT = cloud->Address() + "/";
@@ -167,7 +174,9 @@ struct TSyncWorld {
   std::unique_ptr<TWorkstation> Workstation(const std::string& aTerminal) {
     return std::make_unique<TWorkstation>(CopyOfTemplate("ws_" + aTerminal + std::to_string(++fCopies)), aTerminal);
   }
+  const std::string& ServerDatabase() const { return fServerDatabase; }
   std::string fTemplate;
+  std::string fServerDatabase;
   int fCopies = 0;
   testing::TSyncTestSide& Server() { return farm->Sync(); }
   // The first column of a SELECT on the server's copy, as text.
