@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/testing/remote_db_test_server.h"
+#include "desktop/cloud_sync/checksum/sync_checksum.h"
 #include "desktop/cloud_sync/test_server/management_server.h"
 #include "desktop/cloud_sync/test_server/sync_server.h"
 
@@ -25,10 +26,16 @@ class TFarmTestServer : public TLocalHttpServer {
   TFarmTestServer(TCloudTestServer& cloud, std::string clientCode, const std::string& databaseFile);
   const std::string& ClientCode() const { return fClientCode; }
   TRemoteDatabaseService& Database() { return fDatabase; }
+  const std::string& DatabaseFile() const { return fDatabaseFile; }
   // The management contract's side and its queue worker.
   TManagementTestSide& Management() { return fManagement; }
   // The synchronisation contract's side.
   TSyncTestSide& Sync() { return fSync; }
+  // The tables of the checksum tree the server answers with (by default the
+  // whole-database checksum of the synchronised tables).
+  void SetChecksumTables(std::vector<int> aCodes, TChecksumTableSource aSource);
+  // The server's checksum tree in its JSON form, computed over its database file.
+  std::string ChecksumTreeJSON();
 
  private:
   bool Accepts(const std::string& token) const;
@@ -38,6 +45,10 @@ class TFarmTestServer : public TLocalHttpServer {
   TManagementTestSide fManagement{fDatabase};
   TSyncTestSide fSync{fDatabase};
   int fNextInventory = 1;
+  std::string fDatabaseFile;
+  std::mutex fChecksumMutex;
+  std::vector<int> fChecksumCodes = ChecksumTableCodes();
+  TChecksumTableSource fChecksumSource = DefaultChecksumTableSource();
 };
 
 class TCloudTestServer {
