@@ -235,11 +235,11 @@ void TfrmRaportGrupatMaster::Setup(const TRaportBovarisRecord& workSettings) {
   qMainSQL.SetLine(next, ") " + fAlias);
   const int first = fWhereLine.empty() ? next + 1 : next + 2;
   if (!fWhereLine.empty()) qMainSQL.SetLine(next + 1, fWhereLine);
-  lineType = first;
-  lineLot = first + 1;
-  lineOrder = first + 2;
+  lineType = fTypeLine ? first : -1;
+  lineLot = fTypeLine ? first + 1 : first;
+  lineOrder = lineLot + 1;
   const std::string keyword = fWhereLine.empty() ? fTypeKeyword : "AND";
-  qMainSQL.SetLine(lineType, fTypeFilter ? TypeFilterLine(workRaportSettings, fAlias, keyword) : "");
+  if (fTypeLine) qMainSQL.SetLine(lineType, fTypeFilter ? TypeFilterLine(workRaportSettings, fAlias, keyword) : "");
   qMainSQL.SetLine(lineLot, "");
   qMainSQL.SetLine(lineLot, LotFilterLine(qMainSQL, workRaportSettings, fAlias));
   qMainSQL.SetLine(lineOrder, GetOrdonareClause());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/reports/followup_reports.h"
+#include "desktop/reports/interval_reports.h"
 #include "desktop/reports/mating_reports.h"
 #include "desktop/reports/option_dialogs.h"
 #include "desktop/reports/report_catalogue.h"
@@ -52,6 +53,10 @@ void RegisterListForms(TReportForms& aForms) {
   RegisterForm<TfrmRaportStatisticsFatariNew>(aForms);
   RegisterForm<TfrmRaportStatisticsAvorturiNew>(aForms);
   RegisterForm<TfrmRaportJurnalEvenimenteNew>(aForms);
+  RegisterForm<TfrmRaportCalvingIntervalNew>(aForms);
+  RegisterForm<TfrmRaportServicePeriodDetailsNew>(aForms);
+  RegisterForm<TfrmRaportServicePeriodCentralizatorNew>(aForms);
+  RegisterForm<TfrmRaportVarstaPrimeiMonteNew>(aForms);
 }
 
 std::unique_ptr<QLabel> gWait;
