@@ -243,9 +243,15 @@ void TfrmRaportGrupatMaster::Setup(const TRaportBovarisRecord& workSettings) {
   qMainSQL.SetLine(lineLot, "");
   qMainSQL.SetLine(lineLot, LotFilterLine(qMainSQL, workRaportSettings, fAlias));
   qMainSQL.SetLine(lineOrder, GetOrdonareClause());
+  SetupGroup();
+  qMainSQL.ApplyTo(qMain);
+  OpenMain();
+}
+
+void TfrmRaportGrupatMaster::SetupGroup() {
   TGroupAdapter group;
-  group.expression = "qMain." + groupExpressionField;
-  group.dataField = groupDataField;
+  group.expression = "qMain.IDPROPRIETAR";
+  group.dataField = "PROPRIETARFULL";
   SetupRaportGroup(workRaportSettings, group, group, group);
   const std::string prefix = "qMain.";
   groupExpressionField =
@@ -257,8 +263,6 @@ void TfrmRaportGrupatMaster::Setup(const TRaportBovarisRecord& workSettings) {
     text->left = std::min(label->width, TextWidthMM(label->font, qrlGrupLabel)) + 3;
     text->width = Width() - text->left;
   }
-  qMainSQL.ApplyTo(qMain);
-  OpenMain();
 }
 
 std::string TfrmRaportGrupatMaster::GroupText() {

@@ -159,6 +159,9 @@ class TfrmRaportGrupatMaster : public TfrmRaportBovarisMaster {
   void AddDetaliiColumn(double aLeft, double aWidth);
   // "Perioada DD.MM.YYYY - DD.MM.YYYY".
   std::string PerioadaText() const;
+  // The grouping of the settings (SetupRaportGroup): by owner unless a
+  // classification level 1 to 3 is chosen.
+  void SetupGroup();
   double headerHeight = 9;
 };
 

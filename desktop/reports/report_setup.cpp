@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/reports/followup_reports.h"
+#include "desktop/reports/herd_list_reports.h"
 #include "desktop/reports/interval_reports.h"
 #include "desktop/reports/mating_reports.h"
 #include "desktop/reports/option_dialogs.h"
@@ -57,6 +58,10 @@ void RegisterListForms(TReportForms& aForms) {
   RegisterForm<TfrmRaportServicePeriodDetailsNew>(aForms);
   RegisterForm<TfrmRaportServicePeriodCentralizatorNew>(aForms);
   RegisterForm<TfrmRaportVarstaPrimeiMonteNew>(aForms);
+  RegisterForm<TfrmRaportProprietariNew>(aForms);
+  RegisterForm<TfrmRaportListaCantarNew>(aForms);
+  RegisterForm<TfrmRaportStatisticsEfectiveAnimaleNew>(aForms);
+  RegisterForm<TfrmRaportStructuraCategoriiVarstaNew>(aForms);
 }
 
 std::unique_ptr<QLabel> gWait;

@@ -13,7 +13,6 @@ TEST(IntervalFields, AveragesAndAge) {
   EXPECT_EQ(MedieZileText(1181, 3), "393.67");
   EXPECT_EQ(MedieZileText(800, 2), "400") << "a whole average without decimals";
   EXPECT_EQ(MedieZileText(0, 0), "0");
-  EXPECT_EQ(MedieZileText(3000, 1), "3 000") << "thousands grouped";
   EXPECT_EQ(VarstaPrimeiMonte(EncodeDate(2022, 1, 1), EncodeDate(2023, 3, 1)), 424);
   EXPECT_EQ(VarstaPrimeiMonte(EncodeDate(2023, 3, 1), EncodeDate(2022, 1, 1)), 424) << "absolute";
   EXPECT_EQ(VarstaPrimeiMonte(0, EncodeDate(2023, 3, 1)), 0) << "no birth date";
@@ -85,6 +84,8 @@ class IntervalReports : public ReportsFixture {
 };
 
 TEST_F(IntervalReports, CalvingIntervalPerOwnerAndInAll) {
+  // With the program's number settings: thousands grouped by a blank.
+  EXPECT_EQ(MedieZileText(3000, 1), "3 000");
   TfrmRaportCalvingIntervalNew form;
   form.Setup(Settings());
   EXPECT_EQ(form.qMainSQL.Line(5), ") CI");
