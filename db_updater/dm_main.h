@@ -69,8 +69,17 @@ class TStepContext {
 
 // One numbered step: the version it produces and its work.
 struct TUpgradeStep {
+  TUpgradeStep() = default;
+  TUpgradeStep(int aVersion, std::function<void(TStepContext&)> aWork)
+      : version(aVersion), work(std::move(aWork)) {}
+
   int version = 0;
   std::function<void(TStepContext&)> work;
+  // The connection to the upgrade file is opened anew before the step.
+  bool reconnectBefore = false;
+  // Runs after the step's transaction has ended, when the step was not
+  // skipped (whether it succeeded or not); its errors are ignored.
+  std::function<void(TdmMain&)> afterRun;
 };
 
 // What the window offers the data module; each may be empty.
@@ -153,6 +162,9 @@ class TdmMain {
   void BringProductionOnline(const std::string& aServer);
   std::unique_ptr<TUniConnection> fSource;
 };
+
+// "hh:nn:ss.zzz" of a duration (the sequence's execution time).
+std::string ElapsedText(std::chrono::steady_clock::duration aElapsed);
 
 // GetScriptStepIndex: "step806_23" gives 806 and 23; any case; 0 for a part
 // that is not a number, and 0 and 0 for a name without "step" or "_".

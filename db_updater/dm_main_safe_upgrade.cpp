@@ -80,6 +80,8 @@ void CopyNewFile(const std::string& aFrom, const std::string& aTo) {
   }
 }
 
+}  // namespace
+
 std::string ElapsedText(std::chrono::steady_clock::duration aElapsed) {
   const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(aElapsed).count();
   char text[32];
@@ -87,8 +89,6 @@ std::string ElapsedText(std::chrono::steady_clock::duration aElapsed) {
                 ms / 1000 % 60, ms % 1000);
   return text;
 }
-
-}  // namespace
 
 bool TdmMain::ShutDownDatabase(const std::string& aServer, const std::string& aPath) {
   TDatabaseConnectionInfo info;

@@ -29,8 +29,10 @@ void TdmMain::UpdateStructure() {
   LogUpdateMessage("", false);
   LogUpdateMessage(FormatMsg("/* Home Version %D ... */", {std::to_string(GetDB_VERSION())}), false);
   SignalUpdate(1);
-  for (const TUpgradeStep& step : steps)
+  for (const TUpgradeStep& step : steps) {
+    if (step.reconnectBefore) ConnectToDatabaseUpgrade();
     if (!RunStep(step)) return;
+  }
   SignalUpdate(0);
   errorCode = kResultSuccess;
 }
@@ -65,6 +67,12 @@ bool TdmMain::RunStep(const TUpgradeStep& aStep) {
     LogUpdateMessage(std::string("Error : ") + e.what(), false);
   }
   LogUpdateMessage("/* Sfarsit versiune " + n + " */", false);
+  if (aStep.afterRun) {
+    try {
+      aStep.afterRun(*this);
+    } catch (...) {
+    }
+  }
   return done;
 }
 

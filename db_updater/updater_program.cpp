@@ -20,13 +20,6 @@ namespace bovaris {
 
 namespace {
 
-std::string RunningExecutablePath(const char* argv0) {
-  std::error_code ec;
-  const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return path.string();
-  return std::filesystem::absolute(argv0 ? argv0 : "", ec).string();
-}
-
 void LogError(const std::string& aMessage) {
   TLOG& log = TLOG::GetInstance();
   if (log.IsInitialized()) log.WriteErrorLog(1, aMessage);
@@ -45,6 +38,13 @@ void SetupUnattended(TdmMain& aMain, const std::string& aArgument) {
 }
 
 }  // namespace
+
+std::string RunningExecutablePath(const char* argv0) {
+  std::error_code ec;
+  const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) return path.string();
+  return std::filesystem::absolute(argv0 ? argv0 : "", ec).string();
+}
 
 void DoUpgradeUnderMaster(TdmMain& aMain) {
   aMain.LogUpdateMessage("Enter - DoUpgradeUnderMaster...", false);

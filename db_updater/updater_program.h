@@ -3,7 +3,12 @@
 // code as exit code (see dm_main.h).
 #pragma once
 
+#include <string>
+
 namespace bovaris {
+
+// The running program's file (from /proc, else argv[0] made absolute).
+std::string RunningExecutablePath(const char* argv0);
 
 class TdmMain;
 

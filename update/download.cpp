@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/net/net_client.h"
+#include "core/text/ini_file.h"
 #include "core/text/types.h"
 
 namespace bovaris {
@@ -10,6 +11,12 @@ namespace bovaris {
 namespace fs = std::filesystem;
 
 namespace {
+
+net::TTransferOptions TransportOptions() {
+  net::TTransferOptions options;
+  options.caFile = UpdateHostSettings().CA_FILE;
+  return options;
+}
 
 bool IsSuccessStatus(long status) { return status >= 200 && status <= 299; }
 
@@ -54,9 +61,33 @@ std::string DecodeBody(const std::string& body, const std::string& contentType) 
 
 }  // namespace
 
+TUpdateHostSettings& UpdateHostSettings() {
+  static TUpdateHostSettings settings;
+  return settings;
+}
+
+void LoadUpdateHostSettings(const std::string& aIniFile) {
+  const TIniFile ini(aIniFile);
+  TUpdateHostSettings& s = UpdateHostSettings();
+  const std::string host = Trim(ini.ReadString("UPDATE", "DOWNLOAD_HOST", ""));
+  s.DOWNLOAD_HOST = host.empty() ? TUpdateHostSettings{}.DOWNLOAD_HOST : host;
+  s.CA_FILE = Trim(ini.ReadString("UPDATE", "CA_FILE", ""));
+  if (s.CA_FILE.empty()) s.CA_FILE = Trim(ini.ReadString("API_DATA", "CA_FILE", ""));
+}
+
+std::string GetDownloadHostUrl(const std::string& aPath) {
+  std::string host = UpdateHostSettings().DOWNLOAD_HOST;
+  while (!host.empty() && host.back() == '/') host.pop_back();
+  std::string path = aPath;
+  while (!path.empty() && path.front() == '/') path.erase(0, 1);
+  return host + "/" + path;
+}
+
+std::string GetVersionFileUrl() { return GetDownloadHostUrl("download/bovaris/update8/newVersion.txt"); }
+
 bool GetRemoteFileSize(const std::string& aURL, std::int64_t& aSize) {
   try {
-    const net::TTransferResult r = net::TNetClient().Head(aURL);
+    const net::TTransferResult r = net::TNetClient().Head(aURL, TransportOptions());
     if (!r.ok || !IsSuccessStatus(r.responseCode)) return false;
     aSize = r.size;
     return true;
@@ -65,7 +96,7 @@ bool GetRemoteFileSize(const std::string& aURL, std::int64_t& aSize) {
   }
 }
 
-bool DownloadFile(const std::string& aURL, const std::string& aFileName) {
+bool DownloadFile(const std::string& aURL, const std::string& aFileName, const TDownloadProgress& aProgress) {
   std::error_code ec;
   try {
     const fs::path folder = fs::path(aFileName).parent_path();
@@ -73,7 +104,12 @@ bool DownloadFile(const std::string& aURL, const std::string& aFileName) {
       fs::create_directories(folder, ec);
       if (ec) RaiseError("Cannot create the folder " + folder.string() + ": " + ec.message());
     }
-    const net::TTransferResult r = net::TNetClient().DownloadToFile(aURL, aFileName);
+    net::TTransferOptions options = TransportOptions();
+    options.progress = aProgress;
+    // A download that stalls for two minutes fails instead of holding the lock.
+    options.lowSpeedBytes = 1;
+    options.lowSpeedSec = 120;
+    const net::TTransferResult r = net::TNetClient().DownloadToFile(aURL, aFileName, options);
     const std::string statusText =
         FormatMsg("Download failed. URL: %s StatusCode: %d", {aURL, std::to_string(r.responseCode)});
     if (!r.ok) RaiseError(StatusOrError(r, statusText));
@@ -87,7 +123,7 @@ bool DownloadFile(const std::string& aURL, const std::string& aFileName) {
 
 std::string GetUrlAsString(const std::string& aURL) {
   try {
-    const net::TTransferResult r = net::TNetClient().Get(aURL);
+    const net::TTransferResult r = net::TNetClient().Get(aURL, TransportOptions());
     const std::string statusText =
         FormatMsg("Failed to GET %s (Status %d)", {aURL, std::to_string(r.responseCode)});
     if (!r.ok) RaiseError(StatusOrError(r, statusText));

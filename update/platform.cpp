@@ -17,6 +17,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <mutex>
 #include <thread>
 
 #include "core/database/firebird_env.h"
@@ -41,13 +42,14 @@ bool ReadLink(const std::string& path, std::string& target) {
   return !ec;
 }
 
-std::string ExecutableFileName(pid_t pid) {
+std::string ExecutablePath(pid_t pid) {
   std::string target;
   if (!ReadLink("/proc/" + std::to_string(pid) + "/exe", target)) return {};
   static constexpr std::string_view kDeleted = " (deleted)";
   if (target.ends_with(kDeleted)) target.resize(target.size() - kDeleted.size());
-  return fs::path(target).filename().string();
+  return target;
 }
+
 
 // Waits until the process ended or the time is up.
 bool WaitForProcessEnd(pid_t pid, int timeoutMs) {
@@ -83,9 +85,16 @@ bool SendCloseRequest(const std::string& socketPath) {
 // ---- Programs -------------------------------------------------------------------
 
 bool RunProgramAndCaptureOutput(const std::string& aExecutable, const std::string& aParameters,
-                                const std::string& aWorkingFolder, int& aExitCode, std::string& aOutput) {
+                                const std::string& aWorkingFolder, int& aExitCode, std::string& aOutput,
+                                const std::string* aStandardInput) {
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  int inputFds[2] = {-1, -1};
+  if (aStandardInput && ::pipe2(inputFds, O_CLOEXEC) != 0) {
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    return false;
+  }
   std::vector<std::string> args{aExecutable};
   for (auto& a : SplitCommandLine(aParameters)) args.push_back(std::move(a));
   std::vector<char*> argv;
@@ -96,7 +105,10 @@ bool RunProgramAndCaptureOutput(const std::string& aExecutable, const std::strin
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (aStandardInput)
+    posix_spawn_file_actions_adddup2(&actions, inputFds[0], STDIN_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
@@ -116,9 +128,33 @@ bool RunProgramAndCaptureOutput(const std::string& aExecutable, const std::strin
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(pipeFds[1]);
+  if (aStandardInput) ::close(inputFds[0]);
   if (error != 0) {
     ::close(pipeFds[0]);
+    if (aStandardInput) ::close(inputFds[1]);
     return false;
+  }
+  std::thread writer;
+  if (aStandardInput) {
+    // The input is written by a thread of its own, so that a program that
+    // writes much before it reads cannot block both sides.
+    writer = std::thread([fd = inputFds[1], text = *aStandardInput] {
+      // A program that ends without reading gives EPIPE here, not SIGPIPE.
+      sigset_t pipeSignal;
+      sigemptyset(&pipeSignal);
+      sigaddset(&pipeSignal, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+      const char* data = text.data();
+      size_t left = text.size();
+      while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        data += n;
+        left -= static_cast<size_t>(n);
+      }
+      ::close(fd);
+    });
   }
   std::string output;
   char block[2048];
@@ -132,6 +168,7 @@ bool RunProgramAndCaptureOutput(const std::string& aExecutable, const std::strin
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  if (writer.joinable()) writer.join();
   aExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   aOutput = std::move(output);
   return true;
@@ -142,6 +179,10 @@ bool RunProgramAndCaptureOutput(const std::string& aExecutable, const std::strin
 std::vector<pid_t> FindProcessesByFileName(const std::string& aFileName) {
   std::vector<pid_t> result;
   const std::string name = fs::path(aFileName).filename().string();
+  // A path names one program file; a bare name any program of that name.
+  std::error_code ec;
+  const bool byPath = aFileName.find('/') != std::string::npos;
+  const std::string path = byPath ? fs::weakly_canonical(aFileName, ec).string() : std::string();
   DIR* dir = ::opendir("/proc");
   if (!dir) return result;
   const pid_t self = ::getpid();
@@ -149,8 +190,10 @@ std::vector<pid_t> FindProcessesByFileName(const std::string& aFileName) {
     char* end = nullptr;
     const long pid = std::strtol(entry->d_name, &end, 10);
     if (pid <= 0 || *end != 0 || pid == self) continue;
-    const std::string exe = ExecutableFileName(static_cast<pid_t>(pid));
-    if (!exe.empty() && SameText(exe, name) && !IsProcessEnded(static_cast<pid_t>(pid)))
+    const std::string exePath = ExecutablePath(static_cast<pid_t>(pid));
+    const std::string exe = fs::path(exePath).filename().string();
+    const bool matches = byPath ? exePath == path : SameText(exe, name);
+    if (!exe.empty() && matches && !IsProcessEnded(static_cast<pid_t>(pid)))
       result.push_back(static_cast<pid_t>(pid));
   }
   ::closedir(dir);
@@ -221,7 +264,10 @@ bool KillProcessByFileName(const std::string& aFileName, bool aKillAll,
   }
 }
 
-bool KillBovarisProcesses() { return KillProcessByFileName(kDesktopExecutableName, true); }
+bool KillBovarisProcesses(const std::string& aInstallFolder) {
+  if (aInstallFolder.empty()) return KillProcessByFileName(kDesktopExecutableName, true);
+  return KillProcessByFileName(IncludeTrailingSlash(aInstallFolder) + kDesktopExecutableName, true);
+}
 
 // ---- Firebird root --------------------------------------------------------------
 
@@ -271,6 +317,50 @@ void UpgradeApplication(const std::string& aTarget, const std::string& aSource, 
   }
 }
 
+namespace {
+
+struct TOwnService {
+  std::mutex mutex;
+  std::string name;
+  bool restartPending = false;
+};
+
+TOwnService& OwnService() {
+  static TOwnService own;
+  return own;
+}
+
+}  // namespace
+
+void SetOwnServiceName(const std::string& aServiceName) {
+  std::lock_guard lock(OwnService().mutex);
+  OwnService().name = aServiceName;
+}
+
+const std::string& OwnServiceName() { return OwnService().name; }
+
+bool IsOwnServiceRestartPending() {
+  std::lock_guard lock(OwnService().mutex);
+  return OwnService().restartPending;
+}
+
+bool IssuePendingOwnServiceRestart() {
+  std::string name;
+  {
+    std::lock_guard lock(OwnService().mutex);
+    if (!OwnService().restartPending) return false;
+    OwnService().restartPending = false;
+    name = OwnService().name;
+  }
+  try {
+    ServiceManager().RequestRestart(name);
+    updatelog::Info(FormatMsg("Service %s restart requested (after the upgrade).", {name}));
+  } catch (const std::exception& e) {
+    updatelog::Warning(FormatMsg("Service Start failed for %s: %s", {name, e.what()}));
+  }
+  return true;
+}
+
 void ReplaceTargetFile(const std::string& aTarget, const std::string& aSource, TApplicationTYPEOF aKind) {
   if (aTarget.empty()) RaiseError("Invalid target name!");
   if (aSource.empty()) RaiseError("Invalid source file!");
@@ -303,6 +393,14 @@ void ReplaceTargetFile(const std::string& aTarget, const std::string& aSource, T
   updatelog::Info(FormatMsg("Updated %s to version %s", {display, GetAppVersion(path)}));
 
   if (aKind != TApplicationTYPEOF::appService) return;
+  {
+    std::lock_guard lock(OwnService().mutex);
+    if (!OwnService().name.empty() && OwnService().name == aTarget) {
+      OwnService().restartPending = true;
+      updatelog::Info(FormatMsg("Service %s will be restarted at the end of the update.", {display}));
+      return;
+    }
+  }
   std::string message;
   if (!SafeServiceStop(aTarget, message)) {
     updatelog::Warning(

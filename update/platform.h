@@ -17,11 +17,15 @@ namespace bovaris {
 // output and error captured together. False when it cannot be started; then
 // aExitCode and aOutput are not set. The exit code of a program ended by a
 // signal is 128 + the signal.
+// With aStandardInput the program reads that text on its standard input
+// (else /dev/null): a way to hand it a secret that no command line shows.
 bool RunProgramAndCaptureOutput(const std::string& aExecutable, const std::string& aParameters,
-                                const std::string& aWorkingFolder, int& aExitCode, std::string& aOutput);
+                                const std::string& aWorkingFolder, int& aExitCode, std::string& aOutput,
+                                const std::string* aStandardInput = nullptr);
 
 // The processes of this user (all of them for root) whose executable's file
-// name equals aFileName, letter case ignored; the calling process excluded.
+// name equals aFileName, letter case ignored, or, when aFileName is a path,
+// whose executable is that file; the calling process excluded.
 std::vector<pid_t> FindProcessesByFileName(const std::string& aFileName);
 // True when the process no longer runs (gone or a zombie).
 bool IsProcessEnded(pid_t aPid);
@@ -43,8 +47,9 @@ bool TerminateAndConfirm(pid_t aPid, const TProcessEndTimeouts& aTimeouts = {});
 // looking them up again each time; false at the first that survives.
 bool KillProcessByFileName(const std::string& aFileName, bool aKillAll,
                            const TProcessEndTimeouts& aTimeouts = {});
-// Every running desktop program ("Bovaris").
-bool KillBovarisProcesses();
+// Every running desktop program ("Bovaris"); with a folder, those started
+// from that installation's folder only.
+bool KillBovarisProcesses(const std::string& aInstallFolder = {});
 inline constexpr const char* kDesktopExecutableName = "Bovaris";
 
 // The Firebird root the suite's programs use ($FIREBIRD, else the
@@ -61,6 +66,16 @@ std::string GetTargetDisplayName(const std::string& aTarget, TApplicationTYPEOF 
 // older: logged, nothing replaced). Errors are logged ("Error in
 // UpgradeApplication") and raised again.
 void UpgradeApplication(const std::string& aTarget, const std::string& aSource, TApplicationTYPEOF aKind);
+// The service this process runs as ("" when it is none). Its own unit is
+// not stopped and started around the replacement of its executable (the
+// stop would end the run that replaced it): the restart is kept and sent by
+// IssuePendingOwnServiceRestart as one job that outlives this process's run.
+void SetOwnServiceName(const std::string& aServiceName);
+const std::string& OwnServiceName();
+bool IsOwnServiceRestartPending();
+// Sends the kept restart (once); true when one was sent.
+bool IssuePendingOwnServiceRestart();
+
 // Renames the installed file to "<path>.upgrade_old" (a previous old file is
 // deleted first), copies aSource into place and, for a service, restarts it.
 // When the copy fails the old file is put back under the installed name and

@@ -99,6 +99,13 @@ void TSystemdServiceManager::RequestStart(const std::string& aServiceName) {
   if (code != 0) RaiseError("StartService failed: " + std::to_string(code));
 }
 
+void TSystemdServiceManager::RequestRestart(const std::string& aServiceName) {
+  std::string output;
+  // One job of the service manager: it goes on after this process ends.
+  const int code = Systemctl({"restart", "--no-block", UnitName(aServiceName)}, output);
+  if (code != 0) RaiseError("StartService failed: " + std::to_string(code));
+}
+
 void TSystemdServiceManager::RequestStop(const std::string& aServiceName) {
   std::string output;
   const int code = Systemctl({"stop", "--no-block", UnitName(aServiceName)}, output);
@@ -145,6 +152,15 @@ int TMemoryServiceManager::QueryState(const std::string& aServiceName) {
 std::string TMemoryServiceManager::GetServiceConfig(const std::string& aServiceName) {
   std::lock_guard lock(fMutex);
   return Find(aServiceName, "QueryServiceConfig failed: ").command;
+}
+
+void TMemoryServiceManager::RequestRestart(const std::string& aServiceName) {
+  std::lock_guard lock(fMutex);
+  TService& s = Find(aServiceName, "StartService failed: ");
+  ++s.restartRequests;
+  s.state = SERVICE_START_PENDING;
+  s.target = SERVICE_RUNNING;
+  s.queriesLeft = s.pendingQueries;
 }
 
 void TMemoryServiceManager::RequestStart(const std::string& aServiceName) {

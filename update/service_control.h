@@ -29,6 +29,9 @@ class IServiceManager {
   // <code>" / "StopService failed: <code>".
   virtual void RequestStart(const std::string& aServiceName) = 0;
   virtual void RequestStop(const std::string& aServiceName) = 0;
+  // Sends one restart request (stop, then start, carried out by the manager
+  // even when the stop ends the caller); "StartService failed: <code>".
+  virtual void RequestRestart(const std::string& aServiceName) = 0;
 };
 
 // systemd: "<name>.service" units through systemctl. The code in the error
@@ -39,6 +42,7 @@ class TSystemdServiceManager : public IServiceManager {
   std::string GetServiceConfig(const std::string& aServiceName) override;
   void RequestStart(const std::string& aServiceName) override;
   void RequestStop(const std::string& aServiceName) override;
+  void RequestRestart(const std::string& aServiceName) override;
 };
 
 // Readers of `systemctl show` output ("Key=Value" lines): the state from
@@ -59,6 +63,7 @@ class TMemoryServiceManager : public IServiceManager {
     bool stuck = false;
     int startRequests = 0;
     int stopRequests = 0;
+    int restartRequests = 0;
     int target = 0;
     int queriesLeft = 0;
   };
@@ -70,6 +75,8 @@ class TMemoryServiceManager : public IServiceManager {
   std::string GetServiceConfig(const std::string& aServiceName) override;
   void RequestStart(const std::string& aServiceName) override;
   void RequestStop(const std::string& aServiceName) override;
+  // Counted; the service ends up running.
+  void RequestRestart(const std::string& aServiceName) override;
 
  private:
   TService& Find(const std::string& aName, const char* aFailure);

@@ -152,6 +152,18 @@ class ServiceManager {
     if (!pending.empty() && onLine) onLine(pending);
   }
 
+  // The text of one information item (a string with a 16-bit length).
+  std::string QueryText(unsigned char aItem) {
+    const unsigned char items[] = {aItem};
+    unsigned char buffer[512] = {};
+    ServiceStatus st;
+    fSvc->query(&st, 0, nullptr, sizeof items, items, sizeof buffer, buffer);
+    st.Check();
+    if (buffer[0] != aItem) return "";
+    const unsigned length = static_cast<unsigned>(buffer[1]) | (static_cast<unsigned>(buffer[2]) << 8);
+    return std::string(reinterpret_cast<const char*>(buffer + 3), std::min<unsigned>(length, sizeof buffer - 3));
+  }
+
   // Polls every 10 ms until the service reports that it no longer runs.
   void WaitWhileRunning(ISC_STATUS aTolerated = 0) {
     const unsigned char items[] = {isc_info_svc_running};
@@ -236,7 +248,8 @@ void FirebirdBackup(const TDatabaseConnectionInfo& aConnection, const std::strin
 }
 
 void FirebirdRestore(const TDatabaseConnectionInfo& aConnection, const std::string& aBackupFile,
-                     const std::string& aDatabaseFile, bool aReplace, const TServiceLineHandler& aOnLine) {
+                     const std::string& aDatabaseFile, bool aReplace, const TServiceLineHandler& aOnLine,
+                     int aPageSize) {
   ServiceManager manager(aConnection);
   ServiceStatus st;
   Builder request(st, IXpbBuilder::SPB_START);
@@ -244,10 +257,16 @@ void FirebirdRestore(const TDatabaseConnectionInfo& aConnection, const std::stri
   request->insertString(&st, isc_spb_bkp_file, aBackupFile.c_str());
   request->insertString(&st, isc_spb_dbname, aDatabaseFile.c_str());
   request->insertInt(&st, isc_spb_options, aReplace ? isc_spb_res_replace : isc_spb_res_create);
+  if (aPageSize > 0) request->insertInt(&st, isc_spb_res_page_size, aPageSize);
   request->insertTag(&st, isc_spb_verbose);
   st.Check();
   manager.Start(request, st);
   manager.ReadOutput(aOnLine);
+}
+
+std::string FirebirdServerVersion(const TDatabaseConnectionInfo& aConnection) {
+  ServiceManager manager(aConnection);
+  return manager.QueryText(isc_info_svc_server_version);
 }
 
 }  // namespace bovaris

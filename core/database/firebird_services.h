@@ -31,10 +31,15 @@ void FirebirdBackup(const TDatabaseConnectionInfo& aConnection, const std::strin
                     const TServiceLineHandler& aOnLine = {});
 
 // Restores aBackupFile into aDatabaseFile (created; an existing file is
-// replaced only with aReplace). Raises EFirebirdServiceError.
+// replaced only with aReplace), with the page size of the backup when
+// aPageSize is 0. Raises EFirebirdServiceError.
 void FirebirdRestore(const TDatabaseConnectionInfo& aConnection, const std::string& aBackupFile,
                      const std::string& aDatabaseFile, bool aReplace,
-                     const TServiceLineHandler& aOnLine = {});
+                     const TServiceLineHandler& aOnLine = {}, int aPageSize = 0);
+
+// The version text the services manager reports for its engine ("LI-V3.0.10.33601
+// Firebird 3.0"). Raises EFirebirdServiceError.
+std::string FirebirdServerVersion(const TDatabaseConnectionInfo& aConnection);
 
 // An attached services manager for the database-state requests; detached by
 // the destructor. Attaching raises EFirebirdServiceError.

@@ -17,19 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> FilesIn(const std::string& aFolder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(aFolder, ec)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string ShutdownModeOf(const std::string& aDatabase) {
-  FbTestClient db(aDatabase);
-  return *db.Scalar("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE");
-}
-
 class SafeUpgrade : public ::testing::Test {
  protected:
   SafeUpgrade() : dir("upd_safe"), production(Version800Database(dir.Path())), u(production) {}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,24 +29,9 @@ inline std::string Version800Database(const std::string& aFolder, const std::str
   return target;
 }
 
-// The data module on a file of the embedded engine (or of aServer), with
-// its log lines collected.
-class TUpdaterUnderTest {
- public:
-  explicit TUpdaterUnderTest(const std::string& aDatabase, const std::string& aServer = "",
-                             const std::string& aUser = "SYSDBA", const std::string& aPassword = "") {
-    dm.OriginalConnection.SetDB_TYPEOF(dbFIREBIRD);
-    dm.OriginalConnection.SetDB_SERVER(aServer);
-    dm.OriginalConnection.SetDB_DATABASE(aDatabase);
-    dm.OriginalConnection.SetDB_USER(aUser);
-    dm.OriginalConnection.SetDB_PASS(aPassword);
-    dm.edDB_SERVER = aServer;
-    dm.edDB_DATABASE = aDatabase;
-    dm.edDB_USER = aUser;
-    dm.edDB_PASS = aPassword;
-    dm.upgradeDatabaseName = aDatabase;
-    dm.hooks.appendLogLine = [this](const std::string& aLine) { lines.push_back(aLine); };
-  }
+// Log lines collected from the data module's log hook.
+struct TLoggedLines {
+  std::vector<std::string> lines;
 
   // The lines logged so far with their time stamps removed.
   std::vector<std::string> Messages() const {
@@ -73,10 +59,44 @@ class TUpdaterUnderTest {
     for (const std::string& m : Messages()) all += m + "\n";
     return all;
   }
+};
+
+// The data module on a file of the embedded engine (or of aServer), with
+// its log lines collected.
+class TUpdaterUnderTest : public TLoggedLines {
+ public:
+  explicit TUpdaterUnderTest(const std::string& aDatabase, const std::string& aServer = "",
+                             const std::string& aUser = "SYSDBA", const std::string& aPassword = "") {
+    dm.OriginalConnection.SetDB_TYPEOF(dbFIREBIRD);
+    dm.OriginalConnection.SetDB_SERVER(aServer);
+    dm.OriginalConnection.SetDB_DATABASE(aDatabase);
+    dm.OriginalConnection.SetDB_USER(aUser);
+    dm.OriginalConnection.SetDB_PASS(aPassword);
+    dm.edDB_SERVER = aServer;
+    dm.edDB_DATABASE = aDatabase;
+    dm.edDB_USER = aUser;
+    dm.edDB_PASS = aPassword;
+    dm.upgradeDatabaseName = aDatabase;
+    dm.hooks.appendLogLine = [this](const std::string& aLine) { lines.push_back(aLine); };
+  }
 
   TdmMain dm;
-  std::vector<std::string> lines;
 };
+
+// The names of a folder's entries, sorted (none when it does not exist).
+inline std::vector<std::string> FilesIn(const std::string& aFolder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(aFolder, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// MON$SHUTDOWN_MODE of the database ("0" online).
+inline std::string ShutdownModeOf(const std::string& aDatabase) {
+  FbTestClient db(aDatabase);
+  return *db.Scalar("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE");
+}
 
 inline std::string FileText(const std::string& aPath) {
   std::ifstream in(aPath, std::ios::binary);

@@ -10,17 +10,41 @@
 
 namespace bovaris {
 
-// The core manager's scheduler thread, event "CoreManager Check Update". A
-// cycle logs its start; the check, download and installation of updates
-// are not part of it yet.
+class TCoreManager;
+
+// The services' workstation record as the update cycle fills it.
+struct TServiceTerminalInfo {
+  int INSTANCE_NUMBER = 0;
+  std::string COD_CLIENT;
+  std::string OA_USERNAME;
+  std::string OA_PASSWORD;
+  int DEVICE_TYPEOF = 0;
+};
+
+// The core manager's scheduler thread, event "CoreManager Check Update".
+// Each cycle takes an administrator token, installs every newer part of the
+// suite when the farm is marked for update, and reports the installed
+// versions.
 class TCoreManagerCheckUpdateThread : public TLoggedSchedulerThread {
  public:
-  explicit TCoreManagerCheckUpdateThread(std::shared_ptr<TSchedulerClock> aClock = nullptr);
+  TCoreManagerCheckUpdateThread(TCoreManager& aOwner, std::shared_ptr<TSchedulerClock> aClock = nullptr);
   ~TCoreManagerCheckUpdateThread() override;
   std::string ClassName() const override { return "TCoreManagerCheckUpdateThread"; }
 
+  void DoCheckAndUpdate(const TServiceTerminalInfo& aTerminal, const std::string& aInstallFolder,
+                        const std::string& aToken);
+  void DoReportVersions(const std::string& aInstallFolder, const std::string& aToken);
+  static std::string GetNorvaAdminTokenByAdminUserName(const std::string& aUserName, const std::string& aPassword);
+  static bool IsClientMarkedForUpdate(const std::string& aCOD_CLIENT, const std::string& aToken);
+
  protected:
   void InternalDoWork() override;
+
+ private:
+  TServiceTerminalInfo ReadTerminalInfo() const;
+  // USER_NAME of "INSTANCES", else the instance id (as the synchronisation names the terminal).
+  std::string ReadTerminalId() const;
+  TCoreManager& fOwner;
 };
 
 class TCoreManager : public TServiceSettings {
@@ -44,6 +68,15 @@ class TCoreManager : public TServiceSettings {
   std::string GetNextEventsAsString() const { return {}; }
 
   int INTERVAL_CHECK_UPDATE() const { return fINTERVAL_CHECK_UPDATE; }
+  // The administrator account of the update check ("UPDATE_ADMIN_USER",
+  // "UPDATE_ADMIN_PASS"; the password kept under the installation key, never
+  // logged). No defaults: without them a cycle does nothing.
+  const std::string& UPDATE_ADMIN_USER() const { return fUPDATE_ADMIN_USER; }
+  const std::string& UPDATE_ADMIN_PASS() const { return fUPDATE_ADMIN_PASS; }
+  void SetUpdateAdminAccount(const std::string& aUser, const std::string& aPassword) {
+    fUPDATE_ADMIN_USER = aUser;
+    fUPDATE_ADMIN_PASS = aPassword;
+  }
   void SetINTERVAL_CHECK_UPDATE(int aValue) { fINTERVAL_CHECK_UPDATE = aValue; }
   bool ACTIVE() const { return fServer.Active(); }
   TCoreManagerCheckUpdateThread& ThreadCheckUpdate() { return *fThreadCheckUpdate; }
@@ -61,6 +94,8 @@ class TCoreManager : public TServiceSettings {
 
  private:
   int fINTERVAL_CHECK_UPDATE = 3600;
+  std::string fUPDATE_ADMIN_USER;
+  std::string fUPDATE_ADMIN_PASS;
   std::unique_ptr<TCoreManagerCheckUpdateThread> fThreadCheckUpdate;
   TScheduledServer fServer;  // stopped before the thread goes
 };

@@ -1,16 +1,21 @@
 #include "services/core_manager/service_main.h"
 
 #include "core/database/firebird_db_conn.h"
+#include "core/settings/core_info.h"
 #include "core/settings/settings_singletons.h"
 #include "core/text/norva_tables.h"
 #include "desktop/cloud_sync/client/api_data_info.h"
 #include "services/core_manager/core_manager.h"
 #include "services/shell/service_program.h"
+#include "update/download.h"
+#include "update/platform.h"
 
 namespace bovaris {
 
 void TServiceMain::StartServer() {
   TNorvaService::StartServer();
+  // Its own unit is restarted last when an update replaces this program.
+  SetOwnServiceName(TNorvaCoreInfo::GetInstance().SERVICE_UNIQUE_NAME());
   TCoreManager::GetInstance().StartServer();
 }
 
@@ -27,6 +32,7 @@ int RunCoreManagerProgram(int argc, char** argv) {
   program.setupSettings = [](const std::string& ini) {
     TFIREBIRD_DB_CONN::GetInstance().Setup(ini);
     TNorva_xData_ApiDataInfo::GetInstance().Setup(ini);
+    LoadUpdateHostSettings(ini);
     TCoreManager::GetInstance().Setup(ini);
   };
   program.registerCommands = [] {

@@ -161,6 +161,23 @@ TEST_F(KillProcessTest, KillFirstOnlyLeavesTheOthers) {
   EXPECT_EQ(ExitOf(std::max(a, b)), 0);
 }
 
+TEST_F(KillProcessTest, APathEndsOnlyTheProgramOfThatFolder) {
+  // The same program name started from another installation's folder.
+  fs::create_directories(dir / "other");
+  const std::string otherExe = dir / ("other/" + name);
+  fs::copy_file(exe, otherExe);
+  fs::permissions(otherExe, fs::perms::owner_all);
+  const pid_t mine = Start("listen", dir / "a.sock");
+  const pid_t other = StartChild({otherExe, "--fake-desktop", dir / "b.sock", "listen"}, dir / "b.out", dir / "b.err");
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir / "b.sock"); }));
+  EXPECT_EQ(FindProcessesByFileName(exe), std::vector<pid_t>{mine});
+  EXPECT_TRUE(KillProcessByFileName(exe, true, quick));
+  EXPECT_EQ(ExitOf(mine), 0);
+  EXPECT_EQ(FindProcessesByFileName(name), std::vector<pid_t>{other});
+  EXPECT_TRUE(KillProcessByFileName(name, true, quick));
+  EXPECT_EQ(ExitOf(other), 0);
+}
+
 TEST_F(KillProcessTest, NoProcessOrNoName) {
   EXPECT_TRUE(KillProcessByFileName(name, true, quick));
   EXPECT_EQ(ErrorOf([&] { KillProcessByFileName("", true, quick); }),

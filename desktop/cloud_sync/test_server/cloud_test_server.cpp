@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+
 #include "core/database/native_sql.h"
 #include "core/text/core_functions.h"
 #include "desktop/herd_data/lookups/herd_domain.h"
@@ -255,7 +257,68 @@ std::vector<TRecordedRequest> TCloudTestServer::AllRequests() const {
   return all;
 }
 
+void TCloudTestServer::SetAdminAccount(const std::string& userName, const std::string& password) {
+  std::lock_guard lock(fMutex);
+  fAdminUser = userName;
+  fAdminPassword = password;
+}
+
+void TCloudTestServer::SetNeedUpdate(const std::string& clientCode, int value) {
+  std::lock_guard lock(fMutex);
+  fNeedUpdate[clientCode] = value;
+}
+
+void TCloudTestServer::FailVersionReportFor(int applicationId) {
+  std::lock_guard lock(fMutex);
+  fFailingReports.push_back(applicationId);
+}
+
+std::vector<TCloudTestServer::TVersionReport> TCloudTestServer::VersionReports() const {
+  std::lock_guard lock(fMutex);
+  return fVersionReports;
+}
+
+namespace {
+constexpr const char* kAdminClient = "*admin*";
+}  // namespace
+
 void TCloudTestServer::MountInfrastructure() {
+  fInfra.Http().Post("/NorvaAuthorization/GetAuthNorvaAdminTokenByNorvaAdminUserName",
+                     [this](const httplib::Request& req, httplib::Response& res) {
+                       // A reply a test set for the route wins.
+                       if (fInfra.AnswerCanned(req.path, res)) return;
+                       TJSONValue body;
+                       if (!ParseBody(req, res, body)) return;
+                       bool ok = false;
+                       {
+                         std::lock_guard lock(fMutex);
+                         ok = !fAdminUser.empty() && fAdminUser == body.value("aUserName", "") &&
+                              fAdminPassword == body.value("aPassword", "");
+                       }
+                       if (!ok) return SendWireError(res, 400, "Exception", "Utilizator sau parola incorecta!");
+                       SendValue(res, IssueToken(kAdminClient));
+                     });
+  fInfra.Http().Post("/NorvaInfrastructura/UpdateProgramVersion", [this](const httplib::Request& req,
+                                                                          httplib::Response& res) {
+    if (fInfra.AnswerCanned(req.path, res)) return;
+    if (ClientOfToken(BearerOf(req)) != kAdminClient) return SendWireError(res, 401, "Unauthorized", "Invalid token");
+    TJSONValue body;
+    if (!ParseBody(req, res, body)) return;
+    try {
+      const std::string p = body.value("aJSON_PARAMS", "");
+      TVersionReport r;
+      r.terminalId = GetSegmentString(p, "TERMINALID", true);
+      r.application = static_cast<int>(GetSegmentInteger(p, "NORVA_APPLICATION", true));
+      r.version = GetSegmentString(p, "APP_VERSION", true);
+      std::lock_guard lock(fMutex);
+      if (std::find(fFailingReports.begin(), fFailingReports.end(), r.application) != fFailingReports.end())
+        return SendWireError(res, 500, "Exception", "Versiunea nu a putut fi salvata");
+      fVersionReports.push_back(r);
+    } catch (const std::exception& e) {
+      return SendWireError(res, 400, "Exception", e.what());
+    }
+    SendValue(res, true);
+  });
   fInfra.Http().Post("/NorvaAuthorization/GetAuthNorvaAdminTokenByOperatorAutorizatUserName",
                      [this](const httplib::Request& req, httplib::Response& res) {
                        TJSONValue body;
@@ -274,15 +337,18 @@ void TCloudTestServer::MountInfrastructure() {
   fInfra.Http().Get("/NorvaInfrastructura/GetBovarisRemoteInfo", [this](const httplib::Request& req,
                                                                         httplib::Response& res) {
     const std::string code = req.get_param_value("aCOD_CLIENT");
-    if (ClientOfToken(BearerOf(req)) != code || code.empty())
+    const std::string client = ClientOfToken(BearerOf(req));
+    if ((client != code && client != kAdminClient) || code.empty())
       return SendWireError(res, 401, "Unauthorized", "Invalid token");
-    int port = 0;
+    TJSONValue info{{"CLIENT_PORT", 0}};
     {
       std::lock_guard lock(fMutex);
       auto it = fFarms.find(code);
-      if (it != fFarms.end()) port = it->second.server->Port();
+      if (it != fFarms.end()) info["CLIENT_PORT"] = it->second.server->Port();
+      auto need = fNeedUpdate.find(code);
+      if (need != fNeedUpdate.end()) info["IS_NEED_UPDATE"] = need->second;
     }
-    SendValue(res, TJSONValue{{"CLIENT_PORT", port}}.dump());
+    SendValue(res, info.dump());
   });
   fInfra.Http().Post("/NorvaInfrastructura/UploadDatabaseBovaris", [this](const httplib::Request& req,
                                                                            httplib::Response& res) {

@@ -62,6 +62,20 @@ class TCloudTestServer {
   std::vector<std::uint8_t> LastUpload() const;
   std::string LastUploadTerminal() const;
 
+  // The maker's administrator account (admin tokens open every farm's
+  // infrastructure calls).
+  void SetAdminAccount(const std::string& userName, const std::string& password);
+  // The farm's IS_NEED_UPDATE in its remote information (absent while unset).
+  void SetNeedUpdate(const std::string& clientCode, int value);
+  // A version report of this application id answers with an error.
+  void FailVersionReportFor(int applicationId);
+  struct TVersionReport {
+    std::string terminalId;
+    int application = 0;
+    std::string version;
+  };
+  std::vector<TVersionReport> VersionReports() const;
+
   // Every server's requests, infrastructure first.
   std::vector<TRecordedRequest> AllRequests() const;
 
@@ -77,6 +91,10 @@ class TCloudTestServer {
   std::map<std::string, Farm> fFarms;
   std::map<std::string, std::string> fTokens;  // token -> client code
   int fNextToken = 1;
+  std::string fAdminUser, fAdminPassword;
+  std::map<std::string, int> fNeedUpdate;
+  std::vector<int> fFailingReports;
+  std::vector<TVersionReport> fVersionReports;
   std::vector<std::uint8_t> fLastUpload;
   std::string fLastUploadTerminal;
 };

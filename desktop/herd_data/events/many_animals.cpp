@@ -12,7 +12,7 @@
 #include "desktop/herd_data/module/options_snapshot.h"
 #include "desktop/herd_data/module/session.h"
 #include "desktop/herd_data/stocks/stock_exits.h"
-#include "desktop/herd_data/sync/syncronize_log.h"
+#include "core/logging/syncronize_log.h"
 
 namespace bovaris {
 

@@ -5,7 +5,7 @@
 
 #include "core/text/core_functions.h"
 #include "core/text/universal_formats.h"
-#include "desktop/herd_data/sync/syncronize_log.h"
+#include "core/logging/syncronize_log.h"
 
 namespace bovaris {
 

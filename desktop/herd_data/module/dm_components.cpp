@@ -7,7 +7,7 @@
 #include "core/database/ib_obj_components.h"
 #include "core/database/uni_dac_components.h"
 #include "desktop/herd_data/module/dm_statement.h"
-#include "desktop/herd_data/sync/syncronize_log.h"
+#include "core/logging/syncronize_log.h"
 
 namespace bovaris {
 

@@ -4,7 +4,7 @@
 
 #include "core/text/core_functions.h"
 #include "desktop/herd_data/module/dm_main.h"
-#include "desktop/herd_data/sync/syncronize_log.h"
+#include "core/logging/syncronize_log.h"
 #include "desktop/shell/framework/message_boxes.h"
 #include "desktop/shell/exchange/utilities.h"
 #include "desktop/shell/exchange/utilities_excel.h"

@@ -3,7 +3,7 @@
 #include "core/database/ib_obj_components.h"
 #include "core/text/core_functions.h"
 #include "desktop/herd_data/module/ib_routines.h"
-#include "desktop/herd_data/sync/syncronize_log.h"
+#include "core/logging/syncronize_log.h"
 #include "desktop/shell/backup/backup.h"
 
 namespace bovaris {

@@ -10,7 +10,7 @@
 #include "desktop/herd_data/events/many_animals_area.h"
 #include "desktop/herd_data/module/session.h"
 #include "desktop/herd_data/stocks/stock_exits.h"
-#include "desktop/herd_data/sync/syncronize_log.h"
+#include "core/logging/syncronize_log.h"
 #include "desktop/herd_data/tests/events/many_animals_fixture.h"
 #include "desktop/herd_data/module/window_registry.h"
 

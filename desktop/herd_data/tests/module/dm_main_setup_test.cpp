@@ -6,7 +6,7 @@
 #include "core/database/uni_dac_components.h"
 #include "desktop/herd_data/module/herd_term_options.h"
 #include "desktop/herd_data/module/ib_routines.h"
-#include "desktop/herd_data/sync/syncronize_log.h"
+#include "core/logging/syncronize_log.h"
 #include "desktop/herd_data/tests/herd_fixture.h"
 
 namespace bovaris::testing {

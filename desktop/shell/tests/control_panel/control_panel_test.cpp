@@ -23,7 +23,7 @@
 #include "core/text/core_functions.h"
 #include "core/text/universal_formats.h"
 #include "desktop/herd_data/stocks/recipes.h"
-#include "desktop/herd_data/sync/syncronize_log.h"
+#include "core/logging/syncronize_log.h"
 #include "desktop/herd_data/module/window_registry.h"
 #include "desktop/shell/framework/animal_navigation.h"
 #include "desktop/shell/control_panel/control_panel_cards.h"

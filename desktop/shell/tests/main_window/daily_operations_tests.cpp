@@ -7,7 +7,7 @@
 
 #include <sqlite3.h>
 
-#include "desktop/herd_data/sync/syncronize_log.h"
+#include "core/logging/syncronize_log.h"
 #include "desktop/shell/tests/backup_test_env.h"
 
 namespace bovaris::testing {

@@ -1,4 +1,4 @@
-#include "desktop/herd_data/sync/syncronize_log.h"
+#include "core/logging/syncronize_log.h"
 
 #include <cctype>
 #include <cstdio>

@@ -5,16 +5,26 @@
 #include <sstream>
 
 #include "core/logging/log_sqlite.h"
-#include "desktop/herd_data/sync/syncronize_log.h"
-#include "desktop/herd_data/tests/herd_fixture.h"
+#include "core/logging/syncronize_log.h"
+#include "core/testing/test_support.h"
 
 namespace bovaris::testing {
 namespace {
 
+// One data root for the whole program, in a temporary folder.
+void LogTestRoot() {
+  static TempDir root("synclog_env");
+  static const bool ready = [] {
+    ::setenv("BOVARIS_DATA_ROOT", (root.path + "data").c_str(), 1);
+    return true;
+  }();
+  (void)ready;
+}
+
 class SyncronizeLog : public ::testing::Test {
  protected:
   void SetUp() override {
-    HerdTestRoot();
+    LogTestRoot();
     log.LogFolder = "NorvaSoftTest" + std::to_string(++sCounter);
     log.LogDatabaseName = "syncroLOGGING.DB";
     log.SetLogTypeOf(logGeneral);
