@@ -4,6 +4,7 @@
 
 #include "core/text/types.h"
 #include "desktop/herd_data/exchange/herd_reports.h"
+#include "desktop/herd_data/lookups/herd_domain.h"
 #include "desktop/herd_data/lookups/herd_texts.h"
 #include "desktop/reports/report_environment.h"
 #include "desktop/shell/exchange/utilities.h"
@@ -217,6 +218,107 @@ void TfrmRaportStatisticsEfectiveAnimaleNew::QuickRepBeforePrint() {
   TfrmRaportGrupatMaster::QuickRepBeforePrint();
   totalAnimale = totalVaci = totalViteleDez = totalViteleGest = totalMasculi = 0;
   qrlPerioada = "In data de " + ReportDate(ReportEnvironment().now());
+}
+
+// ---- 41 and 206: detailed herd lists ------------------------------------------------
+
+std::string VarstaConditionLine(int aIndexAgeSign) {
+  static const char* const signs[] = {"<", ">", "="};
+  if (aIndexAgeSign < 1 || aIndexAgeSign > 3) return "";
+  return std::string("AND RSEAD.DATANASTERII ") + signs[aIndexAgeSign - 1] + " :ADATAVARSTA";
+}
+
+TfrmRaportStatisticsEfectiveAnimaleDetailsNew::TfrmRaportStatisticsEfectiveAnimaleDetailsNew(bool aLactatie)
+    : TfrmRaportGrupatMaster(true), fLactatie(aLactatie) {
+  fTitle = aLactatie ? "Efectiv Animale Detaliat + Lactatie" : "Efectiv Animale Detaliat";
+  qrbTitle->AddField("qrlFiltrareRaport", Width() - 80, 19, 80, 4, [this] { return qrlFiltrareRaport; }, Small(true),
+                     TTextAlign::Right);
+  AddNrCrt(0, 9);
+  qrcbHeader->AddField("qrlNumele", 10, 2.5, 22, 4, [this] { return qrlNumele; }, Small(true));
+  qrbDetails->AddField("NUME", 10, 0.5, 22, 4, [this] {
+    if (workRaportSettings.isShowCodFermaOverName) return Field("NUMAR");
+    return Field(workRaportSettings.isShowLotOverName ? "LOT" : "NUME");
+  }, Small());
+  AddMatricolColumn(33, 22);
+  AddColumn({"Data Nasterii (Varsta)", "", 56, 42}, [this] { return GetDataNasteriiVarstaString(FieldDate("DATANASTERII")); });
+  AddColumn({"Cat", "", 99, 10}, [this] { return GetTypeOfAnimalShortString(FieldInt("TYPEOF")); });
+  AddCaption({"Rasa", "", 110, 35});
+  qrbDetails->AddMemo("RASAFULL", 110, 0.5, 35, 4, [this] { return Field("RASAFULL"); }, Small());
+  auto female = [this] { const int t = FieldInt("TYPEOF"); return t == 1 || t == 3; };
+  AddCaption({"Data ult.", "fatari sau av", 146, 26});
+  qrbDetails->AddField("LASTEVENIMENT", 146, 0.5, 26, 4, [this] {
+    const std::string t = FieldInt("LASTTYPEEV") == 1 ? "[Av]" : FieldInt("LASTTYPEEV") == 2 ? "[F]" : "";
+    return ReportDate(FieldDate("LASTEVENIMENT")) + (t.empty() ? "" : " " + t);
+  }, Small()).visible = female;
+  AddCaption({"Data Montei", "Data Cantarire", 173, 22});
+  qrbDetails->AddField("DATAMONTEI", 173, 0.5, 22, 4, [this] { return ReportDate(FieldDate("DATAMONTEI")); },
+                       Small()).visible = female;
+  qrbDetails->AddField("DATACANTARIRII", 173, 0.5, 22, 4, [this] { return ReportDate(FieldDate("DATACANTARIRII")); },
+                       Small()).visible = [female] { return !female(); };
+  AddCaption({"Nr", "Greutate", 196, 14});
+  qrbDetails->AddField("NUMARMONTA", 196, 0.5, 14, 4, [this] { return Field("NUMARMONTA"); }, Small()).visible =
+      female;
+  qrbDetails->AddField("GREUTATE", 196, 0.5, 14, 4, [this] { return Field("GREUTATE"); }, Small()).visible =
+      [female] { return !female(); };
+  AddCaption({"CG", "", 211, 6});
+  qrbDetails->AddField("CONFIRMARE_GESTATIE", 211, 0.5, 6, 4, [this] { return Field("CONFIRMARE_GESTATIE"); },
+                       Small()).visible = female;
+  AddCaption({"Taur", "", 218, 32});
+  qrbDetails->AddField("TaurFull", 218, 0.5, 32, 4, [this] {
+    return FieldIsNull("TAUR_MATRICOL") && FieldIsNull("TAUR_NUME")
+               ? std::string()
+               : GetFullCodTaur(qMain, "TAUR_MATRICOL", "TAUR_NUME", "TAUR_COD_ANIMAL");
+  }, Small()).visible = female;
+  AddDetaliiColumn(251, Width() - 251);
+  if (aLactatie) {
+    cbLactatieDetails = report.AddChild(qrbDetails, "cbLactatieDetails", 5);
+    cbLactatieDetails->beforePrint = [this] { return FieldInt("IDCONTROL") > 0; };
+    cbLactatieDetails->AddField("NRCONTROL", 56, 0, 100, 4, [this] {
+      return "Nr + Data control L: " + Field("NRCONTROL") + " " + ReportDate(FieldDate("DATAEVENIMENT_CONTROL")) +
+             "   zile: " + Field("DAYSELAPSEDPARTIAL") + "   Total (D+S): " + FormatNumber(2, FieldFloat("CANTITATE")) +
+             "   Total Lactatie: " + FormatNumber(2, FieldFloat("CANTITATELAPTEPARTIAL"));
+    }, Small());
+  }
+}
+
+std::string TfrmRaportStatisticsEfectiveAnimaleDetailsNew::GetOrdonareClause() {
+  static const std::vector<std::string> tails = {" RSEAD.MATRICOL ASC", " RSEAD.MATRICOL DESC",
+                                                 " RSEAD.DATANASTERII DESC", " RSEAD.DATANASTERII ASC"};
+  return OrdonareWithSort(workRaportSettings, "RSEAD", tails);
+}
+
+void TfrmRaportStatisticsEfectiveAnimaleDetailsNew::Setup(const TRaportBovarisRecord& workSettings) {
+  TfrmRaportBovarisMaster::Setup(workSettings);
+  workRaportSettings = workSettings;
+  ReportTitle = fTitle;
+  qMain.Close();
+  qMainSQL.SetDesign({std::string("SELECT RSEAD.* FROM ") + (fLactatie ? "RAP_STATISTICAL_EAD_L(" : "RAP_STATISTICAL_EAD(")});
+  TStandardArgs args;
+  args.period = false;
+  WriteStandardArguments(qMainSQL, 1, workRaportSettings, args);
+  qMainSQL.SetLine(5, ") RSEAD");
+  qMainSQL.SetLine(6, "WHERE RSEAD.IDANIMAL IS NOT NULL");
+  qMainSQL.SetLine(7, TypeFilterLine(workRaportSettings, "RSEAD", "AND"));
+  qMainSQL.SetLine(8, VarstaConditionLine(workSettings.indexAgeSign));
+  // The reference date: the period's start less the chosen days, cut to the day.
+  qMainSQL.BindDate("ADATAVARSTA", std::floor(workSettings.DataBegin - workSettings.daysAge));
+  qMainSQL.SetLine(9, LotFilterLine(qMainSQL, workRaportSettings, "RSEAD"));
+  qMainSQL.SetLine(10, GetOrdonareClause());
+  SetupGroup();
+  qMainSQL.ApplyTo(qMain);
+  OpenMain();
+}
+
+void TfrmRaportStatisticsEfectiveAnimaleDetailsNew::QuickRepBeforePrint() {
+  TfrmRaportGrupatMaster::QuickRepBeforePrint();
+  qrlPerioada = "In data de " + ReportDate(ReportEnvironment().now());
+  static const char* const sorts[] = {"Matricol Crescator", "Matricol Descrescator", "Varsta Crescator",
+                                      "Varsta Descrescator"};
+  const int i = workRaportSettings.ordonareRaportIndex;
+  if (i >= 0 && i < 4) qrlFiltrareRaport = sorts[i];
+  qrlNumele = workRaportSettings.isShowCodFermaOverName ? "Cod Ferma"
+              : workRaportSettings.isShowLotOverName   ? "Lot"
+                                                        : "Numele";
 }
 
 // ---- 36: age classes ---------------------------------------------------------------

@@ -48,6 +48,30 @@ class TfrmRaportStatisticsEfectiveAnimaleNew : public TfrmRaportGrupatMaster {
   void QuickRepBeforePrint() override;
 };
 
+// Every animal with its age, breed and last reproduction or weighing data
+// (41); with each cow's latest milk control (206).
+class TfrmRaportStatisticsEfectiveAnimaleDetailsNew : public TfrmRaportGrupatMaster {
+ public:
+  explicit TfrmRaportStatisticsEfectiveAnimaleDetailsNew(bool aLactatie = false);
+  std::string ClassName() const override { return "TfrmRaportStatisticsEfectiveAnimaleDetailsNew"; }
+  void Setup(const TRaportBovarisRecord& workSettings) override;
+  std::string GetOrdonareClause() override;
+  std::string qrlFiltrareRaport, qrlNumele = "Numele";
+  TReportBand* cbLactatieDetails = nullptr;
+
+ protected:
+  void QuickRepBeforePrint() override;
+  bool fLactatie;
+};
+class TfrmRaportStatisticsVaciLactatieDetails : public TfrmRaportStatisticsEfectiveAnimaleDetailsNew {
+ public:
+  TfrmRaportStatisticsVaciLactatieDetails() : TfrmRaportStatisticsEfectiveAnimaleDetailsNew(true) {}
+  std::string ClassName() const override { return "TfrmRaportStatisticsVaciLactatieDetails"; }
+};
+// The age condition on the birth date: "AND RSEAD.DATANASTERII < :ADATAVARSTA"
+// (sign 1 "<", 2 ">", 3 "="); empty for a sign below 1.
+std::string VarstaConditionLine(int aIndexAgeSign);
+
 // Animals, weight and age per age class at a date (36).
 class TfrmRaportStructuraCategoriiVarstaNew : public TfrmRaportGrupatMaster {
  public:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/reports/current_reports.h"
 #include "desktop/reports/followup_reports.h"
 #include "desktop/reports/herd_list_reports.h"
 #include "desktop/reports/interval_reports.h"
@@ -62,6 +63,11 @@ void RegisterListForms(TReportForms& aForms) {
   RegisterForm<TfrmRaportListaCantarNew>(aForms);
   RegisterForm<TfrmRaportStatisticsEfectiveAnimaleNew>(aForms);
   RegisterForm<TfrmRaportStructuraCategoriiVarstaNew>(aForms);
+  RegisterForm<TfrmRaportLactatiiCurenteNew>(aForms);
+  RegisterForm<TfrmRaportStocMaterialSeminalNew>(aForms);
+  RegisterForm<TfrmRaportEvCurenteNew>(aForms);
+  RegisterForm<TfrmRaportStatisticsEfectiveAnimaleDetailsNew>(aForms);
+  RegisterForm<TfrmRaportStatisticsVaciLactatieDetails>(aForms);
 }
 
 std::unique_ptr<QLabel> gWait;

@@ -169,5 +169,51 @@ TEST_F(HerdListReports, AgeClassesAtTheDateWithWeightsAndDays) {
   EXPECT_EQ(LineWords(after, "1095"), "4 550 137.5 1095 273.75") << after;
 }
 
+TEST_F(HerdListReports, DetailedHerdListWithMatingsOrWeighingsAndMilkControls) {
+  Animal(900, 501, 4);
+  Exec("UPDATE ANIMALE SET NUME = 'Bravo', MATRICOL = 'T900', COD_ANIMAL = 'RO900', DATASTERGERE = "
+       "TIMESTAMP '2024-01-01 00:00:00' WHERE ID = 900");
+  Exec("INSERT INTO TAURI (ID, IDANIMAL, TYPEOF, IDGLOBAL) VALUES (1, 900, 0, 't1')");
+  Exec("INSERT INTO FATARI (ID, IDANIMAL, IDOPERATOR, DATAFATARII) VALUES (0, 64, 1, DATE '2023-12-01')");
+  Exec("INSERT INTO MONTE (ID, IDANIMAL, IDOPERATOR, DATAMONTEI, NUMARMONTA, IDTAUR, CONFIRMARE_GESTATIE) VALUES "
+       "(0, 64, 1, DATE '2024-02-01', 1, 1, 'G')");
+  TfrmRaportStatisticsEfectiveAnimaleDetailsNew form;
+  TRaportBovarisRecord r = Settings();
+  r.ordonareRaportIndex = 0;
+  form.Setup(r);
+  EXPECT_EQ(form.qMainSQL.Line(8), "") << "no age condition";
+  EXPECT_EQ(form.qMainSQL.Line(10), "ORDER BY RSEAD.PROPRIETAR ASC, RSEAD.MATRICOL ASC");
+  std::string text = FormPdfText(form, OutFile("r41.pdf"), "report_41_efective_detaliat");
+  EXPECT_TRUE(Has(text, "Efectiv Animale Detaliat") && Has(text, "Matricol Crescator"));
+  // A cow shows her calving and mating, a male his weighing in the same places.
+  EXPECT_TRUE(Has(LineWords(text, "Nume64"), "Vaca 01.12.2023 [F] 01.02.2024 1 G T900 (Bravo) Ferma Deal")) << text;
+  EXPECT_TRUE(Has(LineWords(text, "Nume63"), "M 01.03.2024 300 Agro Sud")) << text;
+  EXPECT_TRUE(Has(LineWords(text, "Nume61"), "Nume61 M61 01.11.2023 (")) << text;
+  EXPECT_FALSE(Has(text, "Nume900")) << "a deleted animal";
+  // Older than 365 days on 01.03.2024: born before 02.03.2023.
+  r.indexAgeSign = 1;
+  r.daysAge = 365;
+  r.isShowLotOverName = r.isShowCodFermaOverName = true;
+  form.Setup(r);
+  EXPECT_EQ(form.qMainSQL.Line(8), "AND RSEAD.DATANASTERII < :ADATAVARSTA");
+  text = PagesText(form.Prepare());
+  EXPECT_TRUE(Has(text, "Cod Ferma\n")) << text;
+  EXPECT_TRUE(Has(text, "F64\n") && !Has(text, "M61"));
+
+  // With the cows' latest milk control.
+  Exec("INSERT INTO LACTATIE (ID, IDANIMAL, NRLACTATIE, DATALACTATIE, IDGLOBAL) VALUES "
+       "(10, 64, 1, DATE '2023-12-01', 'l10')");
+  Exec("INSERT INTO LACTATIEDETAILS (ID, IDLACTATIE, IDOPERATOR, NRCONTROL, DATAEVENIMENT, CANTITATE, IDGLOBAL) "
+       "VALUES (0, 10, 1, 'C3', DATE '2024-02-20', 25.5, 'd1')");
+  TfrmRaportStatisticsVaciLactatieDetails milk;
+  milk.Setup(Settings());
+  text = FormPdfText(milk, OutFile("r206.pdf"), "report_206_efective_lactatie");
+  EXPECT_TRUE(Has(text, "Efectiv Animale Detaliat + Lactatie"));
+  EXPECT_TRUE(Has(text, "Nr + Data control L: C3 20.02.2024")) << text;
+  size_t controls = 0;
+  for (size_t p = text.find("control L:"); p != std::string::npos; p = text.find("control L:", p + 1)) ++controls;
+  EXPECT_EQ(controls, 1u) << "no control line for an animal without milk controls";
+}
+
 }  // namespace
 }  // namespace bovaris::testing

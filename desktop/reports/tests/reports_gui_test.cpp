@@ -188,6 +188,8 @@ TEST_F(ReportsGui, ListsFromTheCatalogueToThePreview) {
       {"imgbtnVarstaPrimeiMonte", "Varsta primei monte"}, {"imgbtnListeCantar", "Liste Cantar"},
       {"imgbtnEfectiveAnimale", "Efectiv Animale"},
       {"imgbtnStructuraCategoriiVarsta", "Structura pe Categorii de Varsta"},
+      {"imgbtnEfectiveAnimaleDetaliat", "Efectiv Animale Detaliat"},
+      {"imgbtnEvidentaLactatii", "Efectiv Animale Detaliat + Lactatie"},
   };
   for (const Case& c : cases) {
     bool dialogSeen = false;
