@@ -1,5 +1,7 @@
 #include "db_updater/form_main.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -12,6 +14,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <fstream>
 
 #include "core/database/uni_dac_components.h"
@@ -42,7 +45,15 @@ std::string Text(const QLineEdit* aEdit) { return aEdit->text().toStdString(); }
 
 }  // namespace
 
-TfrmMain::TfrmMain(TdmMain& aMain, QWidget* aParent) : QWidget(aParent), fMain(aMain) {
+TfrmMain::TfrmMain(TdmMain& aMain, QWidget* aParent)
+    : TfrmMain(aMain,
+               TWizardEdition{kTargetDBVersion, [&aMain] { aMain.PerformSafeUpgrade(); },
+                              [&aMain]() -> int& { return aMain.errorCode; }, kResultSuccess,
+                              {kResultUpgradeFailed, kResultUpgradeInProgress}},
+               aParent) {}
+
+TfrmMain::TfrmMain(TdmMain& aMain, TWizardEdition aEdition, QWidget* aParent)
+    : QWidget(aParent), fMain(aMain), fEdition(std::move(aEdition)) {
   setWindowTitle(QStringLiteral("Aplicatie pentru modificat structura bazei de date Bovaris..."));
   setObjectName(QStringLiteral("frmMain"));
   showError = [this](const std::string& aMessage) {
@@ -227,13 +238,13 @@ void TfrmMain::btnFwdClick() {
   if (CurrentPage() < pStep3) ShowPage(CurrentPage() + 1);
   if (CurrentPage() != pStep3) return;
   if (verSelected == verUpgrade) {
-    fMain.errorCode = kResultSuccess;
+    fEdition.errorCode() = fEdition.successCode;
     ShowPage(pStep4);
     return;
   }
   EnableButtons(false);
-  Guarded([this] { fMain.PerformSafeUpgrade(); });
-  if (fMain.errorCode == kResultSuccess) ShowPage(pStep4);
+  Guarded([this] { fEdition.performSafeUpgrade(); });
+  if (fEdition.errorCode() == fEdition.successCode) ShowPage(pStep4);
   EnableButtons(true);
 }
 
@@ -256,11 +267,11 @@ void TfrmMain::pcMainPageChanged(int aPage) {
       } closer{fMain};
       verSelected = fMain.GetDB_VERSION();
     });
-    verUpgrade = kTargetDBVersion;
+    verUpgrade = fEdition.targetVersion;
     lCurentVersion->setText(QString::number(verSelected));
     lUpgradeVersion->setText(QString::number(verUpgrade));
     lUpdateNeed->setVisible(verSelected == verUpgrade);
-  } else if (aPage == pStep4 && fMain.errorCode == kResultSuccess) {
+  } else if (aPage == pStep4 && fEdition.errorCode() == fEdition.successCode) {
     lStatusUpdate->setText(QStringLiteral("Update REALIZAT!"));
     lStatusUpdate->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
   }
@@ -288,7 +299,7 @@ void TfrmMain::btnSaveLogClick() {
 }
 
 void TfrmMain::SequenceEnded(int aCode) {
-  if (aCode == kResultUpgradeFailed || aCode == kResultUpgradeInProgress) {
+  if (std::find(fEdition.failureCodes.begin(), fEdition.failureCodes.end(), aCode) != fEdition.failureCodes.end()) {
     pStep3Panel->setAutoFillBackground(true);
     pStep3Panel->setStyleSheet(QStringLiteral("QWidget#pStep3 { background-color: red; }"));
     lStatus->setText(QStringLiteral("procesul de Update a ESUAT"));

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -17,6 +18,17 @@ namespace bovaris {
 
 class TdmMain;
 
+// What differs between the updater editions in the wizard: the version the
+// chain reaches, the sequence that runs, where its result code lives and
+// which codes are failures.
+struct TWizardEdition {
+  int targetVersion = 0;
+  std::function<void()> performSafeUpgrade;
+  std::function<int&()> errorCode;
+  int successCode = 0;
+  std::vector<int> failureCodes;
+};
+
 class TfrmMain : public QWidget {
   Q_OBJECT
 
@@ -24,6 +36,7 @@ class TfrmMain : public QWidget {
   enum TPage { pStep1 = 0, pStep2 = 1, pStep3 = 2, pStep4 = 3 };
 
   explicit TfrmMain(TdmMain& aMain, QWidget* aParent = nullptr);
+  TfrmMain(TdmMain& aMain, TWizardEdition aEdition, QWidget* aParent = nullptr);
 
   // How an error reaches the user (the standard error box by default).
   std::function<void(const std::string&)> showError;
@@ -75,6 +88,7 @@ class TfrmMain : public QWidget {
   void ShowPage(int aPage);
 
   TdmMain& fMain;
+  TWizardEdition fEdition;
 };
 
 }  // namespace bovaris

@@ -1,6 +1,7 @@
 #include "db_updater/edition7/program7.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QSettings>
 #include <chrono>
 #include <exception>
@@ -12,6 +13,7 @@
 #include "core/text/types.h"
 #include "db_updater/connection_argument.h"
 #include "db_updater/edition7/dm_main7.h"
+#include "db_updater/form_main.h"
 #include "db_updater/updater_program.h"
 
 namespace bovaris {
@@ -54,7 +56,22 @@ int RunUpdater7Program(int argc, char** argv) {
     }
     return dm.errorCode;
   }
-  std::cerr << "Utilizare: UpdateBovarisDatabase7 \"tip***upgrade***server***cale***utilizator***parola\"\n";
+  QApplication app(argc, argv);
+  TWizardEdition edition{kTargetDBVersion7, [&dm] { dm.PerformSafeUpgrade(); },
+                         [&dm]() -> int& { return dm.errorCode; }, kResult7Success,
+                         {kResult7Failed, kResult7InProgress}};
+  TfrmMain window(dm.base, std::move(edition));
+  window.setWindowTitle(QStringLiteral("Aplicatie pentru modificat structura bazei de date Bovaris..."));
+  {
+    // The connection fields of the farm's settings (never written back).
+    std::unique_ptr<QSettings> settings = OpenSettings();
+    settings->beginGroup("dbOptions");
+    window.edDB_SERVER->setText(settings->value("edtServerName").toString());
+    window.edDB_DATABASE->setText(settings->value("DatabasePath").toString());
+    if (settings->contains("UserName")) window.edDB_USER->setText(settings->value("UserName").toString());
+  }
+  window.show();
+  app.exec();
   return dm.errorCode;
 }
 
