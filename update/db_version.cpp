@@ -6,6 +6,8 @@
 
 namespace bovaris {
 
+int ReadHomeDBVersion(TUniTransaction* aTransaction) { return GetHomeDBVersion(aTransaction); }
+
 int GetLocalDBVersion(const std::string& aConnectionJSON) {
   // Declared in this order, freed in the reverse one: the transaction before
   // the connection.
@@ -23,7 +25,7 @@ int GetLocalDBVersion(const std::string& aConnectionJSON) {
   connection->Disconnect();
   SetupUniDacConnection(connection.get(), aConnectionJSON);
   connection->Connect();
-  return GetHomeDBVersion(transaction.get());
+  return ReadHomeDBVersion(transaction.get());
 }
 
 }  // namespace bovaris

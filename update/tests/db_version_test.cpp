@@ -78,5 +78,20 @@ TEST_F(DbVersionTest, AMissingDatabaseOrABadDescriptorRaises) {
   EXPECT_ANY_THROW(GetLocalDBVersion("not json"));
 }
 
+TEST_F(DbVersionTest, TheVersionIsReadThroughAGivenTransaction) {
+  const std::string db = testing::FreshFarmDatabase(dir.Path());
+  Query(db, "UPDATE HOME SET DBVERSION = 700", true);
+  auto connection = CreateUniConnection();
+  SetupUniDacConnection(connection.get(), ConnectionJSON(db));
+  connection->Connect();
+  auto transaction = CreateUniTransaction(connection.get());
+  EXPECT_EQ(ReadHomeDBVersion(transaction.get()), 700);
+  connection->Disconnect();
+
+  // A HOME without the column raises.
+  Query(db, "ALTER TABLE HOME DROP DBVERSION", true);
+  EXPECT_ANY_THROW(GetLocalDBVersion(ConnectionJSON(db)));
+}
+
 }  // namespace
 }  // namespace bovaris

@@ -3,8 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "core/logging/log_sqlite.h"
+#include "core/logging/log_text.h"
 #include "core/logging/syncronize_log.h"
 #include "core/testing/test_support.h"
 
@@ -70,6 +74,14 @@ TEST_F(SyncronizeLog, PathAndTableName) {
   TSyncronizeLogSQLITE perClient;
   perClient.SetIDCLIENT(17);
   EXPECT_EQ(perClient.LogTableName(), "CLIENT_17");
+
+  // The per-client kind names the table after the client, whichever is set first.
+  TSyncronizeLogSQLITE general;
+  general.SetLogTypeOf(logGeneral);
+  general.SetIDCLIENT(7);
+  EXPECT_EQ(general.LogTableName(), "OPERATIONS_LOG");
+  general.SetLogTypeOf(logClientInfo);
+  EXPECT_EQ(general.LogTableName(), "CLIENT_7");
 }
 
 TEST_F(SyncronizeLog, WritesEntriesWithTheirKinds) {
@@ -142,6 +154,170 @@ TEST_F(SyncronizeLog, AnUnusableTableNameNeverRaises) {
   EXPECT_NO_THROW(log.Setup());
   EXPECT_NO_THROW(log.WriteLog(2, "text"));
   EXPECT_TRUE(std::filesystem::exists(log.FallbackFileName()));
+}
+
+TEST_F(SyncronizeLog, EntriesOfExactlyTheKeptDaysAtMidnightArePurged) {
+  log.Setup();
+  const auto stored = [](TDateTime t) { return logtext::DataEventText(t); };
+  const TDateTime limit = Today() - 150;
+  {
+    logdb::Connection db;
+    db.Open(path);
+    logdb::Statement ins(db,
+                         "INSERT INTO INTERNAL_OPERATIONS (IDINSTANCE, TYPEOF, DATA_EVENT, FIRST_MESSAGE) "
+                         "VALUES (1, 2, ?, ?)");
+    for (const auto& [when, text] : std::vector<std::pair<TDateTime, std::string>>{
+             {limit - 1.0 / 86400, "inainte de miezul noptii"},
+             {limit, "exact la miezul noptii"},
+             {limit + 1.0 / 86400, "o secunda dupa"},
+             {Now(), "azi"}}) {
+      ins.BindText(1, stored(when));
+      ins.BindText(2, text);
+      ins.Step();
+      ins.Reset();
+    }
+  }
+  log.LogKeepDays = 150;
+  log.Setup();
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].first, "o secunda dupa");
+  EXPECT_EQ(rows[1].first, "azi");
+}
+
+TEST_F(SyncronizeLog, ATableOfAnOlderBuildIsRecreated) {
+  {
+    logdb::Connection db;
+    db.Open(path);
+    db.Execute(
+        "CREATE TABLE INTERNAL_OPERATIONS (ID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, IDINSTANCE INTEGER "
+        "NOT NULL, TYPEOF INTEGER NOT NULL, DATA_EVENT DATETIME NOT NULL, FIRST_MESSAGE VARCHAR (200), "
+        "SECOND_MESSAGE VARCHAR (1000), PROGRAM_NAME VARCHAR (50), PROGRAM_VERSION VARCHAR (20))");
+  }
+  log.Setup();  // the table exists: left as it is
+  log.WriteLog(4, "prima dupa actualizare");
+  log.WriteLog(4, "a doua dupa actualizare");
+
+  std::ifstream in(log.FallbackFileName());
+  ASSERT_TRUE(in.good());
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("First Message=prima dupa actualizare"), std::string::npos);
+  EXPECT_NE(text.str().find("no column named ISDELETED"), std::string::npos);
+  EXPECT_EQ(text.str().find("a doua"), std::string::npos);
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].first, "a doua dupa actualizare");
+}
+
+TEST_F(SyncronizeLog, AnErrorThatOnlyMentionsNotFoundKeepsTheTable) {
+  log.Setup();
+  log.WriteLog(2, "pastrata");
+  {
+    logdb::Connection db;
+    db.Open(path);
+    db.Execute(
+        "CREATE TRIGGER REFUSE BEFORE INSERT ON INTERNAL_OPERATIONS WHEN NEW.FIRST_MESSAGE = 'refuzata' "
+        "BEGIN SELECT RAISE(ABORT, 'record not found'); END");
+  }
+  log.WriteLog(1, "refuzata");
+  log.WriteLog(2, "urmatoarea");
+
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].first, "pastrata");
+  EXPECT_EQ(rows[1].first, "urmatoarea");
+  std::ifstream in(log.FallbackFileName());
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("Exception Message=record not found"), std::string::npos);
+}
+
+TEST_F(SyncronizeLog, AnUnopenableDatabaseWritesNothingAnywhere) {
+  // A folder in place of the database file.
+  std::filesystem::create_directories(path);
+  EXPECT_NO_THROW(log.Setup());
+  EXPECT_NO_THROW(log.WriteLog(1, "nicaieri"));
+  EXPECT_FALSE(log.IsConnected());
+  EXPECT_FALSE(std::filesystem::exists(log.FallbackFileName()));
+  int last = -1;
+  try {
+    log.GetSQLITE_LOG_BYINTERVAL(0, Now() + 1, 0, last);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("S-au produs erori in preluarea log-ului din baza de date SQLITE!\r\n", 0),
+              0u)
+        << e.what();
+  }
+}
+
+TEST_F(SyncronizeLog, TheIntervalReadGivesTheEntriesAsJSON) {
+  log.Setup();
+  {
+    logdb::Connection db;
+    db.Open(path);
+    db.Execute(
+        "INSERT INTO INTERNAL_OPERATIONS (ID, IDINSTANCE, TYPEOF, DATA_EVENT, FIRST_MESSAGE, SECOND_MESSAGE, "
+        "PROGRAM_NAME, PROGRAM_VERSION, ISDELETED) VALUES "
+        "(1, 3, 4, '2026-03-01 08:00:00.000', 'inainte', '', 'Bovaris 8', '8.0', 0),"
+        "(2, 3, 4, '2026-03-02 09:05:07.250', 'Vaca ştearsă', 'al doilea \"text\"', 'Bovaris 8', '8.0', 0),"
+        "(3, 3, 1, '2026-03-03 23:59:59.000', 'eroare', NULL, 'Bovaris 8', '8.0', 1),"
+        "(4, 3, 2, '2026-03-04 00:00:01.000', 'dupa', '', 'Bovaris 8', '8.0', 0)");
+  }
+  int last = -1;
+  const std::string text = log.GetSQLITE_LOG_BYINTERVAL(EncodeDateTime(2026, 3, 2, 0, 0, 0),
+                                                        EncodeDateTime(2026, 3, 3, 23, 59, 59), 2, last);
+  const auto json = nlohmann::json::parse(text);
+  ASSERT_EQ(json["ITEMS"].size(), 2u) << text;
+  const auto& first = json["ITEMS"][0];
+  EXPECT_EQ(first["ID"], 2);
+  EXPECT_EQ(first["IDINSTANCE"], 3);
+  EXPECT_EQ(first["TYPEOF"], 4);
+  EXPECT_EQ(first["DATA_EVENT"], "2026.03.02 09:05:07");
+  EXPECT_EQ(first["FIRST_MESSAGE"], "Vaca ştearsă");
+  EXPECT_EQ(first["SECOND_MESSAGE"], "al doilea \"text\"");
+  EXPECT_EQ(first["PROGRAM_NAME"], "Bovaris 8");
+  EXPECT_EQ(first["PROGRAM_VERSION"], "8.0");
+  EXPECT_EQ(json["ITEMS"][1]["SECOND_MESSAGE"], "");
+  EXPECT_EQ(last, 3);
+
+  // From a later first ID: nothing, and the last ID stays as it was.
+  last = 77;
+  EXPECT_EQ(log.GetSQLITE_LOG_BYINTERVAL(EncodeDateTime(2026, 3, 2, 0, 0, 0),
+                                         EncodeDateTime(2026, 3, 3, 23, 59, 59), 4, last),
+            "{\"ITEMS\":[]}");
+  EXPECT_EQ(last, 77);
+}
+
+TEST_F(SyncronizeLog, TheConnectionClosesAfterTheIdleInterval) {
+  log.ShutDownInterval = 3600;
+  log.Setup();
+  EXPECT_TRUE(log.IsConnected());
+  log.InternalTimerConnection();
+  EXPECT_TRUE(log.IsConnected());  // not yet due
+
+  log.ShutDownInterval = 0;
+  log.WriteLog(2, "ultima");
+  log.SetTimerInterval(5);
+  for (int i = 0; i < 400 && log.IsConnected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(log.IsConnected());
+  log.WriteLog(2, "dupa inchidere");
+  EXPECT_EQ(Rows().size(), 2u);
+}
+
+TEST_F(SyncronizeLog, TwoThreadsWritingWhileTheIdleCloseFiresLoseNothing) {
+  log.ShutDownInterval = 0;
+  log.Setup();
+  log.SetTimerInterval(1);
+  constexpr int kEach = 400;
+  auto writer = [this](int aThread) {
+    for (int i = 0; i < kEach; ++i) log.WriteLog(2, "fir " + std::to_string(aThread) + " intrarea " + std::to_string(i));
+  };
+  std::thread a(writer, 1), b(writer, 2);
+  a.join();
+  b.join();
+  EXPECT_EQ(Rows().size(), 2u * kEach);
+  EXPECT_FALSE(std::filesystem::exists(log.FallbackFileName()));
 }
 
 }  // namespace

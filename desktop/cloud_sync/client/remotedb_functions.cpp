@@ -119,6 +119,10 @@ int SyncGetCurrentVersionFromServer(int aClientPort, const TNorvaAdminJWT& aNORV
   return TNorva_xDATA_Functions::bsGetCurrentVersionFromServer(SyncParams(aClientPort, aNORVA_TOKEN, ""));
 }
 
+std::string SyncGetCheckSumFromServer(int aClientPort, const TNorvaAdminJWT& aNORVA_TOKEN) {
+  return TNorva_xDATA_Functions::bsGetCheckSumFromServer(SyncParams(aClientPort, aNORVA_TOKEN, ""));
+}
+
 void SyncInsertUpdateData(int aClientPort, const TNorvaAdminJWT& aNORVA_TOKEN, const std::string& aRecordJSON,
                           std::string& aReply) {
   aReply = TNorva_xDATA_Functions::bsInsertUpdateData(SyncParams(aClientPort, aNORVA_TOKEN, aRecordJSON));

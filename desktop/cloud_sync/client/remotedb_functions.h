@@ -36,6 +36,8 @@ void SyncInsertUpdateData(int aClientPort, const TNorvaAdminJWT& aNORVA_TOKEN, c
                           std::string& aReply);
 void SyncAddSynchronizeSignal(int aClientPort, const TNorvaAdminJWT& aNORVA_TOKEN, const std::string& aJSON,
                               std::uint8_t aSignalTypeOf);
+// The reply text of the server's checksum tree.
+std::string SyncGetCheckSumFromServer(int aClientPort, const TNorvaAdminJWT& aNORVA_TOKEN);
 void MarkRecordDirtyOnServer(int aClientPort, const TNorvaAdminJWT& aNORVA_TOKEN, const std::string& aJSON);
 std::string CreateInventarMaterialSeminalOnServer(int aClientPort, const TNorvaAdminJWT& aNORVA_TOKEN,
                                                   const std::string& aJSON, std::string& aReply);

@@ -49,7 +49,7 @@ const char* const kTransportMembers[] = {"URI", "KEYWORD", "AUTH_JWT_TOKEN", "TA
 // ------------------------------------------------------------ TFarmTestServer
 
 TFarmTestServer::TFarmTestServer(TCloudTestServer& cloud, std::string clientCode, const std::string& databaseFile)
-    : fCloud(cloud), fClientCode(std::move(clientCode)), fDatabase(databaseFile) {
+    : fCloud(cloud), fClientCode(std::move(clientCode)), fDatabase(databaseFile), fDatabaseFile(databaseFile) {
   fDatabase.Mount(Http(), [this](const std::string& t) { return Accepts(t); });
   const auto guarded = [this](auto body) {
     return [this, body](const httplib::Request& req, httplib::Response& res) {
@@ -186,6 +186,16 @@ TFarmTestServer::TFarmTestServer(TCloudTestServer& cloud, std::string clientCode
                 ++fNextInventory;
                 SendValue(res, reply.dump());
               }));
+  Http().Get("/xDATA/BovarisSyncronize/GetCheckSumFromServer",
+             [this](const httplib::Request& req, httplib::Response& res) {
+               if (AnswerCanned(req.path, res)) return;
+               if (!Accepts(BearerOf(req))) return SendWireError(res, 401, "Unauthorized", "Invalid token");
+               try {
+                 SendValue(res, ChecksumTreeJSON());
+               } catch (const std::exception& e) {
+                 SendWireError(res, 500, "ServerError", e.what());
+               }
+             });
   fManagement.Mount(*this, [this](const std::string& t) { return Accepts(t); });
   ServeCanned();
   Start();

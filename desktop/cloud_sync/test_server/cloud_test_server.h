@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/testing/remote_db_test_server.h"
+#include "desktop/cloud_sync/checksum/sync_checksum.h"
 #include "desktop/cloud_sync/test_server/management_server.h"
 
 namespace bovaris::testing {
@@ -24,8 +25,14 @@ class TFarmTestServer : public TLocalHttpServer {
   TFarmTestServer(TCloudTestServer& cloud, std::string clientCode, const std::string& databaseFile);
   const std::string& ClientCode() const { return fClientCode; }
   TRemoteDatabaseService& Database() { return fDatabase; }
+  const std::string& DatabaseFile() const { return fDatabaseFile; }
   // The management contract's side and its queue worker.
   TManagementTestSide& Management() { return fManagement; }
+  // The tables of the checksum tree the server answers with (by default the
+  // whole-database checksum of the synchronised tables).
+  void SetChecksumTables(std::vector<int> aCodes, TChecksumTableSource aSource);
+  // The server's checksum tree in its JSON form, computed over its database file.
+  std::string ChecksumTreeJSON();
 
  private:
   bool Accepts(const std::string& token) const;
@@ -34,6 +41,10 @@ class TFarmTestServer : public TLocalHttpServer {
   TRemoteDatabaseService fDatabase;
   TManagementTestSide fManagement{fDatabase};
   int fNextInventory = 1;
+  std::string fDatabaseFile;
+  std::mutex fChecksumMutex;
+  std::vector<int> fChecksumCodes = ChecksumTableCodes();
+  TChecksumTableSource fChecksumSource = DefaultChecksumTableSource();
 };
 
 class TCloudTestServer {

@@ -36,6 +36,13 @@ ISyncronizeWindow* SyncronizeWindowNow() {
 
 }  // namespace
 
+namespace {
+ISyncronizeWindow* gSyncronizeWindow = nullptr;
+}  // namespace
+
+ISyncronizeWindow* SyncronizeWindowInstance() { return gSyncronizeWindow; }
+void SetSyncronizeWindowInstance(ISyncronizeWindow* aWindow) { gSyncronizeWindow = aWindow; }
+
 void SetSyncronizeThreadFactory(ISyncronizeThreadFactory* aFactory) { gThreadFactory = aFactory; }
 
 ISyncronizeThreadFactory* GetSyncronizeThreadFactory() { return gThreadFactory; }

@@ -44,6 +44,11 @@ extern std::atomic<bool> IsSyncronizareInProgress;
 // The thread most recently started (only a handle for setting it up).
 extern ISyncronizeThread* ThreadSyncronize;
 
+// The open synchronisation window (null when it is closed); the window sets
+// and clears it, on the main thread.
+ISyncronizeWindow* SyncronizeWindowInstance();
+void SetSyncronizeWindowInstance(ISyncronizeWindow* aWindow);
+
 // The synchronisation thread's last step: clears IsSyncronizareInProgress.
 void SyncronizareProcessEnded();
 

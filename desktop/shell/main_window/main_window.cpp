@@ -10,6 +10,8 @@
 #include <QToolBar>
 
 #include "core/logging/log.h"
+#include "core/text/core_functions.h"
+#include "desktop/herd_data/sync/dm_sync.h"
 #include "desktop/shell/framework/message_boxes.h"
 
 namespace bovaris {
@@ -63,9 +65,7 @@ TfrmMain::TfrmMain(TMainWindowServices aServices, QWidget* aParent)
     fSendBackupFTP.stop();
     if (fServices.validateFTPBackup) fServices.validateFTPBackup();
   });
-  connect(&fSyncronizareEvent, &QTimer::timeout, this, [this] {
-    if (fServices.startSyncronizare) fServices.startSyncronizare();
-  });
+  connect(&fSyncronizareEvent, &QTimer::timeout, this, [this] { StartSyncronizare(false); });
   BuildActions();
   BuildMenu();
   BuildToolBar();
@@ -276,6 +276,20 @@ QString TfrmMain::PanelToolTip(int aPanel) const {
 }
 
 void TfrmMain::EnableSyncronizareTimer() { fSyncronizareEvent.start(); }
+
+void TfrmMain::StartSyncronizare(bool aForceTimer) {
+  const TDateTime now = fServices.now ? fServices.now() : Now();
+  if (!aForceTimer && !(NextSyncronizareTime < now)) return;
+  SetStatusText(1, "");
+  fSyncronizareEvent.stop();
+  try {
+    if (fServices.startSyncronizare) fServices.startSyncronizare();
+  } catch (...) {
+    // No run started: the timer comes back before the error is shown.
+    fSyncronizareEvent.start();
+    throw;
+  }
+}
 
 void TfrmMain::EnableSendBackupFTP() { fSendBackupFTP.start(); }
 

@@ -31,7 +31,10 @@ struct TMainWindowServices {
   // True when an automatic backup is due (it is started then).
   std::function<bool()> startAutoBackupIfDue;
   std::function<void()> validateFTPBackup;
+  // Starts a synchronisation run (refused while one goes on).
   std::function<void()> startSyncronizare;
+  // The clock of the synchronisation timer's due check (Now() when empty).
+  std::function<TDateTime()> now;
   // "Deschide Folder LOG": the writing folder in the file manager.
   std::function<void()> openLogFolder;
   // Options read at Setup.
@@ -71,6 +74,11 @@ class TfrmMain : public QMainWindow, public IMainWindow {
   // IMainWindow
   void SetStatusText(int aPanel, const std::string& aText) override;
   void EnableSyncronizareTimer() override;
+
+  // The synchronisation timer's tick (aForceTimer false): when forced or when
+  // the next synchronisation time has passed, the timer stops, panel 1 is
+  // cleared and a run starts; the run's end enables the timer again.
+  void StartSyncronizare(bool aForceTimer);
 
   // A second start of the program brings the window to the front.
   void RaiseFromOtherInstance();

@@ -450,7 +450,7 @@ int RunDesktopProgram(int argc, char** argv) {
   struct TShellWindows : IShellWindows {
     TfrmMain* main;
     IMainWindow* MainWindow() override { return main; }
-    ISyncronizeWindow* SyncronizeWindow() override { return nullptr; }
+    ISyncronizeWindow* SyncronizeWindow() override { return SyncronizeWindowInstance(); }
   } windows;
   windows.main = &main;
   services.windows = &windows;

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "desktop/herd_data/module/shell_services.h"
+#include "desktop/herd_data/sync/dm_sync.h"
 #include "desktop/shell/tests/ftp_window_test_doubles.h"
 #include "desktop/shell/tests/shell_window_test_support.h"
 
@@ -142,7 +143,16 @@ TEST(MainWindow, SynchronisationTimerOnlyWithTheOption) {
   TActionRightsInput rights;
   rights.idRole = 1;
   rights.isSyncronize = true;
-  TfrmMain w(Services(calls, rights, false));
+  TMainWindowServices services = Services(calls, rights, false);
+  TfrmMain* window = nullptr;
+  // A run ends by enabling the timer again.
+  services.startSyncronizare = [&] {
+    ++calls.sync;
+    QTimer::singleShot(0, [&] { window->EnableSyncronizareTimer(); });
+  };
+  TfrmMain w(services);
+  window = &w;
+  NextSyncronizareTime = 0;
   w.Setup("1.0.0.0", 818);
   EXPECT_TRUE(w.tSyncronizareEvent().isActive());
   EXPECT_EQ(w.tSyncronizareEvent().interval(), 30000);
@@ -151,6 +161,53 @@ TEST(MainWindow, SynchronisationTimerOnlyWithTheOption) {
   EXPECT_GE(calls.sync, 2);  // it keeps ticking
   w.SetStatusText(1, "sincronizare dupa 12:30");
   EXPECT_EQ(w.PanelText(1), "sincronizare dupa 12:30");
+}
+
+TEST(MainWindow, TheSynchronisationTickStartsARunOnlyWhenDue) {
+  EnsureApplication();
+  Calls calls;
+  TActionRightsInput rights;
+  rights.idRole = 1;
+  rights.isSyncronize = true;
+  TMainWindowServices services = Services(calls, rights, false);
+  TDateTime clock = EncodeDateTime(2026, 5, 4, 10, 0, 0);
+  services.now = [&clock] { return clock; };
+  bool refuse = false;
+  services.startSyncronizare = [&] {
+    ++calls.sync;
+    if (refuse) throw ENorvaError("StartSyncronizareProcess->the synchronisation thread is not available");
+  };
+  TfrmMain w(services);
+  w.Setup("1.0.0.0", 818);
+  NextSyncronizareTime = EncodeDateTime(2026, 5, 4, 10, 5, 0);
+  w.SetStatusText(1, "sincronizare dupa 04.05.2026 10:05:00");
+  struct Step {
+    TDateTime now;
+    bool force;
+    int runs;
+  } steps[] = {
+      {EncodeDateTime(2026, 5, 4, 10, 4, 59), false, 0},  // before the time
+      {EncodeDateTime(2026, 5, 4, 10, 5, 0), false, 0},   // at the time: not yet earlier than now
+      {EncodeDateTime(2026, 5, 4, 10, 4, 0), true, 1},    // forced
+      {EncodeDateTime(2026, 5, 4, 10, 5, 1), false, 1},   // after the time
+  };
+  int runs = 0;
+  for (const Step& s : steps) {
+    w.tSyncronizareEvent().start();
+    clock = s.now;
+    w.StartSyncronizare(s.force);
+    runs += s.runs;
+    EXPECT_EQ(calls.sync, runs);
+    // A run stops the timer and clears panel 1 until its end.
+    EXPECT_EQ(w.tSyncronizareEvent().isActive(), s.runs == 0);
+    EXPECT_EQ(w.PanelText(1).isEmpty(), s.runs == 1);
+    w.SetStatusText(1, "sincronizare dupa 04.05.2026 10:05:00");
+  }
+  // A start that fails gives the timer back.
+  refuse = true;
+  w.tSyncronizareEvent().start();
+  EXPECT_THROW(w.StartSyncronizare(true), ENorvaError);
+  EXPECT_TRUE(w.tSyncronizareEvent().isActive());
 }
 
 TEST(MainWindow, CornerNotificationShowsAndHidesOnClick) {
