@@ -5,6 +5,7 @@
 #include "core/text/core_functions.h"
 #include "desktop/animals/animals_registration.h"
 #include "desktop/cloud_sync/cloud_services.h"
+#include "desktop/management/helper/mg_helper.h"
 #include "desktop/registers/feed/unitati_furnizori.h"
 #include "desktop/registers/nomenclatures/register_nomenclatures.h"
 #include "desktop/registers/operators/register_operators.h"
@@ -40,5 +41,6 @@ int main(int argc, char** argv) {
   // enables its actions.
   bovaris::RegisterLactationGroupWindows();
   bovaris::RegisterControlPanelWindow();
+  bovaris::RegisterManagementWindows();
   return bovaris::RunDesktopProgram(argc, argv);
 }

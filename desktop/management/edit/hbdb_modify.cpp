@@ -185,7 +185,8 @@ TfrmHBDB_CustomDocumentModify::TfrmHBDB_CustomDocumentModify(QWidget* aParent)
     : TfrmHBDB_CustomModify(aParent) {
   frmBovarisSelectDOCUMENT_TYPEOF = new TfrmBovarisSelectDOCUMENT_TYPEOF(pClient);
   clientLayout->addWidget(frmBovarisSelectDOCUMENT_TYPEOF);
-  clientLayout->addWidget(new QLabel(QStringLiteral("Data Documentului"), pClient));
+  labelINT_DOC_DATE = new QLabel(QStringLiteral("Data Documentului"), pClient);
+  clientLayout->addWidget(labelINT_DOC_DATE);
   edINT_DOC_DATE = new TnorvaDateEdit(pClient);
   edINT_DOC_DATE->setObjectName(QStringLiteral("edINT_DOC_DATE"));
   clientLayout->addWidget(edINT_DOC_DATE);
@@ -204,7 +205,9 @@ void TfrmHBDB_CustomDocumentModify::InternalSetup() {
 
 void TfrmHBDB_CustomDocumentModify::InitNewRecord() {
   TfrmHBDB_CustomModify::InitNewRecord();
+  // Today shown as a value, not as the empty edit's placeholder.
   edINT_DOC_DATE->SetDate(Today());
+  edINT_DOC_DATE->SetDataNull(false);
   qLocal().FieldByName("TYPEOF").SetAsInteger(fTypeOf);
 }
 

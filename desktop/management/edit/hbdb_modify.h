@@ -125,6 +125,7 @@ class TfrmHBDB_CustomDocumentModify : public TfrmHBDB_CustomModify {
   TDOCUMENT_TYPEOF DocumentTypeOf() const { return fTypeOf; }
 
   TfrmBovarisSelectDOCUMENT_TYPEOF* frmBovarisSelectDOCUMENT_TYPEOF;
+  QLabel* labelINT_DOC_DATE;
   TnorvaDateEdit* edINT_DOC_DATE;
 
  protected:

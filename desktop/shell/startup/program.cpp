@@ -58,6 +58,7 @@
 #include "desktop/shell/framework/window_host.h"
 #include "desktop/shell/framework/window_placement.h"
 #include "desktop/widgets/guarded_application.h"
+#include "desktop/shell/framework/management_openers.h"
 
 namespace bovaris {
 
@@ -86,6 +87,7 @@ TMainWindowServices MainServices(TOptionsStore& aStore, TdmMain& aData,
       return true;
     if (a.kind == TOpenerKind::Modal) return ModalOpeners().IsBuilt(a.windowType);
     if (a.kind == TOpenerKind::Report) return IsReportAvailable(TReportDispatch::New, std::stoi(a.windowType));
+    if (IsManagementActionBuilt(a)) return true;
     return a.kind == TOpenerKind::ListWindow && WindowFactories().IsBuilt(a.windowType);
   };
   s.openAction = [&aStore, &aData, &aAccount, &aMainWidget](const TActionDef& a) {
@@ -125,6 +127,8 @@ TMainWindowServices MainServices(TOptionsStore& aStore, TdmMain& aData,
       starter->StartReportNew(std::stoi(a.windowType));
       return true;
     }
+    if (a.kind == TOpenerKind::Management || (a.kind == TOpenerKind::ListWindow && !WindowFactories().IsBuilt(a.windowType)))
+      if (OpenManagementAction(a)) return true;
     if (a.kind == TOpenerKind::ListWindow) return WindowFactories().Open(a.windowType) != nullptr;
     if (a.kind == TOpenerKind::Modal) {
       TModalOpenArgs args;
