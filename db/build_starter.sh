@@ -3,7 +3,8 @@
 #   build_starter.sh <firebird root> <sql dir> <output .FDB>
 # The scripts NN_<what>.sql run in lexical order, each in its own isql session
 # that stops at the first error. The database is built in a temporary file and
-# moved into place only when every script succeeded.
+# moved into place only when every script succeeded, after a sweep that
+# leaves no old record versions in it.
 set -euo pipefail
 
 if [ $# -ne 3 ]; then
@@ -57,6 +58,14 @@ for s in "${scripts[@]}"; do
   cat "$log.part" >> "$log"
   rm -f "$log.part"
 done
+
+# The scripts leave old record versions behind in the system tables; a sweep
+# with no one else attached removes them, so the starter holds none.
+if ! "${GFIX:-gfix}" -sweep -user SYSDBA "$tmp_db" >> "$log" 2>&1; then
+  echo "build_starter: the sweep of the built database failed:" >&2
+  tail -n 20 "$log" >&2
+  exit 1
+fi
 
 chmod 0644 "$tmp_db"
 mv -f "$tmp_db" "$output"

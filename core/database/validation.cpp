@@ -1,4 +1,5 @@
 #include "core/database/validation.h"
+#include "core/database/name_matching.h"
 
 #include "core/database/universal_query.h"
 
@@ -74,8 +75,8 @@ TValidationQuery TValidation::BuildDuplicateQuery(const std::string& aTABLE_NAME
     const TValidationItem& item = *fLISTA_ITEMS[i];
     const std::string param = item.FIELD_NAME() + std::to_string(i);
     if (item.FIELD_TYPE() == ftString)
-      query.sql.push_back(
-          FormatMsg("AND UPPER(%S) %s UPPER(:%S)", {item.FIELD_NAME(), item.ITEM_SIGN(), param}));
+      query.sql.push_back(FormatMsg(
+          "AND %s %s %s", {SqlFoldedUpper(item.FIELD_NAME()), item.ITEM_SIGN(), SqlFoldedUpperParam(param)}));
     else
       query.sql.push_back(FormatMsg("AND %S %s :%S", {item.FIELD_NAME(), item.ITEM_SIGN(), param}));
   }

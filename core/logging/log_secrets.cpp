@@ -44,9 +44,49 @@ bool IsBareSecretName(std::string_view arg) {
   return IsSecretSettingName(bare);
 }
 
-// The argument names a secret: a bare secret name, "name=" or "name=value"
-// with a secret name, or a JSON text with a secret member (or one that does
-// not parse and mentions a password).
+bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// The name part of a word: up to its first "=" or ":".
+std::size_t NameEnd(std::string_view word) {
+  const std::size_t end = word.find_first_of("=:");
+  return end == std::string_view::npos ? word.size() : end;
+}
+
+// The argument word by word: each word that names a secret (alone, or
+// followed by "=" or ":" and maybe its value) keeps its name and separator,
+// and everything after them is masked. Sets aNamesSecret when one was found.
+std::string MaskWords(const std::string& arg, bool& aNamesSecret) {
+  aNamesSecret = false;
+  std::string out;
+  std::size_t i = 0;
+  while (i < arg.size()) {
+    if (IsBlank(arg[i])) {
+      out += arg[i++];
+      continue;
+    }
+    std::size_t end = i;
+    while (end < arg.size() && !IsBlank(arg[end])) ++end;
+    const std::string_view word = std::string_view(arg).substr(i, end - i);
+    const std::size_t nameEnd = NameEnd(word);
+    if (IsSecretSettingName(word.substr(0, nameEnd))) {
+      aNamesSecret = true;
+      out += word.substr(0, std::min(nameEnd + 1, word.size()));
+      // The value after the separator, or the words after the name.
+      if (nameEnd < word.size())
+        out += kMaskedSecret;
+      else if (arg.find_first_not_of(" \t\r\n\f\v", end) != std::string::npos)
+        out += std::string(" ") + kMaskedSecret;
+      return out;
+    }
+    out += word;
+    i = end;
+  }
+  return out;
+}
+
+// The argument names a secret: a secret name alone or followed by a blank,
+// "=" or ":" (also inside a text of several words), or a JSON text with a
+// secret member (or one that does not parse and mentions a password).
 bool NamesSecret(const std::string& arg) {
   if (IsBareSecretName(arg)) return true;
   const std::string trimmed = Trim(arg);
@@ -54,8 +94,9 @@ bool NamesSecret(const std::string& arg) {
     Json j = Json::parse(trimmed, nullptr, false);
     return j.is_discarded() ? ContainsPass(arg) : MaskJson(j);
   }
-  const std::size_t eq = arg.find('=');
-  return eq != std::string::npos && IsSecretSettingName(std::string_view(arg).substr(0, eq));
+  bool names = false;
+  MaskWords(arg, names);
+  return names;
 }
 
 }  // namespace
@@ -79,10 +120,15 @@ std::string MaskSecretArgument(const std::vector<std::string>& args, std::size_t
     if (!MaskJson(j)) return arg;
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
   }
-  const std::size_t eq = arg.find('=');
-  if (eq != std::string::npos && IsSecretSettingName(std::string_view(arg).substr(0, eq)))
-    return arg.substr(0, eq + 1) + kMaskedSecret;
-  return arg;
+  bool names = false;
+  return MaskWords(arg, names);
+}
+
+std::string CommandEcho(const std::string& aText) {
+  const std::string trimmed = Trim(aText);
+  std::size_t end = 0;
+  while (end < trimmed.size() && !IsBlank(trimmed[end]) && trimmed[end] != '=' && trimmed[end] != ':') ++end;
+  return end < trimmed.size() ? trimmed.substr(0, end) + " ..." : trimmed;
 }
 
 }  // namespace bovaris

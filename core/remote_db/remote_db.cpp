@@ -1,5 +1,8 @@
 #include "core/remote_db/remote_db.h"
 
+#include <future>
+#include <memory>
+
 #include "core/database/universal_field_param.h"
 #include "core/database/universal_query.h"
 #include "core/remote_db/remote_http.h"
@@ -61,7 +64,8 @@ class TRemoteStatement : public IBackendStatement {
     if (fSelect) {
       TJSONValue body = {{"sql", fSQL}, {"params", ParamsObject(fParamCount, params)}, {"maxRows", fDb.PageRows()}};
       fColumns.clear();
-      remote_db::ReadPage(fDb.RequestText("query", body), fColumns, fPage, fCursor);
+      remote_db::ReadPage(fDb.RequestText("query", body), fColumns, *fPage, fCursor);
+      AskAhead();
     } else {
       TJSONValue statement = {{"sql", fSQL}, {"params", ParamsObject(fParamCount, params)}};
       TJSONValue body = {{"statements", TJSONValue::array({statement})}};
@@ -73,14 +77,14 @@ class TRemoteStatement : public IBackendStatement {
       fColumns.clear();
       if (answer.contains("columns") && answer["columns"].is_array())
         for (const auto& c : answer["columns"]) fColumns.push_back(remote_db::ColumnFromJSON(c));
-      fPage.Reset(fColumns.size());
+      fPage->Reset(fColumns.size());
       if (answer.contains("rows") && answer["rows"].is_array())
         for (const auto& row : answer["rows"]) {
           if (!row.is_array() || row.size() != fColumns.size())
             throw EDatabaseError("Invalid row in the answer of the remote database");
-          TCell* cells = fPage.AppendRow();
+          TCell* cells = fPage->AppendRow();
           for (std::size_t i = 0; i < fColumns.size(); ++i)
-            remote_db::CellFromJSON(fPage, cells[i], fColumns[i], row[i]);
+            remote_db::CellFromJSON(*fPage, cells[i], fColumns[i], row[i]);
         }
     }
     fOpen = !fColumns.empty();
@@ -88,18 +92,21 @@ class TRemoteStatement : public IBackendStatement {
 
   bool Fetch(TRowStore& rows) override {
     if (!fOpen) return false;
-    while (fNext >= fPage.RowCount()) {
-      if (fCursor.empty()) {
+    while (fNext >= fPage->RowCount()) {
+      if (!fAhead.valid()) AskAhead();
+      if (!fAhead.valid()) {
         fOpen = false;
         return false;
       }
-      TJSONValue body = {{"cursor", fCursor}, {"maxRows", fDb.PageRows()}};
-      fCursor.clear();
+      TPage next = fAhead.get();
+      fPage = std::move(next.rows);
+      fCursor = std::move(next.cursor);
       fNext = 0;
-      remote_db::ReadPage(fDb.RequestText("fetch", body), fColumns, fPage, fCursor);
+      // The page after this one is asked for while the caller reads this one.
+      AskAhead();
     }
     rows.AppendRow();
-    rows.CopyRow(rows.RowCount() - 1, fPage, fNext++);
+    rows.CopyRow(rows.RowCount() - 1, *fPage, fNext++);
     return true;
   }
 
@@ -107,8 +114,16 @@ class TRemoteStatement : public IBackendStatement {
 
   void CloseCursor() override {
     fOpen = false;
-    fPage.Reset(fColumns.size());
+    fPage->Reset(fColumns.size());
     fNext = 0;
+    if (fAhead.valid()) {
+      // The page asked for ahead may hold the cursor still open on the server.
+      try {
+        fCursor = fAhead.get().cursor;
+      } catch (...) {
+        fCursor.clear();
+      }
+    }
     if (fCursor.empty()) return;
     const std::string cursor = std::move(fCursor);
     fCursor.clear();
@@ -119,14 +134,35 @@ class TRemoteStatement : public IBackendStatement {
   bool CursorBoundToTransaction() const override { return false; }
 
  private:
+  struct TPage {
+    std::unique_ptr<TRowStore> rows;
+    std::string cursor;
+  };
+
+  // Asks the server for the page after the current one on a thread of its
+  // own and reads the answer there; Fetch takes it when the caller has read
+  // the current page. Nothing is asked for when the cursor has ended.
+  void AskAhead() {
+    if (fCursor.empty()) return;
+    TJSONValue body = {{"cursor", fCursor}, {"maxRows", fDb.PageRows()}};
+    fCursor.clear();
+    fAhead =
+        std::async(std::launch::async, [&db = fDb, columns = fColumns, body = std::move(body)]() mutable {
+          TPage page{std::make_unique<TRowStore>(), {}};
+          remote_db::ReadPage(db.RequestText("fetch", body), columns, *page.rows, page.cursor);
+          return page;
+        });
+  }
+
   const TRemoteDBDatabase& fDb;
   std::string fSQL;
   std::size_t fParamCount = 0;
   bool fSelect = false;
   std::vector<TBackendColumn> fColumns;
-  TRowStore fPage;
+  std::unique_ptr<TRowStore> fPage = std::make_unique<TRowStore>();
   std::size_t fNext = 0;
   std::string fCursor;
+  std::future<TPage> fAhead;
   bool fOpen = false;
   std::int64_t fRowsAffected = 0;
 };
@@ -190,12 +226,23 @@ std::string TRemoteDBDatabase::RequestText(const std::string& route, const TJSON
   options.connectTimeoutSec = fLimits.connectTimeoutSec;
   options.timeoutSec = fLimits.callTimeoutSec;
   options.caFile = fLimits.caFile;
-  if (!fToken.empty()) options.headers["Authorization"] = "Bearer " + fToken;
+  std::string token;
+  {
+    std::lock_guard lock(fTokenMutex);
+    token = fToken;
+  }
+  if (!token.empty()) options.headers["Authorization"] = "Bearer " + token;
   net::TTransferResult r = net::TNetClient().Post(url, body.dump(), "application/json", options);
   if (r.responseCode == 401 && fRenewToken) {
     // An expired token: a new one, and the request once more.
-    fToken = fRenewToken();
-    options.headers["Authorization"] = "Bearer " + fToken;
+    // The renewal may itself set the token: it runs without the lock.
+    const std::string renewed = fRenewToken();
+    {
+      std::lock_guard lock(fTokenMutex);
+      fToken = renewed;
+    }
+    token = renewed;
+    options.headers["Authorization"] = "Bearer " + token;
     r = net::TNetClient().Post(url, body.dump(), "application/json", options);
   }
   if (TransferFailed(r)) throw ERemoteDBRequestError(XDataFailureText(url, r));

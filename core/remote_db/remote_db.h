@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "core/database/native_dataset.h"
@@ -32,7 +33,10 @@ class TRemoteDBDatabase : public TNativeConnection {
   std::string ServerAddress() const { return fServerAddress; }
   void SetServerAddress(const std::string& address) { fServerAddress = address; }
   // The bearer token every request carries.
-  void SetToken(const std::string& token) { fToken = token; }
+  void SetToken(const std::string& token) {
+    std::lock_guard lock(fTokenMutex);
+    fToken = token;
+  }
   // Called when the server refuses the token (401): a new token, with which
   // the request is made once more. None by default.
   void SetTokenRenewal(std::function<std::string()> renew) { fRenewToken = std::move(renew); }
@@ -65,6 +69,8 @@ class TRemoteDBDatabase : public TNativeConnection {
 
  private:
   std::string fServerAddress;
+  // A query reads its next page on a thread of its own: the token is shared.
+  mutable std::mutex fTokenMutex;
   mutable std::string fToken;
   std::function<std::string()> fRenewToken;
   TRemoteRequestLimits fLimits;

@@ -169,7 +169,7 @@ bool TBaseWithCommands::ExecuteJsonSettings(const std::vector<std::string>& aPar
       return false;
     }
     if (!SafeIsPropertyCommand(name)) {
-      ConsoleWriteError(FormatMsg("Command %s not implemented", {name}));
+      ConsoleWriteError(FormatMsg("Command %s not implemented", {CommandEcho(name)}));
       return false;
     }
     UpdatePropertyValue(name, text);
@@ -197,8 +197,8 @@ bool TBaseWithCommands::IsCommandLineExecuted(bool aForceHeaders, bool aShowErro
   if (FindUserCommand(p1) == kCmdSetSetting) {
     const std::string p2 = Param(params, 2);
     if (!SafeIsPropertyCommand(p2)) {
-      // "db_pass=..." is no setting name, but its value is still a password.
-      ConsoleWriteError(FormatMsg("Command %s not implemented", {MaskSecretArgument(params, 2)}));
+      // "db_pass=...", "db_pass X" are no setting names, but may hold a password.
+      ConsoleWriteError(FormatMsg("Command %s not implemented", {CommandEcho(p2)}));
       return false;
     }
     // A value the shell split into several words is refused whole rather

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "db/tests/fb_test_client.h"
 
@@ -62,4 +63,46 @@ TEST(StarterDatabase, HomeRowCarriesStructureVersion818) {
   EXPECT_EQ(rows[0][1], "0");
   EXPECT_EQ(db.Scalar("SELECT MON$SQL_DIALECT FROM MON$DATABASE"), "3");
   EXPECT_EQ(db.Scalar("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE"), "UTF8");
+}
+
+namespace {
+
+// Runs a command line and returns what it printed (both streams) and its exit code.
+std::pair<std::string, int> RunTool(const std::string& aCommand) {
+  std::string out;
+  FILE* pipe = popen((aCommand + " 2>&1").c_str(), "r");
+  if (!pipe) return {"cannot run " + aCommand, -1};
+  char buffer[4096];
+  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  const int status = pclose(pipe);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+}  // namespace
+
+// The starter is written clean: no table, the system ones included, keeps old
+// record versions that a later reader would have to collect, and the full
+// validation finds nothing to report.
+TEST(StarterDatabase, HoldsNoOldRecordVersionsAndValidatesWithoutWarnings) {
+  TempDir dir;
+  const std::string copy = FreshFarmDatabase(dir.Path());
+  setenv("FIREBIRD", BOVARIS_TEST_FIREBIRD_ROOT, 1);
+  const auto [stats, statsCode] = RunTool("fbstat -r -s -user SYSDBA '" + copy + "'");
+  ASSERT_EQ(statsCode, 0) << stats;
+  std::istringstream lines(stats);
+  std::string line, table, withVersions;
+  int tables = 0;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line[0] != ' ' && line[0] != '\t' && line.find(" (") != std::string::npos)
+      table = line.substr(0, line.find(" ("));
+    const std::size_t at = line.find("total versions: ");
+    if (at == std::string::npos) continue;
+    ++tables;
+    if (std::stol(line.substr(at + 16)) != 0) withVersions += table + ": " + line + "\n";
+  }
+  EXPECT_GT(tables, 100);
+  EXPECT_EQ(withVersions, "");
+  const auto [validation, validationCode] = RunTool("gfix -v -full -user SYSDBA '" + copy + "'");
+  EXPECT_EQ(validationCode, 0) << validation;
+  EXPECT_EQ(validation, "");
 }

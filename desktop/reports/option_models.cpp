@@ -1,4 +1,5 @@
 #include "desktop/reports/option_models.h"
+#include "core/database/name_matching.h"
 
 #include <algorithm>
 #include <set>
@@ -404,7 +405,8 @@ void TReportOptionsModel::FilterAfflictions(const std::string& aFilter, TIB_Tran
   sql += medicines ? "SELECT ID, COD, DENUMIRE, 0 AS RANK FROM MEDICAMENTE\n"
                    : "SELECT ID, COD, DENUMIRE, RANK FROM AFECTIUNI\n";
   sql += "WHERE DATASTERGERE IS NULL\n";
-  if (!filter.empty()) sql += "AND DENUMIRE CONTAINING CAST(:AFILTER AS VARCHAR(200))\n";
+  if (!filter.empty())
+    sql += "AND " + SqlFoldedUpper("DENUMIRE") + " CONTAINING " + SqlFoldedUpperParam("AFILTER", 200) + "\n";
   sql += "ORDER BY 4 DESC, 3 ASC";
   afflictions = ReadRows(
       *aRead, sql, [&](TIB_Query& q) { if (!filter.empty()) q.ParamByName("AFILTER").SetAsString(filter); },

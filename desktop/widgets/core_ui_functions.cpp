@@ -1,4 +1,5 @@
 #include "desktop/widgets/core_ui_functions.h"
+#include "core/database/name_matching.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -390,10 +391,9 @@ void SetFilterLike(TNorvaBaseClass* dataset, const char* connective, const char*
   const bool afterBracket = line > 0 && OpensGroup(LineOf(dataset, line - 1));
   const std::string param = FilterParamName(line);
   // the parameter as a long text: the typed value may be longer than the column
-  WriteLine(
-      dataset, line,
-      FormatMsg("%s (UPPER(%s) LIKE UPPER(CAST(%s AS VARCHAR(%d))))",
-                {afterBracket ? blanks : connective, field, ":" + param, std::to_string(kFilterTextLength)}));
+  WriteLine(dataset, line,
+            FormatMsg("%s (%s LIKE %s)", {afterBracket ? blanks : connective, SqlFoldedUpper(field),
+                                          SqlFoldedUpperParam(param, kFilterTextLength)}));
   BindText(dataset, param, "%" + value + "%");
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "core/database/name_matching.h"
 
 #include <string>
 #include <vector>
@@ -87,7 +88,8 @@ TEST_F(ValidationTest, CodeDuplicateIgnoresCaseAndExcludesTheRecordItself) {
     }
   }
   EXPECT_EQ(ran.back().sql, (std::vector<std::string>{"SELECT * FROM PROPRIETARI", "WHERE 1 = 1",
-                                                      "AND UPPER(CODEXPLOATATIE) = UPPER(:CODEXPLOATATIE0)",
+                                                      "AND " + SqlFoldedUpper("CODEXPLOATATIE") + " = " +
+                                                          SqlFoldedUpperParam("CODEXPLOATATIE0"),
                                                       "AND ID <> :ID1"}));
   v.ClearListOnly();
   EXPECT_TRUE(v.LISTA_ITEMS().empty());

@@ -148,11 +148,18 @@ TEST(LogSecrets, PasswordValuesAreMasked) {
       {{"--na_password=x1"}, {"--na_password=***"}},
       {{"set_by_json", R"({"db_server":"host","api_pass_remote_server":"p2","nested":{"NA_PASSWORD":"p3"}})",
         "tail"},
-       {"set_by_json", R"({"db_server":"host","api_pass_remote_server":"***","nested":{"NA_PASSWORD":"***"}})",
-        "***"}},
+       {"set_by_json",
+        R"({"db_server":"host","api_pass_remote_server":"***","nested":{"NA_PASSWORD":"***"}})", "***"}},
       {{"set_by_json", R"({"db_pass":)", R"("w1 w2"})"}, {"set_by_json", "***", "***"}},
+      // The name and its value in one argument, or the whole command in one.
+      {{"set_setting", "db_pass Xq7Space"}, {"set_setting", "db_pass ***"}},
+      {{"set_setting", "db_pass:Xq7Colon", "more"}, {"set_setting", "db_pass:***", "***"}},
+      {{"set_setting db_pass Xq7Whole"}, {"set_setting db_pass ***"}},
+      {{"set_setting  DB_PASS=Xq7 tail"}, {"set_setting  DB_PASS=***"}},
+      {{"set_setting \tdb_pass"}, {"set_setting \tdb_pass"}},
       // Nothing secret: logged as given.
       {{"set_setting", "db_user", "sysdba"}, {"set_setting", "db_user", "sysdba"}},
+      {{"set_setting db_user sysdba"}, {"set_setting db_user sysdba"}},
       {{"set_by_json", R"({"db_server":"host"})"}, {"set_by_json", R"({"db_server":"host"})"}},
   };
   for (const Case& c : cases) {

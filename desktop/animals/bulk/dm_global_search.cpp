@@ -1,4 +1,5 @@
 #include "desktop/animals/bulk/dm_global_search.h"
+#include "core/database/name_matching.h"
 
 #include "core/text/core_functions.h"
 #include "desktop/animals/animals_common.h"
@@ -53,7 +54,8 @@ void TdmGlobalSearch::DoSearch(const TGlobalSearchCriteria& c) {
     std::vector<std::pair<std::string, std::string>> params;
     auto contains = [&](bool aUse, const char* aColumn, const char* aParam, const std::string& aText) {
       if (!aUse) return;
-      lines.push_back(std::string("AND UPPER(") + aColumn + ") LIKE UPPER(:" + aParam + ") ESCAPE '\\'");
+      lines.push_back("AND " + SqlFoldedUpper(aColumn) + " LIKE " + SqlFoldedUpperParam(aParam) +
+                      " ESCAPE '\\'");
       params.emplace_back(aParam, "%" + EscapeLike(aText) + "%");
     };
     contains(c.useMatricol, "A.MATRICOL", "MATRICOL", c.matricol);

@@ -1,4 +1,5 @@
 #include "desktop/animals/bulk/frm_multiple_operations.h"
+#include "core/database/name_matching.h"
 
 #include <algorithm>
 
@@ -218,7 +219,9 @@ void TfrmMultipleOperations::FillAfectiuni() {
   FillCombo(
       iblcAfectiuni,
       std::string("SELECT ID, COD, DENUMIRE, RANK FROM AFECTIUNI WHERE DATASTERGERE IS NULL") +
-          (filter.empty() ? "" : " AND UPPER(DENUMIRE) LIKE UPPER(:FILTRU) ESCAPE '\\'") +
+          (filter.empty() ? ""
+                          : " AND " + SqlFoldedUpper("DENUMIRE") + " LIKE " + SqlFoldedUpperParam("FILTRU") +
+                                " ESCAPE '\\'") +
           " ORDER BY RANK DESC, DENUMIRE",
       [&](TIB_Query& q) {
         if (!filter.empty()) q.ParamByName("FILTRU").SetAsString("%" + EscapeLike(filter) + "%");
@@ -232,7 +235,10 @@ void TfrmMultipleOperations::FillMedicamente() {
   FillCombo(
       iblcMedicamente,
       "SELECT ID, COD, DENUMIRE FROM " + table + " WHERE DATASTERGERE IS NULL" +
-          (filter.empty() ? "" : " AND UPPER(DENUMIRE) LIKE UPPER(:FILTRU) ESCAPE '\\'") + " ORDER BY DENUMIRE DESC",
+          (filter.empty() ? ""
+                          : " AND " + SqlFoldedUpper("DENUMIRE") + " LIKE " + SqlFoldedUpperParam("FILTRU") +
+                                " ESCAPE '\\'") +
+          " ORDER BY DENUMIRE DESC",
       [&](TIB_Query& q) {
         if (!filter.empty()) q.ParamByName("FILTRU").SetAsString("%" + EscapeLike(filter) + "%");
       },

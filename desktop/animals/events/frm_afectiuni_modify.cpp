@@ -1,4 +1,5 @@
 #include "desktop/animals/events/frm_afectiuni_modify.h"
+#include "core/database/name_matching.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -83,7 +84,9 @@ bool LocateID(TIB_Query& aList, int aID) {
 }
 
 std::string FilterLine(const std::string& aFilter) {
-  return aFilter.empty() ? "" : "AND UPPER(DENUMIRE) LIKE UPPER(:FILTRU) ESCAPE '\\'";
+  return aFilter.empty() ? ""
+                         : "AND " + SqlFoldedUpper("DENUMIRE") + " LIKE " + SqlFoldedUpperParam("FILTRU") +
+                               " ESCAPE '\\'";
 }
 
 void BindFilter(TIB_Query& aQuery, const std::string& aFilter) {
@@ -465,7 +468,9 @@ void TfrmAfectiuniTratamentBase::FiltrareClick() {
     SetSQLLines(qGetTratamente,
                 {"SELECT ID, DENUMIRE, COD, SIMBOL, UNITATE, REACTII_ADVERSE, PRETVANZARE, ISSOLUTIE",
                  "FROM GETTRATAMENTEBYAFECTIUNE(:AIDAFECTIUNE, :TYPEOFSEARCH) GT",
-                 filter.empty() ? "" : "WHERE UPPER(DENUMIRE) LIKE UPPER(:FILTRU) ESCAPE '\\'",
+                 filter.empty() ? ""
+                                : "WHERE " + SqlFoldedUpper("DENUMIRE") + " LIKE " +
+                                      SqlFoldedUpperParam("FILTRU") + " ESCAPE '\\'",
                  keepOwn ? ownItem : "", "ORDER BY 2 DESC"});
     qGetTratamente.ParamByName("AIDAFECTIUNE").Clear();
     qGetTratamente.ParamByName("TYPEOFSEARCH").SetAsInteger(TypeOfSearch());

@@ -1,4 +1,5 @@
 #include "desktop/animals/owners/dm_proprietari.h"
+#include "core/database/name_matching.h"
 
 #include "core/text/core_functions.h"
 #include "desktop/animals/animals_common.h"
@@ -16,6 +17,10 @@ std::string ActivityCondition(int aActive) {
   return "";
 }
 bool IsBlank(const std::string& aText) { return aText.find_first_not_of(" \t\r\n") == std::string::npos; }
+// The name matches the LIKE pattern of the parameter, both spellings of ș and ț as one.
+std::string NameLike(const std::string& aColumn, const std::string& aParam) {
+  return "AND " + SqlFoldedUpper(aColumn) + " LIKE " + SqlFoldedUpperParam(aParam) + " ESCAPE '\\'";
+}
 }  // namespace
 
 TdmProprietari::TdmProprietari(QObject* aParent) : TdmMasterBovaris(aParent) {
@@ -57,8 +62,8 @@ void TdmProprietari::OpenRefreshProprietari(int aActive, const std::string& filt
       ActivityCondition(aActive)};
   const bool byLetter = UpperCase(filterString) != "TOTI";
   const bool byText = !IsBlank(fullFilterString);
-  if (byLetter) sql.push_back("AND UPPER(P.DENUMIRE) LIKE UPPER(:FILTERSTRING) ESCAPE '\\'");
-  if (byText) sql.push_back("AND UPPER(P.DENUMIRE) LIKE UPPER(:FULLFILTERSTRING) ESCAPE '\\'");
+  if (byLetter) sql.push_back(NameLike("P.DENUMIRE", "FILTERSTRING"));
+  if (byText) sql.push_back(NameLike("P.DENUMIRE", "FULLFILTERSTRING"));
   sql.push_back("ORDER BY P.DENUMIRE");
   SetSQLLines(qProprietari, sql);
   if (byLetter) qProprietari.ParamByName("FILTERSTRING").SetAsString(EscapeLike(filterString) + "%");
@@ -69,10 +74,11 @@ void TdmProprietari::OpenRefreshProprietari(int aActive, const std::string& filt
 
 std::vector<std::string> TdmProprietari::OpenRefreshHeader(int aActive, const std::string& aFilterText) {
   qGetHeader.Close();
-  std::vector<std::string> sql = {"SELECT DISTINCT(UPPER(SUBSTRING(P.DENUMIRE FROM 1 FOR 1))) AS TABVALUE",
-                                  "FROM PROPRIETARI P", "WHERE P.ID IS NOT NULL", ActivityCondition(aActive)};
+  std::vector<std::string> sql = {
+      "SELECT DISTINCT(" + SqlFoldedUpper("SUBSTRING(P.DENUMIRE FROM 1 FOR 1)") + ") AS TABVALUE",
+      "FROM PROPRIETARI P", "WHERE P.ID IS NOT NULL", ActivityCondition(aActive)};
   const bool byText = !IsBlank(aFilterText);
-  if (byText) sql.push_back("AND UPPER(P.DENUMIRE) LIKE UPPER(:FULLFILTERSTRING) ESCAPE '\\'");
+  if (byText) sql.push_back(NameLike("P.DENUMIRE", "FULLFILTERSTRING"));
   sql.push_back("ORDER BY 1");
   SetSQLLines(qGetHeader, sql);
   if (byText) qGetHeader.ParamByName("FULLFILTERSTRING").SetAsString("%" + EscapeLike(aFilterText) + "%");

@@ -1,4 +1,5 @@
 #include "desktop/animals/register/frm_selectie_animal.h"
+#include "core/database/name_matching.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -176,8 +177,8 @@ bool TfrmSelectieAnimal::FiltrareClick() {
   // Another category is listed by that category.
   if (fTypeOf >= 1) conditions.push_back("AND A.TYPEOF = " + std::to_string(fTypeOf));
   static const char* kColumns[] = {"A.COD_ANIMAL", "A.MATRICOL", "A.NUME"};
-  conditions.push_back(std::string("AND UPPER(") + kColumns[SearchColumn()] +
-                       ") LIKE UPPER(:ASEARCH) ESCAPE '\\'");
+  conditions.push_back("AND " + SqlFoldedUpper(kColumns[SearchColumn()]) + " LIKE " +
+                       SqlFoldedUpperParam("ASEARCH") + " ESCAPE '\\'");
   OpenWith(conditions, "ASEARCH", "%" + EscapeLike(text) + "%");
   return true;
 }

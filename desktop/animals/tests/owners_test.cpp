@@ -112,6 +112,33 @@ TEST_F(Owners, FilterMatchesTheTypedTextAnywhereWithoutRegardToCase) {
   EXPECT_EQ(w->TabTexts(), (std::vector<std::string>{"F", "I", "Toti"}));
 }
 
+// ș and ț typed or stored with a cedilla or a comma below are one letter: one
+// tab for the names starting with either, and the filter finds both.
+TEST_F(Owners, BothSpellingsOfSAndTAreOneLetter) {
+  Owner(10, "Ştefan Ion", "RO1");  // cedilla
+  Owner(11, "Ștefănescu", "RO2");  // comma below
+  Owner(12, "Stan", "RO3");
+  Owner(13, "Ferma Ţuţora", "RO4");  // cedilla
+  TfrmProprietari* w = OpenWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->TabTexts(), (std::vector<std::string>{"F", "P", "S", "Ș", "Toti"}));
+  w->SelectLetter("Ș");
+  EXPECT_EQ(ListedNames(*w), (std::vector<std::string>{"Ştefan Ion", "Ștefănescu"}));
+  struct Case {
+    const char* typed;
+    std::vector<std::string> names;
+  };
+  for (const Case& c :
+       {Case{"ştef", {"Ştefan Ion", "Ștefănescu"}}, Case{"ȘTEF", {"Ştefan Ion", "Ștefănescu"}},
+        Case{"stef", {}}, Case{"țuț", {"Ferma Ţuţora"}}, Case{"ţuț", {"Ferma Ţuţora"}}}) {
+    SCOPED_TRACE(c.typed);
+    w->edFilter->setText(QString::fromUtf8(c.typed));
+    w->FiltrareClick();
+    w->SelectLetter("Toti");
+    EXPECT_EQ(ListedNames(*w), c.names);
+  }
+}
+
 TEST_F(Owners, ScrollingMakesTheOwnerCurrentAndTellsTheAnimalWindow) {
   Owner(10, "Alfa", "RO1");
   Owner(11, "Beta", "RO2");

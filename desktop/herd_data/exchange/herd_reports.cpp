@@ -2,6 +2,7 @@
 // the lot condition of a report's statement and the current-events work rows.
 #include <cctype>
 #include <unordered_set>
+#include "core/database/name_matching.h"
 
 #include "core/database/ib_obj_components.h"
 #include "core/settings/core_info.h"
@@ -126,9 +127,10 @@ std::string AddLotFilterSQL(const TRaportBovarisRecord& aRecord, const TTextLine
   const std::string alias = CheckedAlias(aAlias);
   // The value may be longer than the LOT column: typed as a wider text it
   // simply matches nothing instead of failing the statement.
-  const std::string param = std::string("CAST(:") + kLotFilterParam + " AS VARCHAR(100))";
-  if (!Trim(aRecord.LOT).empty()) return keyword + " UPPER(" + alias + ".LOT) = UPPER(" + param + ")";
-  return keyword + " ((UPPER(" + alias + ".LOT) = UPPER(" + param + ")) OR (" + alias + ".LOT IS NULL))";
+  const std::string match =
+      SqlFoldedUpper(alias + ".LOT") + " = " + SqlFoldedUpperParam(kLotFilterParam, 100);
+  if (!Trim(aRecord.LOT).empty()) return keyword + " " + match;
+  return keyword + " ((" + match + ") OR (" + alias + ".LOT IS NULL))";
 }
 
 int FillTempTableEvenimenteCurente(TIB_Transaction& aReadTransaction, const TRaportBovarisRecord& aRecord,

@@ -1,4 +1,5 @@
 #include "desktop/herd_data/exchange/imports.h"
+#include "core/database/name_matching.h"
 
 #include <cmath>
 #include <exception>
@@ -61,8 +62,9 @@ int FirstLocalitate(herdsql::TStatementCache& c, TIB_Transaction& t) {
 // the database upper-cases text; 0 when none.
 int FindByName(herdsql::TStatementCache& c, TIB_Transaction& t, const std::string& aTable,
                const std::string& aColumn, const std::string& aValue) {
-  TStatement& q = c.Get(t, "SELECT FIRST 1 ID FROM " + aTable + " WHERE UPPER(TRIM(" + aColumn +
-                               ")) = UPPER(CAST(:V AS VARCHAR(1000))) ORDER BY ID");
+  TStatement& q =
+      c.Get(t, "SELECT FIRST 1 ID FROM " + aTable + " WHERE " + SqlFoldedUpper("TRIM(" + aColumn + ")") +
+                   " = " + SqlFoldedUpperParam("V", 1000) + " ORDER BY ID");
   q.Str("V", TrimText(aValue));
   return q.Open() ? q.Field(0).AsInteger() : 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+#include "core/database/name_matching.h"
 
 #include "core/database/ib_obj_components.h"
 #include "core/text/core_functions.h"
@@ -149,6 +150,12 @@ TCheckResult RunDuplicateCheck(TLookupStatements& aCache, TIB_Transaction& aRead
 std::string CheckSQL(const char* aTable, const char* aColumn, bool aWithStandard, const char* aExtra = "") {
   return std::string("SELECT ID") + (aWithStandard ? ", ISSTANDARD" : "") + " FROM " + aTable +
          " WHERE UPPER(" + aColumn + ") = UPPER(:AVALUE)" + aExtra;
+}
+
+// For a name: both spellings of ș and ț taken as one.
+std::string NameCheckSQL(const char* aTable, const char* aColumn) {
+  return std::string("SELECT ID FROM ") + aTable + " WHERE " + SqlFoldedUpper(aColumn) + " = " +
+         SqlFoldedUpperParam("AVALUE");
 }
 
 // ---- animal record --------------------------------------------------------------
@@ -346,14 +353,14 @@ bool TdmLookups::existAfectiune(const std::string& aValue, int& retID, bool& ret
 }
 
 bool TdmLookups::existClasificareAfectiune(const std::string& aValue, int& retID) {
-  static const std::string sql = CheckSQL("CLASIFICAREAFECTIUNI", "DENUMIRE", false);
+  static const std::string sql = NameCheckSQL("CLASIFICAREAFECTIUNI", "DENUMIRE");
   const TCheckResult r = RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), sql, aValue, false);
   if (r.found) retID = r.id;
   return r.found;
 }
 
 bool TdmLookups::existClasificareMedicamente(const std::string& aValue, int& retID) {
-  static const std::string sql = CheckSQL("CLASIFICAREMEDICAMENTE", "DENUMIRE", false);
+  static const std::string sql = NameCheckSQL("CLASIFICAREMEDICAMENTE", "DENUMIRE");
   const TCheckResult r = RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), sql, aValue, false);
   if (r.found) retID = r.id;
   return r.found;
@@ -378,14 +385,14 @@ bool TdmLookups::existMatricol(const std::string& aMatricol, bool showOnlyActive
 }
 
 bool TdmLookups::existJudet(const std::string& aValue, int& retID) {
-  static const std::string sql = CheckSQL("JUDETE", "NUME", false);
+  static const std::string sql = NameCheckSQL("JUDETE", "NUME");
   const TCheckResult r = RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), sql, aValue, false);
   if (r.found) retID = r.id;
   return r.found;
 }
 
 bool TdmLookups::existLocalitate(const std::string& aValue, int& retID) {
-  static const std::string sql = CheckSQL("LOCALITATI", "NUME", false);
+  static const std::string sql = NameCheckSQL("LOCALITATI", "NUME");
   const TCheckResult r = RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), sql, aValue, false);
   if (r.found) retID = r.id;
   return r.found;
@@ -409,14 +416,14 @@ bool TdmLookups::existProprietarByCOD(const std::string& aCodExploatatie, int& r
 }
 
 bool TdmLookups::existProprietarByNAME(const std::string& aNAME, int& retID) {
-  static const std::string sql = CheckSQL("PROPRIETARI", "DENUMIRE", false);
+  static const std::string sql = NameCheckSQL("PROPRIETARI", "DENUMIRE");
   const TCheckResult r = RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), sql, aNAME, false);
   if (r.found) retID = r.id;
   return r.found;
 }
 
 bool TdmLookups::existRasa(const std::string& aValue, int& retID) {
-  static const std::string sql = CheckSQL("RASE", "DENUMIRE", false);
+  static const std::string sql = NameCheckSQL("RASE", "DENUMIRE");
   const TCheckResult r = RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), sql, aValue, false);
   if (r.found) retID = r.id;
   return r.found;
@@ -447,7 +454,7 @@ bool TdmLookups::existTratament(const std::string& aValue, int& retID, bool& ret
 }
 
 bool TdmLookups::existUM(const std::string& aValue, int& retID) {
-  static const std::string sql = CheckSQL("UNITATIMASURA", "UNITATE", false);
+  static const std::string sql = NameCheckSQL("UNITATIMASURA", "UNITATE");
   const TCheckResult r = RunDuplicateCheck(LookupStatements(), fC.ibtrRead(), sql, aValue, false);
   if (r.found) retID = r.id;
   return r.found;

@@ -1,4 +1,5 @@
 #include "desktop/registers/nomenclatures/ds_judete_localitati.h"
+#include "core/database/name_matching.h"
 
 #include <QAbstractItemView>
 #include <QFormLayout>
@@ -26,9 +27,10 @@ std::string Left(const QString& aText, int aCount) { return aText.left(aCount).t
 // on the server). The helper binds one parameter, :AIDGLOBAL: here it
 // carries the typed name, so the name never enters the statement.
 bool ExistaPeServer(IRemoteRecordAccess& aRemote, const std::string& aTable, const QString& aName) {
-  return aRemote.GetRecordFromServerBySQL_IDGLOBAL(
-      "SELECT ID FROM " + aTable + " WHERE UPPER(NUME) = UPPER(CAST(:AIDGLOBAL AS VARCHAR(100)))",
-      Left(aName, 100));
+  return aRemote.GetRecordFromServerBySQL_IDGLOBAL("SELECT ID FROM " + aTable + " WHERE " +
+                                                       SqlFoldedUpper("NUME") + " = " +
+                                                       SqlFoldedUpperParam("AIDGLOBAL", 100),
+                                                   Left(aName, 100));
 }
 
 // The local row of aTable with that IDGLOBAL, -1 when there is none.

@@ -1,4 +1,5 @@
 #include "desktop/registers/nomenclatures/nomenclature_list.h"
+#include "core/database/name_matching.h"
 
 #include <algorithm>
 
@@ -49,8 +50,8 @@ std::string TdmNomenclature::ListSQL() const {
     const std::string active = ActiveLine(fFilter.isActiv, "M.DATASTERGERE");
     if (!active.empty()) sql += " " + active;
     if (!fDef.tabTable.empty() && !IsToate(fFilter.clasificare))
-      sql += " AND M." + fDef.tabColumn + " IN (SELECT C.ID FROM " + fDef.tabTable +
-             " C WHERE UPPER(C.DENUMIRE) STARTING WITH UPPER(:TABTEXT))";
+      sql += " AND M." + fDef.tabColumn + " IN (SELECT C.ID FROM " + fDef.tabTable + " C WHERE " +
+             SqlFoldedUpper("C.DENUMIRE") + " STARTING WITH " + SqlFoldedUpperParam("TABTEXT") + ")";
   } else if (!fDef.masterColumn.empty()) {
     sql += " WHERE M." + fDef.masterColumn + " = :IDMASTER";
   }

@@ -1,4 +1,5 @@
 #include "desktop/registers/stocks/stock_windows.h"
+#include "core/database/name_matching.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -681,7 +682,7 @@ void TfrmStockReceiptItemModify::ReloadArticles() {
         "')' END AS FULLCOD, STOC FROM GETTAURI(0) WHERE ID > 0";
     const bool filtered = !edFiltru->text().isEmpty();
     // The text as typed: as wide as the box takes (a text longer than a name matches nothing).
-    if (filtered) sql += " AND UPPER(NUME) CONTAINING UPPER(CAST(:FILTRU AS VARCHAR(8191)))";
+    if (filtered) sql += " AND " + SqlFoldedUpper("NUME") + " CONTAINING " + SqlFoldedUpperParam("FILTRU");
     sql += std::string(" ORDER BY ") + kOrder[order];
     herdsql::TStatement q(ibtLocal, sql);
     if (filtered) q.Str("FILTRU", edFiltru->text().toStdString());

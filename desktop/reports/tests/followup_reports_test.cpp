@@ -2,6 +2,7 @@
 // fields, then each list on a small herd read back from its PDF.
 #include <gtest/gtest.h>
 
+#include "core/database/name_matching.h"
 #include "desktop/reports/followup_reports.h"
 #include "desktop/reports/tests/reports_fixture.h"
 
@@ -256,10 +257,10 @@ TEST_F(FollowupReports, LotCategoryGroupingAndHeaderOnce) {
     std::vector<std::string> animals;
   } cases[] = {
       {-1, true, "", "", "", {"Nume1", "Nume2", "Nume3"}},
-      {-1, false, "A", "", "WHERE UPPER(DCFI.LOT)", {"Nume1", "Nume2"}},
-      {1, false, "A", "WHERE DCFI.TYPEOF = 1", "AND UPPER(DCFI.LOT)", {"Nume1", "Nume2"}},
+      {-1, false, "A", "", "WHERE " + SqlFoldedUpper("DCFI.LOT"), {"Nume1", "Nume2"}},
+      {1, false, "A", "WHERE DCFI.TYPEOF = 1", "AND " + SqlFoldedUpper("DCFI.LOT"), {"Nume1", "Nume2"}},
       {2, true, "", "WHERE DCFI.TYPEOF = 2", "", {"Nume3"}},
-      {-1, false, "A'B", "", "WHERE UPPER(DCFI.LOT)", {}},
+      {-1, false, "A'B", "", "WHERE " + SqlFoldedUpper("DCFI.LOT"), {}},
   };
   for (const Case& c : cases) {
     TfrmRaportDCFINew form;

@@ -2,6 +2,7 @@
 // read back from the PDF with pdftotext.
 #include <gtest/gtest.h>
 
+#include "core/database/name_matching.h"
 #include "desktop/reports/report_forms.h"
 #include "desktop/reports/tests/reports_fixture.h"
 
@@ -258,8 +259,9 @@ TEST(ReportStatementBuilder, GoldenStatementsWithEveryValueBound) {
   st = BuildReportStatement(r, plan);
   EXPECT_EQ(st.sql,
             "SELECT *\nFROM RAP_CONTROLGESTATIE(:ATYPEOF, :AIDMASTER, :ASTRIMPUT, :AISSHOWINACTIVE) R\n"
-            "WHERE R.TYPEOF = :ATYPEOFANIMAL\nAND UPPER(R.LOT) = UPPER(CAST(:ALOTFILTER AS VARCHAR(100)))\n"
-            "ORDER BY R.CLASIFICARE3 ASC");
+            "WHERE R.TYPEOF = :ATYPEOFANIMAL\nAND " +
+                SqlFoldedUpper("R.LOT") + " = " + SqlFoldedUpperParam("ALOTFILTER", 100) +
+                "\nORDER BY R.CLASIFICARE3 ASC");
   ASSERT_EQ(st.params.size(), 6u);
   EXPECT_EQ(st.params.back().s, r.LOT);
   EXPECT_EQ(st.sql.find("DROP"), std::string::npos);

@@ -1,5 +1,6 @@
 #include "desktop/shell/backup/backup.h"
 
+#include <cctype>
 #include <filesystem>
 
 #include "core/database/ib_obj_components.h"
@@ -95,6 +96,42 @@ bool ArchiveBackupFile(const std::string& aBackupFile, const std::string& aArchi
   }
 }
 
+std::string BackupWorkFileName(const std::string& aBackupFile) { return aBackupFile + ".part"; }
+
+namespace {
+
+// The archiver writes "<archive>.XXXXXX" (six letters or digits) and renames
+// it over the archive when it is complete.
+bool IsArchiverTemporaryName(const std::string& aName) {
+  const std::size_t dot = aName.size() >= 11 ? aName.size() - 7 : std::string::npos;
+  if (dot == std::string::npos || aName[dot] != '.' || !EndsWithNoCase(aName.substr(0, dot), ".zip"))
+    return false;
+  for (std::size_t i = dot + 1; i < aName.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(aName[i]))) return false;
+  return true;
+}
+
+}  // namespace
+
+int RemoveBackupLeftovers(const std::string& aFolder, fs::file_time_type aStartedAt) {
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(aFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fileError;
+    if (!it->is_regular_file(fileError)) continue;
+    const std::string name = it->path().filename().string();
+    if (!EndsWithNoCase(name, ".gbk.part") && !IsArchiverTemporaryName(name)) continue;
+    const auto written = it->last_write_time(fileError);
+    if (fileError || written >= aStartedAt) continue;
+    if (fs::remove(it->path(), fileError)) {
+      ++removed;
+      LogProgram(TLOG_TYPEOF::eWarning,
+                 "Rest al unei copii de siguranta intrerupte sters: " + it->path().string());
+    }
+  }
+  return removed;
+}
+
 void RecordBackupArchive(const TDatabaseConnectionInfo& aConnection, const std::string& aArchive) {
   auto db = CreateIBDatabase(aConnection);
   db->Connect();
@@ -145,26 +182,35 @@ TManualBackupResult RunManualBackup(const TDatabaseConnectionInfo& aConnection,
                                     const std::string& aTargetFile, IBackupMemo& aMemo, bool aVerbose) {
   TManualBackupResult result;
   result.backupFile = aTargetFile;
+  const auto startedAt = fs::file_time_type::clock::now();
   try {
     ForceFileFolder(aTargetFile);
   } catch (...) {
   }
+  // The engine writes under a work name; only a finished backup takes the
+  // name the user chose, so a run cut short (even by a kill) leaves nothing
+  // that looks like a backup.
+  const std::string work = BackupWorkFileName(aTargetFile);
+  std::error_code ec;
+  RemoveBackupLeftovers(fs::path(aTargetFile).parent_path().string(), startedAt);
+  fs::remove(work, ec);
   aMemo.Clear();
   aMemo.AddLine("");
   aMemo.AddLine("Back-Up in progres ...");
   aMemo.AddLine("");
   TServiceProgressCounter counter;
   try {
-    FirebirdBackup(aConnection, aTargetFile, [&](const std::string& aLine) {
+    FirebirdBackup(aConnection, work, [&](const std::string& aLine) {
       if (aVerbose) aMemo.AddLine(aLine);
       if (counter.Next()) {
         if (!aVerbose) aMemo.AppendToLastLine(".");
         aMemo.ProcessMessages();
       }
     });
+    fs::rename(work, aTargetFile, ec);
+    if (ec) RaiseError(aTargetFile + ": " + ec.message());
   } catch (const std::exception& e) {
-    std::error_code ec;
-    fs::remove(aTargetFile, ec);
+    fs::remove(work, ec);
     aMemo.AddLine("");
     aMemo.AddLine("Back-Up Esuat ...");
     result.message = BackupFailedText(e.what());
@@ -246,14 +292,16 @@ void TThreadAutomaticBackup::Execute() {
     }
     std::string folder = fSettings.backupFolder;
     if (folder.back() != '/') folder += '/';
+    const auto startedAt = fs::file_time_type::clock::now();
     const std::string target = folder + BuildBackupFileNameByServerDate(ServerDate());
     {
       std::lock_guard lock(fMutex);
       fBackupFile = target;
     }
+    RemoveBackupLeftovers(folder, startedAt);
     // The service writes under a work name that no backup mask takes, so a
     // run cut short (even by a kill) never passes for the newest backup.
-    const std::string work = target + ".part";
+    const std::string work = BackupWorkFileName(target);
     TServiceProgressCounter counter;
     try {
       FirebirdBackup(fSettings.connection, work, [&](const std::string&) {

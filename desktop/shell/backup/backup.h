@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -38,6 +39,15 @@ bool IsAutomaticBackupDue(TDateTime aLastBackup, int aDays, TDateTime aNow);
 std::string BackupArchivePath(const std::string& aBackupFile);
 // Packs the backup file into its archive; false when that fails.
 bool ArchiveBackupFile(const std::string& aBackupFile, const std::string& aArchive);
+// The name a backup is written under until the engine has finished with it
+// (no backup mask takes it): aBackupFile + ".part".
+std::string BackupWorkFileName(const std::string& aBackupFile);
+// Removes the leftovers of backups cut short in the folder, last written
+// before aStartedAt: work files ("*.gbk.part") and the archiver's temporary
+// files ("<archive>.ZIP.XXXXXX"). Finished backups and archives stay. The
+// number of files removed.
+int RemoveBackupLeftovers(const std::string& aFolder, std::filesystem::file_time_type aStartedAt);
+
 // Inserts the BACKUPFILES row of an archive (ISSENT 0) on a connection of its
 // own. Raises the database error.
 void RecordBackupArchive(const TDatabaseConnectionInfo& aConnection, const std::string& aArchive);

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 
+#include "core/database/name_matching.h"
 #include "core/database/universal_query.h"
 #include "desktop/widgets/core_ui_functions.h"
 #include "desktop/widgets/norva_date_edit.h"
@@ -235,17 +236,20 @@ TEST_F(FilterLinesTest, LinesAsTheWindowsWriteThem) {
   SetFilterOpenBracket(q.get(), true, 2);
   EXPECT_EQ(q->SQL()[2], "AND (");
   SetFilterLikeAnd(q.get(), "A.NUME", "joi", 3);
-  EXPECT_EQ(
-      q->SQL()[3],
-      "    (UPPER(A.NUME) LIKE UPPER(CAST(:FILTER_LINE_3 AS VARCHAR(1024))))");  // three blanks after "("
+  // The name and the typed text both upper-cased with the two spellings of
+  // s and t comma below taken as one.
+  const auto like = [](const std::string& aParam) {
+    return "(" + SqlFoldedUpper("A.NUME") + " LIKE " + SqlFoldedUpperParam(aParam, 1024) + ")";
+  };
+  EXPECT_EQ(q->SQL()[3], "    " + like("FILTER_LINE_3"));  // three blanks after "("
   SetFilterLikeOr(q.get(), "A.NUME", "zam", 4);  // after a condition line: the connective stays
-  EXPECT_EQ(q->SQL()[4], "OR (UPPER(A.NUME) LIKE UPPER(CAST(:FILTER_LINE_4 AS VARCHAR(1024))))");
+  EXPECT_EQ(q->SQL()[4], "OR " + like("FILTER_LINE_4"));
   SetFilterCloseBracket(q.get(), true, 5);
   EXPECT_EQ(q->SQL()[5], ")");
   EXPECT_EQ(q->ParamByName("FILTER_LINE_3").AsString(), "%joi%");
   SetFilterOpenBracket(q.get(), false, 2);
   SetFilterLikeOr(q.get(), "A.NUME", "zam", 3);
-  EXPECT_EQ(q->SQL()[3], "OR (UPPER(A.NUME) LIKE UPPER(CAST(:FILTER_LINE_3 AS VARCHAR(1024))))");
+  EXPECT_EQ(q->SQL()[3], "OR " + like("FILTER_LINE_3"));
   SetFilterLikeAnd(q.get(), "A.NUME", "   ", 3);  // blank value: blank line
   EXPECT_EQ(q->SQL()[3], "");
   EXPECT_TRUE(LineHasOpenBracket("AND ("));
@@ -269,7 +273,7 @@ TEST_F(FilterLinesTest, TypedTextIsBoundAndFindsOnlyItsRows) {
       {"%", {900, 901, 902, 903, 904}},    // a wildcard stays a wildcard
       {"50%", {902}},                      //
       {"a_1", {903}},                      //
-      {"\xC8\x98", {}},                    // a Romanian letter
+      {"\xC8\x99", {}},                    // a Romanian letter
       {"ZAMB", {904}},                     // case-insensitive
       {"x') OR (1=1", {}},                 // a bracket
   };

@@ -71,7 +71,8 @@ TEST_F(CoreManagerProgramTest, HelpOffersOnlyWhatTheCommandLineTakesAndDoesNotSt
             std::string::npos)
       << r.out;
   EXPECT_EQ(CountOf(Log(), "S-a executat o linie de comanda -> serviciul nu va porni."), 1);
-  ExpectEveryHelpCommandIsTaken(r.out, [&](std::vector<std::string> args) { return Run(args); });
+  ExpectEveryHelpCommandIsTaken(r.out, env.Root() + "config/",
+                                [&](std::vector<std::string> args) { return Run(args); });
 }
 
 TEST_F(CoreManagerProgramTest, RunsUntilSigtermAndRefusesASecondStart) {
@@ -163,9 +164,14 @@ TEST_F(CoreManagerProgramTest, PasswordsOnTheCommandLineNeverReachTheLog) {
       {{"set_setting", "db_pass", "Wv3first", "Wv3second"}, {"Wv3first", "Wv3second"}, false},
       {{"set_setting", "db_pass=", "Yq8Eq"}, {"Yq8Eq"}, false},
       {{"set_setting", "db_pass=Yq8Inline"}, {"Yq8Inline"}, false},
+      // The name and its value in one argument, or the whole command in one.
+      {{"set_setting", "db_pass Xq7Space"}, {"Xq7Space"}, false},
+      {{"set_setting", "db_pass:Xq7Colon"}, {"Xq7Colon"}, false},
+      {{"set_setting db_pass Xq7Whole"}, {"Xq7Whole"}, false},
   };
   for (const Case& c : cases) {
-    const std::string label = c.args[1] + (c.args.size() > 2 ? " " + c.args[2] : "");
+    std::string label;
+    for (const auto& a : c.args) label += a + " ";
     const std::string iniBefore = ReadFile(env.Config("Bovaris8.ini"));
     const TChildResult r = Run(c.args);
     EXPECT_NE(r.exitCode, -1) << "the program did not end by itself";
@@ -174,7 +180,7 @@ TEST_F(CoreManagerProgramTest, PasswordsOnTheCommandLineNeverReachTheLog) {
       EXPECT_EQ(r.exitCode, 0) << label << r.out;
       EXPECT_TRUE(succeeded) << label << r.out;
       EXPECT_NE(ReadFile(env.Config("Bovaris8.ini")), iniBefore) << label;
-    } else if (c.args[0] == "set_setting") {
+    } else if (c.args[0].starts_with("set_setting")) {
       EXPECT_NE(r.exitCode, 0) << label << r.out;
       EXPECT_FALSE(succeeded) << label << r.out;
       EXPECT_EQ(ReadFile(env.Config("Bovaris8.ini")), iniBefore) << label;
@@ -189,6 +195,9 @@ TEST_F(CoreManagerProgramTest, PasswordsOnTheCommandLineNeverReachTheLog) {
   EXPECT_EQ(CountOf(log, "ParamStr(3)=***"), 3);
   EXPECT_EQ(CountOf(log, "ParamStr(4)=***"), 1);
   EXPECT_EQ(CountOf(log, "ParamStr(2)=db_pass=***"), 2);
+  EXPECT_EQ(CountOf(log, "ParamStr(2)=db_pass ***"), 1);
+  EXPECT_EQ(CountOf(log, "ParamStr(2)=db_pass:***"), 1);
+  EXPECT_EQ(CountOf(log, "ParamStr(1)=set_setting db_pass ***"), 1);
   // The password was taken: it is stored protected, not in the clear.
   EXPECT_NE(ReadFile(env.Config("Bovaris8.ini")).find("DB_PASS="), std::string::npos);
 }

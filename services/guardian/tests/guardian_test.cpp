@@ -120,7 +120,8 @@ TEST_F(GuardianProgramTest, HelpOffersOnlyWhatTheCommandLineTakes) {
                        "intervalul de verificare a starii serviciului [secunde] (implicit 30)\n"),
             std::string::npos)
       << r.out;
-  ExpectEveryHelpCommandIsTaken(r.out, [&](std::vector<std::string> args) { return Run(args); });
+  ExpectEveryHelpCommandIsTaken(r.out, env.Root() + "config/",
+                                [&](std::vector<std::string> args) { return Run(args); });
 }
 
 TEST_F(GuardianProgramTest, PasswordsOnTheCommandLineNeverReachItsFiles) {
@@ -128,12 +129,18 @@ TEST_F(GuardianProgramTest, PasswordsOnTheCommandLineNeverReachItsFiles) {
       {"set_setting", "db_pass", "Wv3first", "Wv3second"},
       {"set_setting", "db_pass=", "Yq8Eq"},
       {"set_by_json", R"({"api_pass_remote_server":)", R"("Zq9 Remote"})"},
+      {"set_setting", "db_pass Xq7Space"},
+      {"set_setting", "db_pass:Xq7Colon"},
+      {"set_setting db_pass Xq7Whole"},
   };
   for (const auto& args : lines) {
     const TChildResult r = Run(args);
-    EXPECT_NE(r.exitCode, 0) << args[1];
-    for (const char* secret : {"Wv3first", "Wv3second", "Yq8Eq", "Zq9"})
+    EXPECT_NE(r.exitCode, 0) << args[0];
+    for (const char* secret : {"Wv3first", "Wv3second", "Yq8Eq", "Zq9", "Xq7"}) {
       EXPECT_EQ(FilesContaining(env.Root(), secret), std::vector<std::string>{}) << secret;
+      EXPECT_EQ(r.out.find(secret), std::string::npos) << r.out;
+      EXPECT_EQ(r.err.find(secret), std::string::npos) << r.err;
+    }
   }
   EXPECT_EQ(CountOf(ReadLogMessages(env.DataRoot(), "NORVA_GUARDIAN"), "ParamStr(3)=***"), 3);
 }

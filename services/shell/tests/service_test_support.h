@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -171,16 +172,37 @@ inline std::vector<std::string> HelpCommandNames(const std::string& help) {
   return names;
 }
 
-// Every name the help offers as a command is taken by the program, as a
-// command of its own or as a setting of set_setting.
+// The text of every file under the folder, by path ("" when it is missing).
+inline std::map<std::string, std::string> FolderContents(const std::string& folder) {
+  std::map<std::string, std::string> contents;
+  if (!std::filesystem::exists(folder)) return contents;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) contents[e.path().string()] = ReadFile(e.path().string());
+  return contents;
+}
+
+// Every name the help offers as a command is taken by the program and does
+// what it says: run as a command of its own it ends with 0 and prints its
+// answer or writes the settings; given to set_setting it reports the success
+// and the settings file changes. Exiting with 0 and doing nothing is not taken.
 template <typename TRun>
-void ExpectEveryHelpCommandIsTaken(const std::string& help, TRun run) {
+void ExpectEveryHelpCommandIsTaken(const std::string& help, const std::string& configFolder, TRun run) {
   const auto names = HelpCommandNames(help);
   EXPECT_FALSE(names.empty()) << help;
   for (const auto& name : names) {
-    const int asCommand = run(std::vector<std::string>{name}).exitCode;
-    const int asSetting = run(std::vector<std::string>{"set_setting", name, "1"}).exitCode;
-    EXPECT_TRUE(asCommand == 0 || asSetting == 0) << name << " is listed but refused";
+    auto before = FolderContents(configFolder);
+    const TChildResult asCommand = run(std::vector<std::string>{name});
+    const bool commandDid = asCommand.exitCode == 0 && asCommand.out.find("ERROR:") == std::string::npos &&
+                            (!asCommand.out.empty() || FolderContents(configFolder) != before);
+    if (commandDid) continue;
+    before = FolderContents(configFolder);
+    // A value no setting holds yet, valid for numbers and texts alike.
+    const TChildResult asSetting = run(std::vector<std::string>{"set_setting", name, "7"});
+    const bool settingDid = asSetting.exitCode == 0 &&
+                            asSetting.out.find("Operatie realizata cu succes.") != std::string::npos &&
+                            FolderContents(configFolder) != before;
+    EXPECT_TRUE(settingDid) << name << " is listed but does nothing:\n"
+                            << asCommand.out << asCommand.err << asSetting.out << asSetting.err;
   }
 }
 

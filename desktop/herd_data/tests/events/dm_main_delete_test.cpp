@@ -708,12 +708,17 @@ TEST_F(DeleteRecords, ReferenceListMatchesTheStarterDatabase) {
           << table + " -> " + r.table + "." + r.column;
 }
 
-// Every column of the starter that names a row of a table the windows delete
-// by ID is covered: by a foreign key, by the delete's own reference check, or
-// as a row that goes with the deleted one. Columns are found by their names.
-TEST_F(DeleteRecords, EveryReferenceOfTheStarterIsCovered) {
+// Every integer ID column of the starter's tables is classified: a foreign
+// key names its table itself; every other column is named below with the
+// table its value names. A column that names a row of a table the windows
+// delete by ID is covered by the delete's own reference check or as a row
+// that goes with the deleted one. A new column that is not classified fails.
+TEST_F(DeleteRecords, EveryIntegerIDColumnIsClassifiedAndEveryReferenceCovered) {
+  // Links whose table depends on a kind column beside them; not checked.
+  const std::string kByKind = "*";
   // Column name (or TABLE.COLUMN) -> the table its value names.
   const std::map<std::string, std::string> names = {
+      // register and nomenclatures
       {"IDPROPRIETAR", "PROPRIETARI"},
       {"IDRASA", "RASE"},
       {"IDRASA1", "RASE"},
@@ -750,11 +755,55 @@ TEST_F(DeleteRecords, EveryReferenceOfTheStarterIsCovered) {
       {"IDLOT_LOCATIE", "LOTURI_ANIMALE"},
       {"IDLOT_FURAJARE", "LOTURI_ANIMALE"},
       {"LA_CONDITIONS.IDLOT", "LOTURI_ANIMALE"},
+      {"ADMINISTRARE_FURAJE.IDLINK", "LOTURI_ANIMALE"},  // the plan's feeding group
       {"IDLOT_HAREM", "LOTURI_HAREM"},
+      // medicine batches handed to exits and inventory shortfalls
       {"IESIRIITEMS_MEDICAMENTE_LOT.IDINTRARE_ITEM", "INTRARIITEMS_MEDICAMENTE"},
       {"INVENTARITEMS_MEDICAMENTE_LOT.IDINTRARE_ITEM", "INTRARIITEMS_MEDICAMENTE"},
       {"IESIRIITEMS_MEDICAMENTE_LOT.IDINVENTAR_ITEM", "INVENTARITEMS_MEDICAMENTE"},
+      {"INVENTARITEMS_MEDICAMENTE_LOT.IDINVENTAR_ITEM", "INVENTARITEMS_MEDICAMENTE"},
       {"INVENTARITEMS_MEDICAMENTE_LOT.IDINV_ITEM", "INVENTARITEMS_MEDICAMENTE"},
+      // rows of tables the windows never delete by ID
+      {"IDANIMAL", "ANIMALE"},
+      {"IDANIMAL1", "ANIMALE"},
+      {"IDANIMAL2", "ANIMALE"},
+      {"IDTATA", "ANIMALE"},
+      {"IDPARENT", "ANIMALE_AFECTIUNI"},
+      {"IDAATM", "ANIMALE_AFECTIUNI_TMED"},
+      {"IDMONTA", "MONTE"},
+      {"IDLACTATIE", "LACTATIE"},
+      {"IDROLE", "(the operator's role number)"},
+      {"IDUSER", "(the management user)"},
+      {"IDUSER_CREATED", "(the management user)"},
+      {"IDUSER_UPDATED", "(the management user)"},
+      {"IDUSER_DELETED", "(the management user)"},
+      {"IDUSER_CLOSED", "(the management user)"},
+      {"IDSUPPLIER", "SUPPLIERS"},
+      {"IDPRODUCT", "PRODUCTS"},
+      {"IDFACTURA", "MANAGEMENT_IESIRI"},
+      {"STACK_PRODUCTS.IDINTRARE", "MANAGEMENT_INTRARI"},
+      {"STACK_PRODUCTS.IDINTRARE_ITEM", "MANAGEMENT_INTRARI_ITEMS"},
+      {"MANAGEMENT_INTRARI_ITEMS.ID_DOCUMENT_SOURCE", "MANAGEMENT_IESIRI"},
+      {"MANAGEMENT_INTRARI_ITEMS.ID_ITEM_SOURCE", "MANAGEMENT_IESIRI_ITEMS"},
+      {"SIRUTA_ID", "(the official code of a place)"},
+      {"SIRUTA_IDPARENT", "(the official code of a place)"},
+      // by a kind column: the lactation's opening event (calving or
+      // abortion), stock cards and stacks rebuilt from the documents, the
+      // management documents of costs and stock queues
+      {"LACTATIE.IDMASTEREVENT", kByKind},
+      {"PRODUCTION_COST_SUMMARY_DOCS.IDDOCUMENT", kByKind},
+      {"FACTURI_LINK.IDLINK", kByKind},
+      {"FD_MATERIALSEMINAL_ITEMS.IDLINK", kByKind},
+      {"FD_PRODUSE_ITEMS.IDLINK", kByKind},
+      {"FISA_DEPOZIT_ITEMS.IDLINK", kByKind},
+      {"FISA_DEPOZIT_ITEMS.IDLINK_ITEM", kByKind},
+      {"MANAGEMENT_RGI.IDLINK", kByKind},
+      {"MGC_ITEMS.IDLINK", kByKind},
+      {"STACK_MATERIAL_SEMINAL.IDLINK", kByKind},
+      {"STACK_PRODUSE.IDLINK", kByKind},
+      {"STOCK_DIRTY_DOCUMENTS.IDLINK", kByKind},
+      {"STOCK_PRODUCTS_ITEMS.IDLINK", kByKind},
+      {"STOCK_PRODUCTS_ITEMS.IDLINK_ITEM", kByKind},
   };
   auto listed = [](const std::vector<TSqlTableColumn>& aList, const std::string& aTable,
                    const std::string& aColumn) {
@@ -769,31 +818,40 @@ TEST_F(DeleteRecords, EveryReferenceOfTheStarterIsCovered) {
       "   WHERE RC.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' AND RC.RDB$RELATION_NAME = RF.RDB$RELATION_NAME\n"
       "     AND S.RDB$FIELD_NAME = RF.RDB$FIELD_NAME)\n"
       "FROM RDB$RELATION_FIELDS RF JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME\n"
-      "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL");
-  int seen = 0;
-  std::set<std::string> uncovered;
+      "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE\n"
+      "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL AND F.RDB$FIELD_TYPE IN (7, 8, "
+      "16)\n"
+      "  AND RF.RDB$FIELD_NAME <> 'ID' AND (RF.RDB$FIELD_NAME STARTING WITH 'ID' OR RF.RDB$FIELD_NAME "
+      "CONTAINING '_ID')");
+  int checked = 0;
+  std::set<std::string> uncovered, unclassified;
   for (auto& q = columns->q; !q.Eof(); q.Next()) {
     const std::string table = q.Fields()[0].AsString();
     const std::string column = q.Fields()[1].AsString();
+    if (q.Fields()[2].AsInteger() > 0) continue;  // the database refuses by itself
     auto it = names.find(table + "." + column);
     if (it == names.end()) it = names.find(column);
-    if (it == names.end() || q.Fields()[2].AsInteger() > 0) continue;
-    ++seen;
+    if (it == names.end()) {
+      unclassified.insert(table + "." + column);
+      continue;
+    }
     const std::string& named = it->second;
-    ASSERT_TRUE(std::find(DeleteTableNames().begin(), DeleteTableNames().end(), named) !=
-                DeleteTableNames().end())
-        << named;
+    if (std::find(DeleteTableNames().begin(), DeleteTableNames().end(), named) == DeleteTableNames().end())
+      continue;
+    ++checked;
     if (!listed(DeleteReferences(named), table, column) && !listed(DeleteOwnedRows(named), table, column))
       uncovered.insert(named + " <- " + table + "." + column);
   }
   columns->q.Close();
   columns->tr.Commit();
-  EXPECT_GT(seen, 40);
-  EXPECT_TRUE(uncovered.empty()) << [&] {
+  EXPECT_GT(checked, 40);
+  const auto lines = [](const std::set<std::string>& aSet) {
     std::string out;
-    for (const auto& u : uncovered) out += u + "\n";
+    for (const auto& u : aSet) out += u + "\n";
     return out;
-  }();
+  };
+  EXPECT_TRUE(unclassified.empty()) << "not classified:\n" << lines(unclassified);
+  EXPECT_TRUE(uncovered.empty()) << "not covered:\n" << lines(uncovered);
 }
 
 // The rows that only serve the deleted one go with it: a medicine's stock
@@ -810,6 +868,27 @@ TEST_F(DeleteRecords, RowsServingTheDeletedRowGoWithIt) {
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM STOCURI_MEDICAMENTE WHERE IDMEDICAMENT = 7101"), 0);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TEMP_TABLE WHERE IDOPERATOR = 7102"), 0);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM MEDICAMENTE WHERE ID = 7101"), 0);
+
+  // An inventory surplus handed to another inventory's shortfall: the batch
+  // row naming it goes with it (the stock recompute writes them anew).
+  Exec("INSERT INTO MEDICAMENTE (ID, COD, DENUMIRE, IDGLOBAL) VALUES (7103, 'M7103', 'Med', 'm7103')");
+  Exec(
+      "INSERT INTO INVENTAR_MEDICAMENTE (ID, IDOPERATOR, DATABEGIN, IDGLOBAL) VALUES (7103, 1, CURRENT_DATE, "
+      "'im7103')");
+  Exec(
+      "INSERT INTO INVENTARITEMS_MEDICAMENTE (ID, IDINVENTAR, IDMEDICAMENT, SCRIPTIC, FAPTIC, IDGLOBAL) "
+      "VALUES "
+      "(7103, 7103, 7103, 1, 5, 'iim7103')");
+  Exec(
+      "INSERT INTO INVENTARITEMS_MEDICAMENTE (ID, IDINVENTAR, IDMEDICAMENT, SCRIPTIC, FAPTIC, IDGLOBAL) "
+      "VALUES "
+      "(7104, 7103, 7103, 5, 2, 'iim7104')");
+  Exec(
+      "INSERT INTO INVENTARITEMS_MEDICAMENTE_LOT (ID, IDMEDICAMENT, IDINV_ITEM, CANTITATE, IDINVENTAR_ITEM) "
+      "VALUES (7103, 7103, 7104, 3, 7103)");
+  EXPECT_TRUE(module->DeleteRecord("INVENTARITEMS_MEDICAMENTE", 7103)) << MessagesText();
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM INVENTARITEMS_MEDICAMENTE_LOT WHERE IDINVENTAR_ITEM = 7103"), 0);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM INVENTARITEMS_MEDICAMENTE WHERE ID = 7104"), 1);
 }
 
 TEST_F(DeleteRecords, ARowStillNamedElsewhereIsRefusedWithTheLinkedRecordsMessage) {
@@ -847,6 +926,12 @@ TEST_F(DeleteRecords, ARowStillNamedElsewhereIsRefusedWithTheLinkedRecordsMessag
        "INSERT INTO INVENTAR_MEDICAMENTE (ID, IDOPERATOR, DATABEGIN, IDGLOBAL) VALUES (7007, 7007, "
        "CURRENT_DATE, 'im7007')",
        "DELETE FROM INVENTAR_MEDICAMENTE WHERE ID = 7007"},
+      {"LOTURI_ANIMALE", 7008,
+       "INSERT INTO LOTURI_ANIMALE (ID, NUME, TYPEOF, IDGLOBAL) VALUES (7008, 'Furajare', 2, 'la7008')",
+       "INSERT INTO ADMINISTRARE_FURAJE (ID, IDRETETA, ISDEFAULT, IDLINK, TYPEOF_LINK, IDGLOBAL) VALUES "
+       "(7008, 1, 0, "
+       "7008, 2, 'af7008')",
+       "DELETE FROM ADMINISTRARE_FURAJE WHERE ID = 7008"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.table);

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "core/database/ib_obj_components.h"
+#include "core/database/name_matching.h"
 #include "core/settings/core_info.h"
-#include "desktop/herd_data/module/dm_main.h"
 #include "desktop/herd_data/lookups/sql_names.h"
+#include "desktop/herd_data/module/dm_main.h"
 #include "desktop/herd_data/tests/herd_fixture.h"
 
 namespace bovaris::testing {
@@ -121,15 +122,15 @@ TEST(DmMainReportLot, ConditionByLotChoice) {
   const TTextLines lowerWhere{"select * from x cg where cg.typeof = 1"};
   TRaportBovarisRecord r;
   r.LOT = "L1";
-  EXPECT_EQ(AddLotFilterSQL(r, noWhere, "CG"),
-            "WHERE UPPER(CG.LOT) = UPPER(CAST(:ALOTFILTER AS VARCHAR(100)))");
-  EXPECT_EQ(AddLotFilterSQL(r, withWhere, "CG"),
-            "AND UPPER(CG.LOT) = UPPER(CAST(:ALOTFILTER AS VARCHAR(100)))");
-  EXPECT_EQ(AddLotFilterSQL(r, lowerWhere, "CG"),
-            "WHERE UPPER(CG.LOT) = UPPER(CAST(:ALOTFILTER AS VARCHAR(100)))");
+  // The lot and the chosen text compared upper-cased, both spellings of s and t as one.
+  const auto same = [](const std::string& aAlias) {
+    return SqlFoldedUpper(aAlias + ".LOT") + " = " + SqlFoldedUpperParam("ALOTFILTER", 100);
+  };
+  EXPECT_EQ(AddLotFilterSQL(r, noWhere, "CG"), "WHERE " + same("CG"));
+  EXPECT_EQ(AddLotFilterSQL(r, withWhere, "CG"), "AND " + same("CG"));
+  EXPECT_EQ(AddLotFilterSQL(r, lowerWhere, "CG"), "WHERE " + same("CG"));
   r.LOT = "  ";
-  EXPECT_EQ(AddLotFilterSQL(r, withWhere, "GER"),
-            "AND ((UPPER(GER.LOT) = UPPER(CAST(:ALOTFILTER AS VARCHAR(100)))) OR (GER.LOT IS NULL))");
+  EXPECT_EQ(AddLotFilterSQL(r, withWhere, "GER"), "AND ((" + same("GER") + ") OR (GER.LOT IS NULL))");
   r.isAllLot = true;
   EXPECT_EQ(AddLotFilterSQL(r, withWhere, "CG"), "");
   r.isAllLot = false;

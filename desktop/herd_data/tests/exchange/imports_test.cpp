@@ -191,6 +191,73 @@ TEST_F(Imports, RomanianNamesMatchAsTheDatabaseComparesThem) {
   EXPECT_EQ(Int("SELECT COUNT(*) FROM CLASIFICAREAFECTIUNI WHERE UPPER(DENUMIRE) = UPPER('Afecțiuni')"), 1);
 }
 
+// ș and ț come with a comma below or, from old files and keyboards, with a
+// cedilla: both spellings name one county, locality, owner, breed and unit,
+// and the first spelling imported is the one stored.
+TEST_F(Imports, BothSpellingsOfSAndTNameOneRow) {
+  Exec("INSERT INTO RASE (ID, DENUMIRE, ISACTIV, IDGLOBAL) VALUES (9039, 'Bălțată cu negru', 1, 'r9039')");
+  TImports imports(hooks, &messages, Operator());
+  struct Line {
+    const char* code;
+    const char* place;  // county and locality
+    const char* owner;
+    const char* breed;
+  };
+  const Line lines[] = {
+      {"RO4501", "Iași", "Ferma Țânțăreni", "Bălţată cu negru"},
+      {"RO4502", "Iaşi", "Ferma Ţânţăreni", "bălţată cu negru"},
+      {"RO4503", "IAŞI", "FERMA ŢÂNŢĂRENI", "BĂLȚATĂ CU NEGRU"},
+  };
+  // Animal lines name the county, the locality and the breed; register
+  // lines name the owner.
+  std::vector<TInsertAnimalRecord> records, registerLines;
+  int n = 0;
+  for (const Line& l : lines) {
+    TInsertAnimalRecord r = AnimalRecord(l.code);
+    r.Judet = l.place;
+    r.Localitate = l.place;
+    r.Rasa = l.breed;
+    records.push_back(r);
+    TInsertAnimalRecord byName = AnimalRecord(std::string(l.code) + "R" + std::to_string(++n));
+    byName.CodExploatatie.clear();
+    byName.Proprietar = l.owner;
+    registerLines.push_back(byName);
+  }
+  InWork([&](TIB_Transaction& t) {
+    for (auto& r : records) imports.InsertImportAnimal(t, r);
+    for (auto& r : registerLines) imports.InsertImportAnimalBySNIA(t, r);
+  });
+  ASSERT_TRUE(messages.errors.empty()) << messages.errors[0];
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM JUDETE WHERE NUME IN ('Iași', 'Iaşi', 'IAŞI')"), 1);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM JUDETE WHERE NUME = 'Iași'"), 1);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM LOCALITATI WHERE TRIM(NUME) IN ('Iași', 'Iaşi', 'IAŞI')"), 1);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM PROPRIETARI WHERE DENUMIRE IN ('Ferma Țânțăreni', 'Ferma Ţânţăreni', "
+                "'FERMA ŢÂNŢĂRENI')"),
+            1);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM PROPRIETARI WHERE DENUMIRE = 'Ferma Țânțăreni'"), 1);
+  for (const auto& r : records) {
+    ASSERT_GT(r.IDAnimal, 0) << r.CodAnimal;
+    EXPECT_EQ(Int("SELECT IDRASA1 FROM ANIMALE WHERE ID = " + std::to_string(r.IDAnimal)), 9039)
+        << r.CodAnimal;
+  }
+
+  TInsertMedicamenteRecord med;
+  med.COD = "MDRO3";
+  med.CLASIFICARE = "Soluții";
+  med.UM = "bucăți";
+  TInsertMedicamenteRecord medAgain = med;
+  medAgain.COD = "MDRO4";
+  medAgain.CLASIFICARE = "SOLUŢII";
+  medAgain.UM = "bucăţi";
+  InWork([&](TIB_Transaction& t) {
+    imports.InsertImportMedicamente(t, med);
+    imports.InsertImportMedicamente(t, medAgain);
+  });
+  ASSERT_TRUE(messages.errors.empty()) << messages.errors[0];
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM CLASIFICAREMEDICAMENTE WHERE DENUMIRE IN ('Soluții', 'SOLUŢII')"), 1);
+  EXPECT_EQ(Int("SELECT COUNT(*) FROM UNITATIMASURA WHERE UNITATE IN ('bucăți', 'bucăţi')"), 1);
+}
+
 // A register line names its breed in the register's own words.
 TEST_F(Imports, RegisterBreedNamesByDefault) {
   TImports imports(hooks, &messages, Operator());

@@ -129,6 +129,52 @@ TEST_F(LookupsDuplicateChecks, EveryCheckIgnoresLetterCaseAndAnswersTheRowID) {
   EXPECT_TRUE(shell->messages.Boxes().empty());
 }
 
+// Names with ș and ț match in both spellings, comma below and cedilla,
+// whichever was stored.
+TEST_F(LookupsDuplicateChecks, NamesMatchWithEitherSpellingOfSAndT) {
+  Exec("INSERT INTO JUDETE (ID, NUME, IDGLOBAL) VALUES (41, 'Argeș', 'j41')");
+  Exec("INSERT INTO LOCALITATI (ID, NUME, IDJUDET, IDGLOBAL) VALUES (42, 'Ştefăneşti', 41, 'l42')");
+  Owner(43, "Ferma Țânțăreni", "RO43");
+  Exec("INSERT INTO RASE (ID, DENUMIRE, SIMBOL_RASA, IDGLOBAL) VALUES (44, 'Bălţată', 'BT', 'r44')");
+  Exec("INSERT INTO CLASIFICAREAFECTIUNI (ID, DENUMIRE, IDGLOBAL) VALUES (45, 'Afecțiuni', 'ca45')");
+  Exec("INSERT INTO UNITATIMASURA (ID, UNITATE, IDGLOBAL) VALUES (46, 'bucăți', 'u46')");
+  TdmMain& m = *module;
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string&, int&)> check;
+    std::vector<std::string> typed;
+    int id;
+  };
+  const std::vector<Case> cases = {
+      {"existJudet", [&](auto& v, int& id) { return m.existJudet(v, id); }, {"Argeş", "ARGEŞ", "argeș"}, 41},
+      {"existLocalitate",
+       [&](auto& v, int& id) { return m.existLocalitate(v, id); },
+       {"Ștefănești", "ŞTEFĂNEŞTI", "ștefăneşti"},
+       42},
+      {"existProprietarByNAME",
+       [&](auto& v, int& id) { return m.existProprietarByNAME(v, id); },
+       {"Ferma Ţânţăreni", "FERMA ŢÂNȚĂRENI"},
+       43},
+      {"existRasa", [&](auto& v, int& id) { return m.existRasa(v, id); }, {"Bălțată", "BĂLȚATĂ"}, 44},
+      {"existClasificareAfectiune",
+       [&](auto& v, int& id) { return m.existClasificareAfectiune(v, id); },
+       {"Afecţiuni", "AFECŢIUNI"},
+       45},
+      {"existUM", [&](auto& v, int& id) { return m.existUM(v, id); }, {"bucăţi", "BUCĂŢI"}, 46},
+  };
+  for (const auto& c : cases)
+    for (const auto& typed : c.typed) {
+      SCOPED_TRACE(std::string(c.name) + " " + typed);
+      int id = 0;
+      EXPECT_TRUE(c.check(typed, id));
+      EXPECT_EQ(id, c.id);
+    }
+  // The letters without their mark stay other letters.
+  int id = 0;
+  EXPECT_FALSE(m.existJudet("Arges", id));
+  EXPECT_FALSE(m.existLocalitate("Stefanesti", id));
+}
+
 TEST_F(LookupsDuplicateChecks, AnimalCodeAndMatricolByActivity) {
   Owner(50, "Ferma Cod", "RO50");
   Animal(51, 50, 1, "RO0011223344", "223344");

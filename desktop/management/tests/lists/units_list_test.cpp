@@ -279,7 +279,7 @@ TEST_F(ManagementWindows, SupplierFilterWithAQuote) {
   f.Setup(&source, "IDSUPPLIER");
   f.edFilter->setText("O'Brien");
   QTest::keyClick(f.edFilter, Qt::Key_Return);
-  EXPECT_EQ(f.qLocal().SQL().Strings(6).find('\''), std::string::npos) << f.qLocal().SQL().Strings(6);
+  EXPECT_EQ(f.qLocal().SQL().Strings(6).find("Brien"), std::string::npos) << f.qLocal().SQL().Strings(6);
   ASSERT_FALSE(f.qLocal().IsEmpty());
   EXPECT_EQ(f.FURNIZOR_SELECTED(), "Ferma O'Brien");
   EXPECT_EQ(f.qLocal().RecordCount(), 1);

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <QProcess>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <random>
+#include <set>
 
 #include "core/testing/firebird_test_server.h"
 #include "core/database/firebird_services.h"
@@ -269,6 +273,179 @@ TEST_F(BackupDatabaseTest, QuitDuringTheAutomaticBackupKeepsTheFinishedBackupOnl
   std::ofstream(folder + "Bovaris_2030_01_01_00_00_00.gbk.part") << "x";
   EXPECT_EQ(GetLastBackupDate(folder), 0);
 }
+
+// As the automatic backup is made: a backup whose archive cannot be written
+// still counts for the newest backup date, and nothing is recorded for upload.
+TEST_F(BackupDatabaseTest, AutomaticBackupWhoseArchiveFailsStillCounts) {
+  const std::string folder = dir->File("BKP/");
+  fs::create_directories(folder + "BOVARIS_2025_03_07_09_05_41.ZIP");  // the archive's name is taken
+  RecordingBackupView view;
+  TThreadAutomaticBackup thread({connection, folder}, view);
+  thread.ServerDate = [] { return EncodeDateTime(2025, 3, 7, 9, 5, 41); };
+  thread.Execute();
+  EXPECT_EQ(thread.Outcome(), TAutomaticBackupOutcome::ArchiveFailed);
+  EXPECT_DOUBLE_EQ(GetLastBackupDate(folder), EncodeDateTime(2025, 3, 7, 9, 5, 41));
+  EXPECT_EQ(QueryInt(connection, "SELECT COUNT(*) FROM BACKUPFILES"), 0);
+  FirebirdRestore(connection, thread.BackupFile(), dir->File("restored_unarchived.fdb"), false);
+}
+
+// Leftovers of runs cut short go at the next run's start: only work files and
+// the archiver's temporary files written before it, never a backup or an archive.
+TEST(BackupLeftovers, OnlyOlderWorkAndTemporaryFilesAreRemoved) {
+  TempDir dir("shell_bkp_leftovers");
+  const char* const removed[] = {"Bovaris_2025_03_07_09_05_41.gbk.part",
+                                 "backup_2025_01_01_00_00_00.GBK.part",
+                                 "BOVARIS_2025_03_07_09_05_41.ZIP.aB3xYz", "BACKUP_X.zip.000000"};
+  const char* const kept[] = {"Bovaris_2025_03_07_09_05_41.gbk",
+                              "BOVARIS_2025_03_07_09_05_41.ZIP",
+                              "notes.part",
+                              "BACKUP_X.ZIP.old",
+                              "BACKUP_X.ZIP.ab-cde",
+                              "film.zip.part",
+                              "x.ZIP.abcdefg"};
+  for (const char* name : removed) std::ofstream(dir.File(name)) << "x";
+  for (const char* name : kept) std::ofstream(dir.File(name)) << "x";
+  const auto startedAt = fs::file_time_type::clock::now() + std::chrono::seconds(1);
+  // Written after the run started: another run's file, still being written.
+  std::ofstream(dir.File("Bovaris_2030_01_01_00_00_00.gbk.part")) << "x";
+  fs::last_write_time(dir.File("Bovaris_2030_01_01_00_00_00.gbk.part"), startedAt + std::chrono::seconds(1));
+  EXPECT_EQ(RemoveBackupLeftovers(dir.Path(), startedAt), 4);
+  for (const char* name : removed) EXPECT_FALSE(fs::exists(dir.File(name))) << name;
+  for (const char* name : kept) EXPECT_TRUE(fs::exists(dir.File(name))) << name;
+  EXPECT_TRUE(fs::exists(dir.File("Bovaris_2030_01_01_00_00_00.gbk.part")));
+}
+
+// The first column of every row.
+std::vector<std::string> QueryRows(const TDatabaseConnectionInfo& aConnection, const std::string& aSQL) {
+  auto db = CreateIBDatabase(aConnection);
+  db->Connect();
+  std::vector<std::string> values;
+  {
+    auto tr = CreateTransaction(*db);
+    auto q = CreateQuery(*tr);
+    q->SQL().SetText(aSQL);
+    q->Open();
+    for (; !q->Eof(); q->Next()) values.push_back(q->Fields()[0].AsString());
+    q->Close();
+    tr->Commit();
+  }
+  db->Disconnect();
+  return values;
+}
+
+// A backup process killed at moments drawn from a fixed seed, ten times for
+// each kind of backup: whatever a kill leaves, no file that counts or looks
+// finished is partial and every recorded archive exists; the next whole run
+// removes what the killed ones left and its backup restores.
+class BackupKilledMidway : public BackupDatabaseTest {
+ protected:
+  // Runs the helper; with a kill delay it is killed after that many ms.
+  bool RunProbe(const QStringList& aArgs, int aKillAfterMs = -1) {
+    QProcess probe;
+    probe.start(BOVARIS_BACKUP_PROBE, aArgs);
+    if (!probe.waitForStarted(10000)) return false;
+    if (aKillAfterMs >= 0 && !probe.waitForFinished(aKillAfterMs)) {
+      probe.kill();
+      probe.waitForFinished(10000);
+      return false;
+    }
+    probe.waitForFinished(120000);
+    lastError = probe.readAllStandardError().toStdString();
+    return probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+  }
+
+  static bool IsTemporary(const std::string& aName) {
+    return aName.ends_with(".part") || aName.find(".ZIP.") != std::string::npos;
+  }
+
+  // Every backup file that looks finished restores (each checked once), every
+  // archive holds its whole backup, every recorded archive exists.
+  void CheckFolder(const std::string& aFolder, const std::string& aWhen) {
+    SCOPED_TRACE(aWhen);
+    for (const auto& entry : fs::directory_iterator(aFolder)) {
+      const std::string path = entry.path().string();
+      const std::string name = entry.path().filename().string();
+      if (IsTemporary(name)) continue;
+      if (name.ends_with(".gbk") && restored.insert(path).second) {
+        const std::string copy = dir->File("restored_check.fdb");
+        fs::remove(copy);
+        EXPECT_NO_THROW(FirebirdRestore(connection, path, copy, true)) << name;
+      } else if (name.ends_with(".ZIP")) {
+        int err = 0;
+        zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+        ASSERT_NE(z, nullptr) << name << " does not open";
+        ASSERT_EQ(zip_get_num_entries(z, 0), 1) << name;
+        zip_stat_t st;
+        zip_stat_index(z, 0, 0, &st);
+        zip_file_t* f = zip_fopen_index(z, 0, 0);
+        ASSERT_NE(f, nullptr) << name;
+        char buffer[65536];
+        zip_int64_t total = 0, n = 0;
+        while ((n = zip_fread(f, buffer, sizeof buffer)) > 0) total += n;
+        EXPECT_EQ(n, 0) << name << " is damaged";
+        zip_fclose(f);
+        zip_close(z);
+        EXPECT_EQ(static_cast<zip_uint64_t>(total), st.size) << name;
+        const std::string backup = aFolder + st.name;
+        if (fs::exists(backup)) EXPECT_EQ(fs::file_size(backup), st.size) << name;
+      }
+    }
+    auto rows = QueryRows(connection, "SELECT FILEPATH FROM BACKUPFILES");
+    for (const auto& archive : rows) EXPECT_TRUE(fs::is_regular_file(archive)) << archive;
+  }
+
+  static std::vector<std::string> TemporaryFiles(const std::string& aFolder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(aFolder))
+      if (IsTemporary(entry.path().filename().string())) found.push_back(entry.path().string());
+    return found;
+  }
+
+  void KillAtRandomMoments(bool aAutomatic) {
+    const std::string folder = dir->File(aAutomatic ? "automatic/" : "manual/");
+    fs::create_directories(folder);
+    const QString db = QString::fromStdString(database);
+    auto args = [&](int aRun) {
+      if (aAutomatic)
+        return QStringList{"automatic", db, QString::fromStdString(folder), QString::number(aRun)};
+      return QStringList{"manual", db,
+                         QString::fromStdString(folder + "backup_" + std::to_string(aRun) + ".gbk")};
+    };
+    // One whole run tells how long a run takes.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RunProbe(args(0))) << lastError;
+    const int wholeRunMs = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count());
+    std::mt19937 random(aAutomatic ? 30121 : 30122);
+    std::uniform_int_distribution<int> moment(0, wholeRunMs);
+    int killed = 0;
+    for (int run = 1; run <= 10; ++run) {
+      const int at = moment(random);
+      killed += !RunProbe(args(run), at);
+      CheckFolder(folder, "after run " + std::to_string(run) + " killed at " + std::to_string(at) + " ms");
+    }
+    EXPECT_GT(killed, 0);
+    ASSERT_TRUE(RunProbe(args(11))) << lastError;
+    CheckFolder(folder, "after the whole run");
+    EXPECT_EQ(TemporaryFiles(folder), std::vector<std::string>{});
+    // The newest backup that counts is the last run's, and it restores.
+    const std::string newest =
+        aAutomatic ? folder + BuildBackupFileNameByServerDate(EncodeDateTime(2025, 3, 7, 9, 0, 11))
+                   : folder + "backup_11.gbk";
+    if (aAutomatic) EXPECT_DOUBLE_EQ(GetLastBackupDate(folder), EncodeDateTime(2025, 3, 7, 9, 0, 11));
+    ASSERT_TRUE(fs::exists(newest));
+    const std::string copy = dir->File("restored_newest.fdb");
+    FirebirdRestore(connection, newest, copy, false);
+    EXPECT_EQ(TableCounts(EmbeddedConnection(copy)).size(), TableCounts(connection).size());
+  }
+
+  std::set<std::string> restored;
+  std::string lastError;
+};
+
+TEST_F(BackupKilledMidway, ManualBackup) { KillAtRandomMoments(false); }
+TEST_F(BackupKilledMidway, AutomaticBackup) { KillAtRandomMoments(true); }
 
 TEST(BackupOnServer, ManualBackupThroughAFirebirdServer) {
   WorkerTestRoot();
