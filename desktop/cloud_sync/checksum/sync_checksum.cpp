@@ -50,6 +50,16 @@ std::vector<std::string> FieldTypeIdentifiers() {
   return names;
 }
 
+// The text sum; a text of ASCII letters alone is summed without conversion.
+std::int64_t TextSum(const std::string& aText) {
+  std::int64_t sum = 0;
+  for (const char c : aText) {
+    if (static_cast<unsigned char>(c) >= 0x80) return GetTextCharSum(aText);
+    sum += static_cast<unsigned char>(c);
+  }
+  return sum;
+}
+
 std::string DateText(TDateTime aValue) { return aValue > 0 ? DateTimeToJSONStr(aValue) : std::string(); }
 
 // A date-time value of a tree loaded from JSON arrives as the mapper's text.
@@ -60,6 +70,18 @@ TDateTime DateValue(const TVariant& aValue) {
 
 std::string ParentAlias(std::size_t aIndex) { return "CK_P" + std::to_string(aIndex + 1); }
 const char* const kKeyAlias = "CK_KEY";
+
+// The fields a record is filled from: the row key (its parent's IDGLOBAL for a
+// key that is a parent column), then per listed column its field or its
+// parent's IDGLOBAL.
+std::vector<IQueryFieldParam*> RecordFields(TUniversalQuery& aQuery, const TChecksumTableDef& aTable) {
+  std::vector<IQueryFieldParam*> fields;
+  fields.push_back(aQuery.FieldByName(aTable.rowKeyParentTable.empty() ? aTable.rowKey : kKeyAlias).get());
+  for (std::size_t i = 0; i < aTable.columns.size(); ++i)
+    fields.push_back(
+        aQuery.FieldByName(aTable.columns[i].parentTable.empty() ? aTable.columns[i].name : ParentAlias(i)).get());
+  return fields;
+}
 
 std::string Sum(std::int64_t aValue) { return std::to_string(aValue); }
 
@@ -96,33 +118,36 @@ void TBS_ChecksumColumn::DefineProperties(TPropertyList& list) {
 }
 
 void TBS_ChecksumColumn::FillChecksum(TUniversalQuery& workQuery, const std::string& aFIELD_NAME) {
-  const IQueryFieldParamPtr& field = workQuery.FieldByName(aFIELD_NAME);
+  FillChecksum(*workQuery.FieldByName(aFIELD_NAME), aFIELD_NAME);
+}
+
+void TBS_ChecksumColumn::FillChecksum(IQueryFieldParam& aField, const std::string& aFIELD_NAME) {
   COLUMN_NAME = aFIELD_NAME;
-  COLUMN_TYPE = field->GetDataType();
+  COLUMN_TYPE = aField.GetDataType();
   switch (KindOf(COLUMN_TYPE)) {
     case TKind::Text: {
-      const std::string text = field->GetIsNull() ? std::string() : field->GetAsString();
-      COLUMN_VALUE = TVariant(text);
-      COLUMN_CHECKSUM = GetTextCharSum(text);
+      std::string text = aField.GetIsNull() ? std::string() : aField.GetAsString();
+      COLUMN_CHECKSUM = TextSum(text);
+      COLUMN_VALUE = TVariant(std::move(text));
       break;
     }
     case TKind::Integer: {
       // 64 bits: a BIGINT keeps its whole value.
-      const std::int64_t value = field->GetIsNull() ? 0 : field->GetAsVariant().AsInt64();
+      const std::int64_t value = aField.GetIsNull() ? 0 : aField.GetAsVariant().AsInt64();
       COLUMN_VALUE = TVariant(static_cast<long long>(value));
-      COLUMN_CHECKSUM = GetIntegerCharSum(value);
+      COLUMN_CHECKSUM = TextSum(std::to_string(value));
       break;
     }
     case TKind::Float: {
-      const double value = field->GetIsNull() ? 0.0 : field->GetAsFloat();
+      const double value = aField.GetIsNull() ? 0.0 : aField.GetAsFloat();
       COLUMN_VALUE = TVariant(value);
-      COLUMN_CHECKSUM = GetTextCharSum(FloatToJSONStr(value));
+      COLUMN_CHECKSUM = TextSum(FloatToJSONStr(value));
       break;
     }
     case TKind::Date: {
-      const TDateTime value = field->GetIsNull() ? 0 : field->GetAsDateTime();
+      const TDateTime value = aField.GetIsNull() ? 0 : aField.GetAsDateTime();
       COLUMN_VALUE = TVariant::FromDateTime(value);
-      COLUMN_CHECKSUM = GetTextCharSum(DateText(value));
+      COLUMN_CHECKSUM = TextSum(DateText(value));
       break;
     }
     case TKind::Unsupported:
@@ -134,7 +159,7 @@ void TBS_ChecksumColumn::FillParentChecksum(const std::string& aFIELD_NAME, cons
   COLUMN_NAME = aFIELD_NAME;
   COLUMN_TYPE = ftString;
   COLUMN_VALUE = TVariant(aParentIDGLOBAL);
-  COLUMN_CHECKSUM = GetTextCharSum(aParentIDGLOBAL);
+  COLUMN_CHECKSUM = TextSum(aParentIDGLOBAL);
 }
 
 std::string TBS_ChecksumColumn::COLUMN_AsString() const {
@@ -188,25 +213,25 @@ TBS_ChecksumColumn& TBS_ChecksumRecord::AddColumn() {
 }
 
 void TBS_ChecksumRecord::FillChecksum(TUniversalQuery& aQuery, const TChecksumTableDef& aTable) {
+  FillChecksum(RecordFields(aQuery, aTable), aTable);
+}
+
+void TBS_ChecksumRecord::FillChecksum(const std::vector<IQueryFieldParam*>& aFields, const TChecksumTableDef& aTable) {
   auto add = [this](TBS_ChecksumColumn& c) { RECORD_CHECKSUM = AddChecksum(RECORD_CHECKSUM, c.COLUMN_CHECKSUM); };
-  if (aTable.rowKeyParentTable.empty()) {
-    RECORD_PK_VALUE = aQuery.FieldByName(aTable.rowKey)->GetAsString();
-    TBS_ChecksumColumn& key = AddColumn();
-    key.FillChecksum(aQuery, aTable.rowKey);
-    add(key);
-  } else {
-    RECORD_PK_VALUE = aQuery.FieldByName(kKeyAlias)->GetAsString();
-    TBS_ChecksumColumn& key = AddColumn();
+  RECORD_PK_VALUE = aFields[0]->GetAsString();
+  TBS_ChecksumColumn& key = AddColumn();
+  if (aTable.rowKeyParentTable.empty())
+    key.FillChecksum(*aFields[0], aTable.rowKey);
+  else
     key.FillParentChecksum(aTable.rowKey, RECORD_PK_VALUE);
-    add(key);
-  }
+  add(key);
   for (std::size_t i = 0; i < aTable.columns.size(); ++i) {
     const TChecksumColumnDef& def = aTable.columns[i];
     TBS_ChecksumColumn& column = AddColumn();
     if (def.parentTable.empty())
-      column.FillChecksum(aQuery, def.name);
+      column.FillChecksum(*aFields[i + 1], def.name);
     else
-      column.FillParentChecksum(def.name, aQuery.FieldByName(ParentAlias(i))->GetAsString());
+      column.FillParentChecksum(def.name, aFields[i + 1]->GetAsString());
     add(column);
   }
 }
@@ -275,9 +300,10 @@ void TBS_ChecksumTable::FillChecksum(TNorvaBaseClass* aTransaction, const TCheck
   query.SQL().Add(select + " FROM " + aTable.tableName + " T" + joins);
   query.SQL().Add("ORDER BY T." + aTable.rowKey);
   query.Open();
+  const std::vector<IQueryFieldParam*> fields = RecordFields(query, aTable);
   while (!query.Eof()) {
     TBS_ChecksumRecord& record = AddRecord();
-    record.FillChecksum(query, aTable);
+    record.FillChecksum(fields, aTable);
     TABLE_CHECKSUM = AddChecksum(TABLE_CHECKSUM, record.RECORD_CHECKSUM);
     query.Next();
   }

@@ -17,6 +17,7 @@
 namespace bovaris {
 
 class TUniversalQuery;
+class IQueryFieldParam;
 
 // The columns of one synchronised table that its rows' checksums cover.
 struct TChecksumColumnDef {
@@ -59,6 +60,7 @@ class TBS_ChecksumColumn : public TBS_ChecksumBase {
 
   // The column of the query's current row, by the field type.
   void FillChecksum(TUniversalQuery& workQuery, const std::string& aFIELD_NAME);
+  void FillChecksum(IQueryFieldParam& aField, const std::string& aFIELD_NAME);
   // A parent column: the parent row's IDGLOBAL ("" when there is none).
   void FillParentChecksum(const std::string& aFIELD_NAME, const std::string& aParentIDGLOBAL);
   bool CompareChecksum(const TBS_ChecksumColumn* workCompare, TChecksumOutput ckTYPEOF,
@@ -80,6 +82,9 @@ class TBS_ChecksumRecord : public TBS_ChecksumBase {
   // Fills the record from the current row of a query made by the table's
   // filling (parents' IDGLOBAL read under the aliases CK_P<n>).
   void FillChecksum(TUniversalQuery& aQuery, const TChecksumTableDef& aTable);
+  // The same with the query's fields found once per table: the row key, then
+  // per listed column its own field or its parent's IDGLOBAL.
+  void FillChecksum(const std::vector<IQueryFieldParam*>& aFields, const TChecksumTableDef& aTable);
   bool CompareChecksum(const TBS_ChecksumRecord* workCompare, TChecksumOutput ckTYPEOF,
                        std::vector<std::string>* workOutput, const std::string& prefixSelf,
                        const std::string& prefixCompare) const;
