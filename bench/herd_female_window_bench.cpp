@@ -1,9 +1,10 @@
 // The female window on a generated herd (offscreen Qt):
 // - stepping the animal register through 200 cows with the female window
 //   shown (its last major event, events since it, pregnancy line, texts and
-//   the advanced details refreshed at each step) against the same refresh
-//   statements run bare through the Firebird OO API, prepared once, in one
-//   read-only read-committed transaction (as the window reads);
+//   the advanced details refreshed at each step, what it posted delivered)
+//   against the same refresh statements run bare through the Firebird OO
+//   API, prepared once, in one read-only read-committed transaction (as the
+//   window reads);
 // - saving a mating with semen stocks kept (the mating hook, the post, the
 //   straw exit, the bull's card marked and recomputed, the change-over date,
 //   the commit) through the mating dialog against the same statements bare,
@@ -156,15 +157,20 @@ TInterleaved StepRegister(THerdBenchModule& bench, IAttachment* att, CheckStatus
       }
     });
   };
+  // Each step also delivers what the step posted (the layout requests among
+  // it), as the event loop does before the user sees the window. Every posted
+  // event is delivered: events left pending pile up in the application's queue,
+  // which every later post scans, and the event loop leaves none behind.
+  // Painting (timer-driven) is not counted.
   auto ours = [&] {
     list.Last();  // away from the first cow, not timed
-    // Each step also lays the window out, as the event loop does before the user sees it.
+    QCoreApplication::sendPostedEvents();
     return TimeOnce([&] {
       list.First();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QCoreApplication::sendPostedEvents();
       for (int i = 1; i < kSteps; ++i) {
         list.Next();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents();
       }
     });
   };

@@ -119,9 +119,10 @@ void TfrmRaportAnoestrusCalduriNew::QuickRepBeforePrint() {
 
 // ---- 11: fertile matings ----------------------------------------------------------
 
-TfrmRaportMonteFecundeNew::TfrmRaportMonteFecundeNew() : TfrmRaportGrupatMaster(false) {
-  fTitle = "Monte Fecunde";
-  fProcedure = "RAP_MONTE_FECUNDE";
+TfrmRaportMonteSerieMaster::TfrmRaportMonteSerieMaster(const std::string& aTitle, const std::string& aProcedure)
+    : TfrmRaportGrupatMaster(false) {
+  fTitle = aTitle;
+  fProcedure = aProcedure;
   fAlias = "RMR";
   fArgs.period = false;
   fWhereLine = "WHERE IDANIMAL IS NOT NULL";
@@ -133,6 +134,11 @@ TfrmRaportMonteFecundeNew::TfrmRaportMonteFecundeNew() : TfrmRaportGrupatMaster(
   AddColumn({"Taur", "", 95, 45},
             [this] { return GetFullCodTaur(qMain, "TAUR_MATRICOL", "TAUR_NUME", "TAUR_COD_ANIMAL"); });
   AddDetaliiColumn(141, 49);
+}
+
+std::string TfrmRaportMonteSerieMaster::GetOrdonareClause() { return OrdonareFixed(workRaportSettings, "RMR"); }
+
+TfrmRaportMonteFecundeNew::TfrmRaportMonteFecundeNew() : TfrmRaportMonteSerieMaster("Monte Fecunde", "RAP_MONTE_FECUNDE") {
   qrgProprietar->beforePrint = [this] {
     subTotalMonte = subTotalGestatii = 0;
     return true;
@@ -169,8 +175,6 @@ void TfrmRaportMonteFecundeNew::Setup(const TRaportBovarisRecord& workSettings) 
   TfrmRaportGrupatMaster::Setup(workSettings);
 }
 
-std::string TfrmRaportMonteFecundeNew::GetOrdonareClause() { return OrdonareFixed(workRaportSettings, "RMR"); }
-
 void TfrmRaportMonteFecundeNew::QuickRepBeforePrint() {
   TfrmRaportGrupatMaster::QuickRepBeforePrint();
   qrlPerioada = "In data de " + ReportDate(ReportEnvironment().now());
@@ -179,29 +183,15 @@ void TfrmRaportMonteFecundeNew::QuickRepBeforePrint() {
 
 // ---- 12: repeated matings ---------------------------------------------------------
 
-TfrmRaportMonteRepetateNew::TfrmRaportMonteRepetateNew() : TfrmRaportGrupatMaster(false) {
-  fTitle = "Monte Repetate";
-  fProcedure = "RAP_MONTE_REPETATE";
-  fAlias = "RMR";
-  fArgs.period = false;
-  fWhereLine = "WHERE IDANIMAL IS NOT NULL";
+TfrmRaportMonteRepetateNew::TfrmRaportMonteRepetateNew()
+    : TfrmRaportMonteSerieMaster("Monte Repetate", "RAP_MONTE_REPETATE") {
   qrbTitle->AddField("qrlInfo", 0, 15, 100, 4, [this] { return qrlInfo; }, Small(true));
-  AddNrCrt(0, 9);
-  AddColumn({"Numele", "", 10, 28}, [this] { return Field("NUME"); });
-  AddMatricolColumn(39, 26);
-  AddColumn({"Data ultimei", "monte", 66, 20}, [this] { return ReportDate(FieldDate("DATAMONTEI")); });
-  AddColumn({"Nr", "", 87, 6, TTextAlign::Right}, [this] { return Field("NUMARMONTA"); });
-  AddColumn({"Taur", "", 95, 45},
-            [this] { return GetFullCodTaur(qMain, "TAUR_MATRICOL", "TAUR_NUME", "TAUR_COD_ANIMAL"); });
-  AddDetaliiColumn(141, 49);
 }
 
 void TfrmRaportMonteRepetateNew::Setup(const TRaportBovarisRecord& workSettings) {
   fArgs.extra = {{"AMIN_NRMONTA", workSettings.numarMonte}};
   TfrmRaportGrupatMaster::Setup(workSettings);
 }
-
-std::string TfrmRaportMonteRepetateNew::GetOrdonareClause() { return OrdonareFixed(workRaportSettings, "RMR"); }
 
 void TfrmRaportMonteRepetateNew::QuickRepBeforePrint() {
   TfrmRaportGrupatMaster::QuickRepBeforePrint();

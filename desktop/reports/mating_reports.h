@@ -51,13 +51,20 @@ class TfrmRaportAnoestrusCalduriNew : public TfrmRaportGrupatMaster {
   void QuickRepBeforePrint() override;
 };
 
+// The matings of the current series of each animal (11, 12): its columns
+// and statement lines.
+class TfrmRaportMonteSerieMaster : public TfrmRaportGrupatMaster {
+ public:
+  TfrmRaportMonteSerieMaster(const std::string& aTitle, const std::string& aProcedure);
+  std::string GetOrdonareClause() override;
+};
+
 // Fertile matings with the matings-per-pregnancy index (11).
-class TfrmRaportMonteFecundeNew : public TfrmRaportGrupatMaster {
+class TfrmRaportMonteFecundeNew : public TfrmRaportMonteSerieMaster {
  public:
   TfrmRaportMonteFecundeNew();
   std::string ClassName() const override { return "TfrmRaportMonteFecundeNew"; }
   void Setup(const TRaportBovarisRecord& workSettings) override;
-  std::string GetOrdonareClause() override;
   int subTotalMonte = 0, subTotalGestatii = 0, TotalMonte = 0, TotalGestatii = 0;
 
  protected:
@@ -65,12 +72,11 @@ class TfrmRaportMonteFecundeNew : public TfrmRaportGrupatMaster {
 };
 
 // Matings repeated without a pregnancy (12).
-class TfrmRaportMonteRepetateNew : public TfrmRaportGrupatMaster {
+class TfrmRaportMonteRepetateNew : public TfrmRaportMonteSerieMaster {
  public:
   TfrmRaportMonteRepetateNew();
   std::string ClassName() const override { return "TfrmRaportMonteRepetateNew"; }
   void Setup(const TRaportBovarisRecord& workSettings) override;
-  std::string GetOrdonareClause() override;
   std::string qrlInfo;
 
  protected:

@@ -113,7 +113,7 @@ void TfrmRaportEvCurenteByProprietari::Setup(const TRaportBovarisRecord& workSet
       clear.SetIB_Transaction(&ibTempTable);
       clear.SQL().SetText("DELETE FROM TEMP_TABLE WHERE IDOPERATOR = :AIDOPERATOR AND TYPEOF = :ATYPEOF");
       clear.ParamByName("AIDOPERATOR").SetAsInteger(idOperator);
-      clear.ParamByName("ATYPEOF").SetAsInteger(kTempKind);
+      clear.ParamByName("ATYPEOF").SetAsInteger(tempKind);
       clear.ExecSQL();
       const std::vector<std::string> parts = workRaportSettings.ValueInteger1 == 200
                                                  ? IdListParts(workRaportSettings.ClasificareString)
@@ -123,7 +123,7 @@ void TfrmRaportEvCurenteByProprietari::Setup(const TRaportBovarisRecord& workSet
         for (const std::string& ids : parts)
           if (anyOwner) {
             part.ClasificareString = ids;
-            FillTempTableEvenimenteCurente(data.ibtrRead(), part, ibTempTable, idOperator, kind, kTempKind);
+            FillTempTableEvenimenteCurente(data.ibtrRead(), part, ibTempTable, idOperator, kind, tempKind);
           }
       ibTempTable.Commit();
     } catch (...) {
@@ -140,7 +140,7 @@ void TfrmRaportEvCurenteByProprietari::Setup(const TRaportBovarisRecord& workSet
       "WHERE TYPEOF = :ATYPEOF\n"
       "AND IDOPERATOR = :AIDOPERATOR\n"
       "ORDER BY TIMESTAMP1, INTEGER1, STRINGSHORT2");
-  qMain.ParamByName("ATYPEOF").SetAsInteger(kTempKind);
+  qMain.ParamByName("ATYPEOF").SetAsInteger(tempKind);
   qMain.ParamByName("AIDOPERATOR").SetAsInteger(idOperator);
   OpenMain();
 }

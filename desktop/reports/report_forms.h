@@ -18,6 +18,8 @@ class TfrmRaportEvCurenteByProprietari : public TfrmRaportBovarisMaster {
   std::string qrlPerioada;
   bool qrlExcludeReformeEnabled = false;
   static constexpr int kTempKind = 6;
+  // The work-table kind of the rows.
+  int tempKind = kTempKind;
 };
 
 // Feed recipe (105): the ingredients of one recipe, multiplied.

@@ -235,17 +235,23 @@ void TfrmRaportGrupatMaster::Setup(const TRaportBovarisRecord& workSettings) {
   qMainSQL.SetLine(next, ") " + fAlias);
   const int first = fWhereLine.empty() ? next + 1 : next + 2;
   if (!fWhereLine.empty()) qMainSQL.SetLine(next + 1, fWhereLine);
-  lineType = first;
-  lineLot = first + 1;
-  lineOrder = first + 2;
+  lineType = fTypeLine ? first : -1;
+  lineLot = fTypeLine ? first + 1 : first;
+  lineOrder = lineLot + 1;
   const std::string keyword = fWhereLine.empty() ? fTypeKeyword : "AND";
-  qMainSQL.SetLine(lineType, fTypeFilter ? TypeFilterLine(workRaportSettings, fAlias, keyword) : "");
+  if (fTypeLine) qMainSQL.SetLine(lineType, fTypeFilter ? TypeFilterLine(workRaportSettings, fAlias, keyword) : "");
   qMainSQL.SetLine(lineLot, "");
   qMainSQL.SetLine(lineLot, LotFilterLine(qMainSQL, workRaportSettings, fAlias));
   qMainSQL.SetLine(lineOrder, GetOrdonareClause());
+  SetupGroup();
+  qMainSQL.ApplyTo(qMain);
+  OpenMain();
+}
+
+void TfrmRaportGrupatMaster::SetupGroup() {
   TGroupAdapter group;
-  group.expression = "qMain." + groupExpressionField;
-  group.dataField = groupDataField;
+  group.expression = "qMain.IDPROPRIETAR";
+  group.dataField = "PROPRIETARFULL";
   SetupRaportGroup(workRaportSettings, group, group, group);
   const std::string prefix = "qMain.";
   groupExpressionField =
@@ -257,8 +263,6 @@ void TfrmRaportGrupatMaster::Setup(const TRaportBovarisRecord& workSettings) {
     text->left = std::min(label->width, TextWidthMM(label->font, qrlGrupLabel)) + 3;
     text->width = Width() - text->left;
   }
-  qMainSQL.ApplyTo(qMain);
-  OpenMain();
 }
 
 std::string TfrmRaportGrupatMaster::GroupText() {

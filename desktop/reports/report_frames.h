@@ -143,6 +143,8 @@ class TfrmRaportGrupatMaster : public TfrmRaportBovarisMaster {
   // The category line's keyword and whether it is written at all.
   std::string fTypeKeyword = "WHERE";
   bool fTypeFilter = true;
+  // False: the statement has no category line (the lot line follows).
+  bool fTypeLine = true;
   // Once per preparation, on the first row (no row: empty fields): the
   // captions built from the data.
   virtual void QuickRepBeforePrint();
@@ -157,6 +159,9 @@ class TfrmRaportGrupatMaster : public TfrmRaportBovarisMaster {
   void AddDetaliiColumn(double aLeft, double aWidth);
   // "Perioada DD.MM.YYYY - DD.MM.YYYY".
   std::string PerioadaText() const;
+  // The grouping of the settings (SetupRaportGroup): by owner unless a
+  // classification level 1 to 3 is chosen.
+  void SetupGroup();
   double headerHeight = 9;
 };
 

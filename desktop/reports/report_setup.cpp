@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "desktop/reports/current_reports.h"
 #include "desktop/reports/followup_reports.h"
+#include "desktop/reports/herd_list_reports.h"
+#include "desktop/reports/interval_reports.h"
 #include "desktop/reports/mating_reports.h"
 #include "desktop/reports/option_dialogs.h"
 #include "desktop/reports/report_catalogue.h"
@@ -52,6 +55,19 @@ void RegisterListForms(TReportForms& aForms) {
   RegisterForm<TfrmRaportStatisticsFatariNew>(aForms);
   RegisterForm<TfrmRaportStatisticsAvorturiNew>(aForms);
   RegisterForm<TfrmRaportJurnalEvenimenteNew>(aForms);
+  RegisterForm<TfrmRaportCalvingIntervalNew>(aForms);
+  RegisterForm<TfrmRaportServicePeriodDetailsNew>(aForms);
+  RegisterForm<TfrmRaportServicePeriodCentralizatorNew>(aForms);
+  RegisterForm<TfrmRaportVarstaPrimeiMonteNew>(aForms);
+  RegisterForm<TfrmRaportProprietariNew>(aForms);
+  RegisterForm<TfrmRaportListaCantarNew>(aForms);
+  RegisterForm<TfrmRaportStatisticsEfectiveAnimaleNew>(aForms);
+  RegisterForm<TfrmRaportStructuraCategoriiVarstaNew>(aForms);
+  RegisterForm<TfrmRaportLactatiiCurenteNew>(aForms);
+  RegisterForm<TfrmRaportStocMaterialSeminalNew>(aForms);
+  RegisterForm<TfrmRaportEvCurenteNew>(aForms);
+  RegisterForm<TfrmRaportStatisticsEfectiveAnimaleDetailsNew>(aForms);
+  RegisterForm<TfrmRaportStatisticsVaciLactatieDetails>(aForms);
 }
 
 std::unique_ptr<QLabel> gWait;

@@ -82,3 +82,36 @@ TEST_F(DownloadTest, RemoteFileSize) {
 
 }  // namespace
 }  // namespace bovaris
+
+namespace bovaris {
+namespace {
+
+TEST(UpdateHostSettingsTest, TheHostAndItsAuthoritiesComeFromTheIni) {
+  testing::TempDir dir("bovaris_update_host_");
+  const TUpdateHostSettings saved = UpdateHostSettings();
+  struct Case {
+    const char* ini;
+    const char* host;
+    const char* caFile;
+    const char* versionFile;
+  };
+  const Case cases[] = {
+      {"", "https://download.norvasoft.ro/", "",
+       "https://download.norvasoft.ro/download/bovaris/update8/newVersion.txt"},
+      {"[UPDATE]\nDOWNLOAD_HOST=https://h.example//\nCA_FILE=/a/ca.pem\n[API_DATA]\nCA_FILE=/b/ca.pem\n",
+       "https://h.example//", "/a/ca.pem", "https://h.example/download/bovaris/update8/newVersion.txt"},
+      {"[UPDATE]\nDOWNLOAD_HOST=http://127.0.0.1:8080\n[API_DATA]\nCA_FILE=/b/ca.pem\n", "http://127.0.0.1:8080",
+       "/b/ca.pem", "http://127.0.0.1:8080/download/bovaris/update8/newVersion.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    LoadUpdateHostSettings(dir.File("Bovaris8.ini", c.ini));
+    EXPECT_EQ(UpdateHostSettings().DOWNLOAD_HOST, c.host);
+    EXPECT_EQ(UpdateHostSettings().CA_FILE, c.caFile);
+    EXPECT_EQ(GetVersionFileUrl(), c.versionFile);
+  }
+  UpdateHostSettings() = saved;
+}
+
+}  // namespace
+}  // namespace bovaris

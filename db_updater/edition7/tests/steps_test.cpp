@@ -351,5 +351,46 @@ TEST_F(Steps7, Step322WithoutTheDefaultPasswordChangesNothing) {
             "0");
 }
 
+TEST_F(Steps7, Step362AddsTheLotKeysWithCascadeEvenWhenOneWasMissing) {
+  Exec("ALTER TABLE IESIRIITEMS_MEDICAMENTE_LOT DROP CONSTRAINT FK_II_MEDICAMENTE_LOT_2");
+  auto u = RunSteps(362, 362);
+  ASSERT_EQ(u->dm.base.errorCode, kResultSuccess) << u->log.Joined();
+  EXPECT_EQ(u->log.Count("Nu s-a putut sterge FK FK_II_MEDICAMENTE_LOT_2 din tabela IESIRIITEMS_MEDICAMENTE_LOT."), 1)
+      << u->log.Joined();
+  EXPECT_EQ(u->log.Count("Stergere FK FK_INVI_MEDICAMENTE_LOT_2 din table INVENTARITEMS_MEDICAMENTE_LOT OK..."), 1);
+  EXPECT_EQ(Rows("SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(R.RDB$DELETE_RULE) FROM RDB$RELATION_CONSTRAINTS C "
+                 "INNER JOIN RDB$REF_CONSTRAINTS R ON R.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
+                 "WHERE C.RDB$CONSTRAINT_NAME IN ('FK_II_MEDICAMENTE_LOT_2', 'FK_INVI_MEDICAMENTE_LOT_2') "
+                 "ORDER BY 1"),
+            (std::vector<FbRow>{{"FK_II_MEDICAMENTE_LOT_2", "CASCADE"}, {"FK_INVI_MEDICAMENTE_LOT_2", "CASCADE"}}));
+}
+
+TEST_F(Steps7, EventsDatedUpTo1950AreRefusedOnInsertAndUpdate) {
+  // The date check the event triggers carry from step 370 on.
+  Herd();
+  FbTestClient fb(db);
+  struct Case {
+    const char* table;
+    const char* insert;
+    const char* column;
+  };
+  for (const Case c :
+       {Case{"MONTE", "INSERT INTO MONTE (ID, IDANIMAL, IDOPERATOR, DATAMONTEI, IDGLOBAL) VALUES (%d, 601, 501, '%s', 'E%d')",
+             "DATAMONTEI"},
+        Case{"CALDURI",
+             "INSERT INTO CALDURI (ID, IDANIMAL, IDOPERATOR, DATACALDURII, IDGLOBAL) VALUES (%d, 601, 501, '%s', 'E%d')",
+             "DATACALDURII"}}) {
+    SCOPED_TRACE(c.table);
+    char sql[300];
+    std::snprintf(sql, sizeof sql, c.insert, 991, "1950-01-01", 991);
+    EXPECT_NE(fb.ErrorOf(sql).find("Data introdusa este invalida! (mai mica de anul 1950)."), std::string::npos);
+    std::snprintf(sql, sizeof sql, c.insert, 992, "1950-01-02", 992);
+    ASSERT_EQ(fb.ErrorOf(sql), "");
+    EXPECT_NE(fb.ErrorOf(std::string("UPDATE ") + c.table + " SET " + c.column + " = '1949-12-31' WHERE ID = 992")
+                  .find("Data introdusa este invalida!"),
+              std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace bovaris::testing

@@ -12,8 +12,6 @@ namespace bovaris::testing {
 
 namespace {
 
-constexpr int kLastTableCode = 255;
-
 // {"value": v}
 void SendValue(httplib::Response& res, const TJSONValue& v) { SendWireJSON(res, TJSONValue{{"value", v}}); }
 
@@ -22,27 +20,6 @@ bool ParseBody(const httplib::Request& req, httplib::Response& res, TJSONValue& 
   SendWireError(res, 400, "Exception", "Invalid JSON");
   return false;
 }
-
-// The synchronised table code of a table name, -1 when none.
-int TableCodeOf(const std::string& table) {
-  for (int code = 0; code <= kLastTableCode; ++code) {
-    try {
-      if (GetTableNameByIndex(code) == table) return code;
-    } catch (const std::exception&) {
-    }
-  }
-  return -1;
-}
-
-// Parent keys the server resolves: alias -> (column, parent table).
-struct TParentAlias {
-  const char* alias;
-  const char* column;
-  const char* table;
-};
-constexpr TParentAlias kParentAliases[] = {{"JUDET_IDGLOBAL", "IDJUDET", "JUDETE"}};
-
-const char* const kTransportMembers[] = {"URI", "KEYWORD", "AUTH_JWT_TOKEN", "TABLE_NAME", "REC_VERSION"};
 
 }  // namespace
 
@@ -72,79 +49,6 @@ TFarmTestServer::TFarmTestServer(TCloudTestServer& cloud, std::string clientCode
     fDatabase.ExecuteBatch(TJSONValue::array({TJSONValue{{"sql", sql}}}));
     SendValue(res, "{\"RESULT\":1}");
   }));
-  Http().Post("/xDATA/BovarisSyncronize/InsertUpdateData",
-              guarded([this](const TJSONValue& body, httplib::Response& res) {
-                const TJSONValue record = StringToSuperObject(body.value("aJSON_PARAMS", ""));
-                const std::string table = record.value("TABLE_NAME", "");
-                const int code = TableCodeOf(table);
-                if (code < 0 || !IsSqlIdentifier(table)) throw ERemoteRefused("Unknown table " + table);
-                const std::string keyColumn = GetTableSyncColumnByIndex(code);
-                // The table's own columns.
-                std::vector<std::string> columns;
-                {
-                  std::lock_guard lock(fDatabase.Mutex());
-                  auto tx = fDatabase.Backend().NewTransaction();
-                  TTransactionParams tp;
-                  tp.readOnly = true;
-                  tx->Start(tp);
-                  auto stmt = fDatabase.Backend().Prepare(tx.get(), "SELECT * FROM " + table);
-                  for (const auto& c : stmt->Columns()) columns.push_back(c.name);
-                  tx->Commit(false);
-                }
-                std::vector<std::string> names;
-                std::vector<std::string> values;  // SQL expressions
-                TJSONValue params = TJSONValue::object();
-                std::string keyValue;
-                bool haveKey = false;
-                for (const auto& [member, value] : record.items()) {
-                  bool transport = false;
-                  for (const char* t : kTransportMembers) transport |= member == t;
-                  if (transport) continue;
-                  const std::string pname = "V" + std::to_string(params.size() + 1);
-                  const std::string text = JSONValueText(value);
-                  params[pname] = {{"type", "string"}, {"value", text}};
-                  const TParentAlias* alias = nullptr;
-                  for (const auto& a : kParentAliases)
-                    if (member == a.alias) alias = &a;
-                  if (alias) {
-                    names.push_back(alias->column);
-                    values.push_back(std::string("(SELECT ID FROM ") + alias->table + " WHERE IDGLOBAL = :" + pname + ")");
-                    continue;
-                  }
-                  bool known = false;
-                  for (const auto& c : columns) known |= c == member;
-                  if (!known || member == "ID") throw ERemoteRefused("Unknown member " + member + " of " + table);
-                  names.push_back(member);
-                  values.push_back(":" + pname);
-                  if (member == keyColumn) {
-                    keyValue = text;
-                    haveKey = true;
-                  }
-                }
-                if (!haveKey) throw ERemoteRefused("The record has no " + keyColumn);
-                params["KEYV"] = {{"type", "string"}, {"value", keyValue}};
-                params["RV"] = {{"type", "integer"}, {"value", record.value("REC_VERSION", 0)}};
-                std::string set;
-                for (std::size_t i = 0; i < names.size(); ++i) set += (i ? ", " : "") + names[i] + " = " + values[i];
-                const TJSONValue update = {
-                    {"sql", "UPDATE " + table + " SET " + set + ", REC_VERSION = :RV WHERE " + keyColumn + " = :KEYV"},
-                    {"params", params}};
-                const TJSONValue done = fDatabase.ExecuteBatch(TJSONValue::array({update}));
-                if (done[0].value("rowsAffected", 0) == 0) {
-                  std::string cols = "ID", vals = "GEN_ID(" + GetTableGeneratorByIndex(code) + ", 1)";
-                  for (std::size_t i = 0; i < names.size(); ++i) {
-                    cols += ", " + names[i];
-                    vals += ", " + values[i];
-                  }
-                  TJSONValue insertParams = params;
-                  insertParams.erase("KEYV");
-                  const TJSONValue insert = {
-                      {"sql", "INSERT INTO " + table + " (" + cols + ", REC_VERSION) VALUES (" + vals + ", :RV)"},
-                      {"params", insertParams}};
-                  fDatabase.ExecuteBatch(TJSONValue::array({insert}));
-                }
-                SendValue(res, "{\"RESULT\":1}");
-              }));
   Http().Post("/xDATA/BovarisSyncronize/CreateInventarMaterialSeminal",
               guarded([this](const TJSONValue& body, httplib::Response& res) {
                 const TJSONValue p = StringToSuperObject(body.value("aJSON_PARAMS", ""));
@@ -197,6 +101,7 @@ TFarmTestServer::TFarmTestServer(TCloudTestServer& cloud, std::string clientCode
                }
              });
   fManagement.Mount(*this, [this](const std::string& t) { return Accepts(t); });
+  fSync.Mount(*this, [this](const std::string& t) { return Accepts(t); });
   ServeCanned();
   Start();
 }

@@ -15,6 +15,7 @@
 #include "core/testing/remote_db_test_server.h"
 #include "desktop/cloud_sync/checksum/sync_checksum.h"
 #include "desktop/cloud_sync/test_server/management_server.h"
+#include "desktop/cloud_sync/test_server/sync_server.h"
 
 namespace bovaris::testing {
 
@@ -28,6 +29,8 @@ class TFarmTestServer : public TLocalHttpServer {
   const std::string& DatabaseFile() const { return fDatabaseFile; }
   // The management contract's side and its queue worker.
   TManagementTestSide& Management() { return fManagement; }
+  // The synchronisation contract's side.
+  TSyncTestSide& Sync() { return fSync; }
   // The tables of the checksum tree the server answers with (by default the
   // whole-database checksum of the synchronised tables).
   void SetChecksumTables(std::vector<int> aCodes, TChecksumTableSource aSource);
@@ -40,6 +43,7 @@ class TFarmTestServer : public TLocalHttpServer {
   std::string fClientCode;
   TRemoteDatabaseService fDatabase;
   TManagementTestSide fManagement{fDatabase};
+  TSyncTestSide fSync{fDatabase};
   int fNextInventory = 1;
   std::string fDatabaseFile;
   std::mutex fChecksumMutex;

@@ -167,43 +167,6 @@ class FollowupReports : public ReportsFixture {
     Exec("UPDATE ANIMALE SET NUME = 'Bravo', MATRICOL = 'T900', COD_ANIMAL = 'RO900' WHERE ID = 900");
     Exec("INSERT INTO TAURI (ID, IDANIMAL, TYPEOF, IDGLOBAL) VALUES (1, 900, 0, 't1')");
   }
-  std::string Pdf(TfrmRaportBovarisMaster& aForm, const std::string& aName) {
-    const std::string file = OutFile(aName + ".pdf");
-    // No caption or value is cut short.
-    EXPECT_EQ(PagesText(aForm.Prepare()).find("\u2026"), std::string::npos) << PagesText(aForm.Prepare());
-    EXPECT_TRUE(aForm.ExportRaportToPDF(file));
-    SavePdfFirstPage(file, aName);
-    const int pages = PdfPageCount(file);
-    EXPECT_TRUE(aForm.ExportRaportToPDF(file));
-    EXPECT_EQ(PdfPageCount(file), pages) << "the same pages at a second run";
-    return PdfText(file);
-  }
-  static bool Has(const std::string& aText, const std::string& aPart) {
-    return aText.find(aPart) != std::string::npos;
-  }
-  // The pdftotext line holding aPart ("" when none).
-  static std::string LineOf(const std::string& aText, const std::string& aPart) {
-    const auto p = aText.find(aPart);
-    if (p == std::string::npos) return "";
-    const auto b = aText.rfind('\n', p);
-    const auto e = aText.find('\n', p);
-    return aText.substr(b == std::string::npos ? 0 : b + 1, e == std::string::npos ? std::string::npos : e - b - 1);
-  }
-  // The words of a line, blanks collapsed.
-  static std::string Words(const std::string& aLine) {
-    std::string out;
-    bool blank = false;
-    for (char c : aLine) {
-      if (c == ' ') {
-        blank = !out.empty();
-        continue;
-      }
-      if (blank) out += ' ';
-      blank = false;
-      out += c;
-    }
-    return out;
-  }
 };
 
 // Heats without insemination: the animals resting after a calving or an
@@ -226,18 +189,18 @@ TEST_F(FollowupReports, HeatsWithoutInseminationListTheRestingAnimals) {
   EXPECT_EQ(form.qMainSQL.Line(8), "");
   EXPECT_EQ(form.qMainSQL.Line(9), "");
   EXPECT_EQ(form.qMainSQL.Line(10), "ORDER BY DCFI.PROPRIETAR, DCFI.MATRICOL");
-  const std::string text = Pdf(form, "report_1_dcfi");
+  const std::string text = FormPdfText(form, OutFile(std::string("report_1_dcfi") + ".pdf"), "report_1_dcfi");
   EXPECT_EQ(form.qrlLastEv_45, "45 [35] zile de");
   for (const char* s : {"Depisteaza caldurile FARA sa insamantezi", "Perioada 01.03.2024 - 31.03.2024",
                         "45 [35] zile de", "la ultima Fatare (AV)", "Interval de urmarit", "Completeaza Ferma",
                         "< Toate Loturile >"})
     EXPECT_TRUE(Has(text, s)) << s << "\n" << text;
   EXPECT_FALSE(Has(text, "< Toate Animalele >")) << "no category caption on this list";
-  EXPECT_EQ(Words(LineOf(text, "Nume1 ")), "1 Nume1 M1 10.02.2024 [F] 26.03.2024 01.03.2024 - 26.03.2024 Ferma Deal")
+  EXPECT_EQ(LineWords(text, "Nume1 "), "1 Nume1 M1 10.02.2024 [F] 26.03.2024 01.03.2024 - 26.03.2024 Ferma Deal")
       << text;
-  EXPECT_EQ(Words(LineOf(text, "Nume2 ")), "2 Nume2 M2 20.02.2024 [Av] 26.03.2024 10.03.2024 - 26.03.2024 Ferma Deal")
+  EXPECT_EQ(LineWords(text, "Nume2 "), "2 Nume2 M2 20.02.2024 [Av] 26.03.2024 10.03.2024 - 26.03.2024 Ferma Deal")
       << text;
-  EXPECT_EQ(Words(LineOf(text, "Nume5 ")), "3 Nume5 M5 10.02.2024 [F] 26.03.2024 01.03.2024 - 26.03.2024 Ferma Vale")
+  EXPECT_EQ(LineWords(text, "Nume5 "), "3 Nume5 M5 10.02.2024 [F] 26.03.2024 01.03.2024 - 26.03.2024 Ferma Vale")
       << text;
   for (const char* s : {"Nume3", "Nume4", "Nume6"}) EXPECT_FALSE(Has(text, s)) << s;
 }
@@ -361,9 +324,9 @@ TEST_F(FollowupReports, HeatsChecksDryingOffMaternityAndCalvings) {
     r.ordonareRaportIndex = 1;
     form.Setup(r);
     EXPECT_EQ(form.qMainSQL.Line(10), "ORDER BY DCSI.PROPRIETAR ASC, DCSI.MATRICOL DESC");
-    const std::string text = Pdf(form, "report_2_dcsi");
+    const std::string text = FormPdfText(form, OutFile(std::string("report_2_dcsi") + ".pdf"), "report_2_dcsi");
     EXPECT_TRUE(Has(text, "Depisteaza caldurile SI insamanteaza"));
-    EXPECT_EQ(Words(LineOf(text, "Nume15")), "1 Nume15 M15 15.02.2024 [C] 0 05.03.2024 - 09.03.2024 Ferma Deal")
+    EXPECT_EQ(LineWords(text, "Nume15"), "1 Nume15 M15 15.02.2024 [C] 0 05.03.2024 - 09.03.2024 Ferma Deal")
         << text;
     EXPECT_TRUE(Has(text, "Nume11")) << "a mating without a result waits for the next heat too";
   }
@@ -375,11 +338,11 @@ TEST_F(FollowupReports, HeatsChecksDryingOffMaternityAndCalvings) {
     EXPECT_EQ(form.qMainSQL.Line(5), ", :AISEXCLUDE_REFORMA");
     EXPECT_EQ(form.qMainSQL.Line(8), ") CG");
     EXPECT_EQ(form.qMainSQL.Line(11), "ORDER BY CG.PROPRIETAR ASC, CG.MATRICOL ASC");
-    const std::string text = Pdf(form, "report_3_control_gestatie");
+    const std::string text = FormPdfText(form, OutFile(std::string("report_3_control_gestatie") + ".pdf"), "report_3_control_gestatie");
     for (const char* s : {"Control Gestatie", "In data de 01.03.2024", "Sunt excluse animalelele REFORMA",
                           "Rezultat: N, R, G", "Data Controlului"})
       EXPECT_TRUE(Has(text, s)) << s << "\n" << text;
-    EXPECT_EQ(Words(LineOf(text, "Nume11")), "1 Nume11 M11 20.12.2023 (75) T900 (Bravo) 2 Vaca Ferma Deal") << text;
+    EXPECT_EQ(LineWords(text, "Nume11"), "1 Nume11 M11 20.12.2023 (75) T900 (Bravo) 2 Vaca Ferma Deal") << text;
     EXPECT_FALSE(Has(text, "Nume12"));
   }
   {
@@ -388,12 +351,12 @@ TEST_F(FollowupReports, HeatsChecksDryingOffMaternityAndCalvings) {
     form.Setup(r);
     EXPECT_EQ(form.qMainSQL.Line(4), ", :AISSHOW_ONLY_INTERVAL");
     EXPECT_EQ(form.qMainSQL.Line(5), ", :AISSHOW_VG");
-    const std::string text = Pdf(form, "report_4_intarcari");
+    const std::string text = FormPdfText(form, OutFile(std::string("report_4_intarcari") + ".pdf"), "report_4_intarcari");
     for (const char* s : {"Intarcari Vaci (lasat de la muls)", "In data de 01.03.2024", "a fatarii (284 zile)",
                           "a intarcarii (224 zile)"})
       EXPECT_TRUE(Has(text, s)) << s << "\n" << text;
-    EXPECT_EQ(Words(LineOf(text, "Nume12")), "1 Nume12 M12 25.05.2023 04.03.2024 04.01.2024 Ferma Deal") << text;
-    EXPECT_EQ(Words(LineOf(text, "Nume13")), "2 Nume13 M13 01.05.2023 09.02.2024 11.12.2023 Ferma Deal") << text;
+    EXPECT_EQ(LineWords(text, "Nume12"), "1 Nume12 M12 25.05.2023 04.03.2024 04.01.2024 Ferma Deal") << text;
+    EXPECT_EQ(LineWords(text, "Nume13"), "2 Nume13 M13 01.05.2023 09.02.2024 11.12.2023 Ferma Deal") << text;
     EXPECT_TRUE(Has(text, "Nume14")) << "dried off on 20.01.2024";
     EXPECT_FALSE(Has(text, "Nume11"));
     // Only the drying off planned in the period: none of these.
@@ -406,11 +369,11 @@ TEST_F(FollowupReports, HeatsChecksDryingOffMaternityAndCalvings) {
   {
     TfrmRaportIntroducereMaternitateNew form;
     form.Setup(Settings());
-    const std::string text = Pdf(form, "report_5_maternitate");
+    const std::string text = FormPdfText(form, OutFile(std::string("report_5_maternitate") + ".pdf"), "report_5_maternitate");
     for (const char* s : {"Introducere in Maternitate", "a introducerii(270z)", "a fatarii(284z)",
                           "Completeaza ferma", "Compartiment"})
       EXPECT_TRUE(Has(text, s)) << s << "\n" << text;
-    EXPECT_EQ(Words(LineOf(text, "Nume14")), "1 Nume14 M14 10.06.2023 06.03.2024 20.03.2024 Ferma Deal") << text;
+    EXPECT_EQ(LineWords(text, "Nume14"), "1 Nume14 M14 10.06.2023 06.03.2024 20.03.2024 Ferma Deal") << text;
     EXPECT_FALSE(Has(text, "Nume12"));
   }
   {
@@ -420,12 +383,12 @@ TEST_F(FollowupReports, HeatsChecksDryingOffMaternityAndCalvings) {
     form.Setup(r);
     EXPECT_EQ(form.qMainSQL.Line(6), ", :ADATABEGIN");
     EXPECT_EQ(form.qMainSQL.Line(11), "ORDER BY CG.PROPRIETAR, CG.DATAMONTEI DESC");
-    std::string text = Pdf(form, "report_6_urmarire_fatari");
+    std::string text = FormPdfText(form, OutFile(std::string("report_6_urmarire_fatari") + ".pdf"), "report_6_urmarire_fatari");
     EXPECT_TRUE(Has(text, "(284 zile de la Monta)"));
-    EXPECT_EQ(Words(LineOf(text, "Nume14")),
+    EXPECT_EQ(LineWords(text, "Nume14"),
               "1 Nume14 M14 Vaca 10.06.2023 1 T900 (Bravo) 20.03.2024 10.03.2024 - 30.03.2024 Ferma Deal")
         << text;
-    EXPECT_EQ(Words(LineOf(text, "Nume12")),
+    EXPECT_EQ(LineWords(text, "Nume12"),
               "2 Nume12 M12 Vaca 25.05.2023 1 T900 (Bravo) 04.03.2024 23.02.2024 - 14.03.2024 Ferma Deal")
         << text;
     EXPECT_FALSE(Has(text, "Nume13")) << "overdue calvings only when asked for";

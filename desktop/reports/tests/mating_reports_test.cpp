@@ -67,39 +67,6 @@ class MatingReports : public ReportsFixture {
     r.groupHeaderString = "Proprietar";
     return r;
   }
-  std::string Pdf(TfrmRaportBovarisMaster& aForm, const std::string& aName) {
-    const std::string file = OutFile(aName + ".pdf");
-    // No caption or value is cut short.
-    EXPECT_EQ(PagesText(aForm.Prepare()).find("\u2026"), std::string::npos) << PagesText(aForm.Prepare());
-    EXPECT_TRUE(aForm.ExportRaportToPDF(file));
-    SavePdfFirstPage(file, aName);
-    const std::string text = PdfText(file);
-    EXPECT_TRUE(aForm.ExportRaportToPDF(file));
-    EXPECT_EQ(PdfText(file), text) << "a second preparation prints the same";
-    return text;
-  }
-  static bool Has(const std::string& aText, const std::string& aPart) {
-    return aText.find(aPart) != std::string::npos;
-  }
-  static std::string Words(const std::string& aText, const std::string& aPart) {
-    const auto p = aText.find(aPart);
-    if (p == std::string::npos) return "";
-    const auto b = aText.rfind('\n', p);
-    const size_t from = b == std::string::npos ? 0 : b + 1;
-    const std::string line = aText.substr(from, aText.find('\n', p) - from);
-    std::string out;
-    bool blank = false;
-    for (char c : line) {
-      if (c == ' ') {
-        blank = !out.empty();
-        continue;
-      }
-      if (blank) out += ' ';
-      blank = false;
-      out += c;
-    }
-    return out;
-  }
   std::vector<std::string> Listed(const std::string& aText) {
     std::vector<std::string> names;
     for (int a = 31; a <= 37; ++a)
@@ -114,10 +81,10 @@ TEST_F(MatingReports, AnoestrusAfterAMatingACalvingOrAHeat) {
     form.Setup(Settings());
     EXPECT_EQ(form.qMainSQL.Line(7), ") CG");
     EXPECT_EQ(form.qMainSQL.Line(10), "ORDER BY CG.PROPRIETAR, CG.MATRICOL");
-    const std::string text = Pdf(form, "report_7_anoestrus_monta");
+    const std::string text = FormPdfText(form, OutFile(std::string("report_7_anoestrus_monta") + ".pdf"), "report_7_anoestrus_monta");
     EXPECT_TRUE(Has(text, "Anoestrus Monta") && Has(text, "In data de 04.03.2024"));
     EXPECT_EQ(Listed(text), std::vector<std::string>{"Nume31"}) << text;
-    EXPECT_EQ(Words(text, "Nume31 "), "1 Nume31 M31 10.01.2024 2 T900 (Bravo) Ferma Deal") << text;
+    EXPECT_EQ(LineWords(text, "Nume31 "), "1 Nume31 M31 10.01.2024 2 T900 (Bravo) Ferma Deal") << text;
   }
   {
     TfrmRaportAnoestrusFatareNew form;
@@ -127,11 +94,11 @@ TEST_F(MatingReports, AnoestrusAfterAMatingACalvingOrAHeat) {
     EXPECT_EQ(form.qMainSQL.Line(7), ", :ANRDAYS");
     EXPECT_EQ(form.qMainSQL.Line(8), ") CG");
     EXPECT_EQ(form.qMainSQL.Line(11), "ORDER BY CG.PROPRIETAR, CG.MATRICOL");
-    const std::string text = Pdf(form, "report_8_anoestrus_fatare");
+    const std::string text = FormPdfText(form, OutFile(std::string("report_8_anoestrus_fatare") + ".pdf"), "report_8_anoestrus_fatare");
     EXPECT_TRUE(Has(text, "Afiseaza animalele cu peste 60 zile de la data ultimei fatari")) << text;
     EXPECT_TRUE(Has(text, "In data de 01.03.2024"));
     EXPECT_EQ(Listed(text), std::vector<std::string>{"Nume34"}) << text;
-    EXPECT_EQ(Words(text, "Nume34 "), "1 Nume34 M34 01.12.2023 [F]: Normala Ferma Deal") << text;
+    EXPECT_EQ(LineWords(text, "Nume34 "), "1 Nume34 M34 01.12.2023 [F]: Normala Ferma Deal") << text;
     r.ValueInteger2 = 0;
     form.Setup(r);
     const std::string all = PagesText(form.Prepare());
@@ -141,9 +108,9 @@ TEST_F(MatingReports, AnoestrusAfterAMatingACalvingOrAHeat) {
   {
     TfrmRaportAnoestrusCalduriNew form;
     form.Setup(Settings());
-    const std::string text = Pdf(form, "report_9_anoestrus_calduri");
+    const std::string text = FormPdfText(form, OutFile(std::string("report_9_anoestrus_calduri") + ".pdf"), "report_9_anoestrus_calduri");
     EXPECT_EQ(Listed(text), std::vector<std::string>{"Nume33"}) << text;
-    EXPECT_EQ(Words(text, "Nume33 "), "1 Nume33 M33 20.01.2024 44 Ferma Deal") << text;
+    EXPECT_EQ(LineWords(text, "Nume33 "), "1 Nume33 M33 20.01.2024 44 Ferma Deal") << text;
     EXPECT_FALSE(Has(text, "In data de")) << "no period line";
     // The heat must lie at least 30 days before the start.
     TRaportBovarisRecord r = Settings();
@@ -160,16 +127,16 @@ TEST_F(MatingReports, FertileMatingsWithTheirIndexPerOwnerAndInAll) {
   EXPECT_EQ(form.qMainSQL.Line(6), ") RMR");
   EXPECT_EQ(form.qMainSQL.Line(7), "WHERE IDANIMAL IS NOT NULL");
   EXPECT_EQ(form.qMainSQL.Line(10), "ORDER BY RMR.PROPRIETAR, RMR.MATRICOL");
-  const std::string text = Pdf(form, "report_11_monte_fecunde");
+  const std::string text = FormPdfText(form, OutFile(std::string("report_11_monte_fecunde") + ".pdf"), "report_11_monte_fecunde");
   EXPECT_EQ(Listed(text), (std::vector<std::string>{"Nume32", "Nume36"})) << text;
   // Owner 501: one pregnancy after 3 matings; 502: one after 1; in all 4 and 2.
-  EXPECT_EQ(Words(text, "Monte Efectuate:"), "Monte Efectuate: 3 Monte Fecunde: 1 Monte per Gestatie: 3") << text;
+  EXPECT_EQ(LineWords(text, "Monte Efectuate:"), "Monte Efectuate: 3 Monte Fecunde: 1 Monte per Gestatie: 3") << text;
   const auto second = text.find("Monte Efectuate:", text.find("Monte Efectuate:") + 1);
   ASSERT_NE(second, std::string::npos);
-  EXPECT_EQ(Words(text.substr(second), "Monte Efectuate:"), "Monte Efectuate: 1 Monte Fecunde: 1 Monte per Gestatie: 1");
+  EXPECT_EQ(LineWords(text.substr(second), "Monte Efectuate:"), "Monte Efectuate: 1 Monte Fecunde: 1 Monte per Gestatie: 1");
   const auto third = text.find("Monte Efectuate:", second + 1);
   ASSERT_NE(third, std::string::npos);
-  EXPECT_EQ(Words(text.substr(third), "Monte Efectuate:"), "Monte Efectuate: 4 Monte Fecunde: 2 Monte per Gestatie: 2");
+  EXPECT_EQ(LineWords(text.substr(third), "Monte Efectuate:"), "Monte Efectuate: 4 Monte Fecunde: 2 Monte per Gestatie: 2");
   // Another bull: no row, totals 0 and the index 0.
   TRaportBovarisRecord r = Settings();
   r.IDTAUR = 77;
@@ -185,7 +152,7 @@ TEST_F(MatingReports, RepeatedMatingsFromTheChosenNumber) {
   r.numarMonte = 2;
   form.Setup(r);
   EXPECT_EQ(form.qMainSQL.Line(5), ", :AMIN_NRMONTA");
-  const std::string text = Pdf(form, "report_12_monte_repetate");
+  const std::string text = FormPdfText(form, OutFile(std::string("report_12_monte_repetate") + ".pdf"), "report_12_monte_repetate");
   EXPECT_TRUE(Has(text, "Numar Monta >= 2"));
   EXPECT_EQ(Listed(text), std::vector<std::string>{"Nume31"}) << text;
   r.numarMonte = 1;
@@ -205,15 +172,15 @@ TEST_F(MatingReports, MatingsOfOneBullCountTheSameAtEveryPreparation) {
   form.Setup(r);
   EXPECT_EQ(form.qMainSQL.Line(6), "WHERE M.IDTAUR = 1");
   EXPECT_EQ(form.qMainSQL.Text().find("01.01.2024"), std::string::npos) << "the dates are parameters";
-  const std::string text = Pdf(form, "report_52_taur_monte");
+  const std::string text = FormPdfText(form, OutFile(std::string("report_52_taur_monte") + ".pdf"), "report_52_taur_monte");
   EXPECT_TRUE(Has(text, "Taur: Bravo, Matricol: T900, Cod: RO900"));
   EXPECT_TRUE(Has(text, "Perioada 01.01.2024 - 31.03.2024"));
-  EXPECT_EQ(Words(text, "RO32"), "1 RO32 F32 05.01.2024 3 G Ferma Deal") << text;
+  EXPECT_EQ(LineWords(text, "RO32"), "1 RO32 F32 05.01.2024 3 G Ferma Deal") << text;
   // Five matings, two pregnant ("G" and "g"): after the PDF was prepared
   // twice the totals are still those of one preparation.
-  EXPECT_EQ(Words(text, "Total monte:"), "Total monte: 5") << text;
-  EXPECT_EQ(Words(text, "Total monte G:"), "Total monte G: 2");
-  EXPECT_EQ(Words(text, "Procentaj gestatie:"), "Procentaj gestatie: 40 %");
+  EXPECT_EQ(LineWords(text, "Total monte:"), "Total monte: 5") << text;
+  EXPECT_EQ(LineWords(text, "Total monte G:"), "Total monte G: 2");
+  EXPECT_EQ(LineWords(text, "Procentaj gestatie:"), "Procentaj gestatie: 40 %");
   r.DataBegin = EncodeDate(2020, 1, 1);
   r.DataEnd = EncodeDate(2020, 1, 31);
   form.Setup(r);

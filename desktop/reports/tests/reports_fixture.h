@@ -109,4 +109,43 @@ inline std::string ElementHolding(const TPageList& aList, const std::string& aPa
   return "";
 }
 
+inline bool Has(const std::string& aText, const std::string& aPart) { return aText.find(aPart) != std::string::npos; }
+
+// The words of the pdftotext line holding aPart, blanks collapsed ("" when none).
+inline std::string LineWords(const std::string& aText, const std::string& aPart) {
+  const auto p = aText.find(aPart);
+  if (p == std::string::npos) return "";
+  const auto b = aText.rfind('\n', p);
+  const size_t from = b == std::string::npos ? 0 : b + 1;
+  const auto e = aText.find('\n', p);
+  const std::string line = aText.substr(from, e == std::string::npos ? std::string::npos : e - from);
+  std::string out;
+  bool blank = false;
+  for (char c : line) {
+    if (c == ' ') {
+      blank = !out.empty();
+      continue;
+    }
+    if (blank) out += ' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
+// The text of the form's PDF (its first page kept as a picture), checked to
+// have nothing cut short and to come out the same, pages included, at a
+// second preparation.
+inline std::string FormPdfText(TfrmRaportBovarisMaster& aForm, const std::string& aFile, const std::string& aName) {
+  EXPECT_EQ(PagesText(aForm.Prepare()).find("\u2026"), std::string::npos) << PagesText(aForm.Prepare());
+  EXPECT_TRUE(aForm.ExportRaportToPDF(aFile));
+  SavePdfFirstPage(aFile, aName);
+  const int pages = PdfPageCount(aFile);
+  const std::string text = PdfText(aFile);
+  EXPECT_TRUE(aForm.ExportRaportToPDF(aFile));
+  EXPECT_EQ(PdfPageCount(aFile), pages);
+  EXPECT_EQ(PdfText(aFile), text) << "a second preparation prints the same";
+  return text;
+}
+
 }  // namespace bovaris::testing

@@ -183,6 +183,13 @@ TEST_F(ReportsGui, ListsFromTheCatalogueToThePreview) {
       {"imgbtnListaMonteRepetate", "Monte Repetate"}, {"imgbtnMontePerTaur", "Monte per Taur"},
       {"imgbtnSintezaInsamantari", "Insamantari"}, {"imgbtnSintezaFatari", "Fatari"},
       {"imgbtnSintezaAvorturi", "Avorturi"},     {"imgbtnJurnalEvenimente", "Jurnal Evenimente"},
+      {"imgbtnCalvingInterval", "Calving Interval"}, {"imgbtnServicePeriodDetails", "Service Period"},
+      {"imgbtnServicePeriodCentralizator", "Centralizator Service Period"},
+      {"imgbtnVarstaPrimeiMonte", "Varsta primei monte"}, {"imgbtnListeCantar", "Liste Cantar"},
+      {"imgbtnEfectiveAnimale", "Efectiv Animale"},
+      {"imgbtnStructuraCategoriiVarsta", "Structura pe Categorii de Varsta"},
+      {"imgbtnEfectiveAnimaleDetaliat", "Efectiv Animale Detaliat"},
+      {"imgbtnEvidentaLactatii", "Efectiv Animale Detaliat + Lactatie"},
   };
   for (const Case& c : cases) {
     bool dialogSeen = false;

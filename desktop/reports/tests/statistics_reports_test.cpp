@@ -126,41 +126,6 @@ class StatisticsReports : public ReportsFixture {
     r.DataEnd = EncodeDate(2024, 3, 31) + 0.99;
     return r;
   }
-  std::string Pdf(TfrmRaportBovarisMaster& aForm, const std::string& aName) {
-    const std::string file = OutFile(aName + ".pdf");
-    // No caption or value is cut short.
-    EXPECT_EQ(PagesText(aForm.Prepare()).find("\u2026"), std::string::npos) << PagesText(aForm.Prepare());
-    EXPECT_TRUE(aForm.ExportRaportToPDF(file));
-    SavePdfFirstPage(file, aName);
-    const int pages = PdfPageCount(file);
-    const std::string text = PdfText(file);
-    EXPECT_TRUE(aForm.ExportRaportToPDF(file));
-    EXPECT_EQ(PdfPageCount(file), pages);
-    EXPECT_EQ(PdfText(file), text) << "a second preparation prints the same";
-    return text;
-  }
-  static bool Has(const std::string& aText, const std::string& aPart) {
-    return aText.find(aPart) != std::string::npos;
-  }
-  static std::string Words(const std::string& aText, const std::string& aPart) {
-    const auto p = aText.find(aPart);
-    if (p == std::string::npos) return "";
-    const auto b = aText.rfind('\n', p);
-    const auto e = aText.find('\n', p);
-    const std::string line = aText.substr(b == std::string::npos ? 0 : b + 1, e - (b == std::string::npos ? 0 : b + 1));
-    std::string out;
-    bool blank = false;
-    for (char c : line) {
-      if (c == ' ') {
-        blank = !out.empty();
-        continue;
-      }
-      if (blank) out += ' ';
-      blank = false;
-      out += c;
-    }
-    return out;
-  }
 };
 
 TEST_F(StatisticsReports, MatingsCountedByTheirNumber) {
@@ -170,13 +135,13 @@ TEST_F(StatisticsReports, MatingsCountedByTheirNumber) {
   EXPECT_EQ(form.qMainSQL.Line(7), ") RSM");
   EXPECT_EQ(form.qMainSQL.Line(8), "WHERE RSM.IDANIMAL IS NOT NULL");
   EXPECT_EQ(form.qMainSQL.Line(12), "ORDER BY RSM.DATAMONTEI, RSM.PROPRIETAR, RSM.MATRICOL");
-  const std::string text = Pdf(form, "report_37_insamantari");
+  const std::string text = FormPdfText(form, OutFile(std::string("report_37_insamantari") + ".pdf"), "report_37_insamantari");
   for (const char* s : {"Insamantari", "Perioada 01.03.2024 - 31.03.2024", "Total insamantari: 3", "IA 1: 2",
                         "IA 2: 0", "IA 3: 1"})
     EXPECT_TRUE(Has(text, s)) << s << "\n" << text;
-  EXPECT_EQ(Words(text, "Nume21"), "1 Nume21 RO21 F21 02.03.2024 1 T900 (Bravo) AB 12") << text;
-  EXPECT_EQ(Words(text, "Nume22"), "2 Nume22 RO22 F22 05.03.2024 1 T900 (Bravo)") << text;
-  EXPECT_EQ(Words(text, "Nume23"), "3 Nume23 RO23 F23 31.03.2024 3 T900 (Bravo)") << text;
+  EXPECT_EQ(LineWords(text, "Nume21"), "1 Nume21 RO21 F21 02.03.2024 1 T900 (Bravo) AB 12") << text;
+  EXPECT_EQ(LineWords(text, "Nume22"), "2 Nume22 RO22 F22 05.03.2024 1 T900 (Bravo)") << text;
+  EXPECT_EQ(LineWords(text, "Nume23"), "3 Nume23 RO23 F23 31.03.2024 3 T900 (Bravo)") << text;
   EXPECT_FALSE(Has(text, "10.03.2024")) << "the mating of an operator that does not exist";
   EXPECT_FALSE(Has(text, "28.02.2024"));
 
@@ -215,11 +180,11 @@ TEST_F(StatisticsReports, CalvingsWithTheirCalvesAndTotals) {
   r.TypeOfAnimal = 1;
   form.Setup(r);
   EXPECT_EQ(form.qMainSQL.Line(9), "") << "no category line on this list";
-  const std::string text = Pdf(form, "report_38_fatari");
+  const std::string text = FormPdfText(form, OutFile(std::string("report_38_fatari") + ".pdf"), "report_38_fatari");
   EXPECT_FALSE(Has(text, "Filtrare: VACI"));
-  EXPECT_EQ(Words(text, "RO21"), "1 RO21 F21 03.03.2024 m, RO100, C100") << text;
-  EXPECT_EQ(Words(text, "RO22"), "2 RO22 F22 06.03.2024 PR1: Fatat mort (neviabil)") << text;
-  EXPECT_EQ(Words(text, "RO101"), "F, RO101, C101") << text;
+  EXPECT_EQ(LineWords(text, "RO21"), "1 RO21 F21 03.03.2024 m, RO100, C100") << text;
+  EXPECT_EQ(LineWords(text, "RO22"), "2 RO22 F22 06.03.2024 PR1: Fatat mort (neviabil)") << text;
+  EXPECT_EQ(LineWords(text, "RO101"), "F, RO101, C101") << text;
   EXPECT_FALSE(Has(text, "07.03.2024")) << "the calving of an operator that does not exist";
   // The lower-case "m" counts as a male; the dead calf as a product, dead and not viable.
   for (const char* s : {"Total: 3", "Masculi: 1", "Femele: 1", "Morti: 1 (din care 1 neviabili)"})
@@ -232,8 +197,8 @@ TEST_F(StatisticsReports, AbortionsOfExistingOperators) {
   TfrmRaportStatisticsAvorturiNew form;
   form.Setup(Settings());
   EXPECT_EQ(form.qMainSQL.Line(12), "ORDER BY RSA.DATAAVORT");
-  const std::string text = Pdf(form, "report_39_avorturi");
-  EXPECT_EQ(Words(text, "RO23"), "1 RO23 F23 08.03.2024 Traumatic") << text;
+  const std::string text = FormPdfText(form, OutFile(std::string("report_39_avorturi") + ".pdf"), "report_39_avorturi");
+  EXPECT_EQ(LineWords(text, "RO23"), "1 RO23 F23 08.03.2024 Traumatic") << text;
   EXPECT_FALSE(Has(text, "Necunoscut"));
   EXPECT_FALSE(Has(text, "Perioada")) << "the period line does not print";
 }
@@ -243,7 +208,7 @@ TEST_F(StatisticsReports, JournalOfEveryEventWithItsOwnRowNumbers) {
   ReportEnvironment().isMultiOperator = [&] { return multi; };
   TfrmRaportJurnalEvenimenteNew form;
   form.Setup(Settings());
-  std::string text = Pdf(form, "report_43_jurnal");
+  std::string text = FormPdfText(form, OutFile(std::string("report_43_jurnal") + ".pdf"), "report_43_jurnal");
   EXPECT_TRUE(Has(text, "Jurnal Evenimente"));
   EXPECT_TRUE(Has(text, "In data de 04.03.2024"));
   const char* rows[] = {
@@ -259,7 +224,7 @@ TEST_F(StatisticsReports, JournalOfEveryEventWithItsOwnRowNumbers) {
   };
   for (const char* row : rows) {
     const std::string date = std::string(row).substr(std::string(row).find("2024") - 6, 10);
-    EXPECT_EQ(Words(text, date), row) << text;
+    EXPECT_EQ(LineWords(text, date), row) << text;
   }
   EXPECT_FALSE(Has(text, "28.02.2024"));
   multi = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/database/ib_obj_components.h"
+#include "desktop/cloud_sync/sync/sync_bookkeeping.h"
 #include "desktop/herd_data/module/dm_main.h"
 
 namespace bovaris {
@@ -21,72 +22,13 @@ void Exec(TIB_Transaction& aTransaction, const std::string& aSQL) {
   q.ExecSQL();
 }
 
-// A table name as a quoted identifier.
-std::string Quoted(const std::string& aName) {
-  std::string out = "\"";
-  for (char c : aName) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
-// User tables (no views) that have the column, by name.
-std::vector<std::string> TablesWithColumn(TIB_Transaction& aTransaction, const std::string& aColumn) {
-  TIB_Query q;
-  q.SetIB_Connection(aTransaction.IB_Connection());
-  q.SetIB_Transaction(&aTransaction);
-  q.SQL().SetText(
-      "SELECT TRIM(R.RDB$RELATION_NAME) AS TABLE_NAME FROM RDB$RELATIONS R "
-      "WHERE R.RDB$SYSTEM_FLAG = 0 AND R.RDB$VIEW_BLR IS NULL "
-      "AND EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS F "
-      "WHERE F.RDB$RELATION_NAME = R.RDB$RELATION_NAME AND F.RDB$FIELD_NAME = :C) "
-      "ORDER BY R.RDB$RELATION_NAME");
-  q.ParamByName("C").SetAsString(aColumn);
-  q.Open();
-  std::vector<std::string> tables;
-  for (; !q.Eof(); q.Next()) tables.push_back(q.FieldByName("TABLE_NAME").AsString());
-  q.Close();
-  return tables;
-}
-
-void Start(TIB_Transaction& aTransaction) {
-  if (!aTransaction.Active()) aTransaction.StartTransaction();
-}
-
 }  // namespace
-
-void DeleteSynchronizeLogAndTablesIndexes(TIB_Transaction& aTransaction) {
-  Start(aTransaction);
-  Exec(aTransaction, "DELETE FROM SYNCHRONIZE_LOG");
-  Exec(aTransaction, "DELETE FROM TABLES_INDEXES");
-}
-
-void DeleteSynchronizeLogging(TIB_Transaction& aTransaction) {
-  Start(aTransaction);
-  Exec(aTransaction, "DELETE FROM SYNCHRONIZE_LOGGING");
-}
-
-void ResetRecVersionOnAllTables(TIB_Transaction& aTransaction) {
-  Start(aTransaction);
-  for (const auto& table : TablesWithColumn(aTransaction, "REC_VERSION"))
-    Exec(aTransaction, "UPDATE " + Quoted(table) + "\nSET REC_VERSION = 0");
-}
-
-void SetIsDirtyOnAllTables(TIB_Transaction& aTransaction) {
-  Start(aTransaction);
-  for (const auto& table : TablesWithColumn(aTransaction, "ISDIRTY"))
-    Exec(aTransaction, "UPDATE " + Quoted(table) + "\nSET ISDIRTY = 1");
-}
 
 bool MarkDatabaseForReinitializare(TIB_Connection& aConnection, std::string& aError) {
   TIB_Transaction tr(&aConnection);
   try {
     tr.StartTransaction();
-    DeleteSynchronizeLogAndTablesIndexes(tr);
-    DeleteSynchronizeLogging(tr);
-    ResetRecVersionOnAllTables(tr);
-    SetIsDirtyOnAllTables(tr);
+    MarkDatabaseForReinitialization(&tr);
     tr.Commit();
     return true;
   } catch (const std::exception& e) {

@@ -105,16 +105,8 @@ class TDataModuleOptionsHost : public IOptionsWindowHost, public ILactationRecal
 
 // ---- Operations ------------------------------------------------------------------
 
-// The four re-initialisation steps in the caller's transaction (started when
-// not active; errors pass to the caller): empty SYNCHRONIZE_LOG and
-// TABLES_INDEXES, empty SYNCHRONIZE_LOGGING, REC_VERSION = 0 and ISDIRTY = 1
-// in every user table that has the column.
-void DeleteSynchronizeLogAndTablesIndexes(TIB_Transaction& aTransaction);
-void DeleteSynchronizeLogging(TIB_Transaction& aTransaction);
-void ResetRecVersionOnAllTables(TIB_Transaction& aTransaction);
-void SetIsDirtyOnAllTables(TIB_Transaction& aTransaction);
-
-// Runs the four steps in one transaction and commits; on any error rolls the
+// Marks the database for re-initialisation (MarkDatabaseForReinitialization)
+// in one transaction and commits; on any error rolls the
 // whole back, puts the error text into aError and returns false.
 bool MarkDatabaseForReinitializare(TIB_Connection& aConnection, std::string& aError);
 

@@ -139,7 +139,7 @@ TEST(RemoteHelpers, AHelperLearnsItsPortReadsByGlobalKeyAndWrites) {
       R"({"REC_VERSION":3,"TABLE_NAME":"JUDETE","IDGLOBAL":"J-ă1","NUME":"Argeș","COD":"AG"})";
   EXPECT_TRUE(helper.InsertUpdateData(county));
   const std::string place =
-      R"({"REC_VERSION":3,"TABLE_NAME":"LOCALITATI","IDGLOBAL":"L-1","NUME":"Pitești","JUDET_IDGLOBAL":"J-ă1","TYPEOF":1})";
+      R"({"REC_VERSION":3,"TABLE_NAME":"LOCALITATI","IDGLOBAL":"L-1","NUME":"Pitești","JUDET_IDGLOBAL":"J-ă1"})";
   EXPECT_TRUE(helper.InsertUpdateData(place));
   ASSERT_TRUE(helper.GetRecordFromServerByTABLE_IDGLOBAL("JUDETE", "J-ă1"));
   EXPECT_EQ(helper.Dataset().FieldByName("NUME").AsString(), "Argeș");

@@ -266,6 +266,26 @@ TEST_F(LactatieModuleTest, DeletingAControlRecomputesItsLactationOrShowsWhyNot) 
   EXPECT_EQ(QueryInt("SELECT LAPTETOTAL FROM LACTATIE WHERE ID = 1"), 100);
 }
 
+// The delete and the recompute are one: a recompute the database refuses
+// leaves the control where it was.
+TEST_F(LactatieModuleTest, AControlWhoseRecomputeFailsIsNotDeleted) {
+  Cow(201, "M1");
+  Exec("INSERT INTO LACTATIE (ID, IDANIMAL, NRLACTATIE, DATALACTATIE, IDGLOBAL) VALUES (1, 201, 1, '2024-03-01', 'l1')");
+  Control(10, 1, "2024-03-11", "20");
+  Control(11, 1, "2024-04-10", "30");
+  Exec("EXECUTE PROCEDURE RECOMPUTELACTATIEDETAILS(1)");
+  Exec("CREATE EXCEPTION E_TEST_RECALCUL 'recalcul refuzat'");
+  Exec("CREATE TRIGGER T_TEST_RECALCUL FOR LACTATIE BEFORE UPDATE AS BEGIN EXCEPTION E_TEST_RECALCUL; END");
+  dm = Module(0, 0);
+  shell->messages.Clear();
+  EXPECT_FALSE(dm->DeleteLactatieDetails(11));
+  const auto errors = Texts(TMessageKind::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("recalcul refuzat"), std::string::npos) << errors[0];
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM LACTATIEDETAILS WHERE ID = 11"), 1);
+  EXPECT_EQ(QueryInt("SELECT LAPTETOTAL FROM LACTATIE WHERE ID = 1"), 850);
+}
+
 TEST_F(LactatieModuleTest, ChartSeries) {
   EXPECT_EQ(BuildMiniChartSeries({20, 30, 25}), (std::vector<TChartPoint>{{0, 20}, {1, 30}, {2, 25}}));
   EXPECT_TRUE(BuildMiniChartSeries({}).empty());
